@@ -1,0 +1,32 @@
+include(GoogleTest)
+
+# One test program per folder under a library's tests/, so that each module's tests
+# build and fail on their own.  kesto_add_module_tests(<prefix> <tests dir> <libraries...>)
+function(kesto_add_module_tests prefix tests_dir)
+    if(KESTO_FUZZ)
+        return()
+    endif()
+    file(GLOB module_dirs LIST_DIRECTORIES true "${tests_dir}/*")
+    foreach(dir IN LISTS module_dirs)
+        if(NOT IS_DIRECTORY "${dir}")
+            continue()
+        endif()
+        file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+        if(NOT sources)
+            continue()
+        endif()
+        get_filename_component(module "${dir}" NAME)
+        # ThreadSanitizer builds carry only the concurrency tests.
+        if(KESTO_TSAN AND NOT module STREQUAL "concurrency")
+            continue()
+        endif()
+        set(target "${prefix}_${module}_tests")
+        add_executable(${target} ${sources})
+        target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock nlohmann_json::nlohmann_json)
+        target_include_directories(${target} PRIVATE "${tests_dir}")
+        target_compile_definitions(${target} PRIVATE
+            KESTO_TEST_DATA_DIR="${tests_dir}/data"
+            KESTO_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${prefix}.${module}." PROPERTIES LABELS "${prefix};${module}")
+    endforeach()
+endfunction()

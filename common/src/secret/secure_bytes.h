@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "secret/wipe.h"
+
+namespace kesto {
+
+// Bytes that held a secret; every buffer they ever occupied is zeroed when released.
+using SecureBytes = std::vector<std::uint8_t, WipingAllocator<std::uint8_t>>;
+
+// Text that held a secret (a passphrase, a WIF text, an answer).  std::string keeps short
+// texts inside the object where no allocator sees them, so secrets live in a vector instead.
+class SecureText {
+public:
+    SecureText() = default;
+    explicit SecureText(std::string_view text) : chars_(text.begin(), text.end()) {}
+
+    std::string_view view() const noexcept { return {chars_.data(), chars_.size()}; }
+    std::span<const std::uint8_t> bytes() const noexcept {
+        return {reinterpret_cast<const std::uint8_t*>(chars_.data()), chars_.size()};
+    }
+    std::size_t size() const noexcept { return chars_.size(); }
+    bool empty() const noexcept { return chars_.empty(); }
+
+    void reserve(std::size_t n) { chars_.reserve(n); }
+    void push_back(char c) { chars_.push_back(c); }
+    void append(std::string_view text) { chars_.insert(chars_.end(), text.begin(), text.end()); }
+    void clear() noexcept {
+        wipe(chars_.data(), chars_.size());
+        chars_.clear();
+    }
+
+    friend bool operator==(const SecureText& a, const SecureText& b) noexcept {
+        return a.view() == b.view();
+    }
+
+private:
+    std::vector<char, WipingAllocator<char>> chars_;
+};
+
+}  // namespace kesto

@@ -1,0 +1,1 @@
+// Placeholder translation unit until the reader's modules land.
