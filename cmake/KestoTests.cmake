@@ -8,7 +8,7 @@ function(kesto_add_module_tests prefix tests_dir)
     endif()
     # tests/support/ holds helpers (fixtures, a regtest node) linked into every test program.
     file(GLOB support_sources CONFIGURE_DEPENDS "${tests_dir}/support/*.cpp")
-    file(GLOB module_dirs LIST_DIRECTORIES true "${tests_dir}/*")
+    file(GLOB module_dirs CONFIGURE_DEPENDS LIST_DIRECTORIES true "${tests_dir}/*")
     foreach(dir IN LISTS module_dirs)
         if(NOT IS_DIRECTORY "${dir}")
             continue()
