@@ -2,6 +2,11 @@
 #include <cstring>
 
 #include "dwc.h"
+#include "ffi/answer_release.h"
+
+namespace dwc {
+AnswerRelease answer_release = [](char* buffer, std::size_t) { std::free(buffer); };
+}
 
 char* dwc_call(const char*) {
     static constexpr char answer[] = "{\"error\":\"no request\"}";

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+#include "ffi/answer.h"
+#include "ffi/request.h"
+#include "util/result.h"
+
+// The steps of the wallet-file kinds (inspectWalletDat, openWalletDat, planSweepSession,
+// buildSweepSession, closeSession).  Sessions carry their own versions, so none takes any.
+// A wallet-file failure of inspect or open is a success answer made by wallet_error_answer;
+// every other failure is the message.
+namespace dwc {
+
+kesto::Result<Answer> handle_inspect_wallet_dat(requests::InspectWalletDat request);
+kesto::Result<Answer> handle_open_wallet_dat(requests::OpenWalletDat request);
+kesto::Result<Answer> handle_plan_sweep_session(requests::PlanSweepSession request,
+                                                std::uint64_t fee_rate);
+kesto::Result<Answer> handle_build_sweep_session(requests::BuildSweepSession request,
+                                                 std::uint64_t fee_rate);
+kesto::Result<Answer> handle_close_session(requests::CloseSession request);
+
+}  // namespace dwc
