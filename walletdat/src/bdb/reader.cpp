@@ -1,0 +1,381 @@
+#include "bdb/reader.h"
+
+#include <charconv>
+#include <cstddef>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace walletdat::bdb {
+namespace {
+
+using error::Error;
+using error::Result;
+using kesto::Failure;
+using Page = std::span<const std::uint8_t>;
+
+constexpr std::uint32_t btree_magic = 0x00053162;
+constexpr std::uint32_t btree_version = 9;
+constexpr std::uint32_t subdatabases_only = 0x20;
+constexpr std::size_t max_depth = 64;
+
+constexpr std::uint8_t page_internal = 3;
+constexpr std::uint8_t page_leaf = 5;
+constexpr std::uint8_t page_overflow = 7;
+constexpr std::uint8_t page_metadata = 9;
+
+constexpr std::uint8_t item_data = 1;
+constexpr std::uint8_t item_overflow = 3;
+constexpr std::uint8_t item_deleted = 0x80;
+
+constexpr std::uint64_t header_size = 26;
+
+std::string decimal(std::uint64_t value) {
+    char text[24];
+    auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
+std::string hexadecimal(std::uint64_t value) {
+    char text[24];
+    auto end = std::to_chars(text, text + sizeof text, value, 16).ptr;
+    return "0x" + std::string(text, end);
+}
+
+Failure<Error> corrupt(std::string text) { return {Error::Corrupt(std::move(text))}; }
+
+// The caller has made sure that the bytes are there.
+std::uint16_t u16_at(const std::uint8_t* p, bool big_endian) {
+    return big_endian ? static_cast<std::uint16_t>(p[0] << 8 | p[1])
+                      : static_cast<std::uint16_t>(p[1] << 8 | p[0]);
+}
+
+std::uint32_t u32_at(const std::uint8_t* p, bool big_endian) {
+    if (big_endian) {
+        return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+    }
+    return std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+}
+
+// True when a field of `width` bytes at `offset` would end after the page's last byte.
+bool passes(Page page, std::uint64_t offset, std::uint64_t width) {
+    return offset > page.size() || width > page.size() - offset;
+}
+
+struct Metadata {
+    std::uint32_t page_size = 0;
+    std::uint32_t last_page = 0;
+    std::uint32_t root = 0;
+    std::uint8_t encryption = 0;
+};
+
+Result<Metadata> read_metadata_page(Page page, bool big_endian, std::uint32_t expected_page) {
+    if (page.size() < 512) return Failure{Error::NotAWallet()};
+    const std::uint8_t* p = page.data();
+    if (u32_at(p + 8, big_endian) != expected_page) return corrupt("metadata page number mismatch");
+    if (u32_at(p + 12, big_endian) != btree_magic) return Failure{Error::NotAWallet()};
+    std::uint32_t version = u32_at(p + 16, big_endian);
+    if (version != btree_version) {
+        return Failure{Error::Unsupported("Berkeley DB B-tree version " + decimal(version))};
+    }
+    std::uint32_t page_size = u32_at(p + 20, big_endian);
+    if (page_size < 512 || page_size > 65536 || (page_size & (page_size - 1)) != 0) {
+        return corrupt("bad page size " + decimal(page_size));
+    }
+    if (p[25] != page_metadata) return corrupt("metadata page has the wrong type");
+    std::uint32_t flags = u32_at(p + 48, big_endian);
+    if (flags != subdatabases_only) {
+        return Failure{Error::Unsupported("Berkeley DB flags " + hexadecimal(flags) +
+                                          " (a wallet has only sub-databases, 0x20)")};
+    }
+    return Metadata{page_size, u32_at(p + 32, big_endian), u32_at(p + 88, big_endian), p[24]};
+}
+
+struct PageHeader {
+    std::uint32_t next = 0;
+    std::uint16_t entries = 0;
+    std::uint16_t overflow_bytes = 0;
+    std::uint8_t type = 0;
+    Page bytes;
+};
+
+// A leaf item as it lies on its page: inline bytes, or the start of an overflow chain.
+struct LeafItem {
+    bool deleted = false;
+    bool overflow = false;
+    Page data;                     // inline bytes
+    std::uint32_t first_page = 0;  // overflow chain
+    std::uint32_t total_length = 0;
+};
+
+struct Child {
+    std::uint32_t page;
+    std::size_t depth;
+};
+
+// Pages seen so far; page numbers past the file are never recorded since reading them fails.
+class PageSet {
+public:
+    explicit PageSet(std::uint64_t pages) : seen_(pages, false) {}
+    // Returns false when the page was already in the set.
+    bool insert(std::uint32_t page) {
+        if (page >= seen_.size()) return true;
+        if (seen_[page]) return false;
+        seen_[page] = true;
+        return true;
+    }
+
+private:
+    std::vector<bool> seen_;
+};
+
+class Reader {
+public:
+    Reader(Page image, bool big_endian) : image_(image), big_endian_(big_endian) {}
+
+    Result<RecordPairs> read();
+
+private:
+    Result<Page> page_bytes(std::uint32_t page) const;
+    Result<std::uint32_t> read_page_u32(Page page, std::uint64_t offset) const;
+    Result<PageHeader> read_page_header(std::uint32_t page) const;
+    Result<std::uint16_t> item_offset(Page page, std::uint32_t index) const;
+    Result<void> read_leaf_items(const PageHeader& header, std::vector<LeafItem>& items) const;
+    Result<void> read_internal_children(const PageHeader& header, std::size_t depth);
+    Result<kesto::SecureBytes> read_overflow(const LeafItem& item);
+    Result<RecordPairs> walk(std::uint32_t root);
+
+    Page image_;
+    bool big_endian_;
+    std::uint32_t page_size_ = 0;
+    std::uint32_t last_page_ = 0;
+    PageSet used_overflow_{0};
+    PageSet visited_{0};
+    std::vector<Child> stack_;
+};
+
+Result<Page> Reader::page_bytes(std::uint32_t page) const {
+    std::uint64_t start = std::uint64_t{page} * page_size_;
+    if (passes(image_, start, page_size_)) {
+        return corrupt("page " + decimal(page) + " is beyond the end of the file");
+    }
+    return image_.subspan(static_cast<std::size_t>(start), page_size_);
+}
+
+Result<std::uint32_t> Reader::read_page_u32(Page page, std::uint64_t offset) const {
+    if (passes(page, offset, 4)) return corrupt("field outside its page");
+    return u32_at(page.data() + offset, big_endian_);
+}
+
+Result<PageHeader> Reader::read_page_header(std::uint32_t number) const {
+    auto page = page_bytes(number);
+    if (!page) return page.failure();
+    const std::uint8_t* p = page->data();
+    if (u32_at(p + 8, big_endian_) != number) {
+        return corrupt("page " + decimal(number) + " has the wrong page number");
+    }
+    std::uint8_t level = p[24];
+    std::uint8_t type = p[25];
+    if ((type == page_overflow) != (level == 0)) {
+        return corrupt("page " + decimal(number) + " has a bad B-tree level");
+    }
+    return PageHeader{u32_at(p + 16, big_endian_), u16_at(p + 20, big_endian_),
+                      u16_at(p + 22, big_endian_), type, *page};
+}
+
+Result<std::uint16_t> Reader::item_offset(Page page, std::uint32_t index) const {
+    std::uint64_t field = header_size + 2 * std::uint64_t{index};
+    if (passes(page, field, 2)) return corrupt("field outside its page");
+    std::uint16_t offset = u16_at(page.data() + field, big_endian_);
+    if (offset < field + 2) return corrupt("record position is not in the page");
+    return offset;
+}
+
+Result<void> Reader::read_leaf_items(const PageHeader& header, std::vector<LeafItem>& items) const {
+    Page page = header.bytes;
+    items.clear();
+    for (std::uint32_t i = 0; i < header.entries; ++i) {
+        auto offset = item_offset(page, i);
+        if (!offset) return offset.failure();
+        std::uint64_t o = *offset;
+        if (passes(page, o, 2)) return corrupt("field outside its page");
+        std::uint16_t length = u16_at(page.data() + o, big_endian_);
+        if (o + 2 >= page.size()) return corrupt("record outside its page");
+        std::uint8_t type = page[o + 2];
+        std::uint8_t kind = type & ~item_deleted;
+        LeafItem item;
+        item.deleted = (type & item_deleted) != 0;
+        if (kind == item_data) {
+            if (passes(page, o + 3, length)) return corrupt("record data outside its page");
+            item.data = page.subspan(static_cast<std::size_t>(o + 3), length);
+        } else if (kind == item_overflow) {
+            auto first = read_page_u32(page, o + 4);
+            if (!first) return first.failure();
+            auto total = read_page_u32(page, o + 8);
+            if (!total) return total.failure();
+            item.overflow = true;
+            item.first_page = *first;
+            item.total_length = *total;
+        } else {
+            return corrupt("unknown record type " + decimal(kind) + " on a leaf page");
+        }
+        items.push_back(item);
+    }
+    return {};
+}
+
+Result<void> Reader::read_internal_children(const PageHeader& header, std::size_t depth) {
+    Page page = header.bytes;
+    for (std::uint32_t i = 0; i < header.entries; ++i) {
+        auto offset = item_offset(page, i);
+        if (!offset) return offset.failure();
+        std::uint64_t o = *offset;
+        if (passes(page, o, 2)) return corrupt("field outside its page");
+        std::uint16_t key_length = u16_at(page.data() + o, big_endian_);
+        if (o + 2 >= page.size()) return corrupt("record outside its page");
+        std::uint8_t type = page[o + 2];
+        std::uint8_t kind = type & ~item_deleted;
+        // A separator key too long for the page lies on overflow pages (kind 3); the child
+        // number sits where it does for an inline key.
+        if (kind != item_data && kind != item_overflow) {
+            return corrupt("unknown record type on an internal page");
+        }
+        auto child = read_page_u32(page, o + 4);
+        if (!child) return child.failure();
+        if (passes(page, o, std::uint64_t{key_length} + 12)) {
+            return corrupt("internal record outside its page");
+        }
+        if ((type & item_deleted) == 0) stack_.push_back({*child, depth + 1});
+    }
+    return {};
+}
+
+Result<kesto::SecureBytes> Reader::read_overflow(const LeafItem& item) {
+    if (!item.overflow) return kesto::SecureBytes(item.data.begin(), item.data.end());
+    if (item.total_length > image_.size()) return corrupt("overflow item longer than the file");
+    kesto::SecureBytes bytes;
+    bytes.reserve(item.total_length);
+    for (std::uint32_t number = item.first_page; number != 0;) {
+        if (!used_overflow_.insert(number)) return corrupt("overflow page is used twice");
+        auto header = read_page_header(number);
+        if (!header) return header.failure();
+        if (header->type != page_overflow) {
+            return corrupt("overflow record points to a non-overflow page");
+        }
+        std::uint16_t count = header->overflow_bytes;
+        if (passes(header->bytes, header_size, count)) return corrupt("overflow data outside its page");
+        if (bytes.size() + count > item.total_length) {
+            return corrupt("overflow data longer than its record says");
+        }
+        auto data = header->bytes.subspan(header_size, count);
+        bytes.insert(bytes.end(), data.begin(), data.end());
+        number = header->next;
+    }
+    if (bytes.size() < item.total_length) return corrupt("overflow data shorter than its record says");
+    return bytes;
+}
+
+Result<RecordPairs> Reader::walk(std::uint32_t root) {
+    RecordPairs pairs;
+    std::vector<LeafItem> items;
+    stack_.push_back({root, 0});
+    while (!stack_.empty()) {
+        Child entry = stack_.back();
+        stack_.pop_back();
+        if (entry.depth > max_depth) return corrupt("B-tree is too deep");
+        if (!visited_.insert(entry.page)) {
+            return corrupt("page " + decimal(entry.page) + " is referenced twice");
+        }
+        auto header = read_page_header(entry.page);
+        if (!header) return header.failure();
+        if (header->type == page_leaf) {
+            if (auto read = read_leaf_items(*header, items); !read) return read.failure();
+            if (items.size() % 2 != 0) return corrupt("leaf page has an odd number of records");
+            for (std::size_t i = 0; i < items.size(); i += 2) {
+                if (items[i].deleted || items[i + 1].deleted) continue;
+                auto key = read_overflow(items[i]);
+                if (!key) return key.failure();
+                auto value = read_overflow(items[i + 1]);
+                if (!value) return value.failure();
+                pairs.push_back({std::move(*key), std::move(*value)});
+            }
+        } else if (header->type == page_internal) {
+            if (auto read = read_internal_children(*header, entry.depth); !read) return read.failure();
+        } else {
+            return corrupt("unexpected page type " + decimal(header->type) + " in the B-tree");
+        }
+    }
+    return pairs;
+}
+
+Result<RecordPairs> Reader::read() {
+    auto outer = read_metadata_page(image_, big_endian_, 0);
+    if (!outer) return outer.failure();
+    page_size_ = outer->page_size;
+    if (image_.size() < page_size_) return corrupt("file is shorter than one page");
+    std::uint64_t last_whole_page = image_.size() / page_size_ - 1;
+    if (last_whole_page > std::numeric_limits<std::uint32_t>::max()) return corrupt("file too large");
+    if (outer->last_page != last_whole_page) {
+        return corrupt("last page number does not match the file size");
+    }
+    last_page_ = outer->last_page;
+    if (outer->encryption != 0) return Failure{Error::Unsupported("Berkeley DB built-in encryption")};
+
+    // A clean close resets every page's log sequence number to file 0, offset 1.
+    for (std::uint64_t page = 0; page <= last_page_; ++page) {
+        const std::uint8_t* lsn = image_.data() + page * page_size_;
+        if (u32_at(lsn, big_endian_) != 0 || u32_at(lsn + 4, big_endian_) != 1) {
+            return Failure{Error::InUse()};
+        }
+    }
+
+    auto root = read_page_header(outer->root);
+    if (!root) return root.failure();
+    if (root->type != page_leaf) return corrupt("unexpected outer root page type");
+    if (root->entries != 2) return corrupt("unexpected number of entries in the outer root page");
+    std::vector<LeafItem> items;
+    if (auto read = read_leaf_items(*root, items); !read) return read.failure();
+    const LeafItem& name = items[0];
+    if (name.overflow) return corrupt("sub-database name is not inline");
+    if (std::string_view(reinterpret_cast<const char*>(name.data.data()), name.data.size()) != "main") {
+        return corrupt("unexpected sub-database name");
+    }
+    const LeafItem& number = items[1];
+    if (number.overflow || number.data.size() != 4) {
+        return corrupt("sub-database page number has an unexpected length");
+    }
+    // Stored big-endian whatever the file's byte order.
+    std::uint32_t sub_page = u32_at(number.data.data(), true);
+    if (sub_page > last_page_) return corrupt("sub-database page is beyond the end of the file");
+
+    auto sub_bytes = page_bytes(sub_page);
+    if (!sub_bytes) return sub_bytes.failure();
+    auto sub = read_metadata_page(*sub_bytes, big_endian_, sub_page);
+    if (!sub) return sub.failure();
+    if (sub->page_size != page_size_) return corrupt("sub-database page size differs");
+    if (sub->last_page > last_page_) return corrupt("sub-database last page is beyond the file");
+    if (sub->encryption != 0) return Failure{Error::Unsupported("Berkeley DB built-in encryption")};
+
+    used_overflow_ = PageSet(std::uint64_t{last_page_} + 1);
+    visited_ = PageSet(std::uint64_t{last_page_} + 1);
+    return walk(sub->root);
+}
+
+}  // namespace
+
+Result<RecordPairs> read_records(std::span<const std::uint8_t> image) {
+    if (image.size() < 16) return Failure{Error::NotAWallet()};
+    bool big_endian;
+    if (image[12] == 0x62 && image[13] == 0x31 && image[14] == 0x05 && image[15] == 0x00) {
+        big_endian = false;
+    } else if (image[12] == 0x00 && image[13] == 0x05 && image[14] == 0x31 && image[15] == 0x62) {
+        big_endian = true;
+    } else {
+        return Failure{Error::NotAWallet()};
+    }
+    return Reader(image, big_endian).read();
+}
+
+}  // namespace walletdat::bdb

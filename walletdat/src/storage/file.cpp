@@ -1,0 +1,102 @@
+#include "storage/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+#include <utility>
+
+namespace walletdat::storage {
+namespace {
+
+using error::Error;
+using kesto::Failure;
+
+Failure<Error> io_failure(int error_number) { return {Error::Io(system_error_text(error_number))}; }
+
+int open_read_only(const char* path) {
+    int descriptor;
+    do {
+        descriptor = ::open(path, O_RDONLY | O_CLOEXEC);
+    } while (descriptor < 0 && errno == EINTR);
+    return descriptor;
+}
+
+}  // namespace
+
+std::string system_error_text(int error_number) {
+    return std::error_code(error_number, std::generic_category()).message();
+}
+
+error::Result<ReadOnlyFile> ReadOnlyFile::open(const std::string& path) {
+    // The system would read only up to the zero byte, which names another file.
+    if (path.find('\0') != std::string::npos) {
+        return Failure{Error::Io("the path contains a zero byte")};
+    }
+    if (path.empty()) return io_failure(ENOENT);
+    int descriptor = open_read_only(path.c_str());
+    if (descriptor < 0) return io_failure(errno);
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0) {
+        int error_number = errno;
+        ::close(descriptor);
+        return io_failure(error_number);
+    }
+    std::string opened = path;
+    if (S_ISDIR(info.st_mode)) {
+        ::close(descriptor);
+        opened = path.back() == '/' ? path + "wallet.dat" : path + "/wallet.dat";
+        descriptor = open_read_only(opened.c_str());
+        if (descriptor < 0) return io_failure(errno);
+        if (::fstat(descriptor, &info) != 0) {
+            int error_number = errno;
+            ::close(descriptor);
+            return io_failure(error_number);
+        }
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        return io_failure(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+    }
+    return ReadOnlyFile(descriptor, std::move(opened), static_cast<std::uint64_t>(info.st_size));
+}
+
+ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)), path_(std::move(other.path_)), size_(other.size_) {}
+
+ReadOnlyFile::~ReadOnlyFile() { close(); }
+
+void ReadOnlyFile::close() noexcept {
+    if (descriptor_ >= 0) ::close(descriptor_);
+    descriptor_ = -1;
+}
+
+error::Result<std::size_t> ReadOnlyFile::read_once(std::span<std::uint8_t> buffer) {
+    ssize_t count;
+    do {
+        count = ::read(descriptor_, buffer.data(), buffer.size());
+    } while (count < 0 && errno == EINTR);
+    if (count < 0) return io_failure(errno);
+    return static_cast<std::size_t>(count);
+}
+
+error::Result<kesto::SecureBytes> ReadOnlyFile::read_whole(std::span<const std::uint8_t> head) {
+    if (size_ > SIZE_MAX / 2) return io_failure(EFBIG);
+    std::size_t size = std::max<std::size_t>(static_cast<std::size_t>(size_), head.size());
+    kesto::SecureBytes image(size);
+    std::copy(head.begin(), head.end(), image.begin());
+    std::size_t filled = head.size();
+    while (filled < size) {
+        auto count = read_once(std::span(image).subspan(filled));
+        if (!count) return count.failure();
+        if (*count == 0) break;
+        filled += *count;
+    }
+    // A file that shrank while it was read is taken as far as it went.
+    image.resize(filled);
+    return image;
+}
+
+}  // namespace walletdat::storage

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "error/error.h"
+#include "secret/secure_bytes.h"
+
+namespace walletdat::storage {
+
+// A file opened for reading only; closed when dropped.
+class ReadOnlyFile {
+public:
+    // Opens `path`, or the "wallet.dat" inside it when it names a folder.
+    static error::Result<ReadOnlyFile> open(const std::string& path);
+
+    ReadOnlyFile(ReadOnlyFile&& other) noexcept;
+    ReadOnlyFile& operator=(ReadOnlyFile&&) = delete;
+    ~ReadOnlyFile();
+
+    // The path of the file actually opened.
+    const std::string& path() const noexcept { return path_; }
+    std::uint64_t size() const noexcept { return size_; }
+
+    // One read call of up to `buffer.size()` bytes. Returns: the count read.
+    error::Result<std::size_t> read_once(std::span<std::uint8_t> buffer);
+    // Reads the whole file into one buffer of its size, starting with `head`, the bytes
+    // already read from its start.
+    error::Result<kesto::SecureBytes> read_whole(std::span<const std::uint8_t> head);
+    void close() noexcept;
+
+private:
+    ReadOnlyFile(int descriptor, std::string path, std::uint64_t size)
+        : descriptor_(descriptor), path_(std::move(path)), size_(size) {}
+
+    int descriptor_;
+    std::string path_;
+    std::uint64_t size_;
+};
+
+// The system's text for an errno value.
+std::string system_error_text(int error_number);
+
+}  // namespace walletdat::storage

@@ -1,0 +1,104 @@
+#include "storage/load.h"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "bdb/reader.h"
+#include "records/records.h"
+#include "storage/file.h"
+#include "storage/sqlite_reader.h"
+
+namespace walletdat {
+namespace {
+
+using error::Error;
+using error::Result;
+using kesto::Failure;
+
+constexpr std::array<std::uint8_t, 16> sqlite_header = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
+                                                        'o', 'r', 'm', 'a', 't', ' ', '3', 0};
+
+Result<WalletFile> parse(const RecordPairs& pairs, StorageFormat storage, WalletNetwork network) {
+    auto file = records::parse_records(pairs);
+    if (!file) return file.failure();
+    if (file->recognised == 0) return Failure{Error::NotAWallet()};
+    file->storage = storage;
+    file->network = network;
+    return file;
+}
+
+// A path SQLite can't take for a URI, whatever its build's defaults.
+Result<std::string> absolute_path(const std::string& path) {
+    std::error_code failure;
+    std::filesystem::path absolute = std::filesystem::absolute(path, failure);
+    if (failure) return Failure{Error::Io(failure.message())};
+    return absolute.string();
+}
+
+Result<WalletFile> load_sqlite(storage::ReadOnlyFile& file, std::span<const std::uint8_t> head) {
+    // Bytes 18 and 19 of the header give the journal mode; 2 is the write-ahead log.
+    std::array<std::uint8_t, 4> more{};
+    std::size_t got = 0;
+    while (got < more.size()) {
+        auto count = file.read_once(std::span(more).subspan(got));
+        if (!count) return count.failure();
+        if (*count == 0) break;
+        got += *count;
+    }
+    bool write_ahead_log = got == more.size() && (more[2] == 2 || more[3] == 2);
+    if (!write_ahead_log) {
+        file.close();
+        auto path = absolute_path(file.path());
+        if (!path) return path.failure();
+        auto contents = storage::read_sqlite_file(*path);
+        if (!contents) return contents.failure();
+        return parse(contents->pairs, StorageFormat::Sqlite, contents->network);
+    }
+
+    std::array<std::uint8_t, 20> start{};
+    std::copy(head.begin(), head.end(), start.begin());
+    std::copy(more.begin(), more.end(), start.begin() + 16);
+    auto image = file.read_whole(start);
+    if (!image) return image.failure();
+    file.close();
+    // A log with frames in it holds changes the file lacks: the wallet is open elsewhere or
+    // was not closed cleanly.
+    struct stat log {};
+    if (::stat((file.path() + "-wal").c_str(), &log) == 0 && log.st_size > 0) {
+        return Failure{Error::InUse()};
+    }
+    auto contents = storage::read_sqlite_image(*image);
+    if (!contents) return contents.failure();
+    return parse(contents->pairs, StorageFormat::Sqlite, contents->network);
+}
+
+}  // namespace
+
+Result<WalletFile> load(std::string_view path) {
+    auto file = storage::ReadOnlyFile::open(std::string(path));
+    if (!file) return file.failure();
+
+    std::array<std::uint8_t, 16> head{};
+    auto count = file->read_once(head);
+    if (!count) return count.failure();
+    if (*count == head.size() && head == sqlite_header) return load_sqlite(*file, head);
+
+    if (*count < head.size()) return Failure{Error::NotAWallet()};
+    std::uint32_t magic = std::uint32_t{head[12]} | std::uint32_t{head[13]} << 8 |
+                          std::uint32_t{head[14]} << 16 | std::uint32_t{head[15]} << 24;
+    if (magic != 0x00053162 && magic != 0x62310500) return Failure{Error::NotAWallet()};
+
+    auto image = file->read_whole(head);
+    if (!image) return image.failure();
+    file->close();
+    auto pairs = bdb::read_records(*image);
+    if (!pairs) return pairs.failure();
+    return parse(*pairs, StorageFormat::BerkeleyDb, WalletNetwork::Unknown);
+}
+
+}  // namespace walletdat
