@@ -1,0 +1,113 @@
+#include "sweep/sweep_key.h"
+
+#include <algorithm>
+#include <array>
+
+#include "crypto/hash.h"
+#include "sweep/taproot.h"
+
+namespace dwc {
+
+std::string_view address_kind_text(AddressKind kind) {
+    switch (kind) {
+        case AddressKind::p2pkh:
+            return "p2pkh";
+        case AddressKind::p2sh_p2wpkh:
+            return "p2shP2wpkh";
+        case AddressKind::p2wpkh:
+            return "p2wpkh";
+        case AddressKind::p2tr:
+            return "p2tr";
+    }
+    return "p2pkh";
+}
+
+std::vector<std::pair<AddressKind, Destination>> KeyAddresses::all() const {
+    std::vector<std::pair<AddressKind, Destination>> out;
+    out.emplace_back(AddressKind::p2pkh, p2pkh);
+    if (p2sh_p2wpkh) out.emplace_back(AddressKind::p2sh_p2wpkh, *p2sh_p2wpkh);
+    if (p2wpkh) out.emplace_back(AddressKind::p2wpkh, *p2wpkh);
+    if (p2tr) out.emplace_back(AddressKind::p2tr, *p2tr);
+    return out;
+}
+
+std::optional<AddressKind> KeyAddresses::spend_of(std::span<const std::uint8_t> script) const {
+    const auto pays = [&](const Destination& destination) {
+        const auto own = destination.pk_script();
+        return std::equal(own.begin(), own.end(), script.begin(), script.end());
+    };
+    if (pays(p2pkh)) return AddressKind::p2pkh;
+    if (p2sh_p2wpkh && pays(*p2sh_p2wpkh)) return AddressKind::p2sh_p2wpkh;
+    if (p2wpkh && pays(*p2wpkh)) return AddressKind::p2wpkh;
+    if (p2tr && pays(*p2tr)) return AddressKind::p2tr;
+    return std::nullopt;
+}
+
+std::vector<std::uint8_t> SweepKey::public_key() const {
+    if (compressed) {
+        const auto point = key.public_key();
+        return {point.begin(), point.end()};
+    }
+    const auto point = key.public_key_uncompressed();
+    return {point.begin(), point.end()};
+}
+
+namespace {
+
+// The destination of a kind, from the hash160 of the key's public key in its own form.
+kesto::Result<std::optional<Destination>> destination_of(const SweepKey& key, AddressKind kind,
+                                                        const kesto::Hash160& hash) {
+    if (kind != AddressKind::p2pkh && !key.compressed) return std::optional<Destination>();
+    switch (kind) {
+        case AddressKind::p2pkh:
+            return std::optional(Destination::make(Destination::p2pkh, hash).value());
+        case AddressKind::p2wpkh:
+            return std::optional(Destination::make(Destination::p2wpkh, hash).value());
+        case AddressKind::p2sh_p2wpkh: {
+            // The key's own P2WPKH script is the redeem script.
+            std::array<std::uint8_t, 22> redeem{0x00, 0x14};
+            std::copy(hash.begin(), hash.end(), redeem.begin() + 2);
+            return std::optional(Destination::make(Destination::p2sh, kesto::hash160(redeem)).value());
+        }
+        case AddressKind::p2tr: {
+            const auto output = sweep::taproot_output_key(sweep::internal_key(key.key.secret()));
+            if (!output) return output.failure();
+            return std::optional(Destination::make(Destination::p2tr, *output).value());
+        }
+    }
+    return std::optional<Destination>();
+}
+
+}  // namespace
+
+kesto::Result<std::optional<Destination>> SweepKey::destination(AddressKind kind) const {
+    return destination_of(*this, kind, kesto::hash160(public_key()));
+}
+
+kesto::Result<KeyAddresses> SweepKey::addresses() const {
+    const kesto::Hash160 hash = kesto::hash160(public_key());
+    std::array<std::optional<Destination>, 4> found;
+    for (const AddressKind kind : all_address_kinds) {
+        auto destination = destination_of(*this, kind, hash);
+        if (!destination) return destination.failure();
+        found[static_cast<std::size_t>(kind)] = std::move(*destination);
+    }
+    return KeyAddresses{*std::move(found[0]), std::move(found[1]), std::move(found[2]),
+                        std::move(found[3])};
+}
+
+namespace sweep {
+
+kesto::Result<std::vector<KeyAddresses>> collect_key_addresses(std::span<const SweepKey> keys) {
+    std::vector<KeyAddresses> out;
+    out.reserve(keys.size());
+    for (const SweepKey& key : keys) {
+        auto addresses = key.addresses();
+        if (!addresses) return addresses.failure();
+        out.push_back(std::move(*addresses));
+    }
+    return out;
+}
+
+}  // namespace sweep
+}  // namespace dwc

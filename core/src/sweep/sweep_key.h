@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "lib/destination.h"
+#include "lib/key.h"
+#include "util/result.h"
+
+namespace dwc {
+
+// The ways a sweep key can own a coin, numbered as answers and wallet-file sessions number
+// them.
+enum class AddressKind : std::uint8_t {
+    p2pkh = 0,
+    p2sh_p2wpkh = 1,
+    p2wpkh = 2,
+    p2tr = 3,
+};
+inline constexpr AddressKind all_address_kinds[] = {AddressKind::p2pkh, AddressKind::p2sh_p2wpkh,
+                                                    AddressKind::p2wpkh, AddressKind::p2tr};
+
+// "p2pkh", "p2shP2wpkh", "p2wpkh" or "p2tr".
+std::string_view address_kind_text(AddressKind kind);
+
+// The addresses of one key, in kind order; only p2pkh exists for an uncompressed key.
+struct KeyAddresses {
+    Destination p2pkh;
+    std::optional<Destination> p2sh_p2wpkh;
+    std::optional<Destination> p2wpkh;
+    std::optional<Destination> p2tr;
+
+    // The present kinds with their destinations, in kind order.
+    std::vector<std::pair<AddressKind, Destination>> all() const;
+    // The first kind whose output script is exactly `script`, or nothing.
+    std::optional<AddressKind> spend_of(std::span<const std::uint8_t> script) const;
+};
+
+// An imported private key with the form of its public key.  The secret is zeroed when the
+// SweepKey goes away.
+struct SweepKey {
+    Key key;
+    bool compressed = true;
+
+    // 33 bytes when compressed, else 65.
+    std::vector<std::uint8_t> public_key() const;
+    /* The destination of one kind.
+     *
+     * Returns: the destination, nothing when the key has no address of the kind (every kind
+     *          but p2pkh of an uncompressed key), or the Taproot output key's failure.
+     */
+    kesto::Result<std::optional<Destination>> destination(AddressKind kind) const;
+    // Returns: all four in kind order, or the first failure of destination().
+    kesto::Result<KeyAddresses> addresses() const;
+};
+
+namespace sweep {
+
+// Returns: the addresses of every key in list order, or the failure of the first key whose
+//          addresses fail (later keys are not looked at).
+kesto::Result<std::vector<KeyAddresses>> collect_key_addresses(std::span<const SweepKey> keys);
+
+}  // namespace sweep
+}  // namespace dwc
