@@ -1,19 +1,57 @@
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "dwc.h"
+#include "ffi/answer.h"
 #include "ffi/answer_release.h"
+#include "ffi/decode_request.h"
+#include "ffi/handle_request.h"
+#include "ffi/json_reader.h"
+#include "ffi/utf8.h"
+#include "secret/wipe.h"
 
 namespace dwc {
+
 AnswerRelease answer_release = [](char* buffer, std::size_t) { std::free(buffer); };
+
+namespace {
+
+Answer bad_request(const std::string& message) { return error_answer("bad request: " + message); }
+
+// The request is decoded, handled and released (its secrets wiped) inside this function, so
+// nothing of it outlives the call.
+Answer answer_request(const char* request) {
+    if (request == nullptr) return error_answer("no request");
+    const std::string_view text(request);
+    if (!is_utf8(text)) return error_answer("request is not UTF-8");
+    JsonReader reader(text, request_nesting_budget);
+    auto decoded = decode_request(reader);
+    if (!decoded) return bad_request(decoded.error());
+    if (auto end = reader.expect_end(); !end) return bad_request(end.error());
+    auto handled = handle_request(std::move(*decoded));
+    if (!handled) return error_answer(handled.error());
+    return std::move(*handled);
 }
 
-char* dwc_call(const char*) {
-    static constexpr char answer[] = "{\"error\":\"no request\"}";
-    char* out = static_cast<char*>(std::malloc(sizeof answer));
-    if (out == nullptr) std::abort();
-    std::memcpy(out, answer, sizeof answer);
-    return out;
+}  // namespace
+}  // namespace dwc
+
+char* dwc_call(const char* request) {
+    // Nothing may unwind into the caller: exhausted memory and broken invariants stop the
+    // process, silently.
+    try {
+        return dwc::answer_to_cstring(dwc::answer_request(request));
+    } catch (...) {
+        std::abort();
+    }
 }
 
-void dwc_free(char* answer) { std::free(answer); }
+void dwc_free(char* answer) {
+    if (answer == nullptr) return;
+    const std::size_t size = std::strlen(answer) + 1;
+    kesto::wipe(answer, size);
+    dwc::answer_release(answer, size);
+}

@@ -1,0 +1,362 @@
+#include "ffi/json_reader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <system_error>
+#include <utility>
+
+namespace dwc {
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+void append_utf8(kesto::SecureText& out, unsigned code_point) {
+    if (code_point < 0x80) {
+        out.push_back(static_cast<char>(code_point));
+    } else if (code_point < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
+        out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+    } else if (code_point < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (code_point >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((code_point >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+    }
+}
+
+// Whether a decimal number whose digits overflowed a double is too large (rather than too
+// small, which reads as zero): its integer digits, or its exponent, say so.
+bool magnitude_overflows(std::string_view number) {
+    if (!number.empty() && number.front() == '-') number.remove_prefix(1);
+    const std::size_t exponent_at = number.find_first_of("eE");
+    const std::string_view mantissa = number.substr(0, exponent_at);
+    // Decimal position of the first non-zero digit, relative to the point.
+    long long leading = 0;
+    const std::size_t point = mantissa.find('.');
+    const std::string_view whole = mantissa.substr(0, point);
+    const std::size_t first_whole = whole.find_first_not_of('0');
+    if (first_whole != std::string_view::npos) {
+        leading = static_cast<long long>(whole.size() - first_whole);
+    } else if (point != std::string_view::npos) {
+        const std::string_view fraction = mantissa.substr(point + 1);
+        const std::size_t first = fraction.find_first_not_of('0');
+        if (first == std::string_view::npos) return false;
+        leading = -static_cast<long long>(first);
+    } else {
+        return false;
+    }
+    long long exponent = 0;
+    if (exponent_at != std::string_view::npos) {
+        std::string_view digits = number.substr(exponent_at + 1);
+        bool negative = false;
+        if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+            negative = digits.front() == '-';
+            digits.remove_prefix(1);
+        }
+        for (const char c : digits) {
+            exponent = std::min<long long>(exponent * 10 + (c - '0'), 1'000'000'000LL);
+        }
+        if (negative) exponent = -exponent;
+    }
+    return leading + exponent > 0;
+}
+
+}  // namespace
+
+void JsonReader::skip_whitespace() noexcept {
+    while (!at_end()) {
+        const char c = peek();
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return;
+        advance();
+    }
+}
+
+std::string JsonReader::error_at(std::string_view message, std::size_t end) const {
+    end = std::min(end, text_.size());
+    const std::string_view read = text_.substr(0, end);
+    const std::size_t line = 1 + static_cast<std::size_t>(std::count(read.begin(), read.end(), '\n'));
+    const std::size_t line_start = read.rfind('\n');
+    const std::size_t column = line_start == std::string_view::npos ? end : end - line_start - 1;
+    return std::string(message) + " at line " + std::to_string(line) + " column " +
+           std::to_string(column);
+}
+
+std::string JsonReader::error(std::string_view message) const { return error_at(message, offset_); }
+
+std::string JsonReader::error_at_next(std::string_view message) const {
+    return error_at(message, offset_ + 1);
+}
+
+kesto::Result<void> JsonReader::enter() {
+    if (--budget_ == 0) return kesto::Failure{error_at_next("recursion limit exceeded")};
+    return {};
+}
+
+kesto::Result<void> JsonReader::expect_end() {
+    skip_whitespace();
+    if (!at_end()) return kesto::Failure{error_at_next("trailing characters")};
+    return {};
+}
+
+kesto::Result<JsonValue> JsonReader::read_value() {
+    skip_whitespace();
+    if (at_end()) return kesto::Failure{error("EOF while parsing a value")};
+    switch (peek()) {
+        case 'n': return read_ident("null", JsonValue{});
+        case 't': {
+            JsonValue value;
+            value.type = JsonValue::Type::Boolean;
+            value.boolean = true;
+            return read_ident("true", std::move(value));
+        }
+        case 'f': {
+            JsonValue value;
+            value.type = JsonValue::Type::Boolean;
+            return read_ident("false", std::move(value));
+        }
+        case '"': {
+            auto text = read_string();
+            if (!text) return std::move(text).failure();
+            JsonValue value;
+            value.type = JsonValue::Type::String;
+            value.text = std::move(*text);
+            return value;
+        }
+        case '[': return read_array();
+        case '{': return read_object();
+        default:
+            if (peek() == '-' || is_digit(peek())) return read_number();
+            return kesto::Failure{error_at_next("expected value")};
+    }
+}
+
+kesto::Result<JsonValue> JsonReader::read_ident(std::string_view ident, JsonValue value) {
+    for (const char expected : ident) {
+        if (at_end()) return kesto::Failure{error("EOF while parsing a value")};
+        const char c = peek();
+        advance();
+        if (c != expected) return kesto::Failure{error("expected ident")};
+    }
+    return value;
+}
+
+kesto::Result<JsonValue> JsonReader::read_number() {
+    const std::size_t start = offset_;
+    const bool negative = peek() == '-';
+    if (negative) advance();
+    if (at_end() || !is_digit(peek())) return kesto::Failure{error_at_next("invalid number")};
+    if (peek() == '0') {
+        advance();
+        if (!at_end() && is_digit(peek())) return kesto::Failure{error_at_next("invalid number")};
+    } else {
+        while (!at_end() && is_digit(peek())) advance();
+    }
+    bool integer = true;
+    if (!at_end() && peek() == '.') {
+        integer = false;
+        advance();
+        if (at_end() || !is_digit(peek())) return kesto::Failure{error_at_next("invalid number")};
+        while (!at_end() && is_digit(peek())) advance();
+    }
+    if (!at_end() && (peek() == 'e' || peek() == 'E')) {
+        integer = false;
+        advance();
+        if (!at_end() && (peek() == '+' || peek() == '-')) advance();
+        if (at_end() || !is_digit(peek())) return kesto::Failure{error_at_next("invalid number")};
+        while (!at_end() && is_digit(peek())) advance();
+    }
+    const std::string_view number = text_.substr(start, offset_ - start);
+    JsonValue value;
+    if (integer) {
+        const char* first = number.data() + (negative ? 1 : 0);
+        const char* last = number.data() + number.size();
+        std::uint64_t magnitude = 0;
+        const auto [end, status] = std::from_chars(first, last, magnitude);
+        if (status == std::errc() && end == last) {
+            constexpr std::uint64_t most_negative =
+                static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1;
+            if (!negative) {
+                value.type = JsonValue::Type::Unsigned;
+                value.unsigned_number = magnitude;
+                return value;
+            }
+            // -0 is a double; so is anything below the smallest signed 64-bit integer.
+            if (magnitude != 0 && magnitude <= most_negative) {
+                value.type = JsonValue::Type::Signed;
+                value.signed_number =
+                    magnitude == most_negative ? std::numeric_limits<std::int64_t>::min()
+                                               : -static_cast<std::int64_t>(magnitude);
+                return value;
+            }
+        }
+    }
+    double number_value = 0;
+    const auto [end, status] =
+        std::from_chars(number.data(), number.data() + number.size(), number_value);
+    if (status == std::errc::result_out_of_range) {
+        if (magnitude_overflows(number)) return kesto::Failure{error("number out of range")};
+        number_value = negative ? -0.0 : 0.0;
+    } else if (status != std::errc() || end != number.data() + number.size()) {
+        return kesto::Failure{error("invalid number")};
+    }
+    value.type = JsonValue::Type::Double;
+    value.double_number = number_value;
+    return value;
+}
+
+kesto::Result<unsigned> JsonReader::read_hex4() {
+    unsigned code = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (at_end()) return kesto::Failure{error("EOF while parsing a string")};
+        const char c = peek();
+        advance();
+        unsigned digit;
+        if (c >= '0' && c <= '9') {
+            digit = static_cast<unsigned>(c - '0');
+        } else if (c >= 'a' && c <= 'f') {
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        } else if (c >= 'A' && c <= 'F') {
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        } else {
+            return kesto::Failure{error("invalid escape")};
+        }
+        code = code * 16 + digit;
+    }
+    return code;
+}
+
+kesto::Result<kesto::SecureText> JsonReader::read_string() {
+    advance();  // the opening quote
+    kesto::SecureText text;
+    while (true) {
+        if (at_end()) return kesto::Failure{error("EOF while parsing a string")};
+        const char c = peek();
+        if (c == '"') {
+            advance();
+            return text;
+        }
+        if (static_cast<unsigned char>(c) < 0x20) {
+            return kesto::Failure{
+                error_at_next("control character (\\u0000-\\u001F) found while parsing a string")};
+        }
+        advance();
+        if (c != '\\') {
+            text.push_back(c);
+            continue;
+        }
+        if (at_end()) return kesto::Failure{error("EOF while parsing a string")};
+        const char escape = peek();
+        advance();
+        switch (escape) {
+            case '"': text.push_back('"'); break;
+            case '\\': text.push_back('\\'); break;
+            case '/': text.push_back('/'); break;
+            case 'b': text.push_back('\b'); break;
+            case 'f': text.push_back('\f'); break;
+            case 'n': text.push_back('\n'); break;
+            case 'r': text.push_back('\r'); break;
+            case 't': text.push_back('\t'); break;
+            case 'u': {
+                auto code = read_hex4();
+                if (!code) return std::move(code).failure();
+                unsigned code_point = *code;
+                if (code_point >= 0xDC00 && code_point <= 0xDFFF) {
+                    return kesto::Failure{error("invalid unicode code point")};
+                }
+                if (code_point >= 0xD800 && code_point <= 0xDBFF) {
+                    // A leading surrogate must be followed by the escape of a trailing one.
+                    if (offset_ + 1 >= text_.size() || text_[offset_] != '\\' ||
+                        text_[offset_ + 1] != 'u') {
+                        return kesto::Failure{error("lone leading surrogate in hex escape")};
+                    }
+                    offset_ += 2;
+                    auto trailing = read_hex4();
+                    if (!trailing) return std::move(trailing).failure();
+                    if (*trailing < 0xDC00 || *trailing > 0xDFFF) {
+                        return kesto::Failure{error("lone leading surrogate in hex escape")};
+                    }
+                    code_point = 0x10000 + ((code_point - 0xD800) << 10) + (*trailing - 0xDC00);
+                }
+                append_utf8(text, code_point);
+                break;
+            }
+            default: return kesto::Failure{error("invalid escape")};
+        }
+    }
+}
+
+kesto::Result<JsonValue> JsonReader::read_array() {
+    if (auto entered = enter(); !entered) return std::move(entered).failure();
+    advance();
+    JsonValue value;
+    value.type = JsonValue::Type::Array;
+    skip_whitespace();
+    if (!at_end() && peek() == ']') {
+        advance();
+        leave();
+        return value;
+    }
+    while (true) {
+        auto element = read_value();
+        if (!element) return std::move(element).failure();
+        value.elements.push_back(std::move(*element));
+        skip_whitespace();
+        if (at_end()) return kesto::Failure{error("EOF while parsing a list")};
+        const char c = peek();
+        if (c == ']') {
+            advance();
+            leave();
+            return value;
+        }
+        if (c != ',') return kesto::Failure{error_at_next("expected `,` or `]`")};
+        advance();
+        skip_whitespace();
+        if (!at_end() && peek() == ']') return kesto::Failure{error_at_next("trailing comma")};
+    }
+}
+
+kesto::Result<JsonValue> JsonReader::read_object() {
+    if (auto entered = enter(); !entered) return std::move(entered).failure();
+    advance();
+    JsonValue value;
+    value.type = JsonValue::Type::Object;
+    skip_whitespace();
+    if (!at_end() && peek() == '}') {
+        advance();
+        leave();
+        return value;
+    }
+    while (true) {
+        skip_whitespace();
+        if (at_end()) return kesto::Failure{error("EOF while parsing an object")};
+        if (peek() != '"') return kesto::Failure{error_at_next("key must be a string")};
+        auto name = read_string();
+        if (!name) return std::move(name).failure();
+        skip_whitespace();
+        if (at_end()) return kesto::Failure{error("EOF while parsing an object")};
+        if (peek() != ':') return kesto::Failure{error_at_next("expected `:`")};
+        advance();
+        auto member = read_value();
+        if (!member) return std::move(member).failure();
+        value.members.push_back(JsonMember{std::move(*name), std::move(*member)});
+        skip_whitespace();
+        if (at_end()) return kesto::Failure{error("EOF while parsing an object")};
+        const char c = peek();
+        if (c == '}') {
+            advance();
+            leave();
+            return value;
+        }
+        if (c != ',') return kesto::Failure{error_at_next("expected `,` or `}`")};
+        advance();
+        skip_whitespace();
+        if (!at_end() && peek() == '}') return kesto::Failure{error_at_next("trailing comma")};
+    }
+}
+
+}  // namespace dwc
