@@ -22,6 +22,7 @@ constexpr const char* out_of_range = "not a valid private key";
 constexpr const char* uncompressed_wif = "this is an uncompressed-key WIF; export a compressed one";
 constexpr const char* not_a_private_key = "not a private key";
 constexpr const char* not_hex = "not hex";
+constexpr const char* key_not_hex = "key is not hex";
 constexpr const char* no_randomness = "the operating system's random source failed";
 }  // namespace message
 
@@ -126,6 +127,12 @@ kesto::SecureText Key::hex() const {
         out.push_back(digits[byte & 0x0f]);
     }
     return out;
+}
+
+kesto::Result<Key> key_from_hex(std::string_view text) {
+    const auto bytes = kesto::hex_decode_secret(text);
+    if (!bytes) return kesto::Failure{message::key_not_hex};
+    return Key::from_bytes(*bytes);
 }
 
 kesto::Result<std::vector<std::uint8_t>> unhex(std::string_view text) {

@@ -53,6 +53,11 @@ private:
     kesto::SecretArray<32> secret_;
 };
 
+// The one way a request's private-key text becomes a Key: even-length hex of either case.
+// The decoded bytes are wiped.  Returns: the key; "key is not hex" or the failures of
+// from_bytes.
+kesto::Result<Key> key_from_hex(std::string_view text);
+
 // Hex digits of either case, an even number of them (the empty text gives no bytes).
 // Returns: the bytes, or "not hex".
 kesto::Result<std::vector<std::uint8_t>> unhex(std::string_view text);

@@ -181,6 +181,25 @@ TEST(KeyHex, IsLowerCase) {
               order_n_minus_1);
 }
 
+TEST(KeyFromHex, TakesEvenLengthHexOnly) {
+    EXPECT_EQ(hex_of(key_from_hex("FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFEBAAEDCE6AF48A03BBFD25E8CD0364140").value()),
+              order_n_minus_1);
+    struct Case {
+        std::string text;
+        std::string failure;
+    };
+    const std::vector<Case> cases = {
+        {one.substr(1), "key is not hex"},
+        {" " + one, "key is not hex"},
+        {"T5MZ5z9WqJxzVxYyVPecTJUSDkzDWrUYe1JuSX2AqJ9jKmLJrvTE", "key is not hex"},
+        {one.substr(2), "a private key is 32 bytes"},
+        {"", "a private key is 32 bytes"},
+        {zero, "not a valid private key"},
+        {order_n, "not a valid private key"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(key_from_hex(c.text).error(), c.failure) << c.text;
+}
+
 TEST(Unhex, ReadsEvenLengthHexOfEitherCase) {
     EXPECT_EQ(unhex("0A0b").value(), (std::vector<std::uint8_t>{0x0a, 0x0b}));
     EXPECT_TRUE(unhex("").value().empty());
