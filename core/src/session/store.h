@@ -11,6 +11,7 @@
 #include "lib/records.h"
 #include "secret/secret_array.h"
 #include "session/clock.h"
+#include "sweep/sweep_key.h"
 
 namespace dwc::session {
 
@@ -18,7 +19,7 @@ namespace dwc::session {
 struct SessionKey {
     bool compressed = false;
     kesto::SecretArray<32> secret;  // zeroed when the entry goes away
-    std::uint8_t kind = 0;          // AddressKind: 0 p2pkh, 1 p2shP2wpkh, 2 p2wpkh, 3 p2tr
+    AddressKind kind = AddressKind::p2pkh;
 };
 
 // One open wallet file.
