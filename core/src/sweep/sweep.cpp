@@ -1,0 +1,280 @@
+#include "sweep/sweep.h"
+
+#include <array>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string_view>
+#include <unordered_set>
+
+#include "crypto/hash.h"
+#include "encoding/hex.h"
+#include "lib/amount.h"
+#include "lib/script.h"
+#include "lib/sighash.h"
+#include "lib/signing.h"
+#include "sweep/taproot.h"
+
+namespace dwc {
+namespace {
+
+namespace message {
+
+std::string nothing_to_sweep() { return "there is nothing to sweep"; }
+
+std::string listed_twice(std::string_view txid, std::uint32_t vout) {
+    return "coin " + std::string(txid) + ":" + std::to_string(vout) + " is listed twice";
+}
+
+std::string no_such_key(std::string_view txid, std::uint32_t vout, std::uint64_t key_index) {
+    return "coin " + std::string(txid) + ":" + std::to_string(vout) + " names key " +
+           std::to_string(key_index) + ", which there isn't";
+}
+
+std::string not_paid_to_key(std::string_view txid, std::uint32_t vout, std::uint64_t key_index) {
+    return "output " + std::string(txid) + ":" + std::to_string(vout) + " is not paid to key " +
+           std::to_string(key_index);
+}
+
+std::string too_little(std::uint64_t total_in, std::uint64_t fee) {
+    return "the coins found, " + format_ltc(total_in) + " LTC, are too little to sweep: the fee would be " +
+           format_ltc(fee) + " LTC";
+}
+
+std::string fee_too_high(std::uint64_t fee) {
+    return "the fee would be " + format_ltc(fee) + " LTC; refusing to sign";
+}
+
+std::string fee_over_half(std::uint64_t fee, std::uint64_t total_in) {
+    return "the fee would be " + format_ltc(fee) + " LTC, more than half of the " + format_ltc(total_in) +
+           " LTC swept; refusing to sign";
+}
+
+std::string needs_key(std::uint64_t key_index) { return "the sweep needs key " + std::to_string(key_index); }
+
+std::string does_not_own(std::uint64_t key_index, const OutPoint& coin) {
+    return "key " + std::to_string(key_index) + " does not own coin " + coin.txid.hex() + ":" +
+           std::to_string(coin.vout);
+}
+
+}  // namespace message
+
+constexpr std::uint32_t sweep_sequence = 0xFFFFFFFD;
+constexpr std::uint32_t sweep_version = 2;
+
+std::uint64_t compact_size_length(std::uint64_t value) {
+    if (value < 253) return 1;
+    if (value < 65'536) return 3;
+    return 5;
+}
+
+// Upper bounds of one input's bytes outside and inside the witness section.
+struct InputSize {
+    std::uint64_t base;
+    std::uint64_t witness;
+};
+
+InputSize input_size(const sweep::SizedInput& input) {
+    switch (input.kind) {
+        case AddressKind::p2pkh:
+            return {input.compressed ? 149U : 181U, 1};
+        case AddressKind::p2sh_p2wpkh:
+            return {64, 109};
+        case AddressKind::p2wpkh:
+            return {41, 109};
+        case AddressKind::p2tr:
+            return {41, 66};
+    }
+    return {0, 0};
+}
+
+struct CoinId {
+    std::string_view txid;
+    std::uint32_t vout;
+    friend bool operator==(const CoinId&, const CoinId&) = default;
+};
+
+struct CoinIdHash {
+    std::size_t operator()(const CoinId& coin) const noexcept {
+        return std::hash<std::string_view>()(coin.txid) ^ (std::hash<std::uint32_t>()(coin.vout) * 0x9E3779B97F4A7C15ULL);
+    }
+};
+
+// What signing needs of one key, worked out at its first input and kept for the rest.
+struct KeySigner {
+    KeyAddresses addresses;
+    Bytes public_key;
+    kesto::Hash160 key_hash;
+    std::optional<sweep::TweakedKey> tweaked;
+};
+
+}  // namespace
+
+std::vector<PlannedSweepInput> SweepPlan::inputs() const {
+    std::vector<PlannedSweepInput> out;
+    out.reserve(transaction.inputs.size());
+    for (std::size_t i = 0; i < transaction.inputs.size(); ++i) {
+        const TxIn& input = transaction.inputs[i];
+        out.push_back({input.previous.txid.hex(), input.spent_script, input.spent_value, input.previous.vout,
+                       input_keys[i].kind, input_keys[i].key_index});
+    }
+    return out;
+}
+
+std::vector<TxOut> SweepPlan::outputs() const { return transaction.outputs; }
+
+bool unsigned_hex_differs(std::string_view plan_hex, std::string reviewed_hex) { return plan_hex != reviewed_hex; }
+
+std::string sweep_changed_error() { return "the sweep changed since it was reviewed; nothing was signed"; }
+
+namespace sweep {
+
+std::uint64_t estimate_vsize(std::span<const SizedInput> inputs, std::size_t destination_script_length) {
+    const std::uint64_t length = destination_script_length;
+    std::uint64_t base = 4 + compact_size_length(inputs.size()) + 1 + 8 + compact_size_length(length) + length + 4;
+    std::uint64_t witness = 0;
+    bool has_witness_section = false;
+    for (const SizedInput& input : inputs) {
+        const InputSize size = input_size(input);
+        base += size.base;
+        witness += size.witness;
+        has_witness_section = has_witness_section || input.kind != AddressKind::p2pkh;
+    }
+    if (!has_witness_section) return base;
+    witness += 2;  // marker and flag
+    return base + (witness + 3) / 4;
+}
+
+kesto::Result<SweepPlan> plan_sweep(std::span<const SweepInput> coins, std::span<const SweepKey> keys,
+                                    const RawTxs& raw_txs, ByteView destination_script,
+                                    std::uint64_t fee_rate) {
+    if (coins.empty()) return kesto::Failure{message::nothing_to_sweep()};
+    auto addresses = collect_key_addresses(keys);
+    if (!addresses) return addresses.failure();
+
+    SweepPlan plan;
+    plan.transaction.version = sweep_version;
+    plan.transaction.locktime = 0;
+    plan.transaction.inputs.reserve(coins.size());
+    plan.input_keys.reserve(coins.size());
+    std::vector<SizedInput> sized;
+    sized.reserve(coins.size());
+    std::unordered_set<CoinId, CoinIdHash> seen;
+    seen.reserve(coins.size());
+    FundingTransactions funding(raw_txs);
+
+    for (const SweepInput& coin : coins) {
+        if (!seen.insert(CoinId{coin.txid, coin.vout}).second)
+            return kesto::Failure{message::listed_twice(coin.txid, coin.vout)};
+        if (coin.key_index >= keys.size())
+            return kesto::Failure{message::no_such_key(coin.txid, coin.vout, coin.key_index)};
+        auto prevout = funding.check(coin.txid, coin.vout);
+        if (!prevout) return prevout.failure();
+        const auto kind = (*addresses)[coin.key_index].spend_of(prevout->script);
+        if (!kind) return kesto::Failure{message::not_paid_to_key(coin.txid, coin.vout, coin.key_index)};
+        if (prevout->value > std::numeric_limits<std::uint64_t>::max() - plan.total_in)
+            return kesto::Failure{amount_too_large()};
+        plan.total_in += prevout->value;
+
+        plan.input_keys.push_back({coin.key_index, *kind});
+        sized.push_back({*kind, keys[coin.key_index].compressed});
+        TxIn input;
+        input.previous = OutPoint{prevout->txid, coin.vout};
+        input.sequence = sweep_sequence;
+        input.spent_value = prevout->value;
+        input.spent_script = std::move(prevout->script);
+        plan.transaction.inputs.push_back(std::move(input));
+    }
+
+    plan.vsize = estimate_vsize(sized, destination_script.size());
+    if (fee_rate != 0 && plan.vsize > std::numeric_limits<std::uint64_t>::max() / fee_rate)
+        return kesto::Failure{amount_too_large()};
+    plan.fee = plan.vsize * fee_rate;
+
+    const std::uint64_t smallest_total = plan.fee > std::numeric_limits<std::uint64_t>::max() - smallest_output
+                                             ? std::numeric_limits<std::uint64_t>::max()
+                                             : plan.fee + smallest_output;
+    if (plan.total_in < smallest_total) return kesto::Failure{message::too_little(plan.total_in, plan.fee)};
+    if (plan.fee > fee_cap) return kesto::Failure{message::fee_too_high(plan.fee)};
+    if (plan.total_in < 2 * plan.fee) return kesto::Failure{message::fee_over_half(plan.fee, plan.total_in)};
+
+    plan.transaction.outputs.push_back(
+        TxOut{plan.total_in - plan.fee, Bytes(destination_script.begin(), destination_script.end())});
+    plan.unsigned_hex = kesto::hex_encode(encode_tx(plan.transaction));
+    return plan;
+}
+
+kesto::Result<SignedTx> sign_sweep(std::span<const SweepKey> keys, const SweepPlan& plan) {
+    // Every digest is of the plan's own unsigned transaction; the signatures go into a copy.
+    const SighashContext sighashes(plan.transaction);
+    Transaction signed_tx = plan.transaction;
+    std::vector<std::optional<KeySigner>> signers(keys.size());
+
+    for (std::size_t i = 0; i < plan.transaction.inputs.size(); ++i) {
+        const TxIn& input = plan.transaction.inputs[i];
+        const auto [key_index, kind] = plan.input_keys[i];
+        if (key_index >= keys.size()) return kesto::Failure{message::needs_key(key_index)};
+        const SweepKey& key = keys[key_index];
+        auto& signer = signers[key_index];
+        if (!signer) {
+            auto addresses = key.addresses();
+            if (!addresses) return addresses.failure();
+            Bytes public_key = key.public_key();
+            const kesto::Hash160 key_hash = kesto::hash160(public_key);
+            signer = KeySigner{std::move(*addresses), std::move(public_key), key_hash, std::nullopt};
+        }
+        if (signer->addresses.spend_of(input.spent_script) != kind)
+            return kesto::Failure{message::does_not_own(key_index, input.previous)};
+
+        TxIn& out = signed_tx.inputs[i];
+        switch (kind) {
+            case AddressKind::p2wpkh:
+            case AddressKind::p2sh_p2wpkh: {
+                auto signature = sign_ecdsa(key.key, sighashes.segwit_v0(i, signer->key_hash));
+                if (!signature) return signature.failure();
+                if (kind == AddressKind::p2sh_p2wpkh) {
+                    std::array<std::uint8_t, 22> redeem{0x00, 0x14};
+                    std::copy(signer->key_hash.begin(), signer->key_hash.end(), redeem.begin() + 2);
+                    auto push = push_data(redeem);
+                    if (!push) return push.failure();
+                    out.script = std::move(*push);
+                }
+                out.witness = {std::move(*signature), signer->public_key};
+                break;
+            }
+            case AddressKind::p2pkh: {
+                auto signature = sign_ecdsa(key.key, sighashes.legacy(i));
+                if (!signature) return signature.failure();
+                auto signature_push = push_data(*signature);
+                if (!signature_push) return signature_push.failure();
+                auto key_push = push_data(signer->public_key);
+                if (!key_push) return key_push.failure();
+                out.script = std::move(*signature_push);
+                out.script.insert(out.script.end(), key_push->begin(), key_push->end());
+                break;
+            }
+            case AddressKind::p2tr: {
+                const kesto::Hash256 digest = sighashes.taproot(i);
+                if (!signer->tweaked) {
+                    auto tweaked = TweakedKey::make(key.key.secret());
+                    if (!tweaked) return tweaked.failure();
+                    signer->tweaked = std::move(*tweaked);
+                }
+                auto signature = signer->tweaked->sign(digest);
+                if (!signature) return signature.failure();
+                out.witness = {Bytes(signature->begin(), signature->end())};
+                break;
+            }
+        }
+    }
+
+    const Bytes bytes = serialize_tx(signed_tx, has_witness(signed_tx));
+    auto matches = check_signed_matches(bytes, plan.unsigned_hex);
+    if (!matches) return matches.failure();
+    auto id = txid(bytes);
+    if (!id) return id.failure();
+    return SignedTx{kesto::hex_encode(bytes), std::move(*id), plan.fee};
+}
+
+}  // namespace sweep
+}  // namespace dwc

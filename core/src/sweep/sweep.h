@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "lib/planner.h"
+#include "lib/records.h"
+#include "lib/transaction.h"
+#include "sweep/sweep_key.h"
+#include "util/result.h"
+
+namespace dwc {
+
+// The key and the address kind that own one input of a sweep.
+struct InputKey {
+    std::uint64_t key_index = 0;
+    AddressKind kind = AddressKind::p2pkh;
+
+    friend bool operator==(const InputKey&, const InputKey&) = default;
+};
+
+// One input of a plan as the answer shows it.
+struct PlannedSweepInput {
+    std::string txid;  // display order, lower case
+    Bytes spent_script;
+    std::uint64_t value = 0;
+    std::uint32_t vout = 0;
+    AddressKind kind = AddressKind::p2pkh;
+    std::uint64_t key_index = 0;
+};
+
+// A planned sweep: every listed coin into one output, no change.
+struct SweepPlan {
+    // Version 2, locktime 0; inputs in request order with sequence 0xFFFFFFFD and their
+    // spent values and scripts; exactly one output.
+    Transaction transaction;
+    std::vector<InputKey> input_keys;  // one per input, same order
+    std::string unsigned_hex;          // encode_tx of the transaction: the plain form
+    std::uint64_t fee = 0;
+    std::uint64_t total_in = 0;
+    std::uint64_t vsize = 0;  // estimated, of the signed transaction
+
+    std::vector<PlannedSweepInput> inputs() const;
+    std::vector<TxOut> outputs() const;
+};
+
+// True when the reviewed unsigned hex is not exactly the plan's: texts of other lengths or
+// with any other byte, letter case included.
+bool unsigned_hex_differs(std::string_view plan_hex, std::string reviewed_hex);
+// The failure of a build whose new plan is not the one reviewed:
+// "the sweep changed since it was reviewed; nothing was signed".
+std::string sweep_changed_error();
+
+namespace sweep {
+
+// The smallest output a sweep makes, and the largest fee it pays.
+inline constexpr std::uint64_t smallest_output = 5'460;
+inline constexpr std::uint64_t fee_cap = 250'000;
+
+// The owner of one input, for the size estimate: its kind and its key's compressed flag.
+struct SizedInput {
+    AddressKind kind = AddressKind::p2pkh;
+    bool compressed = true;
+};
+
+/* Upper bound of the signed sweep's virtual size in virtual bytes.
+ *
+ * In: inputs: one entry per input; destination_script_length: the length of the one output's
+ *     script.  The transaction has a witness section when some input is not p2pkh.
+ */
+std::uint64_t estimate_vsize(std::span<const SizedInput> inputs, std::size_t destination_script_length);
+
+/* Plans a sweep of the listed coins into one output paying destination_script.
+ *
+ * Returns: the plan, or the first failure in this order: "there is nothing to sweep"; the
+ *          failure of a key's addresses; for each coin in order "coin {}:{} is listed twice",
+ *          "coin {}:{} names key {}, which there isn't", a failure of check_prevouts,
+ *          "output {}:{} is not paid to key {}", "amount too large"; then "amount too large"
+ *          for the fee and the three fee refusals ("... too little to sweep ...",
+ *          "the fee would be {} LTC; refusing to sign", "... more than half of ...").
+ * In:      coins: txid texts (as given), vouts and key indexes; keys: the key list that the
+ *          indexes point into; raw_txs: the funding transactions by txid text;
+ *          fee_rate: litoshis per virtual byte (0 gives no fee).
+ * The plan is a deterministic function of its arguments.
+ */
+kesto::Result<SweepPlan> plan_sweep(std::span<const SweepInput> coins, std::span<const SweepKey> keys,
+                                    const RawTxs& raw_txs, ByteView destination_script,
+                                    std::uint64_t fee_rate);
+
+/* Signs every input of a plan with the key and in the way its kind needs: legacy ECDSA for
+ * p2pkh, BIP 143 ECDSA for p2shP2wpkh and p2wpkh, BIP 341 key-path Schnorr (SIGHASH_DEFAULT,
+ * zero auxiliary data) for p2tr.
+ *
+ * Returns: the signed transaction, plain when every input is p2pkh, else in the witness
+ *          form; or "the sweep needs key {}", a failure of the key's addresses,
+ *          "key {} does not own coin {}:{}", a signing failure, or the failures of
+ *          check_signed_matches and txid.
+ * In:      keys: the list the plan was made with; plan: a plan of plan_sweep.
+ * The same keys and plan always give the same bytes.
+ */
+kesto::Result<SignedTx> sign_sweep(std::span<const SweepKey> keys, const SweepPlan& plan);
+
+}  // namespace sweep
+}  // namespace dwc
