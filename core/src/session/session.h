@@ -1,9 +1,13 @@
 #pragma once
 
+#include <optional>
+#include <span>
 #include <string_view>
 
+#include "lib/planner.h"
 #include "lib/records.h"
 #include "session/store.h"
+#include "sweep/sweep.h"
 #include "util/result.h"
 
 namespace dwc::session {
@@ -15,6 +19,42 @@ inline constexpr std::string_view session_gone_error =
 // Returns: a copy of the versions of the session named `id` (byte for byte), whose last use
 //          becomes now; or session_gone_error.
 kesto::Result<Versions> session_versions(SessionStore& store, std::string_view id);
+
+// The failure of a build whose new plan is not the one the user reviewed.
+inline constexpr std::string_view sweep_changed_error =
+    "the sweep changed since it was reviewed; nothing was signed";
+
+// A plan of a session's coins, signed when a reviewed unsigned hex was given and matched.
+struct SessionSweep {
+    SweepPlan plan;
+    std::optional<SignedTx> signed_tx;
+};
+
+/* Plans (and, with a reviewed hex, signs) a sweep of coins of the session named `id` into
+ * one address, all under the store's lock, so that the session can neither close nor expire
+ * meanwhile.  The session's last use becomes now, even when the sweep then fails.
+ *
+ * Returns: the plan, whose inputs carry key indexes into the distinct keyRefs in order of
+ *          first appearance; or session_gone_error, the failure of decode_address,
+ *          "coin {}:{} names key {}, which the wallet doesn't have", the failure of
+ *          check_prevouts, "output {}:{} is not paid to key {}", the failures of
+ *          sweep::plan_sweep and sweep::sign_sweep, or sweep_changed_error.
+ * In:      destination: an address under the session's versions; fee_rate: litoshis per
+ *          virtual byte; reviewed_hex: the unsigned hex the user reviewed, compared byte for
+ *          byte (so letter case counts).
+ */
+kesto::Result<SessionSweep> plan_session_sweep(SessionStore& store, std::string_view id,
+                                               std::span<const SessionInput> inputs,
+                                               const RawTxs& raw_txs, std::string_view destination,
+                                               std::uint64_t fee_rate,
+                                               std::optional<std::string_view> reviewed_hex);
+
+// Plans again and signs when the plan's unsigned hex is exactly `reviewed_hex`.
+// Returns: the signed transaction, or the failures of plan_session_sweep.
+kesto::Result<SignedTx> build(SessionStore& store, std::string_view id,
+                              std::span<const SessionInput> inputs, const RawTxs& raw_txs,
+                              std::string_view destination, std::uint64_t fee_rate,
+                              std::string_view reviewed_hex);
 
 // Removes the sessions named `id` and wipes their keys.
 // Returns: whether one was removed; an expired session counts as gone already.
