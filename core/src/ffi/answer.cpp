@@ -90,6 +90,8 @@ void write_value(kesto::SecureText& out, const Answer& value) {
 
 }  // namespace
 
+Answer Answer::null() { return Answer(); }
+
 Answer Answer::boolean(bool value) {
     Answer answer;
     answer.kind_ = Kind::Boolean;

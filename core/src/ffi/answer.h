@@ -22,7 +22,7 @@ public:
     // Null.
     Answer() = default;
 
-    static Answer null() { return Answer(); }
+    static Answer null();
     static Answer boolean(bool value);
     // A JSON number (unsigned integer): counts, indexes, kinds.
     static Answer number(std::uint64_t value);
