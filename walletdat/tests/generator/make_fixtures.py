@@ -7,6 +7,9 @@ the sqlite3 tool.  The outputs are committed, so neither tool is needed to run t
 run this again only to change the fixtures:
 
     walletdat/tests/generator/make_fixtures.py
+
+It also writes the seed corpus of the B-tree reader's fuzzer (fuzz/corpus/bdb/).  db5.3_load
+gives every file a fresh file id, so a second run changes those bytes and nothing else.
 """
 
 import hashlib
@@ -18,6 +21,7 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.normpath(os.path.join(HERE, "..", "data", "generated"))
+FUZZ_SEEDS = os.path.normpath(os.path.join(HERE, "..", "..", "..", "fuzz", "corpus", "bdb"))
 
 
 def compact_size(n):
@@ -134,6 +138,20 @@ def deep_wallet():
     return w
 
 
+def seed_wallets():
+    """Small files for the B-tree reader's fuzzer: few pages, each shape once."""
+    tiny = Wallet()
+    tiny.add(text("version"), struct.pack("<I", 169900))
+    tiny.add(text("key") + var_bytes(public_key("seed")), var_bytes(der_private_key("seed")))
+    overflow = Wallet()
+    overflow.add(text("version"), struct.pack("<I", 169900))
+    overflow.add(text("tx") + filler("seed-txid", 32), filler("seed-tx", 1500))
+    two_levels = Wallet()
+    for i in range(40):
+        two_levels.add(text("name") + text("n" * 150 + f"{i:03d}"), text(f"label{i}"))
+    return {"tiny": tiny, "overflow": overflow, "two-levels": two_levels}
+
+
 def sorted_digest(records):
     h = hashlib.sha256()
     for key, value, _ in sorted(records, key=lambda r: r[0]):
@@ -204,6 +222,12 @@ def main():
     note("standard.sqlite", standard, "sqlite", wallet="standard", network="mainnet")
     write_sqlite(standard, os.path.join(DATA, "standard-regtest.sqlite"), 0xFABFB5DA)
     note("standard-regtest.sqlite", standard, "sqlite", wallet="standard", network="regtest")
+
+    os.makedirs(FUZZ_SEEDS, exist_ok=True)
+    for name, wallet in seed_wallets().items():
+        for big_endian in [False, True]:
+            order = "be" if big_endian else "le"
+            write_bdb(wallet, os.path.join(FUZZ_SEEDS, f"{name}-{order}.dat"), 512, big_endian)
 
     with open(os.path.join(DATA, "fixtures.json"), "w") as out:
         json.dump({"fixtures": fixtures}, out, indent=1)
