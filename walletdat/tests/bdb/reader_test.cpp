@@ -1,6 +1,7 @@
 #include "bdb/reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <functional>
@@ -205,6 +206,20 @@ TEST(BdbRefusals, TheBigEndianMagicMakesEveryFieldBigEndian) {
     auto pairs = read_records(image);
     ASSERT_FALSE(pairs);
     EXPECT_EQ(pairs.error(), Error::Unsupported("Berkeley DB B-tree version 8"));
+}
+
+TEST(BdbRefusals, AFileOfMoreThan2To32PagesIsTooLarge) {
+    // 2^32 + 1 pages of 512 bytes, reserved but never touched beyond the first page.
+    const std::size_t size = ((std::size_t{1} << 32) + 1) * 512;
+    void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (memory == MAP_FAILED) GTEST_SKIP() << "no room to reserve 2 TiB of address space";
+    ImageBuilder builder;
+    Bytes first = builder.build(3);
+    std::copy_n(first.begin(), 512, static_cast<std::uint8_t*>(memory));
+    auto pairs = read_records(std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(memory), size));
+    ::munmap(memory, size);
+    ASSERT_FALSE(pairs);
+    EXPECT_EQ(pairs.error(), Error::Corrupt("file too large"));
 }
 
 // Shapes written page by page.

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -31,14 +29,12 @@ private:
 
 // Every entry of a folder with its size and modification time, to show that reading
 // changed and created nothing.
-inline std::map<std::string, std::pair<std::uintmax_t, std::int64_t>> folder_state(const std::filesystem::path& folder) {
-    std::map<std::string, std::pair<std::uintmax_t, std::int64_t>> state;
+inline std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> folder_state(
+    const std::filesystem::path& folder) {
+    std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> state;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        struct stat info {};
-        ::stat(entry.path().c_str(), &info);
-        state[entry.path().filename().string()] = {
-            static_cast<std::uintmax_t>(info.st_size),
-            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+        std::uintmax_t size = entry.is_regular_file() ? entry.file_size() : 0;
+        state[entry.path().filename().string()] = {size, entry.last_write_time()};
     }
     return state;
 }
