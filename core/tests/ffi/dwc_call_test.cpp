@@ -111,6 +111,18 @@ TEST(DwcCall, WhiteSpaceAroundTheRequestIsAccepted) {
               R"({"error":"bad request: invalid value: integer `-1`, expected u64"})");
 }
 
+// A kind that carries "versions" uses the Litecoin main network when they are absent or null,
+// and a given record whole.
+TEST(DwcCall, AbsentOrNullVersionsAreTheLitecoinMainNetwork) {
+    const std::string key = R"("key":"0000000000000000000000000000000000000000000000000000000000000001")";
+    const std::string absent = call(R"({"op":"keyInfo",)" + key + "}");
+    EXPECT_EQ(absent.find(R"({"address":"ltc1q)"), 0u) << absent;
+    EXPECT_EQ(call(R"({"op":"keyInfo","versions":null,)" + key + "}"), absent);
+    EXPECT_EQ(call(R"({"op":"keyInfo","versions":[48,50,176,"ltc"],)" + key + "}"), absent);
+    const std::string test = call(R"({"op":"keyInfo","versions":{"p2pkh":111,"p2sh":58,"wif":239,"hrp":"tltc"},)" + key + "}");
+    EXPECT_EQ(test.find(R"({"address":"tltc1q)"), 0u) << test;
+}
+
 struct ReleasedBuffer {
     std::vector<char> bytes;
     int releases = 0;
