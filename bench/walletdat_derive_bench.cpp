@@ -1,0 +1,94 @@
+// Scan-key derivation against the primitives one child costs.
+//
+// RawChildPrimitives: one HMAC-SHA512 (32-byte key, 37-byte message), one
+// secp256k1_ec_seckey_tweak_add and one public key (create and serialise), the floor.
+// WildcardChild: keys_for_scan of wpkh(XPUB/*) over 10,000 children; time per child (items).
+// SingleKeyDescriptors/n: keys_for_scan of n descriptors wpkh(XPUB/0/i), each one fixed
+// key; time per descriptor (items) stays flat as n grows.
+
+#include <benchmark/benchmark.h>
+#include <secp256k1.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+#include <string>
+
+#include "bip32/extended_key.h"
+#include "crypto/hash.h"
+#include "crypto/secp256k1_context.h"
+#include "descriptor/scan.h"
+
+namespace {
+
+// The machine is shared: the fastest repetition is the one least disturbed by others.
+double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+
+walletdat::bip32::ExtendedPrivKey account_key() {
+    return *walletdat::bip32::parse_xprv(
+        "xprv9s21ZrQH143K3GJpoapnV8SFfukcVBSfeCficPSGfubmSFDxo1kuHnLisriDvSnRRuL2Qrg5ggqHKNVpxR86QEC8w35uxmGoggxtQTPvfUu");
+}
+
+void RawChildPrimitives(benchmark::State& state) {
+    const auto key = account_key();
+    std::uint8_t data[37] = {0x02};
+    std::uint32_t index = 0;
+    for (auto _ : state) {
+        data[36] = static_cast<std::uint8_t>(index++);
+        const auto mac = kesto::hmac_sha512(key.chain_code, data);
+        kesto::SecretArray<32> secret = key.secret;
+        if (secp256k1_ec_seckey_tweak_add(kesto::secp256k1_ctx(), secret.data(), mac.data()) != 1)
+            std::abort();
+        secp256k1_pubkey point;
+        if (secp256k1_ec_pubkey_create(kesto::secp256k1_ctx(), &point, secret.data()) != 1)
+            std::abort();
+        std::uint8_t out[33];
+        std::size_t length = sizeof out;
+        secp256k1_ec_pubkey_serialize(kesto::secp256k1_ctx(), out, &length, &point,
+                                      SECP256K1_EC_COMPRESSED);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(RawChildPrimitives)->ComputeStatistics("min", fastest);
+
+walletdat::ExtractedDescriptor descriptor(const walletdat::bip32::ExtendedPrivKey& key,
+                                          const std::string& path, std::int32_t range_end) {
+    walletdat::ExtractedDescriptor d;
+    d.public_text = "wpkh(" + key.to_xpub_string() + path + ")";
+    d.extended_keys.push_back(key);
+    d.range_end = range_end;
+    return d;
+}
+
+void WildcardChild(benchmark::State& state) {
+    constexpr std::int32_t children = 10000;
+    walletdat::Extracted extracted;
+    extracted.descriptors.push_back(descriptor(account_key(), "/*", children - 1));
+    for (auto _ : state) {
+        const auto keys = extracted.keys_for_scan(1);
+        if (keys.keys.size() != children) std::abort();
+        benchmark::DoNotOptimize(keys.keys.data());
+    }
+    state.SetItemsProcessed(state.iterations() * children);
+}
+BENCHMARK(WildcardChild)->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond);
+
+void SingleKeyDescriptors(benchmark::State& state) {
+    const auto key = account_key();
+    walletdat::Extracted extracted;
+    for (std::int64_t i = 0; i < state.range(0); ++i)
+        extracted.descriptors.push_back(descriptor(key, "/0/" + std::to_string(i), 0));
+    for (auto _ : state) {
+        const auto keys = extracted.keys_for_scan(1);
+        if (static_cast<std::int64_t>(keys.keys.size()) != state.range(0)) std::abort();
+        benchmark::DoNotOptimize(keys.keys.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(SingleKeyDescriptors)->ComputeStatistics("min", fastest)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+}  // namespace
+
+BENCHMARK_MAIN();
