@@ -145,6 +145,7 @@ private:
     Result<void> read_leaf_items(const PageHeader& header, std::vector<LeafItem>& items) const;
     Result<void> read_internal_children(const PageHeader& header, std::size_t depth);
     Result<kesto::SecureBytes> read_overflow(const LeafItem& item);
+    Result<void> count_collected(std::uint64_t bytes);
     Result<RecordPairs> walk(std::uint32_t root);
 
     Page image_;
@@ -154,6 +155,7 @@ private:
     PageSet used_overflow_{0};
     PageSet visited_{0};
     std::vector<Child> stack_;
+    std::uint64_t collected_ = 0;
 };
 
 Result<Page> Reader::page_bytes(std::uint32_t page) const {
@@ -253,8 +255,12 @@ Result<void> Reader::read_internal_children(const PageHeader& header, std::size_
 }
 
 Result<kesto::SecureBytes> Reader::read_overflow(const LeafItem& item) {
-    if (!item.overflow) return kesto::SecureBytes(item.data.begin(), item.data.end());
+    if (!item.overflow) {
+        if (auto counted = count_collected(item.data.size()); !counted) return counted.failure();
+        return kesto::SecureBytes(item.data.begin(), item.data.end());
+    }
     if (item.total_length > image_.size()) return corrupt("overflow item longer than the file");
+    if (auto counted = count_collected(item.total_length); !counted) return counted.failure();
     kesto::SecureBytes bytes;
     bytes.reserve(item.total_length);
     for (std::uint32_t number = item.first_page; number != 0;) {
@@ -275,6 +281,15 @@ Result<kesto::SecureBytes> Reader::read_overflow(const LeafItem& item) {
     }
     if (bytes.size() < item.total_length) return corrupt("overflow data shorter than its record says");
     return bytes;
+}
+
+// Every byte of a sound file belongs to at most one record, so the records together are
+// never larger than the file.  Items of one page that overlap, or that all point at the same
+// bytes, would otherwise make a small file ask for unbounded memory.
+Result<void> Reader::count_collected(std::uint64_t bytes) {
+    if (bytes > image_.size() - collected_) return corrupt("records hold more bytes than the file");
+    collected_ += bytes;
+    return {};
 }
 
 Result<RecordPairs> Reader::walk(std::uint32_t root) {

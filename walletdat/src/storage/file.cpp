@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -87,7 +88,12 @@ error::Result<std::size_t> ReadOnlyFile::read_once(std::span<std::uint8_t> buffe
 error::Result<kesto::SecureBytes> ReadOnlyFile::read_whole(std::span<const std::uint8_t> head) {
     if (size_ > SIZE_MAX / 2) return io_failure(EFBIG);
     std::size_t size = std::max<std::size_t>(static_cast<std::size_t>(size_), head.size());
-    kesto::SecureBytes image(size);
+    kesto::SecureBytes image;
+    try {
+        image.resize(size);
+    } catch (const std::bad_alloc&) {
+        return io_failure(ENOMEM);
+    }
     std::copy(head.begin(), head.end(), image.begin());
     std::size_t filled = head.size();
     while (filled < size) {

@@ -273,6 +273,13 @@ TEST(BdbBuiltImages, ItemAndWalkChecksGiveTheirErrors) {
              return b.build(l);
          },
          Error::Corrupt("overflow page is used twice")},
+        {"items that all point at the same bytes",
+         [](B& b) {
+             auto l = b.new_page();
+             b.leaf(l, std::vector<B::Item>(36, B::Item{1, Bytes(400, 'x'), 0, 0, 100}));
+             return b.build(l);
+         },
+         Error::Corrupt("records hold more bytes than the file")},
         {"an overflow reference to the tree's own leaf",
          [](B& b) { auto l = b.new_page(); b.leaf(l, {B::data("k"), B::overflow(l, 5)}); return b.build(l); },
          Error::Corrupt("overflow record points to a non-overflow page")},
