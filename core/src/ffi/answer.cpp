@@ -14,13 +14,15 @@ namespace {
 
 // Byte order of keys: std::string_view compares chars as unsigned, like memcmp.
 auto lower_bound_key(std::vector<AnswerMember>& members, std::string_view key) {
-    return std::lower_bound(members.begin(), members.end(), key,
-                            [](const AnswerMember& m, std::string_view k) { return m.key.view() < k; });
+    return std::lower_bound(
+        members.begin(), members.end(), key,
+        [](const AnswerMember& m, std::string_view k) { return m.key.view() < k; });
 }
 
 auto lower_bound_key(const std::vector<AnswerMember>& members, std::string_view key) {
-    return std::lower_bound(members.begin(), members.end(), key,
-                            [](const AnswerMember& m, std::string_view k) { return m.key.view() < k; });
+    return std::lower_bound(
+        members.begin(), members.end(), key,
+        [](const AnswerMember& m, std::string_view k) { return m.key.view() < k; });
 }
 
 void append_decimal(kesto::SecureText& out, std::uint64_t value) {
@@ -35,13 +37,27 @@ void write_string(kesto::SecureText& out, std::string_view text) {
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
-            case '"': out.append("\\\""); break;
-            case '\\': out.append("\\\\"); break;
-            case '\n': out.append("\\n"); break;
-            case '\r': out.append("\\r"); break;
-            case '\t': out.append("\\t"); break;
-            case '\b': out.append("\\b"); break;
-            case '\f': out.append("\\f"); break;
+            case '"':
+                out.append("\\\"");
+                break;
+            case '\\':
+                out.append("\\\\");
+                break;
+            case '\n':
+                out.append("\\n");
+                break;
+            case '\r':
+                out.append("\\r");
+                break;
+            case '\t':
+                out.append("\\t");
+                break;
+            case '\b':
+                out.append("\\b");
+                break;
+            case '\f':
+                out.append("\\f");
+                break;
             default:
                 if (byte < 0x20) {
                     out.append("\\u00");
@@ -57,10 +73,18 @@ void write_string(kesto::SecureText& out, std::string_view text) {
 
 void write_value(kesto::SecureText& out, const Answer& value) {
     switch (value.kind()) {
-        case Answer::Kind::Null: out.append("null"); break;
-        case Answer::Kind::Boolean: out.append(value.as_bool() ? "true" : "false"); break;
-        case Answer::Kind::Number: append_decimal(out, value.as_number()); break;
-        case Answer::Kind::Text: write_string(out, value.as_text()); break;
+        case Answer::Kind::Null:
+            out.append("null");
+            break;
+        case Answer::Kind::Boolean:
+            out.append(value.as_bool() ? "true" : "false");
+            break;
+        case Answer::Kind::Number:
+            append_decimal(out, value.as_number());
+            break;
+        case Answer::Kind::Text:
+            write_string(out, value.as_text());
+            break;
         case Answer::Kind::Array: {
             out.push_back('[');
             bool first = true;
@@ -90,7 +114,9 @@ void write_value(kesto::SecureText& out, const Answer& value) {
 
 }  // namespace
 
-Answer Answer::null() { return Answer(); }
+Answer Answer::null() {
+    return Answer();
+}
 
 Answer Answer::boolean(bool value) {
     Answer answer;
@@ -178,21 +204,30 @@ bool Answer::erase(std::string_view key) {
     return true;
 }
 
-std::span<const AnswerMember> Answer::members() const noexcept { return members_; }
+std::span<const AnswerMember> Answer::members() const noexcept {
+    return members_;
+}
 
 Answer& Answer::push(Answer value) {
     elements_.push_back(std::move(value));
     return *this;
 }
 
-std::span<Answer> Answer::elements() noexcept { return elements_; }
-std::span<const Answer> Answer::elements() const noexcept { return elements_; }
+std::span<Answer> Answer::elements() noexcept {
+    return elements_;
+}
+std::span<const Answer> Answer::elements() const noexcept {
+    return elements_;
+}
 
 std::size_t Answer::size() const noexcept {
     switch (kind_) {
-        case Kind::Array: return elements_.size();
-        case Kind::Object: return members_.size();
-        default: return 0;
+        case Kind::Array:
+            return elements_.size();
+        case Kind::Object:
+            return members_.size();
+        default:
+            return 0;
     }
 }
 

@@ -16,7 +16,7 @@ struct AnswerMember;
 // compared byte by byte, and every text is held in wiping storage, because answers carry
 // keys and WIF texts.
 class Answer {
-public:
+  public:
     enum class Kind { Null, Boolean, Number, Text, Array, Object };
 
     // Null.
@@ -64,7 +64,7 @@ public:
     std::uint64_t as_number() const noexcept { return number_; }
     std::string_view as_text() const noexcept { return text_.view(); }
 
-private:
+  private:
     Kind kind_ = Kind::Null;
     bool boolean_ = false;
     std::uint64_t number_ = 0;

@@ -19,7 +19,9 @@ AnswerRelease answer_release = [](char* buffer, std::size_t) { std::free(buffer)
 
 namespace {
 
-Answer bad_request(const std::string& message) { return error_answer("bad request: " + message); }
+Answer bad_request(const std::string& message) {
+    return error_answer("bad request: " + message);
+}
 
 // The request is decoded, handled and released (its secrets wiped) inside this function, so
 // nothing of it outlives the call.

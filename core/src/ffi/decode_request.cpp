@@ -28,7 +28,8 @@ template <>
 struct Schema<ParseKey> {
     static constexpr std::string_view name = "ParseKey";
     static inline const std::array<FieldRule<ParseKey>, 1> fields = {{
-        {"text", true, [](const JsonValue& v, ParseKey& r) { return store(r.text, decode_secret_text(v)); }},
+        {"text", true,
+         [](const JsonValue& v, ParseKey& r) { return store(r.text, decode_secret_text(v)); }},
     }};
 };
 
@@ -36,9 +37,12 @@ template <>
 struct Schema<KeyInfo> {
     static constexpr std::string_view name = "KeyInfo";
     static inline const std::array<FieldRule<KeyInfo>, 2> fields = {{
-        {"key", true, [](const JsonValue& v, KeyInfo& r) { return store(r.key, decode_secret_text(v)); }},
+        {"key", true,
+         [](const JsonValue& v, KeyInfo& r) { return store(r.key, decode_secret_text(v)); }},
         {"versions", false,
-         [](const JsonValue& v, KeyInfo& r) { return store_optional(r.versions, v, decode_versions); }},
+         [](const JsonValue& v, KeyInfo& r) {
+             return store_optional(r.versions, v, decode_versions);
+         }},
     }};
 };
 
@@ -46,7 +50,8 @@ template <>
 struct Schema<Wif> {
     static constexpr std::string_view name = "Wif";
     static inline const std::array<FieldRule<Wif>, 2> fields = {{
-        {"key", true, [](const JsonValue& v, Wif& r) { return store(r.key, decode_secret_text(v)); }},
+        {"key", true,
+         [](const JsonValue& v, Wif& r) { return store(r.key, decode_secret_text(v)); }},
         {"versions", false,
          [](const JsonValue& v, Wif& r) { return store_optional(r.versions, v, decode_versions); }},
     }};
@@ -97,7 +102,8 @@ template <>
 struct Schema<ParseLtc> {
     static constexpr std::string_view name = "ParseLtc";
     static inline const std::array<FieldRule<ParseLtc>, 1> fields = {{
-        {"text", true, [](const JsonValue& v, ParseLtc& r) { return store(r.text, decode_text(v)); }},
+        {"text", true,
+         [](const JsonValue& v, ParseLtc& r) { return store(r.text, decode_text(v)); }},
     }};
 };
 
@@ -131,7 +137,9 @@ struct Schema<PlanPayment> {
              return store_optional(r.versions, v, decode_versions);
          }},
         {"feeRate", false,
-         [](const JsonValue& v, PlanPayment& r) { return store_optional(r.fee_rate, v, decode_u64); }},
+         [](const JsonValue& v, PlanPayment& r) {
+             return store_optional(r.fee_rate, v, decode_u64);
+         }},
     }};
 };
 
@@ -141,7 +149,9 @@ struct Schema<DecodeTx> {
     static inline const std::array<FieldRule<DecodeTx>, 2> fields = {{
         {"hex", true, [](const JsonValue& v, DecodeTx& r) { return store(r.hex, decode_text(v)); }},
         {"versions", false,
-         [](const JsonValue& v, DecodeTx& r) { return store_optional(r.versions, v, decode_versions); }},
+         [](const JsonValue& v, DecodeTx& r) {
+             return store_optional(r.versions, v, decode_versions);
+         }},
     }};
 };
 
@@ -160,7 +170,9 @@ struct Schema<BuildPayment> {
         {"amount", true,
          [](const JsonValue& v, BuildPayment& r) { return store(r.amount, decode_text(v)); }},
         {"data", false,
-         [](const JsonValue& v, BuildPayment& r) { return store_optional(r.data, v, decode_text); }},
+         [](const JsonValue& v, BuildPayment& r) {
+             return store_optional(r.data, v, decode_text);
+         }},
         {"versions", false,
          [](const JsonValue& v, BuildPayment& r) {
              return store_optional(r.versions, v, decode_versions);
@@ -177,7 +189,9 @@ struct Schema<AddressesForKey> {
     static constexpr std::string_view name = "AddressesForKey";
     static inline const std::array<FieldRule<AddressesForKey>, 3> fields = {{
         {"key", true,
-         [](const JsonValue& v, AddressesForKey& r) { return store(r.key, decode_secret_text(v)); }},
+         [](const JsonValue& v, AddressesForKey& r) {
+             return store(r.key, decode_secret_text(v));
+         }},
         {"compressed", true,
          [](const JsonValue& v, AddressesForKey& r) {
              return store(r.compressed, decode_boolean(v));
@@ -202,9 +216,13 @@ struct Schema<PlanSweep> {
         {"toAddress", true,
          [](const JsonValue& v, PlanSweep& r) { return store(r.to_address, decode_text(v)); }},
         {"feeRate", false,
-         [](const JsonValue& v, PlanSweep& r) { return store_optional(r.fee_rate, v, decode_u64); }},
+         [](const JsonValue& v, PlanSweep& r) {
+             return store_optional(r.fee_rate, v, decode_u64);
+         }},
         {"versions", false,
-         [](const JsonValue& v, PlanSweep& r) { return store_optional(r.versions, v, decode_versions); }},
+         [](const JsonValue& v, PlanSweep& r) {
+             return store_optional(r.versions, v, decode_versions);
+         }},
     }};
 };
 
@@ -247,7 +265,9 @@ struct Schema<PlanSweepSession> {
              return store(r.raw_txs, decode_raw_txs(v));
          }},
         {"toAddress", true,
-         [](const JsonValue& v, PlanSweepSession& r) { return store(r.to_address, decode_text(v)); }},
+         [](const JsonValue& v, PlanSweepSession& r) {
+             return store(r.to_address, decode_text(v));
+         }},
         {"feeRate", false,
          [](const JsonValue& v, PlanSweepSession& r) {
              return store_optional(r.fee_rate, v, decode_u64);
@@ -306,7 +326,9 @@ struct Schema<BuildSweep> {
         {"toAddress", true,
          [](const JsonValue& v, BuildSweep& r) { return store(r.to_address, decode_text(v)); }},
         {"feeRate", false,
-         [](const JsonValue& v, BuildSweep& r) { return store_optional(r.fee_rate, v, decode_u64); }},
+         [](const JsonValue& v, BuildSweep& r) {
+             return store_optional(r.fee_rate, v, decode_u64);
+         }},
         {"versions", false,
          [](const JsonValue& v, BuildSweep& r) {
              return store_optional(r.versions, v, decode_versions);
@@ -378,7 +400,8 @@ kesto::Result<std::size_t> read_op(JsonReader& reader) {
     auto op = reader.read_string();
     if (!op) return std::move(op).failure();
     const auto found = std::find(request_ops.begin(), request_ops.end(), op->view());
-    if (found == request_ops.end()) return kesto::Failure{reader.error(unknown_variant(op->view()))};
+    if (found == request_ops.end())
+        return kesto::Failure{reader.error(unknown_variant(op->view()))};
     return static_cast<std::size_t>(found - request_ops.begin());
 }
 
@@ -392,7 +415,8 @@ kesto::Result<Request> decode_object_form(JsonReader& reader) {
     while (more) {
         reader.skip_whitespace();
         if (reader.at_end()) return kesto::Failure{reader.error("EOF while parsing an object")};
-        if (reader.peek() != '"') return kesto::Failure{reader.error_at_next("key must be a string")};
+        if (reader.peek() != '"')
+            return kesto::Failure{reader.error_at_next("key must be a string")};
         auto name = reader.read_string();
         if (!name) return std::move(name).failure();
         const bool is_op = name->view() == "op";

@@ -101,6 +101,8 @@ struct Dispatch {
 
 }  // namespace
 
-kesto::Result<Answer> handle_request(Request request) { return std::visit(Dispatch{}, request); }
+kesto::Result<Answer> handle_request(Request request) {
+    return std::visit(Dispatch{}, request);
+}
 
 }  // namespace dwc

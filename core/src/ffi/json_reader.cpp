@@ -9,7 +9,9 @@
 namespace dwc {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 void append_utf8(kesto::SecureText& out, unsigned code_point) {
     if (code_point < 0x80) {
@@ -79,14 +81,17 @@ void JsonReader::skip_whitespace() noexcept {
 std::string JsonReader::error_at(std::string_view message, std::size_t end) const {
     end = std::min(end, text_.size());
     const std::string_view read = text_.substr(0, end);
-    const std::size_t line = 1 + static_cast<std::size_t>(std::count(read.begin(), read.end(), '\n'));
+    const std::size_t line =
+        1 + static_cast<std::size_t>(std::count(read.begin(), read.end(), '\n'));
     const std::size_t line_start = read.rfind('\n');
     const std::size_t column = line_start == std::string_view::npos ? end : end - line_start - 1;
     return std::string(message) + " at line " + std::to_string(line) + " column " +
            std::to_string(column);
 }
 
-std::string JsonReader::error(std::string_view message) const { return error_at(message, offset_); }
+std::string JsonReader::error(std::string_view message) const {
+    return error_at(message, offset_);
+}
 
 std::string JsonReader::error_at_next(std::string_view message) const {
     return error_at(message, offset_ + 1);
@@ -107,7 +112,8 @@ kesto::Result<JsonValue> JsonReader::read_value() {
     skip_whitespace();
     if (at_end()) return kesto::Failure{error("EOF while parsing a value")};
     switch (peek()) {
-        case 'n': return read_ident("null", JsonValue{});
+        case 'n':
+            return read_ident("null", JsonValue{});
         case 't': {
             JsonValue value;
             value.type = JsonValue::Type::Boolean;
@@ -127,8 +133,10 @@ kesto::Result<JsonValue> JsonReader::read_value() {
             value.text = std::move(*text);
             return value;
         }
-        case '[': return read_array();
-        case '{': return read_object();
+        case '[':
+            return read_array();
+        case '{':
+            return read_object();
         default:
             if (peek() == '-' || is_digit(peek())) return read_number();
             return kesto::Failure{error_at_next("expected value")};
@@ -188,9 +196,9 @@ kesto::Result<JsonValue> JsonReader::read_number() {
             // -0 is a double; so is anything below the smallest signed 64-bit integer.
             if (magnitude != 0 && magnitude <= most_negative) {
                 value.type = JsonValue::Type::Signed;
-                value.signed_number =
-                    magnitude == most_negative ? std::numeric_limits<std::int64_t>::min()
-                                               : -static_cast<std::int64_t>(magnitude);
+                value.signed_number = magnitude == most_negative
+                                          ? std::numeric_limits<std::int64_t>::min()
+                                          : -static_cast<std::int64_t>(magnitude);
                 return value;
             }
         }
@@ -253,14 +261,30 @@ kesto::Result<kesto::SecureText> JsonReader::read_string() {
         const char escape = peek();
         advance();
         switch (escape) {
-            case '"': text.push_back('"'); break;
-            case '\\': text.push_back('\\'); break;
-            case '/': text.push_back('/'); break;
-            case 'b': text.push_back('\b'); break;
-            case 'f': text.push_back('\f'); break;
-            case 'n': text.push_back('\n'); break;
-            case 'r': text.push_back('\r'); break;
-            case 't': text.push_back('\t'); break;
+            case '"':
+                text.push_back('"');
+                break;
+            case '\\':
+                text.push_back('\\');
+                break;
+            case '/':
+                text.push_back('/');
+                break;
+            case 'b':
+                text.push_back('\b');
+                break;
+            case 'f':
+                text.push_back('\f');
+                break;
+            case 'n':
+                text.push_back('\n');
+                break;
+            case 'r':
+                text.push_back('\r');
+                break;
+            case 't':
+                text.push_back('\t');
+                break;
             case 'u': {
                 auto code = read_hex4();
                 if (!code) return std::move(code).failure();
@@ -285,7 +309,8 @@ kesto::Result<kesto::SecureText> JsonReader::read_string() {
                 append_utf8(text, code_point);
                 break;
             }
-            default: return kesto::Failure{error("invalid escape")};
+            default:
+                return kesto::Failure{error("invalid escape")};
         }
     }
 }

@@ -15,7 +15,7 @@ namespace dwc {
 // to the reader's position.  Every array or object opened takes one level of the nesting
 // budget; the reader refuses the one that would use the last level.
 class JsonReader {
-public:
+  public:
     JsonReader(std::string_view text, std::size_t nesting_budget) noexcept
         : text_(text), budget_(nesting_budget) {}
 
@@ -40,7 +40,7 @@ public:
     // message at the next byte, which counts as read.
     std::string error_at_next(std::string_view message) const;
 
-private:
+  private:
     std::string error_at(std::string_view message, std::size_t end) const;
     kesto::Result<JsonValue> read_ident(std::string_view ident, JsonValue value);
     kesto::Result<JsonValue> read_number();

@@ -9,9 +9,10 @@ namespace {
 
 std::string integer_text(const JsonValue& value) {
     char digits[24];
-    const auto end = value.type == JsonValue::Type::Signed
-                         ? std::to_chars(std::begin(digits), std::end(digits), value.signed_number).ptr
-                         : std::to_chars(std::begin(digits), std::end(digits), value.unsigned_number).ptr;
+    const auto end =
+        value.type == JsonValue::Type::Signed
+            ? std::to_chars(std::begin(digits), std::end(digits), value.signed_number).ptr
+            : std::to_chars(std::begin(digits), std::end(digits), value.unsigned_number).ptr;
     return std::string(digits, end);
 }
 
@@ -20,7 +21,8 @@ std::string integer_text(const JsonValue& value) {
 std::string double_text(double number) {
     char buffer[40];
     const auto end =
-        std::to_chars(std::begin(buffer), std::end(buffer), number, std::chars_format::scientific).ptr;
+        std::to_chars(std::begin(buffer), std::end(buffer), number, std::chars_format::scientific)
+            .ptr;
     const std::string_view scientific(buffer, static_cast<std::size_t>(end - buffer));
     const std::size_t e = scientific.find('e');
     std::string_view mantissa = scientific.substr(0, e);
@@ -61,11 +63,21 @@ std::string quoted(std::string_view text) {
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (byte < 0x20 || byte == 0x7F) {
                     out += "\\u{";
@@ -86,7 +98,8 @@ std::string quoted(std::string_view text) {
 kesto::Result<std::uint64_t> decode_unsigned(const JsonValue& value, std::uint64_t max,
                                              std::string_view expected) {
     if (value.type == JsonValue::Type::Unsigned) {
-        if (value.unsigned_number > max) return kesto::Failure{invalid_integer_value(value, expected)};
+        if (value.unsigned_number > max)
+            return kesto::Failure{invalid_integer_value(value, expected)};
         return value.unsigned_number;
     }
     if (value.type == JsonValue::Type::Signed) {
@@ -99,14 +112,21 @@ kesto::Result<std::uint64_t> decode_unsigned(const JsonValue& value, std::uint64
 
 std::string describe(const JsonValue& value) {
     switch (value.type) {
-        case JsonValue::Type::Null: return "null";
-        case JsonValue::Type::Boolean: return value.boolean ? "boolean `true`" : "boolean `false`";
+        case JsonValue::Type::Null:
+            return "null";
+        case JsonValue::Type::Boolean:
+            return value.boolean ? "boolean `true`" : "boolean `false`";
         case JsonValue::Type::Unsigned:
-        case JsonValue::Type::Signed: return "integer `" + integer_text(value) + "`";
-        case JsonValue::Type::Double: return "floating point `" + double_text(value.double_number) + "`";
-        case JsonValue::Type::String: return "string " + quoted(value.text.view());
-        case JsonValue::Type::Array: return "sequence";
-        case JsonValue::Type::Object: return "map";
+        case JsonValue::Type::Signed:
+            return "integer `" + integer_text(value) + "`";
+        case JsonValue::Type::Double:
+            return "floating point `" + double_text(value.double_number) + "`";
+        case JsonValue::Type::String:
+            return "string " + quoted(value.text.view());
+        case JsonValue::Type::Array:
+            return "sequence";
+        case JsonValue::Type::Object:
+            return "map";
     }
     return {};
 }
@@ -116,7 +136,8 @@ std::string invalid_type(const JsonValue& value, std::string_view expected) {
 }
 
 std::string invalid_integer_value(const JsonValue& value, std::string_view expected) {
-    return "invalid value: integer `" + integer_text(value) + "`, expected " + std::string(expected);
+    return "invalid value: integer `" + integer_text(value) + "`, expected " +
+           std::string(expected);
 }
 
 std::string missing_field(std::string_view name) {
@@ -128,17 +149,20 @@ std::string duplicate_field(std::string_view name) {
 }
 
 kesto::Result<std::string> decode_text(const JsonValue& value) {
-    if (value.type != JsonValue::Type::String) return kesto::Failure{invalid_type(value, "a string")};
+    if (value.type != JsonValue::Type::String)
+        return kesto::Failure{invalid_type(value, "a string")};
     return std::string(value.text.view());
 }
 
 kesto::Result<kesto::SecureText> decode_secret_text(const JsonValue& value) {
-    if (value.type != JsonValue::Type::String) return kesto::Failure{invalid_type(value, "a string")};
+    if (value.type != JsonValue::Type::String)
+        return kesto::Failure{invalid_type(value, "a string")};
     return kesto::SecureText(value.text.view());
 }
 
 kesto::Result<bool> decode_boolean(const JsonValue& value) {
-    if (value.type != JsonValue::Type::Boolean) return kesto::Failure{invalid_type(value, "a boolean")};
+    if (value.type != JsonValue::Type::Boolean)
+        return kesto::Failure{invalid_type(value, "a boolean")};
     return value.boolean;
 }
 
@@ -165,7 +189,8 @@ kesto::Result<std::uint64_t> decode_usize(const JsonValue& value) {
 kesto::Result<std::int64_t> decode_i64(const JsonValue& value) {
     if (value.type == JsonValue::Type::Signed) return value.signed_number;
     if (value.type == JsonValue::Type::Unsigned) {
-        if (value.unsigned_number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        if (value.unsigned_number >
+            static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
             return kesto::Failure{invalid_integer_value(value, "i64")};
         }
         return static_cast<std::int64_t>(value.unsigned_number);

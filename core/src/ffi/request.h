@@ -145,24 +145,22 @@ struct BuildSweep {
 namespace dwc {
 
 // One request; the variant's index is the kind number, in the order of request_ops.
-using Request = std::variant<requests::NewKey, requests::ParseKey, requests::KeyInfo,
-                             requests::Wif, requests::DecodeAddress, requests::DepositAddress,
-                             requests::PegOutData, requests::ParseLtc, requests::FormatLtc,
-                             requests::PlanPayment, requests::DecodeTx, requests::BuildPayment,
-                             requests::AddressesForKey, requests::PlanSweep,
-                             requests::InspectWalletDat, requests::OpenWalletDat,
-                             requests::PlanSweepSession, requests::BuildSweepSession,
-                             requests::CloseSession, requests::BuildSweep>;
+using Request =
+    std::variant<requests::NewKey, requests::ParseKey, requests::KeyInfo, requests::Wif,
+                 requests::DecodeAddress, requests::DepositAddress, requests::PegOutData,
+                 requests::ParseLtc, requests::FormatLtc, requests::PlanPayment, requests::DecodeTx,
+                 requests::BuildPayment, requests::AddressesForKey, requests::PlanSweep,
+                 requests::InspectWalletDat, requests::OpenWalletDat, requests::PlanSweepSession,
+                 requests::BuildSweepSession, requests::CloseSession, requests::BuildSweep>;
 
 inline constexpr std::size_t request_kind_count = std::variant_size_v<Request>;
 
 // The "op" text of each kind, by kind number.
 inline constexpr std::array<std::string_view, request_kind_count> request_ops = {
-    "newKey",          "parseKey",         "keyInfo",           "wif",
-    "decodeAddress",   "depositAddress",   "pegOutData",        "parseLtc",
-    "formatLtc",       "planPayment",      "decodeTx",          "buildPayment",
-    "addressesForKey", "planSweep",        "inspectWalletDat",  "openWalletDat",
-    "planSweepSession", "buildSweepSession", "closeSession",    "buildSweep",
+    "newKey",         "parseKey",         "keyInfo",           "wif",          "decodeAddress",
+    "depositAddress", "pegOutData",       "parseLtc",          "formatLtc",    "planPayment",
+    "decodeTx",       "buildPayment",     "addressesForKey",   "planSweep",    "inspectWalletDat",
+    "openWalletDat",  "planSweepSession", "buildSweepSession", "closeSession", "buildSweep",
 };
 
 }  // namespace dwc

@@ -14,17 +14,20 @@ kesto::Result<Record> decode_record(const JsonValue& value,
                                     std::string_view name) {
     const std::string expected = "struct " + std::string(name);
     switch (value.type) {
-        case JsonValue::Type::Object: return decode_members(value.members, fields);
+        case JsonValue::Type::Object:
+            return decode_members(value.members, fields);
         case JsonValue::Type::Array:
             return decode_elements(value.elements, fields, expected + " with " + element_count(N));
-        default: return kesto::Failure{invalid_type(value, expected)};
+        default:
+            return kesto::Failure{invalid_type(value, expected)};
     }
 }
 
 template <typename Record>
 kesto::Result<std::vector<Record>> decode_list(const JsonValue& value,
                                                kesto::Result<Record> (*decode)(const JsonValue&)) {
-    if (value.type != JsonValue::Type::Array) return kesto::Failure{invalid_type(value, "a sequence")};
+    if (value.type != JsonValue::Type::Array)
+        return kesto::Failure{invalid_type(value, "a sequence")};
     std::vector<Record> list;
     list.reserve(value.elements.size());
     for (const JsonValue& element : value.elements) {

@@ -23,14 +23,17 @@ TEST(Answer, ObjectMembersAreInByteOrderOfTheirKeys) {
                             "keyCount", "Z", "a", "\xC3\xA4", "~"}) {
         answer.put(key, Answer::number(1));
     }
-    EXPECT_EQ(written(answer),
-              "{\"Z\":1,\"a\":1,\"keyCount\":1,\"keyRef\":1,\"p2pkh\":1,\"p2shP2wpkh\":1,\"p2tr\":1,"
-              "\"p2wpkh\":1,\"publicKey\":1,\"~\":1,\"\xC3\xA4\":1}");
+    EXPECT_EQ(
+        written(answer),
+        "{\"Z\":1,\"a\":1,\"keyCount\":1,\"keyRef\":1,\"p2pkh\":1,\"p2shP2wpkh\":1,\"p2tr\":1,"
+        "\"p2wpkh\":1,\"publicKey\":1,\"~\":1,\"\xC3\xA4\":1}");
 }
 
 TEST(Answer, PuttingAPresentKeyReplacesItsValue) {
     Answer answer = Answer::object();
-    answer.put("txid", Answer::text("a")).put("fee", Answer::decimal(5)).put("txid", Answer::text("b"));
+    answer.put("txid", Answer::text("a"))
+        .put("fee", Answer::decimal(5))
+        .put("txid", Answer::text("b"));
     EXPECT_EQ(answer.size(), 2u);
     EXPECT_EQ(written(answer), R"({"fee":"5","txid":"b"})");
 }
@@ -67,17 +70,20 @@ TEST(Answer, ValueForms) {
 }
 
 TEST(Answer, TextsAreEscapedAndTheAnswerStaysOneLine) {
-    const std::string control = std::string("a\"b\\c\nd\re\tf\bg\fh") + '\0' + "\x01\x1F\x7F" + "\xE2\x82\xAC";
-    EXPECT_EQ(written(dwc::error_answer(control)),
-              "{\"error\":\"a\\\"b\\\\c\\nd\\re\\tf\\bg\\fh\\u0000\\u0001\\u001f\x7F\xE2\x82\xAC\"}");
+    const std::string control =
+        std::string("a\"b\\c\nd\re\tf\bg\fh") + '\0' + "\x01\x1F\x7F" + "\xE2\x82\xAC";
+    EXPECT_EQ(
+        written(dwc::error_answer(control)),
+        "{\"error\":\"a\\\"b\\\\c\\nd\\re\\tf\\bg\\fh\\u0000\\u0001\\u001f\x7F\xE2\x82\xAC\"}");
 }
 
 TEST(Answer, ErrorAnswers) {
     EXPECT_EQ(written(dwc::error_answer("there is nothing to sweep")),
               R"({"error":"there is nothing to sweep"})");
-    EXPECT_EQ(written(dwc::wallet_error_answer("The passphrase is not correct for this wallet.",
-                                               "wrongPassphrase")),
-              R"({"code":"wrongPassphrase","error":"The passphrase is not correct for this wallet."})");
+    EXPECT_EQ(
+        written(dwc::wallet_error_answer("The passphrase is not correct for this wallet.",
+                                         "wrongPassphrase")),
+        R"({"code":"wrongPassphrase","error":"The passphrase is not correct for this wallet."})");
 }
 
 TEST(Answer, BufferIsTextLengthPlusNul) {

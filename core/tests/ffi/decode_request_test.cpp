@@ -50,12 +50,19 @@ TEST(DecodeRequest, Envelope) {
         {" \t\n  ", "EOF while parsing a value at line 2 column 2"},
         {"{}", "missing field `op` at line 1 column 2"},
         {"[]", "missing field `op` at line 1 column 2"},
-        {"5", "invalid type: integer `5`, expected internally tagged enum Request at line 1 column 1"},
-        {"-7", "invalid type: integer `-7`, expected internally tagged enum Request at line 1 column 2"},
-        {"\"x\"", "invalid type: string \"x\", expected internally tagged enum Request at line 1 column 3"},
+        {"5",
+         "invalid type: integer `5`, expected internally tagged enum Request at line 1 column 1"},
+        {"-7",
+         "invalid type: integer `-7`, expected internally tagged enum Request at line 1 column 2"},
+        {"\"x\"",
+         "invalid type: string \"x\", expected internally tagged enum Request at line 1 column 3"},
         {"null", "invalid type: null, expected internally tagged enum Request at line 1 column 4"},
-        {"true", "invalid type: boolean `true`, expected internally tagged enum Request at line 1 column 4"},
-        {"2.5", "invalid type: floating point `2.5`, expected internally tagged enum Request at line 1 column 3"},
+        {"true",
+         "invalid type: boolean `true`, expected internally tagged enum Request at line 1 column "
+         "4"},
+        {"2.5",
+         "invalid type: floating point `2.5`, expected internally tagged enum Request at line 1 "
+         "column 3"},
         {"nul", "EOF while parsing a value at line 1 column 3"},
         {"nulx", "expected ident at line 1 column 4"},
         {"x", "expected value at line 1 column 1"},
@@ -80,11 +87,14 @@ TEST(DecodeRequest, NestingBudgetAllows127Levels) {
 
 TEST(DecodeRequest, Op) {
     expect_outcomes({
-        {R"({"op":"NewKey"})", "unknown variant `NewKey`, expected " + all_ops + " at line 1 column 14"},
+        {R"({"op":"NewKey"})",
+         "unknown variant `NewKey`, expected " + all_ops + " at line 1 column 14"},
         {R"({"op":""})", "unknown variant ``, expected " + all_ops + " at line 1 column 8"},
-        {R"({"op":5})", "invalid type: integer `5`, expected variant identifier at line 1 column 7"},
+        {R"({"op":5})",
+         "invalid type: integer `5`, expected variant identifier at line 1 column 7"},
         {R"({"op":null})", "invalid type: null, expected variant identifier at line 1 column 10"},
-        {R"({"op":["newKey"]})", "invalid type: sequence, expected variant identifier at line 1 column 6"},
+        {R"({"op":["newKey"]})",
+         "invalid type: sequence, expected variant identifier at line 1 column 6"},
         {R"({"op":{}})", "invalid type: map, expected variant identifier at line 1 column 6"},
         {R"({"op":"newKey","op":"newKey"})", "duplicate field `op` at line 1 column 19"},
         {R"({"op":"newKey","op":5})", "duplicate field `op` at line 1 column 19"},
@@ -94,7 +104,8 @@ TEST(DecodeRequest, Op) {
         {R"([5])", "invalid type: integer `5`, expected variant identifier at line 1 column 2"},
         {R"(["wIf","k"])", "unknown variant `wIf`, expected " + all_ops + " at line 1 column 6"},
         // Reading the text comes first: a bad op wins over a later syntax fault and field faults.
-        {R"({"op":"nope",)", "unknown variant `nope`, expected " + all_ops + " at line 1 column 12"},
+        {R"({"op":"nope",)",
+         "unknown variant `nope`, expected " + all_ops + " at line 1 column 12"},
         {R"({"key":5,"op":"keyInfo","x":)", "EOF while parsing a value at line 1 column 28"},
     });
 }
@@ -122,8 +133,10 @@ TEST(DecodeRequest, ObjectSyntax) {
         {R"({"op":"newKey","x":1e400})", "number out of range at line 1 column 24"},
         {R"({"op":"newKey","x":-1e400})", "number out of range at line 1 column 25"},
         {R"({"op":"newKey","x":1e-400})", "ok"},
-        {R"({"op":"newKey","x":"\ud800"})", "lone leading surrogate in hex escape at line 1 column 26"},
-        {R"({"op":"newKey","x":"\ud800\u0041"})", "lone leading surrogate in hex escape at line 1 column 32"},
+        {R"({"op":"newKey","x":"\ud800"})",
+         "lone leading surrogate in hex escape at line 1 column 26"},
+        {R"({"op":"newKey","x":"\ud800\u0041"})",
+         "lone leading surrogate in hex escape at line 1 column 32"},
         {R"({"op":"newKey","x":"\udc00"})", "invalid unicode code point at line 1 column 26"},
         {R"({"op":"newKey","x":"\ud83d\ude00 \u0000 \/"})", "ok"},
         {"{\n\"op\":\"newKey\",\n\"x\":tru}", "expected ident at line 3 column 8"},
@@ -137,7 +150,8 @@ TEST(DecodeRequest, MemberForm) {
         {R"({"key":"k","op":"keyInfo"})", "ok"},
         {R"({"op":"keyInfo"})", "missing field `key`"},
         {R"({"op":"keyInfo","key":null})", "invalid type: null, expected a string"},
-        {R"({"op":"keyInfo","key":"k","versions":null,"versions":null})", "duplicate field `versions`"},
+        {R"({"op":"keyInfo","key":"k","versions":null,"versions":null})",
+         "duplicate field `versions`"},
         {R"({"op":"keyInfo","key":"k","Key":1,"x":1,"x":2})", "ok"},
         {R"({"op":"keyInfo","key":"k","versions":"x"})",
          "invalid type: string \"x\", expected struct Versions"},
@@ -146,7 +160,8 @@ TEST(DecodeRequest, MemberForm) {
         {R"({"op":"depositAddress","address":"a","signers":5})",
          "invalid type: integer `5`, expected struct Signers"},
         // The earlier member's failure wins; value failures come before missing fields.
-        {R"({"op":"planPayment","fromAddress":"a","utxos":[],"rawTxs":{}})", "missing field `toAddress`"},
+        {R"({"op":"planPayment","fromAddress":"a","utxos":[],"rawTxs":{}})",
+         "missing field `toAddress`"},
         {R"({"op":"planPayment","fromAddress":"a","utxos":{},"rawTxs":{}})",
          "invalid type: map, expected a sequence"},
         {R"({"op":"planPayment","amount":5,"fromAddress":7})",
@@ -176,10 +191,14 @@ TEST(DecodeRequest, Numbers) {
          "invalid value: integer `-9223372036854775808`, expected u64"},
         {R"({"op":"formatLtc","litoshis":-9223372036854775809})",
          "invalid type: floating point `-9.223372036854776e18`, expected u64"},
-        {R"({"op":"formatLtc","litoshis":-0})", "invalid type: floating point `-0.0`, expected u64"},
-        {R"({"op":"formatLtc","litoshis":1.5})", "invalid type: floating point `1.5`, expected u64"},
-        {R"({"op":"formatLtc","litoshis":1.0})", "invalid type: floating point `1.0`, expected u64"},
-        {R"({"op":"formatLtc","litoshis":1e2})", "invalid type: floating point `100.0`, expected u64"},
+        {R"({"op":"formatLtc","litoshis":-0})",
+         "invalid type: floating point `-0.0`, expected u64"},
+        {R"({"op":"formatLtc","litoshis":1.5})",
+         "invalid type: floating point `1.5`, expected u64"},
+        {R"({"op":"formatLtc","litoshis":1.0})",
+         "invalid type: floating point `1.0`, expected u64"},
+        {R"({"op":"formatLtc","litoshis":1e2})",
+         "invalid type: floating point `100.0`, expected u64"},
         {R"({"op":"formatLtc","litoshis":"5"})", "invalid type: string \"5\", expected u64"},
         {R"({"op":"formatLtc","litoshis":true})", "invalid type: boolean `true`, expected u64"},
         {R"({"op":"formatLtc","litoshis":"a\"b\\c\nd"})",
@@ -187,7 +206,8 @@ TEST(DecodeRequest, Numbers) {
         {R"({"op":"openWalletDat","path":"p","gap":4294967295})", "ok"},
         {R"({"op":"openWalletDat","path":"p","gap":4294967296})",
          "invalid value: integer `4294967296`, expected u32"},
-        {R"({"op":"openWalletDat","path":"p","gap":-3})", "invalid value: integer `-3`, expected u32"},
+        {R"({"op":"openWalletDat","path":"p","gap":-3})",
+         "invalid value: integer `-3`, expected u32"},
         {R"({"op":"planSweep","inputs":[],"keys":[],"rawTxs":{},"toAddress":"t","feeRate":2.5})",
          "invalid type: floating point `2.5`, expected u64"},
     });
@@ -197,12 +217,15 @@ TEST(DecodeRequest, ArrayForm) {
     expect_outcomes({
         {R"(["newKey"])", "ok"},
         {R"(["newKey",1])", "invalid length 1, expected 0 elements in sequence"},
-        {R"(["parseKey"])", "invalid length 0, expected struct variant Request::ParseKey with 1 element"},
+        {R"(["parseKey"])",
+         "invalid length 0, expected struct variant Request::ParseKey with 1 element"},
         {R"(["parseKey","a","b"])", "invalid length 2, expected 1 element in sequence"},
-        {R"(["keyInfo","k"])", "invalid length 1, expected struct variant Request::KeyInfo with 2 elements"},
+        {R"(["keyInfo","k"])",
+         "invalid length 1, expected struct variant Request::KeyInfo with 2 elements"},
         {R"(["keyInfo","k",null])", "ok"},
         {R"(["keyInfo",5])", "invalid type: integer `5`, expected a string"},
-        {R"(["keyInfo","k",[48,50,176,"ltc"],1])", "invalid length 3, expected 2 elements in sequence"},
+        {R"(["keyInfo","k",[48,50,176,"ltc"],1])",
+         "invalid length 3, expected 2 elements in sequence"},
         {R"(["keyInfo" , "k" , null ,])", "trailing comma at line 1 column 26"},
         {R"(["keyInfo","k")", "EOF while parsing a list at line 1 column 14"},
         {R"([)", "EOF while parsing a list at line 1 column 1"},
@@ -220,15 +243,18 @@ TEST(DecodeRequest, EveryKindDecodesToItsIndex) {
         {R"({"op":"pegOutData","address":"a"})", 6},
         {R"({"op":"parseLtc","text":"1.5"})", 7},
         {R"({"op":"formatLtc","litoshis":5})", 8},
-        {R"({"op":"planPayment","fromAddress":"a","utxos":[],"rawTxs":{},"toAddress":"b","amount":"1"})", 9},
+        {R"({"op":"planPayment","fromAddress":"a","utxos":[],"rawTxs":{},"toAddress":"b","amount":"1"})",
+         9},
         {R"({"op":"decodeTx","hex":"00"})", 10},
-        {R"({"op":"buildPayment","key":"k","utxos":[],"rawTxs":{},"toAddress":"b","amount":"1"})", 11},
+        {R"({"op":"buildPayment","key":"k","utxos":[],"rawTxs":{},"toAddress":"b","amount":"1"})",
+         11},
         {R"({"op":"addressesForKey","key":"k","compressed":true})", 12},
         {R"({"op":"planSweep","inputs":[],"keys":[],"rawTxs":{},"toAddress":"t"})", 13},
         {R"({"op":"inspectWalletDat","path":"p"})", 14},
         {R"({"op":"openWalletDat","path":"p"})", 15},
         {R"({"op":"planSweepSession","session":"s","inputs":[],"rawTxs":{},"toAddress":"t"})", 16},
-        {R"({"op":"buildSweepSession","session":"s","inputs":[],"rawTxs":{},"toAddress":"t","unsignedHex":"u"})", 17},
+        {R"({"op":"buildSweepSession","session":"s","inputs":[],"rawTxs":{},"toAddress":"t","unsignedHex":"u"})",
+         17},
         {R"({"op":"closeSession","session":"s"})", 18},
         {R"({"op":"buildSweep","inputs":[],"keys":[],"rawTxs":{},"toAddress":"t"})", 19},
     };
@@ -240,10 +266,10 @@ TEST(DecodeRequest, EveryKindDecodesToItsIndex) {
 }
 
 TEST(DecodeRequest, FieldsHoldTheGivenValues) {
-    auto request = decode(
-        R"({"feeRate":0,"amount":"1000","op":"planPayment","fromAddress":"ltc1\u0071a",)"
-        R"("utxos":[["t",1,"5","s",-5]],"rawTxs":{"t":"01","t":"02"},"toAddress":"b",)"
-        R"("data":null,"versions":{"hrp":"","p2pkh":1,"p2sh":2,"wif":3}})");
+    auto request =
+        decode(R"({"feeRate":0,"amount":"1000","op":"planPayment","fromAddress":"ltc1\u0071a",)"
+               R"("utxos":[["t",1,"5","s",-5]],"rawTxs":{"t":"01","t":"02"},"toAddress":"b",)"
+               R"("data":null,"versions":{"hrp":"","p2pkh":1,"p2sh":2,"wif":3}})");
     ASSERT_TRUE(request) << request.error();
     const auto& plan = std::get<dwc::requests::PlanPayment>(*request);
     EXPECT_EQ(plan.from_address, "ltc1qa");
@@ -258,9 +284,9 @@ TEST(DecodeRequest, FieldsHoldTheGivenValues) {
 }
 
 TEST(DecodeRequest, OptionalFieldsAbsentOrNullAreAbsentAndEmptyTextIsPresent) {
-    auto absent = decode(R"({"op":"buildSweep","inputs":[],"keys":[],"rawTxs":{},"toAddress":"t"})");
-    auto null = decode(
-        R"(["buildSweep",[[ "x",0,7]],[["k",false]],{},"t",null,null,""])");
+    auto absent =
+        decode(R"({"op":"buildSweep","inputs":[],"keys":[],"rawTxs":{},"toAddress":"t"})");
+    auto null = decode(R"(["buildSweep",[[ "x",0,7]],[["k",false]],{},"t",null,null,""])");
     ASSERT_TRUE(absent) << absent.error();
     ASSERT_TRUE(null) << null.error();
     const auto& a = std::get<dwc::requests::BuildSweep>(*absent);

@@ -18,7 +18,9 @@ std::string call(const char* request) {
     return copy;
 }
 
-std::string call(const std::string& request) { return call(request.c_str()); }
+std::string call(const std::string& request) {
+    return call(request.c_str());
+}
 
 TEST(DwcCall, NullRequest) {
     const std::string answer = call(static_cast<const char*>(nullptr));
@@ -35,15 +37,15 @@ TEST(DwcCall, RequestMustBeStrictUtf8) {
     };
     const std::vector<Case> cases = {
         {"\xFF", false},
-        {"\xC0\x80", false},              // overlong U+0000
-        {"\xC1\xBF", false},              // overlong U+007F
-        {"\xE0\x80\xAF", false},          // overlong "/"
-        {"\xE0\x9F\xBF", false},          // overlong U+07FF
-        {"\xF0\x80\x80\x80", false},      // overlong U+0000
-        {"\xF0\x8F\xBF\xBF", false},      // overlong U+FFFF
-        {"\xED\xA0\x80", false},          // U+D800
-        {"\xED\xBF\xBF", false},          // U+DFFF
-        {"\xF4\x90\x80\x80", false},      // U+110000
+        {"\xC0\x80", false},          // overlong U+0000
+        {"\xC1\xBF", false},          // overlong U+007F
+        {"\xE0\x80\xAF", false},      // overlong "/"
+        {"\xE0\x9F\xBF", false},      // overlong U+07FF
+        {"\xF0\x80\x80\x80", false},  // overlong U+0000
+        {"\xF0\x8F\xBF\xBF", false},  // overlong U+FFFF
+        {"\xED\xA0\x80", false},      // U+D800
+        {"\xED\xBF\xBF", false},      // U+DFFF
+        {"\xF4\x90\x80\x80", false},  // U+110000
         {"\xF5\x80\x80\x80", false},
         {"\x80", false},                  // lone continuation byte
         {"\xE2\x82", false},              // cut short
@@ -58,7 +60,8 @@ TEST(DwcCall, RequestMustBeStrictUtf8) {
         {"\xF4\x8F\xBF\xBF", true},       // U+10FFFF
     };
     for (const Case& c : cases) {
-        const std::string answer = call(std::string(R"({"op":"formatLtc","litoshis":")") + c.bytes + "\"}");
+        const std::string answer =
+            call(std::string(R"({"op":"formatLtc","litoshis":")") + c.bytes + "\"}");
         const std::string expected =
             c.valid ? std::string(R"({"error":"bad request: invalid type: string \")") + c.bytes +
                           R"(\", expected u64"})"
@@ -77,7 +80,8 @@ TEST(DwcCall, DecodingFailuresAreBadRequests) {
     const std::vector<Case> cases = {
         {"", R"({"error":"bad request: EOF while parsing a value at line 1 column 0"})"},
         {"   ", R"({"error":"bad request: EOF while parsing a value at line 1 column 3"})"},
-        {R"({"op":"newKey"}x)", R"({"error":"bad request: trailing characters at line 1 column 16"})"},
+        {R"({"op":"newKey"}x)",
+         R"({"error":"bad request: trailing characters at line 1 column 16"})"},
         {"{\"op\":\"newKey\"}\n x",
          R"({"error":"bad request: trailing characters at line 2 column 2"})"},
         {R"({})", R"({"error":"bad request: missing field `op` at line 1 column 2"})"},
@@ -101,7 +105,8 @@ TEST(DwcCall, NestingOf127LevelsIsReadAnd128Refused) {
         return R"({"op":"formatLtc","x":)" + std::string(arrays, '[') + std::string(arrays, ']') +
                R"(,"litoshis":"1"})";
     };
-    EXPECT_EQ(call(nested(126)), R"({"error":"bad request: invalid type: string \"1\", expected u64"})");
+    EXPECT_EQ(call(nested(126)),
+              R"({"error":"bad request: invalid type: string \"1\", expected u64"})");
     EXPECT_EQ(call(nested(127)),
               R"({"error":"bad request: recursion limit exceeded at line 1 column 149"})");
 }
@@ -114,12 +119,15 @@ TEST(DwcCall, WhiteSpaceAroundTheRequestIsAccepted) {
 // A kind that carries "versions" uses the Litecoin main network when they are absent or null,
 // and a given record whole.
 TEST(DwcCall, AbsentOrNullVersionsAreTheLitecoinMainNetwork) {
-    const std::string key = R"("key":"0000000000000000000000000000000000000000000000000000000000000001")";
+    const std::string key =
+        R"("key":"0000000000000000000000000000000000000000000000000000000000000001")";
     const std::string absent = call(R"({"op":"keyInfo",)" + key + "}");
     EXPECT_EQ(absent.find(R"({"address":"ltc1q)"), 0u) << absent;
     EXPECT_EQ(call(R"({"op":"keyInfo","versions":null,)" + key + "}"), absent);
     EXPECT_EQ(call(R"({"op":"keyInfo","versions":[48,50,176,"ltc"],)" + key + "}"), absent);
-    const std::string test = call(R"({"op":"keyInfo","versions":{"p2pkh":111,"p2sh":58,"wif":239,"hrp":"tltc"},)" + key + "}");
+    const std::string test =
+        call(R"({"op":"keyInfo","versions":{"p2pkh":111,"p2sh":58,"wif":239,"hrp":"tltc"},)" + key +
+             "}");
     EXPECT_EQ(test.find(R"({"address":"tltc1q)"), 0u) << test;
 }
 
@@ -136,7 +144,7 @@ void inspect_then_free(char* buffer, std::size_t size) {
 }
 
 class DwcFree : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         released = {};
         saved_ = dwc::answer_release;
@@ -144,7 +152,7 @@ protected:
     }
     void TearDown() override { dwc::answer_release = saved_; }
 
-private:
+  private:
     dwc::AnswerRelease saved_ = nullptr;
 };
 
