@@ -1,10 +1,11 @@
 #include "lib/planner.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
-#include <unordered_set>
 #include <utility>
 
+#include "crypto/hash.h"
 #include "encoding/hex.h"
 #include "lib/amount.h"
 #include "lib/script.h"
@@ -80,9 +81,9 @@ std::optional<std::uint64_t> read_listed_value(std::string_view text) {
 }
 
 struct Candidate {
-    const Utxo* coin;
     std::uint64_t listed;
-    std::size_t position;
+    std::uint32_t position;  // index into the listed coins
+    std::uint32_t hash;
 };
 
 // Heap order: the coin to try next is the largest listed value, the later listed among equals.
@@ -90,15 +91,46 @@ bool tried_after(const Candidate& a, const Candidate& b) {
     return a.listed != b.listed ? a.listed < b.listed : a.position < b.position;
 }
 
-struct CoinKey {
-    std::string_view txid;
-    std::uint32_t vout;
-    friend bool operator==(const CoinKey&, const CoinKey&) = default;
-};
-struct CoinKeyHash {
-    std::size_t operator()(const CoinKey& key) const noexcept {
-        return std::hash<std::string_view>{}(key.txid) ^ (std::size_t{key.vout} * 0x9E3779B97F4A7C15ull);
+std::uint32_t coin_hash(const Utxo& coin) {
+    const std::size_t hash = std::hash<std::string_view>{}(coin.txid) ^ (std::size_t{coin.vout} * 0x9E3779B97F4A7C15ull);
+    return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+}
+
+// The coins seen so far, by txid text and vout, in one flat open-addressing table: a long
+// coin list costs one allocation rather than one per coin.
+class SeenCoins {
+public:
+    SeenCoins(const std::vector<Utxo>& coins, std::size_t capacity) : coins_(coins) {
+        std::size_t size = 16;
+        while (size < 2 * capacity) size *= 2;
+        slots_.assign(size, Slot{empty, 0});
     }
+
+    // Brings the slot of a coin to be inserted soon into the cache.
+    void prefetch(std::uint32_t hash) const { __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]); }
+
+    // Records coin number `index`; false when an equal coin was recorded before.
+    bool insert(std::uint32_t index, std::uint32_t hash) {
+        const Utxo& coin = coins_[index];
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t slot = hash & mask;
+        for (; slots_[slot].index != empty; slot = (slot + 1) & mask) {
+            if (slots_[slot].hash != hash) continue;
+            const Utxo& other = coins_[slots_[slot].index];
+            if (other.vout == coin.vout && other.txid == coin.txid) return false;
+        }
+        slots_[slot] = Slot{index, hash};
+        return true;
+    }
+
+private:
+    static constexpr std::uint32_t empty = std::numeric_limits<std::uint32_t>::max();
+    struct Slot {
+        std::uint32_t index;
+        std::uint32_t hash;
+    };
+    const std::vector<Utxo>& coins_;
+    std::vector<Slot> slots_;
 };
 
 // A funding transaction whose first output is a witness program of version 8 and 32 bytes.
@@ -163,18 +195,37 @@ kesto::Result<Plan> plan_payment(ByteView from_script, const std::vector<Utxo>& 
     const auto from = script_destination(from_script);
     if (!from || from->kind() != Destination::p2wpkh) return kesto::Failure{not_p2wpkh};
 
-    // Usable coins, checked in request order; a coin listed twice would be counted twice.
+    // Usable coins in request order; a coin listed twice would be counted twice.  The walk
+    // stops at the first bad value; the repeats among the coins before it, and then that coin
+    // itself, are looked for afterwards, with the table slots fetched ahead, so that the
+    // messages come as if each coin were checked for a repeat and then for its value.
+    if (coins.size() >= std::numeric_limits<std::uint32_t>::max()) std::abort();
     const std::string from_hex = kesto::hex_encode(from_script);
     std::vector<Candidate> candidates;
-    std::unordered_set<CoinKey, CoinKeyHash> seen;
-    for (std::size_t i = 0; i < coins.size(); ++i) {
+    candidates.reserve(coins.size());
+    std::optional<std::uint32_t> bad;
+    for (std::uint32_t i = 0; i < coins.size(); ++i) {
         const Utxo& coin = coins[i];
         if (coin.confirmations < 1 || coin.script != from_hex) continue;
-        if (!seen.insert(CoinKey{coin.txid, coin.vout}).second)
-            return kesto::Failure{listed_twice(coin.txid, coin.vout)};
         const auto listed = read_listed_value(coin.value);
-        if (!listed) return kesto::Failure{bad_value(coin.txid, coin.vout)};
-        candidates.push_back(Candidate{&coin, *listed, i});
+        if (!listed) {
+            bad = i;
+            break;
+        }
+        candidates.push_back(Candidate{*listed, i, coin_hash(coin)});
+    }
+    SeenCoins seen(coins, candidates.size() + 1);
+    constexpr std::size_t fetch_ahead = 16;
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        if (k + fetch_ahead < candidates.size()) seen.prefetch(candidates[k + fetch_ahead].hash);
+        const Utxo& coin = coins[candidates[k].position];
+        if (!seen.insert(candidates[k].position, candidates[k].hash))
+            return kesto::Failure{listed_twice(coin.txid, coin.vout)};
+    }
+    if (bad) {
+        const Utxo& coin = coins[*bad];
+        if (!seen.insert(*bad, coin_hash(coin))) return kesto::Failure{listed_twice(coin.txid, coin.vout)};
+        return kesto::Failure{bad_value(coin.txid, coin.vout)};
     }
     // A heap yields the order of a full sort without paying for it when few coins are taken.
     std::make_heap(candidates.begin(), candidates.end(), tried_after);
@@ -211,7 +262,7 @@ kesto::Result<Plan> plan_payment(ByteView from_script, const std::vector<Utxo>& 
     const auto covered = [&] { return amount <= u64_max - fee && total_in >= amount + fee; };
     for (auto end = candidates.end(); end != candidates.begin(); --end) {
         std::pop_heap(candidates.begin(), end, tried_after);
-        const Utxo& coin = *(end - 1)->coin;
+        const Utxo& coin = coins[(end - 1)->position];
 
         auto prevout = funding.check(coin.txid, coin.vout);
         if (!prevout) return prevout.failure();
@@ -261,12 +312,11 @@ kesto::Result<Plan> plan_payment(ByteView from_script, const std::vector<Utxo>& 
 }
 
 kesto::Result<SignedTx> sign_plan(const Key& key, const Plan& plan) {
-    const Destination own = key.destination();
-    if (own.pk_script() != plan.from_script) return kesto::Failure{not_the_plans_key};
-
-    kesto::Hash160 key_hash;
-    std::copy(own.program().begin(), own.program().end(), key_hash.begin());
+    // One point multiplication serves the ownership test and every witness.
     const auto public_key = key.public_key();
+    const kesto::Hash160 key_hash = kesto::hash160(public_key);
+    if (Destination::make(Destination::p2wpkh, key_hash)->pk_script() != plan.from_script)
+        return kesto::Failure{not_the_plans_key};
     const SighashContext sighash(plan.unsigned_tx);
 
     Transaction signed_tx = plan.unsigned_tx;

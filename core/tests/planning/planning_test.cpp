@@ -270,6 +270,20 @@ TEST(PlanPayment, RefusesACoinListedTwice) {
     repeated.coins.push_back(repeated.coins[0]);
     repeated.coins[1].value = "-1";
     EXPECT_EQ(outcome(repeated.plan(10'000, 2)), "coin " + repeated.coins[0].txid + ":0 is listed twice");
+
+    // Whichever fault comes first in request order is reported, also deep in a long list.
+    Funding many;
+    for (int i = 0; i < 100; ++i) many.add_coin(10'000 + i);
+    const Utxo first_bad = many.coins[70];
+    many.coins[70].value = "-1";
+    many.coins.push_back(many.coins[40]);
+    EXPECT_EQ(outcome(many.plan(10'000, 2)), "bad value for " + first_bad.txid + ":0");
+    many.coins.insert(many.coins.begin() + 60, many.coins[50]);
+    EXPECT_EQ(outcome(many.plan(10'000, 2)), "coin " + many.coins[50].txid + ":0 is listed twice");
+    many.coins[71].value = "1";
+    EXPECT_EQ(outcome(many.plan(10'000, 2)), "coin " + many.coins[50].txid + ":0 is listed twice");
+    many.coins.erase(many.coins.begin() + 60);
+    EXPECT_EQ(outcome(many.plan(10'000, 2)), "coin " + many.coins[40].txid + ":0 is listed twice");
 }
 
 TEST(PlanPayment, SkipsRecentCoinsOfWitnessVersion8Funding) {
