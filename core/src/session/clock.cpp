@@ -17,8 +17,17 @@ public:
         return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
     }
 
+    // Sleeps on the boot clock too, so that the expiry thread wakes on time after a suspend.
     void sleep(std::chrono::seconds duration) override {
-        timespec left{static_cast<std::time_t>(duration.count()), 0};
+        const timespec full{static_cast<std::time_t>(duration.count()), 0};
+        timespec left = full;
+        int rc;
+        while ((rc = clock_nanosleep(CLOCK_BOOTTIME, 0, &left, &left)) == EINTR) {
+        }
+        if (rc == 0) return;
+        // A kernel that cannot sleep on the boot clock: the monotonic sleep pauses while
+        // suspended, and the next use of the store purges anyway.
+        left = full;
         while (nanosleep(&left, &left) != 0 && errno == EINTR) {
         }
     }

@@ -3,10 +3,8 @@
 #include <pthread.h>
 #include <sys/random.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
-#include <iterator>
 
 #include "encoding/hex.h"
 

@@ -139,11 +139,12 @@ TEST(SessionId, IsThirtyTwoLowerCaseHexDigitsAndFresh) {
     EXPECT_NE(*a, *b);
 }
 
-TEST(BootClock, MovesForward) {
+TEST(BootClock, MovesForwardAndSleeps) {
     SessionClock& clock = boot_clock();
     const auto first = clock.now();
     EXPECT_GT(first.count(), 0);
-    EXPECT_GE(clock.now(), first);
+    clock.sleep(seconds(1));
+    EXPECT_GE(clock.now() - first, seconds(1));
     EXPECT_EQ(&clock, &boot_clock());
 }
 
