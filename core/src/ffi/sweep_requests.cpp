@@ -1,17 +1,114 @@
 #include "ffi/sweep_requests.h"
 
+#include <utility>
+#include <vector>
+
+#include "ffi/payment_answers.h"
+#include "lib/destination.h"
+#include "lib/key.h"
+#include "lib/script.h"
+#include "session/session.h"
+#include "sweep/sweep.h"
+#include "sweep/sweep_key.h"
+
 namespace dwc {
 
-kesto::Result<Answer> handle_addresses_for_key(requests::AddressesForKey, const Versions&) {
-    return kesto::Failure{"addressesForKey is not available yet"};
+kesto::Result<std::vector<SweepKey>> parse_sweep_keys(const std::vector<ImportedKey>& keys) {
+    // Keys made before a failure are wiped when the vector goes.
+    std::vector<SweepKey> out;
+    out.reserve(keys.size());
+    for (const ImportedKey& imported : keys) {
+        auto key = key_from_hex(imported.key.view());
+        if (!key) return key.failure();
+        out.push_back(SweepKey{std::move(*key), imported.compressed});
+    }
+    return out;
 }
 
-kesto::Result<Answer> handle_plan_sweep(requests::PlanSweep, const Versions&, std::uint64_t) {
-    return kesto::Failure{"planSweep is not available yet"};
+kesto::Result<SweepPlan> plan_sweep_request(const std::vector<SweepInput>& inputs, const std::vector<SweepKey>& keys,
+                                            const RawTxs& raw_txs, std::string_view to_address,
+                                            std::uint64_t fee_rate, const Versions& versions) {
+    const auto destination = decode_address(to_address, versions);
+    if (!destination) return destination.failure();
+    return sweep::plan_sweep(inputs, keys, raw_txs, destination->pk_script(), fee_rate);
 }
 
-kesto::Result<Answer> handle_build_sweep(requests::BuildSweep, const Versions&, std::uint64_t) {
-    return kesto::Failure{"buildSweep is not available yet"};
+bool unsigned_hex_differs(std::string_view plan_hex, std::string reviewed_hex) { return plan_hex != reviewed_hex; }
+
+Answer key_address_json(const Destination& destination, const Versions& versions) {
+    Answer answer = Answer::object();
+    answer.put("address", Answer::text(destination.address(versions)));
+    answer.put("script", Answer::hex(destination.pk_script()));
+    return answer;
+}
+
+Answer sweep_plan_answer(const SweepPlan& plan, const Versions& versions) {
+    Answer inputs = Answer::array();
+    for (const PlannedSweepInput& input : plan.inputs()) {
+        Answer item = Answer::object();
+        const auto paid_to = script_destination(input.spent_script);
+        item.put("address", paid_to ? Answer::text(paid_to->address(versions)) : Answer::null());
+        item.put("keyIndex", Answer::number(input.key_index));
+        item.put("kind", Answer::text(address_kind_text(input.kind)));
+        item.put("txid", Answer::text(input.txid));
+        item.put("value", Answer::decimal(input.value));
+        item.put("vout", Answer::number(input.vout));
+        inputs.push(std::move(item));
+    }
+    Answer outputs = Answer::array();
+    for (const TxOut& output : plan.outputs()) outputs.push(planned_output_json(output.value, output.script, versions));
+
+    Answer answer = Answer::object();
+    answer.put("fee", Answer::decimal(plan.fee));
+    answer.put("inputs", std::move(inputs));
+    answer.put("outputs", std::move(outputs));
+    answer.put("totalIn", Answer::decimal(plan.total_in));
+    answer.put("unsignedHex", Answer::text(plan.unsigned_hex));
+    answer.put("vsize", Answer::number(plan.vsize));
+    return answer;
+}
+
+kesto::Result<Answer> handle_addresses_for_key(requests::AddressesForKey request, const Versions& versions) {
+    auto key = key_from_hex(request.key.view());
+    if (!key) return key.failure();
+    const SweepKey sweep_key{std::move(*key), request.compressed};
+    const auto addresses = sweep_key.addresses();
+    if (!addresses) return addresses.failure();
+    const auto optional_json = [&](const std::optional<Destination>& destination) {
+        return destination ? key_address_json(*destination, versions) : Answer::null();
+    };
+    Answer answer = Answer::object();
+    answer.put("p2pkh", key_address_json(addresses->p2pkh, versions));
+    answer.put("p2shP2wpkh", optional_json(addresses->p2sh_p2wpkh));
+    answer.put("p2tr", optional_json(addresses->p2tr));
+    answer.put("p2wpkh", optional_json(addresses->p2wpkh));
+    answer.put("publicKey", Answer::hex(sweep_key.public_key()));
+    return answer;
+}
+
+kesto::Result<Answer> handle_plan_sweep(requests::PlanSweep request, const Versions& versions, std::uint64_t fee_rate) {
+    const auto keys = parse_sweep_keys(request.keys);
+    if (!keys) return keys.failure();
+    const auto plan = plan_sweep_request(request.inputs, *keys, request.raw_txs, request.to_address, fee_rate, versions);
+    if (!plan) return plan.failure();
+    return sweep_plan_answer(*plan, versions);
+}
+
+kesto::Result<Answer> handle_build_sweep(requests::BuildSweep request, const Versions& versions,
+                                         std::uint64_t fee_rate) {
+    const auto keys = parse_sweep_keys(request.keys);
+    if (!keys) return keys.failure();
+    const auto plan = plan_sweep_request(request.inputs, *keys, request.raw_txs, request.to_address, fee_rate, versions);
+    if (!plan) return plan.failure();
+    if (request.unsigned_hex && unsigned_hex_differs(plan->unsigned_hex, std::move(*request.unsigned_hex)))
+        return kesto::Failure{std::string(session::sweep_changed_error)};
+    const auto signed_tx = sweep::sign_sweep(*keys, *plan);
+    if (!signed_tx) return signed_tx.failure();
+    Answer answer = Answer::object();
+    answer.put("fee", Answer::decimal(signed_tx->fee));
+    answer.put("hex", Answer::text(signed_tx->hex));
+    answer.put("txid", Answer::text(signed_tx->txid));
+    return answer;
 }
 
 }  // namespace dwc

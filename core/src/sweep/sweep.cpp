@@ -123,10 +123,6 @@ std::vector<PlannedSweepInput> SweepPlan::inputs() const {
 
 std::vector<TxOut> SweepPlan::outputs() const { return transaction.outputs; }
 
-bool unsigned_hex_differs(std::string_view plan_hex, std::string reviewed_hex) { return plan_hex != reviewed_hex; }
-
-std::string sweep_changed_error() { return "the sweep changed since it was reviewed; nothing was signed"; }
-
 namespace sweep {
 
 std::uint64_t estimate_vsize(std::span<const SizedInput> inputs, std::size_t destination_script_length) {

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -48,13 +47,6 @@ struct SweepPlan {
     std::vector<PlannedSweepInput> inputs() const;
     std::vector<TxOut> outputs() const;
 };
-
-// True when the reviewed unsigned hex is not exactly the plan's: texts of other lengths or
-// with any other byte, letter case included.
-bool unsigned_hex_differs(std::string_view plan_hex, std::string reviewed_hex);
-// The failure of a build whose new plan is not the one reviewed:
-// "the sweep changed since it was reviewed; nothing was signed".
-std::string sweep_changed_error();
 
 namespace sweep {
 
