@@ -29,6 +29,7 @@ constexpr std::uint8_t page_metadata = 9;
 constexpr std::uint8_t item_data = 1;
 constexpr std::uint8_t item_overflow = 3;
 constexpr std::uint8_t item_deleted = 0x80;
+constexpr std::uint8_t item_kind = 0x7f;
 
 constexpr std::uint64_t header_size = 26;
 
@@ -206,7 +207,7 @@ Result<void> Reader::read_leaf_items(const PageHeader& header, std::vector<LeafI
         std::uint16_t length = u16_at(page.data() + o, big_endian_);
         if (o + 2 >= page.size()) return corrupt("record outside its page");
         std::uint8_t type = page[o + 2];
-        std::uint8_t kind = type & ~item_deleted;
+        std::uint8_t kind = type & item_kind;
         LeafItem item;
         item.deleted = (type & item_deleted) != 0;
         if (kind == item_data) {
@@ -238,7 +239,7 @@ Result<void> Reader::read_internal_children(const PageHeader& header, std::size_
         std::uint16_t key_length = u16_at(page.data() + o, big_endian_);
         if (o + 2 >= page.size()) return corrupt("record outside its page");
         std::uint8_t type = page[o + 2];
-        std::uint8_t kind = type & ~item_deleted;
+        std::uint8_t kind = type & item_kind;
         // A separator key too long for the page lies on overflow pages (kind 3); the child
         // number sits where it does for an inline key.
         if (kind != item_data && kind != item_overflow) {
