@@ -39,7 +39,8 @@ Listing make_listing(std::size_t count) {
     dwc::Transaction funding;
     funding.version = 2;
     funding.inputs.push_back(dwc::TxIn{});
-    for (std::size_t i = 0; i < funded_outputs; ++i) funding.outputs.push_back(dwc::TxOut{1'000'000, listing.from_script});
+    for (std::size_t i = 0; i < funded_outputs; ++i)
+        funding.outputs.push_back(dwc::TxOut{1'000'000, listing.from_script});
     const dwc::Bytes raw = dwc::serialize_tx(funding, false);
     const std::string funding_id = dwc::txid(raw).value();
     listing.raw_txs[funding_id] = kesto::hex_encode(raw);
@@ -62,13 +63,15 @@ Listing make_listing(std::size_t count) {
     }
 
     std::string& r = listing.request;
-    r = "{\"op\":\"planPayment\",\"fromAddress\":\"" + key.destination().address(dwc::litecoin_main_versions()) +
-        "\",\"toAddress\":\"" + payee.address(dwc::litecoin_main_versions()) + "\",\"amount\":\"5000000\",\"utxos\":[";
+    r = "{\"op\":\"planPayment\",\"fromAddress\":\"" +
+        key.destination().address(dwc::litecoin_main_versions()) + "\",\"toAddress\":\"" +
+        payee.address(dwc::litecoin_main_versions()) + "\",\"amount\":\"5000000\",\"utxos\":[";
     for (std::size_t i = 0; i < listing.coins.size(); ++i) {
         const dwc::Utxo& coin = listing.coins[i];
         if (i > 0) r += ',';
-        r += "{\"txid\":\"" + coin.txid + "\",\"vout\":" + std::to_string(coin.vout) + ",\"value\":\"" + coin.value +
-             "\",\"script\":\"" + coin.script + "\",\"confirmations\":10}";
+        r += "{\"txid\":\"" + coin.txid + "\",\"vout\":" + std::to_string(coin.vout) +
+             ",\"value\":\"" + coin.value + "\",\"script\":\"" + coin.script +
+             "\",\"confirmations\":10}";
     }
     r += "],\"rawTxs\":{\"" + funding_id + "\":\"" + listing.raw_txs[funding_id] + "\"}}";
     return listing;
@@ -78,7 +81,8 @@ void PlanPaymentRequest(benchmark::State& state) {
     const Listing listing = make_listing(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         char* answer = dwc_call(listing.request.c_str());
-        if (std::string_view(answer).find("\"fee\"") == std::string_view::npos) state.SkipWithError(answer);
+        if (std::string_view(answer).find("\"fee\"") == std::string_view::npos)
+            state.SkipWithError(answer);
         dwc_free(answer);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -88,8 +92,8 @@ BENCHMARK(PlanPaymentRequest)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMilli
 void PlanPayment(benchmark::State& state) {
     const Listing listing = make_listing(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        auto plan = dwc::plan_payment(listing.from_script, listing.coins, listing.raw_txs, listing.to_script,
-                                      5'000'000, std::nullopt, 2);
+        auto plan = dwc::plan_payment(listing.from_script, listing.coins, listing.raw_txs,
+                                      listing.to_script, 5'000'000, std::nullopt, 2);
         if (!plan) state.SkipWithError(plan.error().c_str());
         benchmark::DoNotOptimize(plan);
     }
@@ -109,8 +113,9 @@ void Growth(benchmark::State& state) {
         if (request) {
             dwc_free(dwc_call(listing.request.c_str()));
         } else {
-            benchmark::DoNotOptimize(dwc::plan_payment(listing.from_script, listing.coins, listing.raw_txs,
-                                                       listing.to_script, 5'000'000, std::nullopt, 2));
+            benchmark::DoNotOptimize(dwc::plan_payment(listing.from_script, listing.coins,
+                                                       listing.raw_txs, listing.to_script,
+                                                       5'000'000, std::nullopt, 2));
         }
         return Clock::now() - start;
     };
@@ -119,7 +124,8 @@ void Growth(benchmark::State& state) {
         small_time += run(small);
         large_time += run(large);
     }
-    state.counters["growth"] = static_cast<double>(large_time.count()) / static_cast<double>(small_time.count());
+    state.counters["growth"] =
+        static_cast<double>(large_time.count()) / static_cast<double>(small_time.count());
 }
 BENCHMARK(Growth)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

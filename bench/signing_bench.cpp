@@ -50,8 +50,8 @@ void RawEcdsaSign(benchmark::State& state) {
     kesto::Hash256 digest = kesto::sha256(key.secret().span());
     secp256k1_ecdsa_signature signature;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            secp256k1_ecdsa_sign(context, &signature, digest.data(), key.secret().data(), nullptr, nullptr));
+        benchmark::DoNotOptimize(secp256k1_ecdsa_sign(context, &signature, digest.data(),
+                                                      key.secret().data(), nullptr, nullptr));
         digest[0] ^= 1;
     }
 }
@@ -76,14 +76,15 @@ void SignInputs(benchmark::State& state) {
         const dwc::SighashContext sighash(plan.unsigned_tx);
         for (std::size_t i = 0; i < inputs; ++i) {
             auto signature = dwc::sign_ecdsa(key, sighash.segwit_v0(i, key_hash));
-            signed_tx.inputs[i].witness = {std::move(*signature), dwc::Bytes(public_key.begin(), public_key.end())};
+            signed_tx.inputs[i].witness = {std::move(*signature),
+                                           dwc::Bytes(public_key.begin(), public_key.end())};
         }
         benchmark::DoNotOptimize(signed_tx);
         const auto middle = Clock::now();
         secp256k1_ecdsa_signature signature;
         for (std::size_t i = 0; i < inputs; ++i) {
-            benchmark::DoNotOptimize(
-                secp256k1_ecdsa_sign(context, &signature, digest.data(), key.secret().data(), nullptr, nullptr));
+            benchmark::DoNotOptimize(secp256k1_ecdsa_sign(context, &signature, digest.data(),
+                                                          key.secret().data(), nullptr, nullptr));
             digest[0] ^= 1;
         }
         const auto end = Clock::now();

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!parsed->tx.inputs.empty()) std::abort();
         return 0;
     }
-    if (again->tx.outputs != parsed->tx.outputs || again->tx.inputs.size() != parsed->tx.inputs.size())
+    if (again->tx.outputs != parsed->tx.outputs ||
+        again->tx.inputs.size() != parsed->tx.inputs.size())
         std::abort();
     if (dwc::txid_of_plain(again->plain) != dwc::txid_of_plain(plain)) std::abort();
     return 0;

@@ -28,7 +28,8 @@ kesto::Result<std::optional<Bytes>> parse_data_hex(const std::optional<std::stri
 // {"address", "kind": "address", "script", "value"},
 // {"data", "kind": "data", "script", "value", "withdrawalTo": address or null} or
 // {"kind": "other", "script", "value"}.
-Answer planned_output_json(std::uint64_t value, std::span<const std::uint8_t> script, const Versions& versions);
+Answer planned_output_json(std::uint64_t value, std::span<const std::uint8_t> script,
+                           const Versions& versions);
 
 // planned_output_json of each output, in order.
 Answer outputs_json(const std::vector<TxOut>& outputs, const Versions& versions);

@@ -38,8 +38,9 @@ struct OutputJson {
     Answer operator()(const ScriptClass::Data& data) const {
         Answer answer = common("data");
         answer.put("data", Answer::hex(data.data));
-        answer.put("withdrawalTo",
-                   data.withdrawal_to ? Answer::text(data.withdrawal_to->address(versions)) : Answer::null());
+        answer.put("withdrawalTo", data.withdrawal_to
+                                       ? Answer::text(data.withdrawal_to->address(versions))
+                                       : Answer::null());
         return answer;
     }
     Answer operator()(const ScriptClass::Other&) const { return common("other"); }
@@ -68,13 +69,15 @@ kesto::Result<std::optional<Bytes>> parse_data_hex(const std::optional<std::stri
     return std::optional<Bytes>{std::move(*bytes)};
 }
 
-Answer planned_output_json(std::uint64_t value, std::span<const std::uint8_t> script, const Versions& versions) {
+Answer planned_output_json(std::uint64_t value, std::span<const std::uint8_t> script,
+                           const Versions& versions) {
     return std::visit(OutputJson{value, script, versions}, classify_script(script).value);
 }
 
 Answer outputs_json(const std::vector<TxOut>& outputs, const Versions& versions) {
     Answer array = Answer::array();
-    for (const TxOut& output : outputs) array.push(planned_output_json(output.value, output.script, versions));
+    for (const TxOut& output : outputs)
+        array.push(planned_output_json(output.value, output.script, versions));
     return array;
 }
 
@@ -95,8 +98,8 @@ kesto::Result<Answer> handle_plan_payment(requests::PlanPayment request, const V
     if (!amount) return amount.failure();
     auto data = parse_data_hex(request.data);
     if (!data) return data.failure();
-    auto plan = plan_payment(from->pk_script(), request.utxos, request.raw_txs, to->pk_script(), *amount, *data,
-                             fee_rate);
+    auto plan = plan_payment(from->pk_script(), request.utxos, request.raw_txs, to->pk_script(),
+                             *amount, *data, fee_rate);
     if (!plan) return plan.failure();
 
     Answer answer = Answer::object();
@@ -136,7 +139,8 @@ kesto::Result<Answer> handle_build_payment(requests::BuildPayment request, const
     if (!data) return data.failure();
     auto amount = parse_litoshis(request.amount);
     if (!amount) return amount.failure();
-    auto signed_tx = build_payment(*key, request.utxos, request.raw_txs, to->pk_script(), *amount, *data, fee_rate);
+    auto signed_tx = build_payment(*key, request.utxos, request.raw_txs, to->pk_script(), *amount,
+                                   *data, fee_rate);
     if (!signed_tx) return signed_tx.failure();
 
     Answer answer = Answer::object();

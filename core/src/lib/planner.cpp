@@ -35,16 +35,20 @@ std::string coin_text(std::string_view txid, std::uint32_t vout) {
 }
 
 std::string smallest_payment() {
-    return "the smallest payment on Litecoin is " + group_thousands(dust_threshold) + " litoshis (" +
-           format_ltc(dust_threshold) + " LTC)";
+    return "the smallest payment on Litecoin is " + group_thousands(dust_threshold) +
+           " litoshis (" + format_ltc(dust_threshold) + " LTC)";
 }
 constexpr const char* smallest_payment_at_rate_zero = "the smallest payment is 1 litoshi";
 constexpr const char* not_p2wpkh = "the wallet pays from a native SegWit (P2WPKH) address";
-std::string bad_value(std::string_view txid, std::uint32_t vout) { return "bad value for " + coin_text(txid, vout); }
+std::string bad_value(std::string_view txid, std::uint32_t vout) {
+    return "bad value for " + coin_text(txid, vout);
+}
 std::string listed_twice(std::string_view txid, std::uint32_t vout) {
     return "coin " + coin_text(txid, vout) + " is listed twice";
 }
-std::string no_transaction(std::string_view txid) { return "no transaction " + std::string(txid); }
+std::string no_transaction(std::string_view txid) {
+    return "no transaction " + std::string(txid);
+}
 constexpr const char* not_hex = "not hex";
 std::string wrong_transaction(std::string_view txid) {
     return "the server sent the wrong transaction for " + std::string(txid);
@@ -56,13 +60,19 @@ std::string not_yours(std::string_view txid, std::uint32_t vout) {
     return "output " + coin_text(txid, vout) + " is not yours";
 }
 std::string not_enough(std::uint64_t have, std::uint64_t need) {
-    return "not enough confirmed LTC: have " + format_ltc(have) + ", need " + format_ltc(need) + " including the fee";
+    return "not enough confirmed LTC: have " + format_ltc(have) + ", need " + format_ltc(need) +
+           " including the fee";
 }
-std::string fee_too_high(std::uint64_t fee) { return "the fee would be " + format_ltc(fee) + " LTC; refusing to sign"; }
+std::string fee_too_high(std::uint64_t fee) {
+    return "the fee would be " + format_ltc(fee) + " LTC; refusing to sign";
+}
 constexpr const char* not_the_plans_key = "this key does not own the plan's inputs";
-constexpr const char* outputs_differ = "the signed transaction differs from the one reviewed; nothing was sent";
+constexpr const char* outputs_differ =
+    "the signed transaction differs from the one reviewed; nothing was sent";
 
-std::uint64_t compact_size_length(std::uint64_t value) { return value < 253 ? 1 : value < 65'536 ? 3 : 5; }
+std::uint64_t compact_size_length(std::uint64_t value) {
+    return value < 253 ? 1 : value < 65'536 ? 3 : 5;
+}
 
 // A listed value: white space around it, empty for 0, an optional "+", decimal digits.
 std::optional<std::uint64_t> read_listed_value(std::string_view text) {
@@ -92,14 +102,15 @@ bool tried_after(const Candidate& a, const Candidate& b) {
 }
 
 std::uint32_t coin_hash(const Utxo& coin) {
-    const std::size_t hash = std::hash<std::string_view>{}(coin.txid) ^ (std::size_t{coin.vout} * 0x9E3779B97F4A7C15ull);
+    const std::size_t hash =
+        std::hash<std::string_view>{}(coin.txid) ^ (std::size_t{coin.vout} * 0x9E3779B97F4A7C15ull);
     return static_cast<std::uint32_t>(hash ^ (hash >> 32));
 }
 
 // The coins seen so far, by txid text and vout, in one flat open-addressing table: a long
 // coin list costs one allocation rather than one per coin.
 class SeenCoins {
-public:
+  public:
     SeenCoins(const std::vector<Utxo>& coins, std::size_t capacity) : coins_(coins) {
         std::size_t size = 16;
         while (size < 2 * capacity) size *= 2;
@@ -107,7 +118,9 @@ public:
     }
 
     // Brings the slot of a coin to be inserted soon into the cache.
-    void prefetch(std::uint32_t hash) const { __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]); }
+    void prefetch(std::uint32_t hash) const {
+        __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+    }
 
     // Records coin number `index`; false when an equal coin was recorded before.
     bool insert(std::uint32_t index, std::uint32_t hash) {
@@ -123,7 +136,7 @@ public:
         return true;
     }
 
-private:
+  private:
     static constexpr std::uint32_t empty = std::numeric_limits<std::uint32_t>::max();
     struct Slot {
         std::uint32_t index;
@@ -142,7 +155,9 @@ bool pays_witness_v8_first(const Transaction& funding) {
 
 }  // namespace
 
-std::vector<TxOut> Plan::outputs() const { return unsigned_tx.outputs; }
+std::vector<TxOut> Plan::outputs() const {
+    return unsigned_tx.outputs;
+}
 
 kesto::Result<Prevout> FundingTransactions::check(std::string_view txid, std::uint32_t vout) {
     auto entry = raw_txs_.find(std::string(txid));
@@ -155,7 +170,8 @@ kesto::Result<Prevout> FundingTransactions::check(std::string_view txid, std::ui
         if (!raw) return kesto::Failure{not_hex};
         auto parsed = parse_transaction(*raw);
         if (!parsed) return parsed.failure();
-        if (txid_of_plain(parsed->plain).hex() != txid) return kesto::Failure{wrong_transaction(txid)};
+        if (txid_of_plain(parsed->plain).hex() != txid)
+            return kesto::Failure{wrong_transaction(txid)};
         proven = proven_.emplace(key, std::move(parsed->tx)).first;
     }
     const Transaction& funding = proven->second;
@@ -169,7 +185,8 @@ const Transaction* FundingTransactions::find(std::string_view txid) const {
     return proven == proven_.end() ? nullptr : &proven->second;
 }
 
-kesto::Result<Prevout> check_prevouts(std::string_view txid, std::uint32_t vout, const RawTxs& raw_txs) {
+kesto::Result<Prevout> check_prevouts(std::string_view txid, std::uint32_t vout,
+                                      const RawTxs& raw_txs) {
     FundingTransactions funding(raw_txs);
     return funding.check(txid, vout);
 }
@@ -181,13 +198,14 @@ kesto::Result<void> check_signed_matches(ByteView signed_tx, std::string_view un
     if (!unsigned_bytes) return kesto::Failure{not_hex};
     auto unsigned_parsed = parse_transaction(*unsigned_bytes);
     if (!unsigned_parsed) return unsigned_parsed.failure();
-    if (signed_parsed->tx.outputs != unsigned_parsed->tx.outputs) return kesto::Failure{outputs_differ};
+    if (signed_parsed->tx.outputs != unsigned_parsed->tx.outputs)
+        return kesto::Failure{outputs_differ};
     return {};
 }
 
-kesto::Result<Plan> plan_payment(ByteView from_script, const std::vector<Utxo>& coins, const RawTxs& raw_txs,
-                                 ByteView to_script, std::uint64_t amount, const std::optional<Bytes>& data,
-                                 std::uint64_t fee_rate) {
+kesto::Result<Plan> plan_payment(ByteView from_script, const std::vector<Utxo>& coins,
+                                 const RawTxs& raw_txs, ByteView to_script, std::uint64_t amount,
+                                 const std::optional<Bytes>& data, std::uint64_t fee_rate) {
     const std::uint64_t threshold = fee_rate > 0 ? dust_threshold : 1;
     if (fee_rate > 0 && amount < dust_threshold) return kesto::Failure{smallest_payment()};
     if (fee_rate == 0 && amount == 0) return kesto::Failure{smallest_payment_at_rate_zero};
@@ -224,7 +242,8 @@ kesto::Result<Plan> plan_payment(ByteView from_script, const std::vector<Utxo>& 
     }
     if (bad) {
         const Utxo& coin = coins[*bad];
-        if (!seen.insert(*bad, coin_hash(coin))) return kesto::Failure{listed_twice(coin.txid, coin.vout)};
+        if (!seen.insert(*bad, coin_hash(coin)))
+            return kesto::Failure{listed_twice(coin.txid, coin.vout)};
         return kesto::Failure{bad_value(coin.txid, coin.vout)};
     }
     // A heap yields the order of a full sort without paying for it when few coins are taken.
@@ -247,7 +266,8 @@ kesto::Result<Plan> plan_payment(ByteView from_script, const std::vector<Utxo>& 
     std::uint64_t outputs_bytes = 0;
     for (const TxOut& output : tx.outputs)
         outputs_bytes += 8 + compact_size_length(output.script.size()) + output.script.size();
-    outputs_bytes += 8 + compact_size_length(change_output.script.size()) + change_output.script.size();
+    outputs_bytes +=
+        8 + compact_size_length(change_output.script.size()) + change_output.script.size();
     const std::uint64_t estimation_outputs = tx.outputs.size() + 1;
     const auto virtual_size = [&](std::uint64_t inputs) {
         const std::uint64_t base = fixed_plain_bytes + plain_bytes_per_input * inputs +
@@ -266,9 +286,11 @@ kesto::Result<Plan> plan_payment(ByteView from_script, const std::vector<Utxo>& 
 
         auto prevout = funding.check(coin.txid, coin.vout);
         if (!prevout) return prevout.failure();
-        if (!std::equal(prevout->script.begin(), prevout->script.end(), from_script.begin(), from_script.end()))
+        if (!std::equal(prevout->script.begin(), prevout->script.end(), from_script.begin(),
+                        from_script.end()))
             return kesto::Failure{not_yours(coin.txid, coin.vout)};
-        if (coin.confirmations <= confirmations_examined && pays_witness_v8_first(*funding.find(coin.txid)))
+        if (coin.confirmations <= confirmations_examined &&
+            pays_witness_v8_first(*funding.find(coin.txid)))
             continue;
 
         TxIn input;
@@ -323,7 +345,8 @@ kesto::Result<SignedTx> sign_plan(const Key& key, const Plan& plan) {
     for (std::size_t i = 0; i < signed_tx.inputs.size(); ++i) {
         auto signature = sign_ecdsa(key, sighash.segwit_v0(i, key_hash));
         if (!signature) return signature.failure();
-        signed_tx.inputs[i].witness = {std::move(*signature), Bytes(public_key.begin(), public_key.end())};
+        signed_tx.inputs[i].witness = {std::move(*signature),
+                                       Bytes(public_key.begin(), public_key.end())};
     }
 
     const Bytes bytes = serialize_tx(signed_tx, has_witness(signed_tx));
@@ -334,8 +357,9 @@ kesto::Result<SignedTx> sign_plan(const Key& key, const Plan& plan) {
     return SignedTx{kesto::hex_encode(bytes), std::move(*id), plan.fee};
 }
 
-kesto::Result<SignedTx> build_payment(const Key& key, const std::vector<Utxo>& coins, const RawTxs& raw_txs,
-                                      ByteView to_script, std::uint64_t amount, const std::optional<Bytes>& data,
+kesto::Result<SignedTx> build_payment(const Key& key, const std::vector<Utxo>& coins,
+                                      const RawTxs& raw_txs, ByteView to_script,
+                                      std::uint64_t amount, const std::optional<Bytes>& data,
                                       std::uint64_t fee_rate) {
     const Bytes from_script = key.destination().pk_script();
     auto plan = plan_payment(from_script, coins, raw_txs, to_script, amount, data, fee_rate);

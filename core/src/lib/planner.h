@@ -48,7 +48,7 @@ struct Prevout {
  * Args: raw_txs: the request's raw transactions by txid text; must outlive this object.
  */
 class FundingTransactions {
-public:
+  public:
     explicit FundingTransactions(const RawTxs& raw_txs) : raw_txs_(raw_txs) {}
 
     /* Proves output vout of the transaction named by the txid text (see check_prevouts).
@@ -62,7 +62,7 @@ public:
     // The transaction of an earlier successful check of this txid text, or nothing.
     const Transaction* find(std::string_view txid) const;
 
-private:
+  private:
     const RawTxs& raw_txs_;
     std::unordered_map<std::string_view, Transaction> proven_;
 };
@@ -73,7 +73,8 @@ private:
  * Returns: the previous txid, the value and script of the output, or the failures of
  *          FundingTransactions::check.
  */
-kesto::Result<Prevout> check_prevouts(std::string_view txid, std::uint32_t vout, const RawTxs& raw_txs);
+kesto::Result<Prevout> check_prevouts(std::string_view txid, std::uint32_t vout,
+                                      const RawTxs& raw_txs);
 
 /* Compares the outputs of a signed transaction with those of the reviewed unsigned one.
  *
@@ -92,9 +93,9 @@ kesto::Result<void> check_signed_matches(ByteView signed_tx, std::string_view un
  *          planning meets them (smallest payment, paying script, listed coins, push size,
  *          proofs of the coins taken, amount overflows, not enough LTC, fee cap).
  */
-kesto::Result<Plan> plan_payment(ByteView from_script, const std::vector<Utxo>& coins, const RawTxs& raw_txs,
-                                 ByteView to_script, std::uint64_t amount, const std::optional<Bytes>& data,
-                                 std::uint64_t fee_rate);
+kesto::Result<Plan> plan_payment(ByteView from_script, const std::vector<Utxo>& coins,
+                                 const RawTxs& raw_txs, ByteView to_script, std::uint64_t amount,
+                                 const std::optional<Bytes>& data, std::uint64_t fee_rate);
 
 /* Signs every input of a plan with the key (BIP 143, P2WPKH witness of signature and
  * compressed public key) and checks the outputs against the plan's unsigned hex.
@@ -105,8 +106,9 @@ kesto::Result<Plan> plan_payment(ByteView from_script, const std::vector<Utxo>& 
 kesto::Result<SignedTx> sign_plan(const Key& key, const Plan& plan);
 
 // plan_payment from the key's own P2WPKH script, then sign_plan.
-kesto::Result<SignedTx> build_payment(const Key& key, const std::vector<Utxo>& coins, const RawTxs& raw_txs,
-                                      ByteView to_script, std::uint64_t amount, const std::optional<Bytes>& data,
+kesto::Result<SignedTx> build_payment(const Key& key, const std::vector<Utxo>& coins,
+                                      const RawTxs& raw_txs, ByteView to_script,
+                                      std::uint64_t amount, const std::optional<Bytes>& data,
                                       std::uint64_t fee_rate);
 
 }  // namespace dwc

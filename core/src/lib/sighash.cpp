@@ -66,8 +66,8 @@ SighashContext::SighashContext(const Transaction& tx) : tx_(tx) {
     segwit_v0_.outputs = kesto::sha256(taproot_.outputs);
 }
 
-std::array<std::uint8_t, 182> SighashContext::segwit_v0_preimage(std::size_t index,
-                                                                   const kesto::Hash160& key_hash) const {
+std::array<std::uint8_t, 182> SighashContext::segwit_v0_preimage(
+    std::size_t index, const kesto::Hash160& key_hash) const {
     const TxIn& input = tx_.inputs[index];
     std::array<std::uint8_t, 182> preimage;
     std::uint8_t* out = preimage.data();
@@ -133,7 +133,8 @@ Bytes legacy_sighash_preimage(const Transaction& tx, std::size_t index) {
     return serialize_tx(copy, false);
 }
 
-kesto::Hash256 segwit_v0_sighash(const Transaction& tx, std::size_t index, const kesto::Hash160& key_hash) {
+kesto::Hash256 segwit_v0_sighash(const Transaction& tx, std::size_t index,
+                                 const kesto::Hash160& key_hash) {
     return SighashContext(tx).segwit_v0(index, key_hash);
 }
 

@@ -20,12 +20,12 @@ Bytes serialize_outputs(const std::vector<TxOut>& outputs);
 // The parts of the signature hashes that cover the whole transaction, computed once so that
 // signing n inputs hashes the transaction O(n) times rather than O(n^2).
 struct SegwitV0Hashes {
-    kesto::Hash256 prevouts;  // SHA-256d of every outpoint
-    kesto::Hash256 sequences; // SHA-256d of every sequence
-    kesto::Hash256 outputs;   // SHA-256d of serialize_outputs
+    kesto::Hash256 prevouts;   // SHA-256d of every outpoint
+    kesto::Hash256 sequences;  // SHA-256d of every sequence
+    kesto::Hash256 outputs;    // SHA-256d of serialize_outputs
 };
 struct TaprootHashes {
-    kesto::Hash256 prevouts;       // single SHA-256 each
+    kesto::Hash256 prevouts;  // single SHA-256 each
     kesto::Hash256 amounts;
     kesto::Hash256 script_pubkeys;
     kesto::Hash256 sequences;
@@ -41,14 +41,15 @@ struct TaprootHashes {
  * The input index of every method must be below the number of inputs.
  */
 class SighashContext {
-public:
+  public:
     explicit SighashContext(const Transaction& tx);
 
     const SegwitV0Hashes& segwit_v0_hashes() const noexcept { return segwit_v0_; }
     const TaprootHashes& taproot_hashes() const noexcept { return taproot_; }
 
     // The 182-byte BIP 143 preimage under SIGHASH_ALL with the P2PKH script code of key_hash.
-    std::array<std::uint8_t, 182> segwit_v0_preimage(std::size_t index, const kesto::Hash160& key_hash) const;
+    std::array<std::uint8_t, 182> segwit_v0_preimage(std::size_t index,
+                                                     const kesto::Hash160& key_hash) const;
     // BIP 143 digest for P2WPKH and P2SH-P2WPKH inputs of the key with this hash160.
     kesto::Hash256 segwit_v0(std::size_t index, const kesto::Hash160& key_hash) const;
     // Pre-segwit SIGHASH_ALL digest; the input's spent script is the script code.
@@ -58,14 +59,15 @@ public:
     // tagged_hash("TapSighash", taproot_sigmsg).
     kesto::Hash256 taproot(std::size_t index) const;
 
-private:
+  private:
     const Transaction& tx_;
     SegwitV0Hashes segwit_v0_;
     TaprootHashes taproot_;
 };
 
 // One-off forms of the methods above, for a single input of a transaction.
-kesto::Hash256 segwit_v0_sighash(const Transaction& tx, std::size_t index, const kesto::Hash160& key_hash);
+kesto::Hash256 segwit_v0_sighash(const Transaction& tx, std::size_t index,
+                                 const kesto::Hash160& key_hash);
 kesto::Hash256 legacy_sighash(const Transaction& tx, std::size_t index);
 std::array<std::uint8_t, 175> taproot_sigmsg(const Transaction& tx, std::size_t index);
 kesto::Hash256 taproot_sighash(const Transaction& tx, std::size_t index);

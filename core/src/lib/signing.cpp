@@ -11,12 +11,13 @@ constexpr const char* signature_error = "signature error";
 
 }  // namespace
 
-kesto::Result<Bytes> sign_ecdsa(std::span<const std::uint8_t, 32> secret, const kesto::Hash256& digest) {
+kesto::Result<Bytes> sign_ecdsa(std::span<const std::uint8_t, 32> secret,
+                                const kesto::Hash256& digest) {
     const secp256k1_context* context = kesto::secp256k1_ctx();
     secp256k1_ecdsa_signature signature;
     // The default nonce function is RFC 6979 with HMAC-SHA256; signatures come out low-S.
-    if (secp256k1_ecdsa_sign(context, &signature, digest.data(), secret.data(), secp256k1_nonce_function_rfc6979,
-                             nullptr) != 1)
+    if (secp256k1_ecdsa_sign(context, &signature, digest.data(), secret.data(),
+                             secp256k1_nonce_function_rfc6979, nullptr) != 1)
         return kesto::Failure{signature_error};
     Bytes der(73);
     std::size_t length = 72;

@@ -18,6 +18,7 @@ namespace dwc {
  * The same key and digest always give the same bytes.
  */
 kesto::Result<Bytes> sign_ecdsa(const Key& key, const kesto::Hash256& digest);
-kesto::Result<Bytes> sign_ecdsa(std::span<const std::uint8_t, 32> secret, const kesto::Hash256& digest);
+kesto::Result<Bytes> sign_ecdsa(std::span<const std::uint8_t, 32> secret,
+                                const kesto::Hash256& digest);
 
 }  // namespace dwc

@@ -14,7 +14,8 @@ constexpr const char* trailing = "trailing bytes after the transaction";
 
 std::uint32_t read_u32(ByteView raw, std::size_t at) {
     return static_cast<std::uint32_t>(raw[at]) | static_cast<std::uint32_t>(raw[at + 1]) << 8 |
-           static_cast<std::uint32_t>(raw[at + 2]) << 16 | static_cast<std::uint32_t>(raw[at + 3]) << 24;
+           static_cast<std::uint32_t>(raw[at + 2]) << 16 |
+           static_cast<std::uint32_t>(raw[at + 3]) << 24;
 }
 
 std::uint64_t read_u64(ByteView raw, std::size_t at) {
@@ -23,14 +24,18 @@ std::uint64_t read_u64(ByteView raw, std::size_t at) {
 }
 
 void append_u32(std::uint32_t value, Bytes& out) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 void append_u64(std::uint64_t value, Bytes& out) {
-    for (int shift = 0; shift < 64; shift += 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+    for (int shift = 0; shift < 64; shift += 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
-std::size_t remaining(ByteView raw, std::size_t position) { return raw.size() - position; }
+std::size_t remaining(ByteView raw, std::size_t position) {
+    return raw.size() - position;
+}
 
 // Reads a compact-size length and checks that `extra` more bytes follow the bytes it counts.
 kesto::Result<std::size_t> take_length(ByteView raw, std::size_t& position, std::size_t extra) {
@@ -65,7 +70,9 @@ Txid Txid::from_wire(ByteView wire32) {
     return id;
 }
 
-std::string Txid::hex() const { return kesto::hex_encode(bytes); }
+std::string Txid::hex() const {
+    return kesto::hex_encode(bytes);
+}
 
 std::array<std::uint8_t, 32> Txid::wire() const {
     std::array<std::uint8_t, 32> wire;
@@ -73,7 +80,9 @@ std::array<std::uint8_t, 32> Txid::wire() const {
     return wire;
 }
 
-std::string OutPoint::text() const { return txid.hex() + ":" + std::to_string(vout); }
+std::string OutPoint::text() const {
+    return txid.hex() + ":" + std::to_string(vout);
+}
 
 kesto::Result<std::uint64_t> take_compact_size(ByteView raw, std::size_t& position) {
     if (position >= raw.size()) return kesto::Failure{truncated};
@@ -86,7 +95,8 @@ kesto::Result<std::uint64_t> take_compact_size(ByteView raw, std::size_t& positi
     const std::size_t width = first == 0xFD ? 2 : 4;
     if (remaining(raw, position) < 1 + width) return kesto::Failure{truncated};
     std::uint64_t value = 0;
-    for (std::size_t i = 0; i < width; ++i) value |= std::uint64_t{raw[position + 1 + i]} << (8 * i);
+    for (std::size_t i = 0; i < width; ++i)
+        value |= std::uint64_t{raw[position + 1 + i]} << (8 * i);
     position += 1 + width;
     return value;
 }
@@ -191,7 +201,9 @@ std::array<std::uint8_t, 36> write_outpoint(const OutPoint& outpoint) {
     return out;
 }
 
-std::array<std::uint8_t, 36> write_outpoint(const TxIn& input) { return write_outpoint(input.previous); }
+std::array<std::uint8_t, 36> write_outpoint(const TxIn& input) {
+    return write_outpoint(input.previous);
+}
 
 Bytes serialize_tx(const Transaction& tx, bool with_witness) {
     Bytes out;
@@ -227,7 +239,9 @@ bool has_witness(const Transaction& tx) {
                        [](const TxIn& input) { return !input.witness.empty(); });
 }
 
-Bytes encode_tx(const Transaction& tx) { return serialize_tx(tx, has_witness(tx)); }
+Bytes encode_tx(const Transaction& tx) {
+    return serialize_tx(tx, has_witness(tx));
+}
 
 Txid txid_of_plain(ByteView plain) {
     const auto digest = kesto::sha256d(plain);

@@ -61,7 +61,10 @@ const Coin coin = funding_coin();
 json payment(const std::string& op) {
     json request = {
         {"op", op},
-        {"utxos", json::array({{{"txid", coin.txid}, {"vout", 0}, {"value", "100000"}, {"script", wallet_script},
+        {"utxos", json::array({{{"txid", coin.txid},
+                                {"vout", 0},
+                                {"value", "100000"},
+                                {"script", wallet_script},
                                 {"confirmations", 6}}})},
         {"rawTxs", {{coin.txid, coin.raw}}},
         {"toAddress", payee_address},
@@ -78,11 +81,20 @@ TEST(PlanPaymentRequest, AnswersThePlan) {
     EXPECT_EQ(answer["fee"], "282");
     EXPECT_EQ(answer["totalIn"], "100000");
     const json expected_outputs = json::array({
-        {{"address", payee_address}, {"kind", "address"}, {"script", kesto::hex_encode(payee.pk_script())}, {"value", "10000"}},
-        {{"address", wallet_address}, {"kind", "address"}, {"script", wallet_script}, {"value", "89718"}},
+        {{"address", payee_address},
+         {"kind", "address"},
+         {"script", kesto::hex_encode(payee.pk_script())},
+         {"value", "10000"}},
+        {{"address", wallet_address},
+         {"kind", "address"},
+         {"script", wallet_script},
+         {"value", "89718"}},
     });
     EXPECT_EQ(answer["outputs"], expected_outputs);
-    const Transaction tx = parse_transaction(kesto::hex_decode(answer["unsignedHex"].get<std::string>()).value()).value().tx;
+    const Transaction tx =
+        parse_transaction(kesto::hex_decode(answer["unsignedHex"].get<std::string>()).value())
+            .value()
+            .tx;
     EXPECT_EQ(tx.inputs[0].previous.text(), coin.txid + ":0");
     // Members come in byte order of their keys.
     EXPECT_EQ(call(payment("planPayment")).dump().substr(0, 7), "{\"fee\":");
@@ -93,7 +105,10 @@ TEST(PlanPaymentRequest, DataOutputs) {
     request["data"] = "ABcd";
     json answer = call(request);
     ASSERT_EQ(answer["outputs"].size(), 3u) << answer;
-    EXPECT_EQ(answer["outputs"][1], (json{{"data", "abcd"}, {"kind", "data"}, {"script", "6a02abcd"}, {"value", "0"},
+    EXPECT_EQ(answer["outputs"][1], (json{{"data", "abcd"},
+                                          {"kind", "data"},
+                                          {"script", "6a02abcd"},
+                                          {"value", "0"},
                                           {"withdrawalTo", nullptr}}));
     request["data"] = "abcd";
     EXPECT_EQ(call(request)["unsignedHex"], answer["unsignedHex"]);
@@ -112,10 +127,15 @@ TEST(PaymentRequests, ReadAmountAndData) {
         const char* amount;
         std::string error;
     } amounts[] = {
-        {"+5460", "ok"}, {" 5460", "amount must be litoshis"}, {"5460.0", "amount must be litoshis"},
-        {"-5460", "amount must be litoshis"}, {"", "amount must be litoshis"}, {"+", "amount must be litoshis"},
+        {"+5460", "ok"},
+        {" 5460", "amount must be litoshis"},
+        {"5460.0", "amount must be litoshis"},
+        {"-5460", "amount must be litoshis"},
+        {"", "amount must be litoshis"},
+        {"+", "amount must be litoshis"},
         {"18446744073709551616", "amount must be litoshis"},
-        {"18446744073709551615", "not enough confirmed LTC: have 0.001, need 184,467,440,737.09551615 including the fee"},
+        {"18446744073709551615",
+         "not enough confirmed LTC: have 0.001, need 184,467,440,737.09551615 including the fee"},
     };
     for (const auto& a : amounts) {
         json request = payment("planPayment");
@@ -170,10 +190,14 @@ TEST(BuildPaymentRequest, SignsWhatWasPlanned) {
     EXPECT_EQ(built["fee"], planned["fee"]);
     const Bytes raw = kesto::hex_decode(built["hex"].get<std::string>()).value();
     EXPECT_EQ(built["txid"], txid(raw).value());
-    EXPECT_EQ(built["txid"], txid(kesto::hex_decode(planned["unsignedHex"].get<std::string>()).value()).value());
+    EXPECT_EQ(built["txid"],
+              txid(kesto::hex_decode(planned["unsignedHex"].get<std::string>()).value()).value());
 
     const ParsedTx parsed = parse_transaction(raw).value();
-    Transaction reviewed = parse_transaction(kesto::hex_decode(planned["unsignedHex"].get<std::string>()).value()).value().tx;
+    Transaction reviewed =
+        parse_transaction(kesto::hex_decode(planned["unsignedHex"].get<std::string>()).value())
+            .value()
+            .tx;
     EXPECT_EQ(parsed.tx.outputs, reviewed.outputs);
     reviewed.inputs[0].spent_value = 100'000;
     kesto::Hash160 key_hash;
@@ -182,7 +206,9 @@ TEST(BuildPaymentRequest, SignsWhatWasPlanned) {
     const Bytes& signature = parsed.tx.inputs[0].witness.at(0);
     const secp256k1_context* context = kesto::secp256k1_ctx();
     secp256k1_ecdsa_signature parsed_signature;
-    ASSERT_EQ(secp256k1_ecdsa_signature_parse_der(context, &parsed_signature, signature.data(), signature.size() - 1), 1);
+    ASSERT_EQ(secp256k1_ecdsa_signature_parse_der(context, &parsed_signature, signature.data(),
+                                                  signature.size() - 1),
+              1);
     secp256k1_pubkey point;
     const auto public_key = wallet_key.public_key();
     ASSERT_EQ(secp256k1_ec_pubkey_parse(context, &point, public_key.data(), public_key.size()), 1);
@@ -210,11 +236,13 @@ TEST(DecodeTxRequest, AnswersIdInputsAndOutputs) {
     other.inputs.push_back(TxIn{});
     other.outputs.push_back(TxOut{7, Bytes{0x51}});
     answer = call({{"op", "decodeTx"}, {"hex", kesto::hex_encode(serialize_tx(other, false))}});
-    EXPECT_EQ(answer["outputs"], json::array({{{"kind", "other"}, {"script", "51"}, {"value", "7"}}}));
+    EXPECT_EQ(answer["outputs"],
+              json::array({{{"kind", "other"}, {"script", "51"}, {"value", "7"}}}));
 
     EXPECT_EQ(error_of({{"op", "decodeTx"}, {"hex", "0"}}), "not hex");
     EXPECT_EQ(error_of({{"op", "decodeTx"}, {"hex", "0100000000"}}), "truncated transaction");
-    EXPECT_EQ(error_of({{"op", "decodeTx"}, {"hex", kesto::hex_encode(serialize_tx(other, false)) + "00"}}),
+    EXPECT_EQ(error_of({{"op", "decodeTx"},
+                        {"hex", kesto::hex_encode(serialize_tx(other, false)) + "00"}}),
               "trailing bytes after the transaction");
 }
 

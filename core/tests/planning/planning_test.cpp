@@ -50,7 +50,8 @@ struct Funding {
     Utxo& add_coin(std::uint64_t value, std::int64_t confirmations = 6) {
         return add_listed(value, std::to_string(value), confirmations);
     }
-    Utxo& add_listed(std::uint64_t value, const std::string& listed, std::int64_t confirmations = 6) {
+    Utxo& add_listed(std::uint64_t value, const std::string& listed,
+                     std::int64_t confirmations = 6) {
         const std::string id = add_tx({TxOut{value, wallet_script}});
         coins.push_back(Utxo{id, 0, listed, wallet_hex, confirmations});
         return coins.back();
@@ -62,7 +63,9 @@ struct Funding {
     }
 };
 
-std::string outcome(const kesto::Result<Plan>& plan) { return plan ? "ok" : plan.error(); }
+std::string outcome(const kesto::Result<Plan>& plan) {
+    return plan ? "ok" : plan.error();
+}
 
 TEST(PlanPayment, FeeAndChangeOfOneOrTwoCoins) {
     const struct {
@@ -82,7 +85,12 @@ TEST(PlanPayment, FeeAndChangeOfOneOrTwoCoins) {
         {"rate 0 without change", {10'001}, 10'000, 0, 1, std::nullopt},
         {"second coin needed", {10'000, 8'000}, 12'000, 2, 418, 5'582},
         {"fee just under the cap", {1'000'000}, 10'000, 1'773, 249'993, 740'007},
-        {"fee at the cap once change is given up", {10'000 + 249'993 + 7}, 10'000, 1'773, 250'000, std::nullopt},
+        {"fee at the cap once change is given up",
+         {10'000 + 249'993 + 7},
+         10'000,
+         1'773,
+         250'000,
+         std::nullopt},
     };
     for (const auto& c : cases) {
         Funding funding;
@@ -111,19 +119,39 @@ TEST(PlanPayment, RefusesWithEachMessage) {
         std::uint64_t fee_rate;
         std::string error;
     } cases[] = {
-        {"below the smallest payment", {100'000}, 5'459, 1,
+        {"below the smallest payment",
+         {100'000},
+         5'459,
+         1,
          "the smallest payment on Litecoin is 5,460 litoshis (0.0000546 LTC)"},
         {"the smallest payment", {100'000}, 5'460, 1, "ok"},
         {"zero at rate 0", {100'000}, 0, 0, "the smallest payment is 1 litoshi"},
         {"one litoshi at rate 0", {100'000}, 1, 0, "ok"},
-        {"the fee is not covered", {10'000}, 10'000, 2,
+        {"the fee is not covered",
+         {10'000},
+         10'000,
+         2,
          "not enough confirmed LTC: have 0.0001, need 0.00010282 including the fee"},
-        {"no coin", {}, 10'000, 2, "not enough confirmed LTC: have 0, need 0.0001 including the fee"},
-        {"fee over the cap", {1'000'000}, 10'000, 1'800, "the fee would be 0.002538 LTC; refusing to sign"},
-        {"fee one over the cap", {10'000 + 249'993 + 8}, 10'000, 1'773,
+        {"no coin",
+         {},
+         10'000,
+         2,
+         "not enough confirmed LTC: have 0, need 0.0001 including the fee"},
+        {"fee over the cap",
+         {1'000'000},
+         10'000,
+         1'800,
+         "the fee would be 0.002538 LTC; refusing to sign"},
+        {"fee one over the cap",
+         {10'000 + 249'993 + 8},
+         10'000,
+         1'773,
          "the fee would be 0.00250001 LTC; refusing to sign"},
         {"fee rate overflows", {100'000}, 10'000, u64_max, "amount too large"},
-        {"amount and fee overflow", {100'000}, u64_max, 0,
+        {"amount and fee overflow",
+         {100'000},
+         u64_max,
+         0,
          "not enough confirmed LTC: have 0.001, need 184,467,440,737.09551615 including the fee"},
     };
     for (const auto& c : cases) {
@@ -142,7 +170,8 @@ TEST(PlanPayment, PaysOnlyFromP2wpkh) {
     Bytes p2wsh = {0x00, 0x20};
     p2wsh.resize(34, 0x07);
     for (const Bytes& from : {Bytes{}, Bytes{0x51}, p2pkh, p2wsh}) {
-        auto plan = plan_payment(from, funding.coins, funding.raw_txs, destination, 10'000, std::nullopt, 2);
+        auto plan = plan_payment(from, funding.coins, funding.raw_txs, destination, 10'000,
+                                 std::nullopt, 2);
         EXPECT_EQ(outcome(plan), "the wallet pays from a native SegWit (P2WPKH) address");
     }
 }
@@ -232,7 +261,8 @@ TEST(PlanPayment, PassesOverUnusableCoins) {
     funding.add_coin(100'000).script = upper;
     funding.add_coin(100'000).script = kesto::hex_encode(destination);
     funding.add_listed(100'000, "-5", 0);  // unusable, so its value is never read
-    EXPECT_EQ(outcome(funding.plan(10'000, 2)), "not enough confirmed LTC: have 0, need 0.0001 including the fee");
+    EXPECT_EQ(outcome(funding.plan(10'000, 2)),
+              "not enough confirmed LTC: have 0, need 0.0001 including the fee");
 }
 
 TEST(PlanPayment, RefusesBadListings) {
@@ -240,13 +270,21 @@ TEST(PlanPayment, RefusesBadListings) {
         const char* listed;
         bool good;
     } values[] = {
-        {"-5", false}, {"+", false}, {"1.5", false}, {"12a", false}, {"18446744073709551616", false},
-        {"18446744073709551615", true}, {"\t+7 ", true}, {" ", true},
+        {"-5", false},
+        {"+", false},
+        {"1.5", false},
+        {"12a", false},
+        {"18446744073709551616", false},
+        {"18446744073709551615", true},
+        {"\t+7 ", true},
+        {" ", true},
     };
     for (const auto& v : values) {
         Funding funding;
         const Utxo& coin = funding.add_listed(100'000, v.listed);
-        EXPECT_EQ(outcome(funding.plan(10'000, 2)), v.good ? "ok" : "bad value for " + coin.txid + ":0") << v.listed;
+        EXPECT_EQ(outcome(funding.plan(10'000, 2)),
+                  v.good ? "ok" : "bad value for " + coin.txid + ":0")
+            << v.listed;
     }
 }
 
@@ -254,11 +292,13 @@ TEST(PlanPayment, RefusesACoinListedTwice) {
     Funding funding;
     funding.add_coin(100'000);
     funding.coins.push_back(funding.coins[0]);
-    EXPECT_EQ(outcome(funding.plan(10'000, 2)), "coin " + funding.coins[0].txid + ":0 is listed twice");
+    EXPECT_EQ(outcome(funding.plan(10'000, 2)),
+              "coin " + funding.coins[0].txid + ":0 is listed twice");
 
     // Another vout of the same transaction, or the txid in other letters, is another coin.
     Funding two_outputs;
-    const std::string id = two_outputs.add_tx({TxOut{60'000, wallet_script}, TxOut{60'000, wallet_script}});
+    const std::string id =
+        two_outputs.add_tx({TxOut{60'000, wallet_script}, TxOut{60'000, wallet_script}});
     two_outputs.coins = {Utxo{id, 0, "60000", wallet_hex, 6}, Utxo{id, 1, "60000", wallet_hex, 6}};
     auto plan = two_outputs.plan(100'000, 2);
     ASSERT_TRUE(plan) << plan.error();
@@ -269,7 +309,8 @@ TEST(PlanPayment, RefusesACoinListedTwice) {
     repeated.add_coin(100'000);
     repeated.coins.push_back(repeated.coins[0]);
     repeated.coins[1].value = "-1";
-    EXPECT_EQ(outcome(repeated.plan(10'000, 2)), "coin " + repeated.coins[0].txid + ":0 is listed twice");
+    EXPECT_EQ(outcome(repeated.plan(10'000, 2)),
+              "coin " + repeated.coins[0].txid + ":0 is listed twice");
 
     // Whichever fault comes first in request order is reported, also deep in a long list.
     Funding many;
@@ -306,7 +347,8 @@ TEST(PlanPayment, SkipsRecentCoinsOfWitnessVersion8Funding) {
     };
     for (const auto& c : cases) {
         Funding funding;
-        const std::string id = funding.add_tx({TxOut{1, c.first_output}, TxOut{100'000, wallet_script}});
+        const std::string id =
+            funding.add_tx({TxOut{1, c.first_output}, TxOut{100'000, wallet_script}});
         funding.coins.push_back(Utxo{id, 1, "100000", wallet_hex, c.confirmations});
         funding.add_coin(50'000);
         auto plan = funding.plan(10'000, 2);
@@ -355,7 +397,8 @@ TEST(CheckPrevouts, FailsInOrder) {
         {"not-hex", 0, "not hex"},
         {"short", 0, "truncated transaction"},
         {upper, 0, "the server sent the wrong transaction for " + upper},
-        {std::string(64, 'b'), 0, "the server sent the wrong transaction for " + std::string(64, 'b')},
+        {std::string(64, 'b'), 0,
+         "the server sent the wrong transaction for " + std::string(64, 'b')},
         {id, 2, "transaction " + id + " has no output 2"},
     };
     for (const auto& c : cases) {
@@ -400,12 +443,15 @@ TEST(SignPlan, SignsEveryInputVerifiably) {
         EXPECT_EQ(witness[1], Bytes(public_key.begin(), public_key.end()));
         EXPECT_EQ(witness[0].back(), 0x01);
         secp256k1_ecdsa_signature signature;
-        ASSERT_EQ(secp256k1_ecdsa_signature_parse_der(context, &signature, witness[0].data(), witness[0].size() - 1), 1);
+        ASSERT_EQ(secp256k1_ecdsa_signature_parse_der(context, &signature, witness[0].data(),
+                                                      witness[0].size() - 1),
+                  1);
         const kesto::Hash256 digest = segwit_v0_sighash(plan->unsigned_tx, i, key_hash);
         EXPECT_EQ(secp256k1_ecdsa_verify(context, &signature, digest.data(), &point), 1) << i;
     }
 
-    auto again = build_payment(wallet_key, funding.coins, funding.raw_txs, destination, 24'000, std::nullopt, 1);
+    auto again = build_payment(wallet_key, funding.coins, funding.raw_txs, destination, 24'000,
+                               std::nullopt, 1);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->hex, signed_tx->hex);
 }
@@ -426,7 +472,8 @@ TEST(CheckSignedMatches, ComparesOutputsOnly) {
     EXPECT_EQ(check_signed_matches(signed_tx, kesto::hex_encode(encode_tx(other_value))).error(),
               "the signed transaction differs from the one reviewed; nothing was sent");
     EXPECT_EQ(check_signed_matches(signed_tx, "zz").error(), "not hex");
-    EXPECT_EQ(check_signed_matches(Bytes{1, 2}, plan.unsigned_hex).error(), "truncated transaction");
+    EXPECT_EQ(check_signed_matches(Bytes{1, 2}, plan.unsigned_hex).error(),
+              "truncated transaction");
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ json call(const json& request) {
 }
 
 const Versions regtest = litecoin_regtest_versions();
-const json regtest_json = {{"p2pkh", regtest.p2pkh}, {"p2sh", regtest.p2sh}, {"wif", regtest.wif}, {"hrp", regtest.hrp}};
+const json regtest_json = {
+    {"p2pkh", regtest.p2pkh}, {"p2sh", regtest.p2sh}, {"wif", regtest.wif}, {"hrp", regtest.hrp}};
 
 Key key_of(std::uint8_t last) {
     std::array<std::uint8_t, 32> bytes{};
@@ -36,7 +37,9 @@ Key key_of(std::uint8_t last) {
     return Key::from_bytes(bytes).value();
 }
 
-std::uint64_t litoshis_of(const json& ltc) { return static_cast<std::uint64_t>(std::llround(ltc.get<double>() * 1e8)); }
+std::uint64_t litoshis_of(const json& ltc) {
+    return static_cast<std::uint64_t>(std::llround(ltc.get<double>() * 1e8));
+}
 
 // The wallet: one key, its P2WPKH address, and coinbase coins mined to it and matured.
 struct Wallet {
@@ -64,15 +67,18 @@ struct Wallet {
     }
 
     // A buildPayment of one coin, the coin taken from the back.
-    json build(RegtestNode& node, const std::string& to, std::uint64_t amount, std::uint64_t fee_rate,
-               const std::string& data = "") {
+    json build(RegtestNode& node, const std::string& to, std::uint64_t amount,
+               std::uint64_t fee_rate, const std::string& data = "") {
         const Coin coin = coins.back();
         coins.pop_back();
         json request = {
             {"op", "buildPayment"},
             {"key", kesto::hex_encode(key.secret().span())},
-            {"utxos", json::array({{{"txid", coin.txid}, {"vout", 0}, {"value", std::to_string(coin.value)},
-                                    {"script", script}, {"confirmations", node.confirmations(coin.txid)}}})},
+            {"utxos", json::array({{{"txid", coin.txid},
+                                    {"vout", 0},
+                                    {"value", std::to_string(coin.value)},
+                                    {"script", script},
+                                    {"confirmations", node.confirmations(coin.txid)}}})},
             {"rawTxs", {{coin.txid, coin.raw}}},
             {"toAddress", to},
             {"amount", std::to_string(amount)},
@@ -127,12 +133,16 @@ TEST_F(RegtestPayments, PaysEveryDestinationKind) {
         const json decoded = node().decode_raw_transaction(built["hex"]);
         EXPECT_EQ(litoshis_of(decoded["vout"][0]["value"]), 1'000'000u);
         const json& paid = decoded["vout"][0]["scriptPubKey"];
-        const std::string node_address = paid.contains("address") ? paid["address"] : paid["addresses"][0];
+        const std::string node_address =
+            paid.contains("address") ? paid["address"] : paid["addresses"][0];
         EXPECT_EQ(node_address, payee.address);
     }
 
     SCOPED_TRACE("data output");
-    const json with_data = wallet.build(node(), node().new_address(), 1'000'000, 2, "584a5154" "00" "0102");
+    const json with_data = wallet.build(node(), node().new_address(), 1'000'000, 2,
+                                        "584a5154"
+                                        "00"
+                                        "0102");
     expect_accepted_and_mined(node(), with_data);
     const json decoded = node().decode_raw_transaction(with_data["hex"]);
     EXPECT_EQ(decoded["vout"][1]["scriptPubKey"]["hex"], "6a07584a5154000102");
@@ -170,14 +180,19 @@ TEST_F(RegtestPayments, DecodesTheNodesOwnTransactions) {
             const json& input = node_view["vin"][i];
             const std::string expected = input.contains("coinbase")
                                              ? std::string(64, '0') + ":4294967295"
-                                             : input["txid"].get<std::string>() + ":" + std::to_string(input["vout"].get<int>());
+                                             : input["txid"].get<std::string>() + ":" +
+                                                   std::to_string(input["vout"].get<int>());
             EXPECT_EQ(answer["inputs"][i], expected);
         }
     }
     // The node's payment to us shows our own address among its outputs.
-    const json ours = call({{"op", "decodeTx"}, {"hex", node().get_raw_transaction(paid)}, {"versions", regtest_json}});
+    const json ours = call({{"op", "decodeTx"},
+                            {"hex", node().get_raw_transaction(paid)},
+                            {"versions", regtest_json}});
     bool found = false;
-    for (const auto& output : ours["outputs"]) found = found || (output.value("address", "") == wallet.address && output["value"] == "12345678");
+    for (const auto& output : ours["outputs"])
+        found = found ||
+                (output.value("address", "") == wallet.address && output["value"] == "12345678");
     EXPECT_TRUE(found) << ours;
 }
 

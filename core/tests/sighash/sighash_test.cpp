@@ -14,7 +14,9 @@
 namespace dwc {
 namespace {
 
-Bytes from_hex(const std::string& text) { return kesto::hex_decode(text).value(); }
+Bytes from_hex(const std::string& text) {
+    return kesto::hex_decode(text).value();
+}
 
 template <std::size_t N>
 std::array<std::uint8_t, N> array_from_hex(const std::string& text) {
@@ -25,7 +27,9 @@ std::array<std::uint8_t, N> array_from_hex(const std::string& text) {
     return out;
 }
 
-Transaction parse(const std::string& hex) { return parse_transaction(from_hex(hex)).value().tx; }
+Transaction parse(const std::string& hex) {
+    return parse_transaction(from_hex(hex)).value().tx;
+}
 
 // The digest checked the way a node checks it: the signature must verify under the key.
 void expect_valid_signature(const Bytes& signature, const kesto::Hash256& digest,
@@ -35,7 +39,9 @@ void expect_valid_signature(const Bytes& signature, const kesto::Hash256& digest
     ASSERT_LE(signature.size(), 72u);
     EXPECT_EQ(signature.back(), 0x01);
     secp256k1_ecdsa_signature parsed;
-    ASSERT_EQ(secp256k1_ecdsa_signature_parse_der(context, &parsed, signature.data(), signature.size() - 1), 1);
+    ASSERT_EQ(secp256k1_ecdsa_signature_parse_der(context, &parsed, signature.data(),
+                                                  signature.size() - 1),
+              1);
     secp256k1_ecdsa_signature normalized;
     EXPECT_EQ(secp256k1_ecdsa_signature_normalize(context, &normalized, &parsed), 0) << "high S";
     secp256k1_pubkey public_key;
@@ -49,7 +55,8 @@ kesto::Hash160 key_hash_of(std::span<const std::uint8_t, 32> secret) {
     EXPECT_EQ(secp256k1_ec_pubkey_create(context, &public_key, secret.data()), 1);
     std::array<std::uint8_t, 33> compressed;
     std::size_t length = compressed.size();
-    secp256k1_ec_pubkey_serialize(context, compressed.data(), &length, &public_key, SECP256K1_EC_COMPRESSED);
+    secp256k1_ec_pubkey_serialize(context, compressed.data(), &length, &public_key,
+                                  SECP256K1_EC_COMPRESSED);
     return kesto::hash160(compressed);
 }
 
@@ -68,10 +75,14 @@ TEST(SegwitV0Sighash, MatchesTheBip143Examples) {
         const kesto::Hash160 key_hash = key_hash_of(secret);
 
         const SighashContext context(tx);
-        EXPECT_EQ(kesto::hex_encode(context.segwit_v0_hashes().prevouts), example["hashPrevouts"]["hash"]);
-        EXPECT_EQ(kesto::hex_encode(context.segwit_v0_hashes().sequences), example["hashSequence"]["hash"]);
-        EXPECT_EQ(kesto::hex_encode(context.segwit_v0_hashes().outputs), example["hashOutputs"]["hash"]);
-        EXPECT_EQ(kesto::hex_encode(context.segwit_v0_preimage(index, key_hash)), example["hash_preimage"]);
+        EXPECT_EQ(kesto::hex_encode(context.segwit_v0_hashes().prevouts),
+                  example["hashPrevouts"]["hash"]);
+        EXPECT_EQ(kesto::hex_encode(context.segwit_v0_hashes().sequences),
+                  example["hashSequence"]["hash"]);
+        EXPECT_EQ(kesto::hex_encode(context.segwit_v0_hashes().outputs),
+                  example["hashOutputs"]["hash"]);
+        EXPECT_EQ(kesto::hex_encode(context.segwit_v0_preimage(index, key_hash)),
+                  example["hash_preimage"]);
         const kesto::Hash256 digest = context.segwit_v0(index, key_hash);
         EXPECT_EQ(kesto::hex_encode(digest), example["sigHash"]);
         EXPECT_EQ(segwit_v0_sighash(tx, index, key_hash), digest);
@@ -140,7 +151,8 @@ TEST(LegacySighash, MatchesBitcoinCoreSighashCases) {
         const auto index = row[2].get<std::size_t>();
         tx.inputs[index].spent_script = script_code;
         Bytes preimage = legacy_sighash_preimage(tx, index);
-        for (int i = 0; i < 4; ++i) preimage.push_back(static_cast<std::uint8_t>(hash_type >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            preimage.push_back(static_cast<std::uint8_t>(hash_type >> (8 * i)));
         const auto expected = array_from_hex<32>(row[4]);
         EXPECT_EQ(Txid::from_wire(kesto::sha256d(preimage)).bytes, expected) << row;
         ++checked;
@@ -180,7 +192,8 @@ TEST(TaprootSighash, MatchesTheBip341KeyPathVectors) {
     const auto& shared = spending["intermediary"];
     EXPECT_EQ(kesto::hex_encode(context.taproot_hashes().prevouts), shared["hashPrevouts"]);
     EXPECT_EQ(kesto::hex_encode(context.taproot_hashes().amounts), shared["hashAmounts"]);
-    EXPECT_EQ(kesto::hex_encode(context.taproot_hashes().script_pubkeys), shared["hashScriptPubkeys"]);
+    EXPECT_EQ(kesto::hex_encode(context.taproot_hashes().script_pubkeys),
+              shared["hashScriptPubkeys"]);
     EXPECT_EQ(kesto::hex_encode(context.taproot_hashes().sequences), shared["hashSequences"]);
     EXPECT_EQ(kesto::hex_encode(context.taproot_hashes().outputs), shared["hashOutputs"]);
 
@@ -228,7 +241,8 @@ TEST(SignEcdsa, IsDeterministicLowSAndVerifies) {
         EXPECT_EQ(der[0], 0x30);
         EXPECT_EQ(der[1], der.size() - 3);
         secp256k1_ecdsa_signature reparsed;
-        EXPECT_EQ(secp256k1_ecdsa_signature_parse_der(context, &reparsed, der.data(), der.size() - 1), 1);
+        EXPECT_EQ(
+            secp256k1_ecdsa_signature_parse_der(context, &reparsed, der.data(), der.size() - 1), 1);
     }
 }
 

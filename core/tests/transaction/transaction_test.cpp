@@ -10,7 +10,9 @@
 namespace dwc {
 namespace {
 
-Bytes from_hex(const std::string& text) { return kesto::hex_decode(text).value(); }
+Bytes from_hex(const std::string& text) {
+    return kesto::hex_decode(text).value();
+}
 
 std::string parse_error(const std::string& hex) {
     auto parsed = parse_transaction(from_hex(hex));
@@ -31,15 +33,22 @@ TEST(ParseTransaction, RefusesWhatIsNotATransaction) {
         {"five bytes", "0100000000", "truncated transaction"},
         {"empty", "", "truncated transaction"},
         {"locktime short by a byte", version + "0000" + "000000", "truncated transaction"},
-        {"a byte after the locktime", version + "0000" + locktime + "00", "trailing bytes after the transaction"},
-        {"nine-byte input count", version + "ff0100000000000000" + "00" + locktime, "transaction too large"},
-        {"nine-byte output count", version + "00ff0000000000000000" + locktime, "transaction too large"},
-        {"nine-byte script length", version + "01" + outpoint + "ff0000000000000000", "transaction too large"},
+        {"a byte after the locktime", version + "0000" + locktime + "00",
+         "trailing bytes after the transaction"},
+        {"nine-byte input count", version + "ff0100000000000000" + "00" + locktime,
+         "transaction too large"},
+        {"nine-byte output count", version + "00ff0000000000000000" + locktime,
+         "transaction too large"},
+        {"nine-byte script length", version + "01" + outpoint + "ff0000000000000000",
+         "transaction too large"},
         {"0xFD count cut short", version + "fd01", "truncated transaction"},
         {"outpoint cut short", version + "01" + std::string(70, 'a'), "truncated transaction"},
-        {"script without its sequence", version + "01" + outpoint + "0201020304", "truncated transaction"},
-        {"output value cut short", version + "0001" + "00" + "01" + "00000000000000", "truncated transaction"},
-        {"output script cut short", version + "0001" + "00" + "01" + "0000000000000000" + "05abcd" + locktime,
+        {"script without its sequence", version + "01" + outpoint + "0201020304",
+         "truncated transaction"},
+        {"output value cut short", version + "0001" + "00" + "01" + "00000000000000",
+         "truncated transaction"},
+        {"output script cut short",
+         version + "0001" + "00" + "01" + "0000000000000000" + "05abcd" + locktime,
          "truncated transaction"},
         {"witness item cut short",
          version + "0001" + "01" + outpoint + "00ffffffff" + "00" + "01" + "05abcd" + locktime,
@@ -47,16 +56,21 @@ TEST(ParseTransaction, RefusesWhatIsNotATransaction) {
         {"four billion inputs declared", version + "feffffffff" + outpoint + "00ffffffff",
          "truncated transaction"},
         {"four billion witness items declared",
-         version + "0001" + "01" + outpoint + "00ffffffff" + "00" + "feffffffff" + "0000" + locktime,
+         version + "0001" + "01" + outpoint + "00ffffffff" + "00" + "feffffffff" + "0000" +
+             locktime,
          "truncated transaction"},
-        {"script length of four billion", version + "01" + outpoint + "feffffffff" + std::string(16, '0'),
-         "truncated transaction"},
+        {"script length of four billion",
+         version + "01" + outpoint + "feffffffff" + std::string(16, '0'), "truncated transaction"},
     };
     for (const auto& c : cases) EXPECT_EQ(parse_error(c.hex), c.error) << c.name;
 }
 
 TEST(ParseTransaction, ReadsTheSmallestForms) {
-    auto empty = parse_transaction(from_hex("01000000" "00" "00" "11000000"));
+    auto empty =
+        parse_transaction(from_hex("01000000"
+                                   "00"
+                                   "00"
+                                   "11000000"));
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->tx.version, 1u);
     EXPECT_EQ(empty->tx.locktime, 0x11u);
@@ -65,14 +79,16 @@ TEST(ParseTransaction, ReadsTheSmallestForms) {
 
     // No inputs and one output begins 00 01 after the version, so it reads as the witness
     // form, whose input count then follows.
-    auto one_output = parse_transaction(from_hex(version + "0001" + "00" + "01" + "0500000000000000" + "00" + locktime));
+    auto one_output = parse_transaction(
+        from_hex(version + "0001" + "00" + "01" + "0500000000000000" + "00" + locktime));
     ASSERT_TRUE(one_output);
     EXPECT_TRUE(one_output->tx.inputs.empty());
     ASSERT_EQ(one_output->tx.outputs.size(), 1u);
     EXPECT_EQ(one_output->tx.outputs[0].value, 5u);
 
     // 0x00 followed by a flag other than 0x01 is an input count of zero.
-    auto flag_two = parse_transaction(from_hex(version + "00" + "02" + "0000000000000000" + "00" + "0000000000000000" + "00" + locktime));
+    auto flag_two = parse_transaction(from_hex(version + "00" + "02" + "0000000000000000" + "00" +
+                                               "0000000000000000" + "00" + locktime));
     ASSERT_TRUE(flag_two);
     EXPECT_EQ(flag_two->tx.outputs.size(), 2u);
 }
@@ -91,7 +107,8 @@ TEST(ParseTransaction, KeepsNonMinimalCompactSizesInTheId) {
 }
 
 TEST(ParseTransaction, WitnessFormWithoutItems) {
-    const std::string body = "01" + outpoint + "00" + "fdffffff" + "01" + "0000000000000000" + "0151";
+    const std::string body =
+        "01" + outpoint + "00" + "fdffffff" + "01" + "0000000000000000" + "0151";
     const Bytes witness_form = from_hex(version + "0001" + body + "00" + locktime);
     const Bytes plain_form = from_hex(version + body + locktime);
     auto parsed = parse_transaction(witness_form);
@@ -116,14 +133,26 @@ TEST(ParseTransaction, EmptyWitnessItemCountsAsAWitness) {
 }
 
 TEST(ParseTransaction, ReadsFieldsInDisplayOrder) {
-    const std::string wire_txid = "0102030405060708091011121314151617181920212223242526272829303132";
-    const Bytes raw = from_hex("ffffffff" "01" + wire_txid + "feffffff" "02abcd" "78563412" "01" "ffffffffffffffff" "00" "efbeadde");
+    const std::string wire_txid =
+        "0102030405060708091011121314151617181920212223242526272829303132";
+    const Bytes raw = from_hex(
+        "ffffffff"
+        "01" +
+        wire_txid +
+        "feffffff"
+        "02abcd"
+        "78563412"
+        "01"
+        "ffffffffffffffff"
+        "00"
+        "efbeadde");
     auto parsed = parse_transaction(raw);
     ASSERT_TRUE(parsed);
     const Transaction& tx = parsed->tx;
     EXPECT_EQ(tx.version, 0xffffffffu);
     EXPECT_EQ(tx.locktime, 0xdeadbeefu);
-    EXPECT_EQ(tx.inputs[0].previous.txid.hex(), "3231302928272625242322212019181716151413121110090807060504030201");
+    EXPECT_EQ(tx.inputs[0].previous.txid.hex(),
+              "3231302928272625242322212019181716151413121110090807060504030201");
     EXPECT_EQ(tx.inputs[0].previous.vout, 0xfffffffeu);
     EXPECT_EQ(tx.inputs[0].script, (Bytes{0xab, 0xcd}));
     EXPECT_EQ(tx.inputs[0].sequence, 0x12345678u);
@@ -134,7 +163,8 @@ TEST(ParseTransaction, ReadsFieldsInDisplayOrder) {
 
     auto inputs = decode_inputs(raw);
     ASSERT_TRUE(inputs);
-    EXPECT_EQ((*inputs)[0].text(), "3231302928272625242322212019181716151413121110090807060504030201:4294967294");
+    EXPECT_EQ((*inputs)[0].text(),
+              "3231302928272625242322212019181716151413121110090807060504030201:4294967294");
 }
 
 TEST(CompactSize, WritesTheShortestOfThreeForms) {
@@ -142,7 +172,8 @@ TEST(CompactSize, WritesTheShortestOfThreeForms) {
         std::uint64_t value;
         const char* hex;
     } cases[] = {
-        {0, "00"}, {252, "fc"}, {253, "fdfd00"}, {65535, "fdffff"}, {65536, "fe00000100"}, {4294967295u, "feffffffff"},
+        {0, "00"},         {252, "fc"},           {253, "fdfd00"},
+        {65535, "fdffff"}, {65536, "fe00000100"}, {4294967295u, "feffffffff"},
     };
     for (const auto& c : cases) {
         Bytes out;
@@ -159,8 +190,12 @@ TEST(CompactSize, ReadsNonMinimalFormsAndRefusesTheNineByteOne) {
         const char* hex;
         std::string expected;
     } cases[] = {
-        {"fd0500", "5"}, {"fe05000000", "5"}, {"ff0100000000000000", "transaction too large"},
-        {"ff", "transaction too large"}, {"fd05", "truncated transaction"}, {"fe050000", "truncated transaction"},
+        {"fd0500", "5"},
+        {"fe05000000", "5"},
+        {"ff0100000000000000", "transaction too large"},
+        {"ff", "transaction too large"},
+        {"fd05", "truncated transaction"},
+        {"fe050000", "truncated transaction"},
         {"", "truncated transaction"},
     };
     for (const auto& c : cases) {
