@@ -151,6 +151,7 @@ TEST_F(RegtestPayments, PaysEveryDestinationKind) {
 TEST_F(RegtestPayments, DecodesTheNodesOwnTransactions) {
     Wallet wallet;
     wallet.mine_coins(node(), 1);
+    node().mine(101);  // a mature coin for the node's own wallet
     const std::string coinbase = wallet.coins[0].txid;
     const std::string paid = node().send_to_address(wallet.address, 12'345'678);
     node().mine(1);
