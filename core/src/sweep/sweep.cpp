@@ -103,10 +103,17 @@ struct CoinIdHash {
 
 // What signing needs of one key, worked out at its first input and kept for the rest.
 struct KeySigner {
-    KeyAddresses addresses;
+    std::vector<std::pair<AddressKind, Bytes>> scripts;  // the output scripts of KeyAddresses::all
     Bytes public_key;
     kesto::Hash160 key_hash;
     std::optional<sweep::TweakedKey> tweaked;
+
+    // KeyAddresses::spend_of without making the scripts again.
+    std::optional<AddressKind> spend_of(const Bytes& script) const {
+        for (const auto& [kind, own] : scripts)
+            if (own == script) return kind;
+        return std::nullopt;
+    }
 };
 
 }  // namespace
@@ -205,7 +212,17 @@ kesto::Result<SignedTx> sign_sweep(std::span<const SweepKey> keys, const SweepPl
     // Every digest is of the plan's own unsigned transaction; the signatures go into a copy.
     const SighashContext sighashes(plan.transaction);
     const LegacyDigests legacy_digests(plan.transaction);
-    Transaction signed_tx = plan.transaction;
+    Transaction signed_tx;
+    signed_tx.version = plan.transaction.version;
+    signed_tx.locktime = plan.transaction.locktime;
+    signed_tx.outputs = plan.transaction.outputs;
+    signed_tx.inputs.reserve(plan.transaction.inputs.size());
+    for (const TxIn& input : plan.transaction.inputs) {
+        TxIn copy;
+        copy.previous = input.previous;
+        copy.sequence = input.sequence;
+        signed_tx.inputs.push_back(std::move(copy));
+    }
     std::vector<std::optional<KeySigner>> signers(keys.size());
 
     for (std::size_t i = 0; i < plan.transaction.inputs.size(); ++i) {
@@ -217,11 +234,14 @@ kesto::Result<SignedTx> sign_sweep(std::span<const SweepKey> keys, const SweepPl
         if (!signer) {
             auto addresses = key.addresses();
             if (!addresses) return addresses.failure();
+            std::vector<std::pair<AddressKind, Bytes>> scripts;
+            for (const auto& [owned_kind, destination] : addresses->all())
+                scripts.emplace_back(owned_kind, destination.pk_script());
             Bytes public_key = key.public_key();
             const kesto::Hash160 key_hash = kesto::hash160(public_key);
-            signer = KeySigner{std::move(*addresses), std::move(public_key), key_hash, std::nullopt};
+            signer = KeySigner{std::move(scripts), std::move(public_key), key_hash, std::nullopt};
         }
-        if (signer->addresses.spend_of(input.spent_script) != kind)
+        if (signer->spend_of(input.spent_script) != kind)
             return kesto::Failure{message::does_not_own(key_index, input.previous)};
 
         TxIn& out = signed_tx.inputs[i];
@@ -269,9 +289,9 @@ kesto::Result<SignedTx> sign_sweep(std::span<const SweepKey> keys, const SweepPl
     const Bytes bytes = serialize_tx(signed_tx, has_witness(signed_tx));
     auto matches = check_signed_matches(bytes, plan.unsigned_hex);
     if (!matches) return matches.failure();
-    auto id = txid(bytes);
-    if (!id) return id.failure();
-    return SignedTx{kesto::hex_encode(bytes), std::move(*id), plan.fee};
+    // The id of the bytes just checked, without parsing them a third time.
+    const std::string id = txid_of_plain(serialize_tx(signed_tx, false)).hex();
+    return SignedTx{kesto::hex_encode(bytes), id, plan.fee};
 }
 
 }  // namespace sweep
