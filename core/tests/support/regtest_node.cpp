@@ -324,7 +324,11 @@ std::string RegtestNode::new_address(const std::string& type) {
 }
 
 nlohmann::json RegtestNode::generate_to_address(int blocks, const std::string& address) {
-    return call("generatetoaddress", {blocks, address});
+    nlohmann::json hashes = call("generatetoaddress", {blocks, address});
+    // The wallet learns of new blocks asynchronously; without this a payment right after
+    // mining may still see the coins as immature.
+    call("syncwithvalidationinterfacequeue");
+    return hashes;
 }
 
 nlohmann::json RegtestNode::mine(int blocks) { return generate_to_address(blocks, new_address()); }
