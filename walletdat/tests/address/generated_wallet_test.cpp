@@ -86,7 +86,13 @@ TEST_P(BipDescriptorWallet, GivesTheBipListedAddresses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Generated, BipDescriptorWallet,
-                         ::testing::Values("keys-bip-le.dat", "keys-bip-be.dat", "keys-bip.sqlite"));
+                         ::testing::Values("keys-bip-le.dat", "keys-bip-be.dat", "keys-bip.sqlite"),
+                         [](const auto& info) {
+                             const std::string& file = info.param;
+                             return file.ends_with("le.dat")   ? "BerkeleyDbLittleEndian"
+                                    : file.ends_with("be.dat") ? "BerkeleyDbBigEndian"
+                                                               : "Sqlite";
+                         });
 
 TEST(GeneratedWallets, EverySkipReasonAndThePlainKeys) {
     const auto& expected = expectations()["skips"];

@@ -91,6 +91,8 @@ struct LitecoinWallet {
     std::optional<std::string_view> passphrase;
 };
 
+void PrintTo(const LitecoinWallet& wallet, std::ostream* out) { *out << wallet.file; }
+
 class LitecoinRegtestWallets : public ::testing::TestWithParam<LitecoinWallet> {};
 
 TEST_P(LitecoinRegtestWallets, GiveTheNodesKeysAndAddresses) {
@@ -142,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      "ltc-regtest-plain-listunspent.json", std::nullopt},
                       LitecoinWallet{"ltc-regtest-encrypted-wallet.dat",
                                      "ltc-regtest-encrypted-dumpwallet.txt",
-                                     "ltc-regtest-encrypted-listunspent.json", "dwc-fixture-pass"}));
+                                     "ltc-regtest-encrypted-listunspent.json", "dwc-fixture-pass"}),
+    [](const auto& info) { return info.param.passphrase ? "Encrypted" : "Plain"; });
 
 // The chain keys (xpub form without version) that the node cached for each descriptor.
 std::map<DescriptorId, std::vector<std::uint8_t>> cached_chain_keys(const std::filesystem::path& path) {

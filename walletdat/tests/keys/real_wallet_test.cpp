@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "key_fixtures.h"
 #include "keys/unlock.h"
 #include "storage/load.h"
@@ -26,6 +28,8 @@ struct EncryptedWallet {
     std::vector<const char*> wrong;
     std::size_t encrypted_keys;
 };
+
+void PrintTo(const EncryptedWallet& wallet, std::ostream* out) { *out << wallet.file; }
 
 class EncryptedWallets : public ::testing::TestWithParam<EncryptedWallet> {};
 
@@ -65,7 +69,13 @@ INSTANTIATE_TEST_SUITE_P(
                         {"btcr-wrong-password-1"}, 6},
         EncryptedWallet{"bitcoin-0.6-testnet-encrypted-wallet.dat", "hello", {"Hello", ""}, 209},
         EncryptedWallet{"ltc-regtest-encrypted-wallet.dat", "dwc-fixture-pass",
-                        {"dwc-fixture-pas"}, 40}));
+                        {"dwc-fixture-pas"}, 40}),
+    [](const auto& info) {
+        std::string name;
+        for (const char* c = info.param.file; *c != '\0'; ++c)
+            if (std::isalnum(static_cast<unsigned char>(*c))) name.push_back(*c);
+        return name;
+    });
 
 TEST(RealWallets, TheOldTestnetWalletOpensItsKnownMasterKey) {
     if (!std::filesystem::is_directory(shared_wallets())) GTEST_SKIP() << "no shared wallets";
