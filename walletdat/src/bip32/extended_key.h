@@ -59,9 +59,9 @@ struct ExtendedPrivKey {
 // once instead of once per child.
 class ChildDeriver {
 public:
-    // In: parent: must outlive the deriver.  Returns nothing from derive() when the parent's
-    //   secret is invalid.
+    // In: parent: must outlive the deriver.
     explicit ChildDeriver(const ExtendedPrivKey& parent);
+    // Returns: what parent.derive_child(index) returns.
     error::Result<ExtendedPrivKey> derive(std::uint32_t index) const;
 
 private:
