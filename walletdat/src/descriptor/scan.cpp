@@ -97,13 +97,14 @@ bool parse_step(std::string_view step, ParsedDescriptor& parsed) {
     }
     if (!step.empty() && step.front() == '+') step.remove_prefix(1);
     if (step.empty()) return false;
-    std::uint32_t value = 0;
+    std::uint64_t value = 0;
     for (const char c : step) {
         if (c < '0' || c > '9') return false;
-        value = value * 10 + static_cast<std::uint32_t>(c - '0');
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
         if (value >= bip32::hardened) return false;
     }
-    parsed.steps.push_back(is_hardened ? value + bip32::hardened : value);
+    const auto index = static_cast<std::uint32_t>(value);
+    parsed.steps.push_back(is_hardened ? index + bip32::hardened : index);
     return true;
 }
 

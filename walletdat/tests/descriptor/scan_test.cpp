@@ -77,6 +77,7 @@ TEST(KeysForScan, SkipReasons) {
         {"wpkh([aaaaaaaa][aaaaaaaa]" + w.xpub + ")", "unrecognised key"},
         {"wpkh(" + w.xpub + "/0//*)", "bad derivation step"},
         {"wpkh(" + w.xpub + "/2147483648)", "bad derivation step"},
+        {"wpkh(" + w.xpub + "/4294967300)", "bad derivation step"},
         {"wpkh(" + w.xpub + "/1aa)", "bad derivation step"},
         {"wpkh(" + w.xpub + "/+)", "bad derivation step"},
         {"wpkh(" + w.xpub + "/-1)", "bad derivation step"},
