@@ -25,7 +25,8 @@ kesto::Result<std::vector<SweepKey>> parse_sweep_keys(const std::vector<Imported
     return out;
 }
 
-kesto::Result<SweepPlan> plan_sweep_request(const std::vector<SweepInput>& inputs, const std::vector<SweepKey>& keys,
+kesto::Result<SweepPlan> plan_sweep_request(const std::vector<SweepInput>& inputs,
+                                            const std::vector<SweepKey>& keys,
                                             const RawTxs& raw_txs, std::string_view to_address,
                                             std::uint64_t fee_rate, const Versions& versions) {
     const auto destination = decode_address(to_address, versions);
@@ -33,7 +34,9 @@ kesto::Result<SweepPlan> plan_sweep_request(const std::vector<SweepInput>& input
     return sweep::plan_sweep(inputs, keys, raw_txs, destination->pk_script(), fee_rate);
 }
 
-bool unsigned_hex_differs(std::string_view plan_hex, std::string reviewed_hex) { return plan_hex != reviewed_hex; }
+bool unsigned_hex_differs(std::string_view plan_hex, std::string reviewed_hex) {
+    return plan_hex != reviewed_hex;
+}
 
 Answer key_address_json(const Destination& destination, const Versions& versions) {
     Answer answer = Answer::object();
@@ -56,7 +59,8 @@ Answer sweep_plan_answer(const SweepPlan& plan, const Versions& versions) {
         inputs.push(std::move(item));
     }
     Answer outputs = Answer::array();
-    for (const TxOut& output : plan.outputs()) outputs.push(planned_output_json(output.value, output.script, versions));
+    for (const TxOut& output : plan.outputs())
+        outputs.push(planned_output_json(output.value, output.script, versions));
 
     Answer answer = Answer::object();
     answer.put("fee", Answer::decimal(plan.fee));
@@ -68,7 +72,8 @@ Answer sweep_plan_answer(const SweepPlan& plan, const Versions& versions) {
     return answer;
 }
 
-kesto::Result<Answer> handle_addresses_for_key(requests::AddressesForKey request, const Versions& versions) {
+kesto::Result<Answer> handle_addresses_for_key(requests::AddressesForKey request,
+                                               const Versions& versions) {
     auto key = key_from_hex(request.key.view());
     if (!key) return key.failure();
     const SweepKey sweep_key{std::move(*key), request.compressed};
@@ -86,10 +91,12 @@ kesto::Result<Answer> handle_addresses_for_key(requests::AddressesForKey request
     return answer;
 }
 
-kesto::Result<Answer> handle_plan_sweep(requests::PlanSweep request, const Versions& versions, std::uint64_t fee_rate) {
+kesto::Result<Answer> handle_plan_sweep(requests::PlanSweep request, const Versions& versions,
+                                        std::uint64_t fee_rate) {
     const auto keys = parse_sweep_keys(request.keys);
     if (!keys) return keys.failure();
-    const auto plan = plan_sweep_request(request.inputs, *keys, request.raw_txs, request.to_address, fee_rate, versions);
+    const auto plan = plan_sweep_request(request.inputs, *keys, request.raw_txs, request.to_address,
+                                         fee_rate, versions);
     if (!plan) return plan.failure();
     return sweep_plan_answer(*plan, versions);
 }
@@ -98,9 +105,11 @@ kesto::Result<Answer> handle_build_sweep(requests::BuildSweep request, const Ver
                                          std::uint64_t fee_rate) {
     const auto keys = parse_sweep_keys(request.keys);
     if (!keys) return keys.failure();
-    const auto plan = plan_sweep_request(request.inputs, *keys, request.raw_txs, request.to_address, fee_rate, versions);
+    const auto plan = plan_sweep_request(request.inputs, *keys, request.raw_txs, request.to_address,
+                                         fee_rate, versions);
     if (!plan) return plan.failure();
-    if (request.unsigned_hex && unsigned_hex_differs(plan->unsigned_hex, std::move(*request.unsigned_hex)))
+    if (request.unsigned_hex &&
+        unsigned_hex_differs(plan->unsigned_hex, std::move(*request.unsigned_hex)))
         return kesto::Failure{std::string(session::sweep_changed_error)};
     const auto signed_tx = sweep::sign_sweep(*keys, *plan);
     if (!signed_tx) return signed_tx.failure();

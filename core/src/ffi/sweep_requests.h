@@ -24,7 +24,8 @@ kesto::Result<std::vector<SweepKey>> parse_sweep_keys(const std::vector<Imported
 
 // Decodes the destination address under the versions, then plans the sweep to its script.
 // Returns: the plan, or the failures of decode_address and sweep::plan_sweep.
-kesto::Result<SweepPlan> plan_sweep_request(const std::vector<SweepInput>& inputs, const std::vector<SweepKey>& keys,
+kesto::Result<SweepPlan> plan_sweep_request(const std::vector<SweepInput>& inputs,
+                                            const std::vector<SweepKey>& keys,
                                             const RawTxs& raw_txs, std::string_view to_address,
                                             std::uint64_t fee_rate, const Versions& versions);
 

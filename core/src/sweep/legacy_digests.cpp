@@ -29,7 +29,8 @@ LegacyDigests::LegacyDigests(const Transaction& tx) : tx_(tx) {
     head_.assign(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(head_length));
     inputs_.assign(plain.begin() + static_cast<std::ptrdiff_t>(head_length),
                    plain.begin() + static_cast<std::ptrdiff_t>(head_length + inputs_length));
-    tail_.assign(plain.begin() + static_cast<std::ptrdiff_t>(head_length + inputs_length), plain.end());
+    tail_.assign(plain.begin() + static_cast<std::ptrdiff_t>(head_length + inputs_length),
+                 plain.end());
     tail_.insert(tail_.end(), std::begin(sighash_all), std::end(sighash_all));
 }
 
@@ -40,9 +41,10 @@ kesto::Hash256 LegacyDigests::digest(std::size_t index) const {
     Bytes script_length;
     write_compact_size(input.spent_script.size(), script_length);
     const auto outpoint = write_outpoint(input);
-    const std::uint8_t sequence[4] = {
-        static_cast<std::uint8_t>(input.sequence), static_cast<std::uint8_t>(input.sequence >> 8),
-        static_cast<std::uint8_t>(input.sequence >> 16), static_cast<std::uint8_t>(input.sequence >> 24)};
+    const std::uint8_t sequence[4] = {static_cast<std::uint8_t>(input.sequence),
+                                      static_cast<std::uint8_t>(input.sequence >> 8),
+                                      static_cast<std::uint8_t>(input.sequence >> 16),
+                                      static_cast<std::uint8_t>(input.sequence >> 24)};
 
     kesto::Sha256 hash;
     hash.write(head_)

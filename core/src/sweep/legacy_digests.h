@@ -14,14 +14,14 @@ namespace dwc::sweep {
  * Args: tx: must outlive this object and keep its inputs, outputs, version and locktime.
  */
 class LegacyDigests {
-public:
+  public:
     explicit LegacyDigests(const Transaction& tx);
 
     // The digest of input `index` (below the number of inputs), whose spent script is the
     // script code.
     kesto::Hash256 digest(std::size_t index) const;
 
-private:
+  private:
     const Transaction& tx_;
     Bytes head_;    // version and input count
     Bytes inputs_;  // every input with an empty script, 41 bytes each

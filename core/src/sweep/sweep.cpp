@@ -21,7 +21,9 @@ namespace {
 
 namespace message {
 
-std::string nothing_to_sweep() { return "there is nothing to sweep"; }
+std::string nothing_to_sweep() {
+    return "there is nothing to sweep";
+}
 
 std::string listed_twice(std::string_view txid, std::uint32_t vout) {
     return "coin " + std::string(txid) + ":" + std::to_string(vout) + " is listed twice";
@@ -38,8 +40,8 @@ std::string not_paid_to_key(std::string_view txid, std::uint32_t vout, std::uint
 }
 
 std::string too_little(std::uint64_t total_in, std::uint64_t fee) {
-    return "the coins found, " + format_ltc(total_in) + " LTC, are too little to sweep: the fee would be " +
-           format_ltc(fee) + " LTC";
+    return "the coins found, " + format_ltc(total_in) +
+           " LTC, are too little to sweep: the fee would be " + format_ltc(fee) + " LTC";
 }
 
 std::string fee_too_high(std::uint64_t fee) {
@@ -47,11 +49,13 @@ std::string fee_too_high(std::uint64_t fee) {
 }
 
 std::string fee_over_half(std::uint64_t fee, std::uint64_t total_in) {
-    return "the fee would be " + format_ltc(fee) + " LTC, more than half of the " + format_ltc(total_in) +
-           " LTC swept; refusing to sign";
+    return "the fee would be " + format_ltc(fee) + " LTC, more than half of the " +
+           format_ltc(total_in) + " LTC swept; refusing to sign";
 }
 
-std::string needs_key(std::uint64_t key_index) { return "the sweep needs key " + std::to_string(key_index); }
+std::string needs_key(std::uint64_t key_index) {
+    return "the sweep needs key " + std::to_string(key_index);
+}
 
 std::string does_not_own(std::uint64_t key_index, const OutPoint& coin) {
     return "key " + std::to_string(key_index) + " does not own coin " + coin.txid.hex() + ":" +
@@ -97,7 +101,8 @@ struct CoinId {
 
 struct CoinIdHash {
     std::size_t operator()(const CoinId& coin) const noexcept {
-        return std::hash<std::string_view>()(coin.txid) ^ (std::hash<std::uint32_t>()(coin.vout) * 0x9E3779B97F4A7C15ULL);
+        return std::hash<std::string_view>()(coin.txid) ^
+               (std::hash<std::uint32_t>()(coin.vout) * 0x9E3779B97F4A7C15ULL);
     }
 };
 
@@ -123,19 +128,23 @@ std::vector<PlannedSweepInput> SweepPlan::inputs() const {
     out.reserve(transaction.inputs.size());
     for (std::size_t i = 0; i < transaction.inputs.size(); ++i) {
         const TxIn& input = transaction.inputs[i];
-        out.push_back({input.previous.txid.hex(), input.spent_script, input.spent_value, input.previous.vout,
-                       input_keys[i].kind, input_keys[i].key_index});
+        out.push_back({input.previous.txid.hex(), input.spent_script, input.spent_value,
+                       input.previous.vout, input_keys[i].kind, input_keys[i].key_index});
     }
     return out;
 }
 
-std::vector<TxOut> SweepPlan::outputs() const { return transaction.outputs; }
+std::vector<TxOut> SweepPlan::outputs() const {
+    return transaction.outputs;
+}
 
 namespace sweep {
 
-std::uint64_t estimate_vsize(std::span<const SizedInput> inputs, std::size_t destination_script_length) {
+std::uint64_t estimate_vsize(std::span<const SizedInput> inputs,
+                             std::size_t destination_script_length) {
     const std::uint64_t length = destination_script_length;
-    std::uint64_t base = 4 + compact_size_length(inputs.size()) + 1 + 8 + compact_size_length(length) + length + 4;
+    std::uint64_t base =
+        4 + compact_size_length(inputs.size()) + 1 + 8 + compact_size_length(length) + length + 4;
     std::uint64_t witness = 0;
     bool has_witness_section = false;
     for (const SizedInput& input : inputs) {
@@ -149,9 +158,9 @@ std::uint64_t estimate_vsize(std::span<const SizedInput> inputs, std::size_t des
     return base + (witness + 3) / 4;
 }
 
-kesto::Result<SweepPlan> plan_sweep(std::span<const SweepInput> coins, std::span<const SweepKey> keys,
-                                    const RawTxs& raw_txs, ByteView destination_script,
-                                    std::uint64_t fee_rate) {
+kesto::Result<SweepPlan> plan_sweep(std::span<const SweepInput> coins,
+                                    std::span<const SweepKey> keys, const RawTxs& raw_txs,
+                                    ByteView destination_script, std::uint64_t fee_rate) {
     if (coins.empty()) return kesto::Failure{message::nothing_to_sweep()};
     auto addresses = collect_key_addresses(keys);
     if (!addresses) return addresses.failure();
@@ -175,7 +184,8 @@ kesto::Result<SweepPlan> plan_sweep(std::span<const SweepInput> coins, std::span
         auto prevout = funding.check(coin.txid, coin.vout);
         if (!prevout) return prevout.failure();
         const auto kind = (*addresses)[coin.key_index].spend_of(prevout->script);
-        if (!kind) return kesto::Failure{message::not_paid_to_key(coin.txid, coin.vout, coin.key_index)};
+        if (!kind)
+            return kesto::Failure{message::not_paid_to_key(coin.txid, coin.vout, coin.key_index)};
         if (prevout->value > std::numeric_limits<std::uint64_t>::max() - plan.total_in)
             return kesto::Failure{amount_too_large()};
         plan.total_in += prevout->value;
@@ -195,15 +205,18 @@ kesto::Result<SweepPlan> plan_sweep(std::span<const SweepInput> coins, std::span
         return kesto::Failure{amount_too_large()};
     plan.fee = plan.vsize * fee_rate;
 
-    const std::uint64_t smallest_total = plan.fee > std::numeric_limits<std::uint64_t>::max() - smallest_output
-                                             ? std::numeric_limits<std::uint64_t>::max()
-                                             : plan.fee + smallest_output;
-    if (plan.total_in < smallest_total) return kesto::Failure{message::too_little(plan.total_in, plan.fee)};
+    const std::uint64_t smallest_total =
+        plan.fee > std::numeric_limits<std::uint64_t>::max() - smallest_output
+            ? std::numeric_limits<std::uint64_t>::max()
+            : plan.fee + smallest_output;
+    if (plan.total_in < smallest_total)
+        return kesto::Failure{message::too_little(plan.total_in, plan.fee)};
     if (plan.fee > fee_cap) return kesto::Failure{message::fee_too_high(plan.fee)};
-    if (plan.total_in < 2 * plan.fee) return kesto::Failure{message::fee_over_half(plan.fee, plan.total_in)};
+    if (plan.total_in < 2 * plan.fee)
+        return kesto::Failure{message::fee_over_half(plan.fee, plan.total_in)};
 
-    plan.transaction.outputs.push_back(
-        TxOut{plan.total_in - plan.fee, Bytes(destination_script.begin(), destination_script.end())});
+    plan.transaction.outputs.push_back(TxOut{
+        plan.total_in - plan.fee, Bytes(destination_script.begin(), destination_script.end())});
     plan.unsigned_hex = kesto::hex_encode(encode_tx(plan.transaction));
     return plan;
 }

@@ -65,7 +65,8 @@ struct SizedInput {
  * In: inputs: one entry per input; destination_script_length: the length of the one output's
  *     script.  The transaction has a witness section when some input is not p2pkh.
  */
-std::uint64_t estimate_vsize(std::span<const SizedInput> inputs, std::size_t destination_script_length);
+std::uint64_t estimate_vsize(std::span<const SizedInput> inputs,
+                             std::size_t destination_script_length);
 
 /* Plans a sweep of the listed coins into one output paying destination_script.
  *
@@ -80,9 +81,9 @@ std::uint64_t estimate_vsize(std::span<const SizedInput> inputs, std::size_t des
  *          fee_rate: litoshis per virtual byte (0 gives no fee).
  * The plan is a deterministic function of its arguments.
  */
-kesto::Result<SweepPlan> plan_sweep(std::span<const SweepInput> coins, std::span<const SweepKey> keys,
-                                    const RawTxs& raw_txs, ByteView destination_script,
-                                    std::uint64_t fee_rate);
+kesto::Result<SweepPlan> plan_sweep(std::span<const SweepInput> coins,
+                                    std::span<const SweepKey> keys, const RawTxs& raw_txs,
+                                    ByteView destination_script, std::uint64_t fee_rate);
 
 /* Signs every input of a plan with the key and in the way its kind needs: legacy ECDSA for
  * p2pkh, BIP 143 ECDSA for p2shP2wpkh and p2wpkh, BIP 341 key-path Schnorr (SIGHASH_DEFAULT,

@@ -56,7 +56,7 @@ namespace {
 
 // The destination of a kind, from the hash160 of the key's public key in its own form.
 kesto::Result<std::optional<Destination>> destination_of(const SweepKey& key, AddressKind kind,
-                                                        const kesto::Hash160& hash) {
+                                                         const kesto::Hash160& hash) {
     if (kind != AddressKind::p2pkh && !key.compressed) return std::optional<Destination>();
     switch (kind) {
         case AddressKind::p2pkh:
@@ -67,7 +67,8 @@ kesto::Result<std::optional<Destination>> destination_of(const SweepKey& key, Ad
             // The key's own P2WPKH script is the redeem script.
             std::array<std::uint8_t, 22> redeem{0x00, 0x14};
             std::copy(hash.begin(), hash.end(), redeem.begin() + 2);
-            return std::optional(Destination::make(Destination::p2sh, kesto::hash160(redeem)).value());
+            return std::optional(
+                Destination::make(Destination::p2sh, kesto::hash160(redeem)).value());
         }
         case AddressKind::p2tr: {
             const auto output = sweep::taproot_output_key(sweep::internal_key(key.key.secret()));

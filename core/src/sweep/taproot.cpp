@@ -119,8 +119,8 @@ kesto::Result<SchnorrSignature> TweakedKey::sign(std::span<const std::uint8_t, 3
 }
 
 kesto::Result<SchnorrSignature> bip340_sign(const kesto::SecretArray<32>& secret,
-                                             std::span<const std::uint8_t, 32> message,
-                                             std::span<const std::uint8_t, 32> auxiliary) {
+                                            std::span<const std::uint8_t, 32> message,
+                                            std::span<const std::uint8_t, 32> auxiliary) {
     const secp256k1_context* context = kesto::secp256k1_ctx();
     Keypair keypair;
     if (secp256k1_keypair_create(context, &keypair.value, secret.data()) != 1)

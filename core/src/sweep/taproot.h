@@ -36,7 +36,7 @@ kesto::Result<XOnlyKey> taproot_output_key(const XOnlyKey& internal);
 // A key-path signing key: the secret tweaked by the tweak of its own x-only key, held
 // inside libsecp256k1's keypair form.  Zeroed when it goes away.
 class TweakedKey {
-public:
+  public:
     /* Tweaks a secret.
      *
      * Returns: the tweaked key; "not a valid private key", "invalid Taproot tweak" or
@@ -54,7 +54,7 @@ public:
      */
     kesto::Result<SchnorrSignature> sign(std::span<const std::uint8_t, 32> message) const;
 
-private:
+  private:
     TweakedKey() = default;
     kesto::SecretArray<96> keypair_;  // the bytes of a secp256k1_keypair
 };
@@ -65,7 +65,7 @@ private:
  * Returns: the signature, or "not a valid private key" / "Schnorr signing failed".
  */
 kesto::Result<SchnorrSignature> bip340_sign(const kesto::SecretArray<32>& secret,
-                                             std::span<const std::uint8_t, 32> message,
-                                             std::span<const std::uint8_t, 32> auxiliary);
+                                            std::span<const std::uint8_t, 32> message,
+                                            std::span<const std::uint8_t, 32> auxiliary);
 
 }  // namespace dwc::sweep

@@ -29,14 +29,16 @@ struct ImportedKey {
 };
 
 ImportedKey import_key(const std::string& hex, bool compressed) {
-    const json answer = call_core(
-        {{"op", "addressesForKey"}, {"key", hex}, {"compressed", compressed}, {"versions", regtest_versions}});
+    const json answer = call_core({{"op", "addressesForKey"},
+                                   {"key", hex},
+                                   {"compressed", compressed},
+                                   {"versions", regtest_versions}});
     EXPECT_FALSE(answer.contains("error")) << answer.dump();
     return {hex, compressed, answer};
 }
 
 class RegtestSweep : public RegtestNodeTest {
-protected:
+  protected:
     void SetUp() override {
         RegtestNodeTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
@@ -60,9 +62,14 @@ protected:
 
     json sweep_request(const std::string& op, std::uint64_t fee_rate) {
         json key_list = json::array();
-        for (const ImportedKey& key : keys) key_list.push_back({{"key", key.hex}, {"compressed", key.compressed}});
-        return {{"op", op},           {"inputs", inputs},     {"keys", key_list},
-                {"rawTxs", raw_txs},  {"toAddress", to_address}, {"feeRate", fee_rate},
+        for (const ImportedKey& key : keys)
+            key_list.push_back({{"key", key.hex}, {"compressed", key.compressed}});
+        return {{"op", op},
+                {"inputs", inputs},
+                {"keys", key_list},
+                {"rawTxs", raw_txs},
+                {"toAddress", to_address},
+                {"feeRate", fee_rate},
                 {"versions", regtest_versions}};
     }
 
@@ -89,7 +96,8 @@ protected:
         EXPECT_EQ(decoded["vout"].size(), 1U);
         EXPECT_EQ(decoded["vin"].size(), inputs.size());
         EXPECT_LE(decoded["vsize"].get<std::uint64_t>(), plan["vsize"].get<std::uint64_t>());
-        EXPECT_EQ(std::stoull(built["fee"].get<std::string>()), std::stoull(plan["fee"].get<std::string>()));
+        EXPECT_EQ(std::stoull(built["fee"].get<std::string>()),
+                  std::stoull(plan["fee"].get<std::string>()));
         return built["hex"];
     }
 
@@ -106,7 +114,8 @@ TEST_F(RegtestSweep, AllKindsOfSeveralKeysInOneTransaction) {
             import_key("5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c07", true)};
     ASSERT_TRUE(keys[1].addresses["p2wpkh"].is_null());
     for (std::size_t key : {0U, 2U, 3U})
-        for (const char* kind : {"p2pkh", "p2shP2wpkh", "p2wpkh", "p2tr"}) fund(key, kind, 1'000'000 + 1'000 * key);
+        for (const char* kind : {"p2pkh", "p2shP2wpkh", "p2wpkh", "p2tr"})
+            fund(key, kind, 1'000'000 + 1'000 * key);
     fund(1, "p2pkh", 2'000'000);
     fund(1, "p2pkh", 3'000'000);
     fund(0, "p2tr", 4'000'000);
@@ -133,7 +142,7 @@ TEST_F(RegtestSweep, CompressedAndUncompressedP2pkhGoOutPlain) {
 }
 
 class ZeroFeeRegtestSweep : public RegtestSweep {
-protected:
+  protected:
     static void SetUpTestSuite() { start_shared({.zero_fees = true}); }
 };
 

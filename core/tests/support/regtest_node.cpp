@@ -74,7 +74,7 @@ std::string random_password() {
 }
 
 class Socket {
-public:
+  public:
     Socket() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
         if (fd_ < 0) throw std::runtime_error("socket() failed");
     }
@@ -83,7 +83,7 @@ public:
     Socket& operator=(const Socket&) = delete;
     int fd() const noexcept { return fd_; }
 
-private:
+  private:
     int fd_;
 };
 
@@ -122,10 +122,10 @@ std::pair<int, std::string> http_post(std::uint16_t port, const std::string& aut
     if (::connect(socket.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
         throw ConnectionRefused("cannot connect to the node's RPC port");
 
-    std::string request = "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Basic " +
-                          authorization +
-                          "\r\nContent-Type: application/json\r\nContent-Length: " +
-                          std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    std::string request =
+        "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Basic " + authorization +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\nConnection: close\r\n\r\n" + body;
     for (std::string_view rest = request; !rest.empty();) {
         const ssize_t sent = ::send(socket.fd(), rest.data(), rest.size(), MSG_NOSIGNAL);
         if (sent <= 0) throw std::runtime_error("sending the RPC request failed");
@@ -180,7 +180,8 @@ bool RegtestNode::launch(const RegtestOptions& options, std::string& failure) {
     const auto binary = find_litecoind();
     if (!binary) return false;
 
-    std::string pattern = (std::filesystem::temp_directory_path() / "kesto-regtest-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "kesto-regtest-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         failure = "cannot create a temporary data directory";
         return false;
@@ -273,7 +274,9 @@ bool RegtestNode::launch(const RegtestOptions& options, std::string& failure) {
     return false;
 }
 
-RegtestNode::~RegtestNode() { stop(); }
+RegtestNode::~RegtestNode() {
+    stop();
+}
 
 void RegtestNode::stop() noexcept {
     if (pid_ > 0) {
@@ -331,7 +334,9 @@ nlohmann::json RegtestNode::generate_to_address(int blocks, const std::string& a
     return hashes;
 }
 
-nlohmann::json RegtestNode::mine(int blocks) { return generate_to_address(blocks, new_address()); }
+nlohmann::json RegtestNode::mine(int blocks) {
+    return generate_to_address(blocks, new_address());
+}
 
 std::string RegtestNode::send_to_address(const std::string& address, std::uint64_t litoshis) {
     return call("sendtoaddress", {address, ltc_amount(litoshis)}).get<std::string>();
@@ -355,7 +360,9 @@ nlohmann::json RegtestNode::decode_raw_transaction(const std::string& hex) {
     return call("decoderawtransaction", {hex});
 }
 
-std::int64_t RegtestNode::block_count() { return call("getblockcount").get<std::int64_t>(); }
+std::int64_t RegtestNode::block_count() {
+    return call("getblockcount").get<std::int64_t>();
+}
 
 std::int64_t RegtestNode::confirmations(const std::string& txid) {
     const auto answer = call("getrawtransaction", {txid, true});
@@ -381,7 +388,9 @@ void RegtestNodeTest::start_shared(const RegtestOptions& options) {
     }
 }
 
-void RegtestNodeTest::TearDownTestSuite() { shared_.reset(); }
+void RegtestNodeTest::TearDownTestSuite() {
+    shared_.reset();
+}
 
 void RegtestNodeTest::SetUp() {
     if (!unavailable_.empty()) GTEST_SKIP() << unavailable_;

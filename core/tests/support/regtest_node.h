@@ -16,13 +16,13 @@ namespace dwc::test {
 
 // A JSON-RPC call that the node answered with an error object.
 class RpcError : public std::runtime_error {
-public:
+  public:
     RpcError(int code, const std::string& method, const std::string& message)
         : std::runtime_error(method + ": " + message + " (code " + std::to_string(code) + ")"),
           code_(code) {}
     int code() const noexcept { return code_; }
 
-private:
+  private:
     int code_;
 };
 
@@ -38,7 +38,7 @@ struct RegtestOptions {
 // after a time-out) and removes the data directory; should the test process die first, the
 // kernel kills the node with it.
 class RegtestNode {
-public:
+  public:
     // Why no node can be started here (litecoind is not installed), or nothing.
     static std::optional<std::string> unavailable_reason();
 
@@ -78,7 +78,7 @@ public:
     std::uint16_t rpc_port() const noexcept { return rpc_port_; }
     const std::filesystem::path& datadir() const noexcept { return datadir_; }
 
-private:
+  private:
     RegtestNode() = default;
     bool launch(const RegtestOptions& options, std::string& failure);
     void stop() noexcept;
@@ -96,7 +96,7 @@ std::string ltc_amount(std::uint64_t litoshis);
 // missing and fail when it is there but does not start.  For a node with zero minimum fees
 // derive from ZeroFeeRegtestNodeTest instead.
 class RegtestNodeTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { start_shared({}); }
     static void TearDownTestSuite();
     void SetUp() override;
@@ -104,14 +104,14 @@ protected:
     static RegtestNode& node() { return *shared_; }
     static void start_shared(const RegtestOptions& options);
 
-private:
+  private:
     static std::unique_ptr<RegtestNode> shared_;
     static std::string unavailable_;
     static std::string start_failure_;
 };
 
 class ZeroFeeRegtestNodeTest : public RegtestNodeTest {
-protected:
+  protected:
     static void SetUpTestSuite() { start_shared({.zero_fees = true}); }
 };
 

@@ -19,7 +19,8 @@ Transaction varied_transaction(std::size_t inputs) {
         input.previous.txid.bytes.fill(static_cast<std::uint8_t>(i * 7));
         input.previous.vout = static_cast<std::uint32_t>(i * 3);
         input.sequence = 0xFFFFFFFD - static_cast<std::uint32_t>(i);
-        input.spent_script = Bytes(i % 3 == 0 ? 25 : (i % 3 == 1 ? 300 : 0), static_cast<std::uint8_t>(i));
+        input.spent_script =
+            Bytes(i % 3 == 0 ? 25 : (i % 3 == 1 ? 300 : 0), static_cast<std::uint8_t>(i));
         input.script = {0x01, 0x02};  // not covered by any digest
         tx.inputs.push_back(input);
     }

@@ -20,7 +20,9 @@ constexpr AddressKind nested = AddressKind::p2sh_p2wpkh;
 constexpr AddressKind native = AddressKind::p2wpkh;
 constexpr AddressKind taproot = AddressKind::p2tr;
 
-std::vector<SizedInput> repeat(SizedInput input, std::size_t count) { return std::vector<SizedInput>(count, input); }
+std::vector<SizedInput> repeat(SizedInput input, std::size_t count) {
+    return std::vector<SizedInput>(count, input);
+}
 
 TEST(EstimateVsize, SizeTable) {
     const struct {
@@ -42,7 +44,8 @@ TEST(EstimateVsize, SizeTable) {
         {"253 compressed p2pkh", repeat({p2pkh, true}, 253), 22, 37740},
         {"253-byte script: three-byte length", {{native, true}}, 253, 110 - 22 + 253 + 2},
     };
-    for (const auto& c : cases) EXPECT_EQ(estimate_vsize(c.inputs, c.script_length), c.vsize) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(estimate_vsize(c.inputs, c.script_length), c.vsize) << c.name;
 }
 
 const Bytes p2wpkh_destination = Bytes(22, 0x00);
@@ -53,8 +56,10 @@ struct OneCoin {
     std::vector<SweepKey> keys{sweep_key(0x11, 0x01)};
     std::string txid;
 
-    OneCoin(AddressKind kind, std::uint64_t value) : txid(funding.fund(script_of(keys[0], kind), value)) {}
-    kesto::Result<SweepPlan> plan(std::uint64_t fee_rate, const Bytes& destination = p2wpkh_destination) {
+    OneCoin(AddressKind kind, std::uint64_t value)
+        : txid(funding.fund(script_of(keys[0], kind), value)) {}
+    kesto::Result<SweepPlan> plan(std::uint64_t fee_rate,
+                                  const Bytes& destination = p2wpkh_destination) {
         const std::vector<SweepInput> coins = {{txid, 0, 0}};
         return plan_sweep(coins, keys, funding.raw_txs, destination, fee_rate);
     }
@@ -70,15 +75,20 @@ TEST(PlanSweep, FeeRefusalBoundaries) {
     } cases[] = {
         {native, 5'680, 2, 22, nullptr},
         {native, 5'679, 2, 22,
-         "the coins found, 0.00005679 LTC, are too little to sweep: the fee would be 0.0000022 LTC"},
+         "the coins found, 0.00005679 LTC, are too little to sweep: the fee would be 0.0000022 "
+         "LTC"},
         {native, 5'460, 0, 22, nullptr},
-        {native, 5'459, 0, 22, "the coins found, 0.00005459 LTC, are too little to sweep: the fee would be 0 LTC"},
+        {native, 5'459, 0, 22,
+         "the coins found, 0.00005459 LTC, are too little to sweep: the fee would be 0 LTC"},
         {taproot, 500'000, 2'500, 23, nullptr},  // fee exactly 250,000
         {taproot, 500'002, 2'809, 12, "the fee would be 0.00250001 LTC; refusing to sign"},
         {taproot, 255'461, 2'809, 12, "the fee would be 0.00250001 LTC; refusing to sign"},
         {taproot, 255'460, 2'809, 12,
-         "the coins found, 0.0025546 LTC, are too little to sweep: the fee would be 0.00250001 LTC"},
-        {taproot, 19'999, 100, 23, "the fee would be 0.0001 LTC, more than half of the 0.00019999 LTC swept; refusing to sign"},
+         "the coins found, 0.0025546 LTC, are too little to sweep: the fee would be 0.00250001 "
+         "LTC"},
+        {taproot, 19'999, 100, 23,
+         "the fee would be 0.0001 LTC, more than half of the 0.00019999 LTC swept; refusing to "
+         "sign"},
         {taproot, 20'000, 100, 23, nullptr},  // fee exactly half
     };
     for (const auto& c : cases) {
@@ -102,14 +112,16 @@ TEST(PlanSweep, FeeRefusalBoundaries) {
 TEST(PlanSweep, SmallestOutputsAtTheBoundaries) {
     EXPECT_EQ(OneCoin(native, 5'680).plan(2)->transaction.outputs[0].value, 5'460U);
     EXPECT_EQ(OneCoin(native, 5'460).plan(0)->transaction.outputs[0].value, 5'460U);
-    EXPECT_EQ(OneCoin(taproot, 20'000).plan(100, Bytes(23, 0x51))->transaction.outputs[0].value, 10'000U);
+    EXPECT_EQ(OneCoin(taproot, 20'000).plan(100, Bytes(23, 0x51))->transaction.outputs[0].value,
+              10'000U);
 }
 
 TEST(PlanSweep, ErrorOrder) {
     Funding funding;
     const auto key = sweep_key(0x11, 0x01);
     const auto other = sweep_key(0x22, 0x02);
-    const std::string a = funding.fund({TxOut{100'000, script_of(key, native)}, TxOut{100'000, script_of(other, native)}});
+    const std::string a = funding.fund(
+        {TxOut{100'000, script_of(key, native)}, TxOut{100'000, script_of(other, native)}});
     std::string upper_a = a;
     for (char& c : upper_a) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const std::vector<SweepKey> keys = {key, other};
@@ -122,14 +134,27 @@ TEST(PlanSweep, ErrorOrder) {
     } cases[] = {
         {"empty coin list, whatever else", {}, {}, "there is nothing to sweep"},
         {"empty key list", {{a, 0, 0}}, {}, "coin " + a + ":0 names key 0, which there isn't"},
-        {"key index past the list", {{a, 0, 2}}, keys, "coin " + a + ":0 names key 2, which there isn't"},
-        {"repeat reported before its key index", {{a, 0, 0}, {a, 0, 9}}, keys, "coin " + a + ":0 is listed twice"},
-        {"repeat reported before later coins", {{a, 1, 1}, {a, 1, 1}, {"ff", 3, 5}}, keys,
+        {"key index past the list",
+         {{a, 0, 2}},
+         keys,
+         "coin " + a + ":0 names key 2, which there isn't"},
+        {"repeat reported before its key index",
+         {{a, 0, 0}, {a, 0, 9}},
+         keys,
+         "coin " + a + ":0 is listed twice"},
+        {"repeat reported before later coins",
+         {{a, 1, 1}, {a, 1, 1}, {"ff", 3, 5}},
+         keys,
          "coin " + a + ":1 is listed twice"},
         {"coins in request order", {{a, 1, 1}, {"ff", 3, 0}, {a, 1, 1}}, keys, "no transaction ff"},
-        {"same vout of a txid in other case is no repeat", {{a, 0, 0}, {upper_a, 0, 0}}, keys,
+        {"same vout of a txid in other case is no repeat",
+         {{a, 0, 0}, {upper_a, 0, 0}},
+         keys,
          "no transaction " + upper_a},
-        {"coin of another key", {{a, 0, 0}, {a, 1, 0}}, keys, "output " + a + ":1 is not paid to key 0"},
+        {"coin of another key",
+         {{a, 0, 0}, {a, 1, 0}},
+         keys,
+         "output " + a + ":1 is not paid to key 0"},
         {"no such output", {{a, 2, 0}}, keys, "transaction " + a + " has no output 2"},
     };
     for (const auto& c : cases) {
@@ -148,9 +173,11 @@ TEST(PlanSweep, AmountTooLarge) {
     const std::uint64_t half = std::uint64_t{1} << 63;
     const std::string big = funding.fund({TxOut{half, script}, TxOut{half, script}});
     const std::vector<SweepInput> both = {{big, 0, 0}, {big, 1, 0}};
-    EXPECT_EQ(plan_sweep(both, keys, funding.raw_txs, p2wpkh_destination, 0).error(), "amount too large");
+    EXPECT_EQ(plan_sweep(both, keys, funding.raw_txs, p2wpkh_destination, 0).error(),
+              "amount too large");
     const std::vector<SweepInput> one = {{big, 0, 0}};
-    EXPECT_EQ(plan_sweep(one, keys, funding.raw_txs, p2wpkh_destination, std::numeric_limits<std::uint64_t>::max())
+    EXPECT_EQ(plan_sweep(one, keys, funding.raw_txs, p2wpkh_destination,
+                         std::numeric_limits<std::uint64_t>::max())
                   .error(),
               "amount too large");
     // The product fits; the smallest-sweep sum does not, and counts as the largest value.
@@ -183,7 +210,8 @@ TEST(PlanSweep, UncompressedKeyOwnsOnlyItsLongP2pkhScript) {
 
 TEST(PlanSweep, PlanOfMixedKindsAndKeys) {
     Funding funding;
-    const std::vector<SweepKey> keys = {sweep_key(0x11, 0x01), sweep_key(0x22, 0x02, false), sweep_key(0x33, 0x03)};
+    const std::vector<SweepKey> keys = {sweep_key(0x11, 0x01), sweep_key(0x22, 0x02, false),
+                                        sweep_key(0x33, 0x03)};
     const std::string a = funding.fund({TxOut{10'000, script_of(keys[0], taproot)},
                                         TxOut{20'000, script_of(keys[2], nested)},
                                         TxOut{30'000, script_of(keys[1], p2pkh)}});
@@ -192,9 +220,11 @@ TEST(PlanSweep, PlanOfMixedKindsAndKeys) {
     const auto plan = plan_sweep(coins, keys, funding.raw_txs, p2wpkh_destination, 3);
     ASSERT_TRUE(plan) << plan.error();
 
-    EXPECT_EQ(plan->input_keys, (std::vector<InputKey>{{0, native}, {1, p2pkh}, {0, taproot}, {2, nested}}));
+    EXPECT_EQ(plan->input_keys,
+              (std::vector<InputKey>{{0, native}, {1, p2pkh}, {0, taproot}, {2, nested}}));
     EXPECT_EQ(plan->total_in, 100'000U);
-    const std::vector<SizedInput> sized = {{native, true}, {p2pkh, false}, {taproot, true}, {nested, true}};
+    const std::vector<SizedInput> sized = {
+        {native, true}, {p2pkh, false}, {taproot, true}, {nested, true}};
     EXPECT_EQ(plan->vsize, estimate_vsize(sized, 22));
     EXPECT_EQ(plan->fee, plan->vsize * 3);
 
@@ -221,13 +251,15 @@ TEST(PlanSweep, PlanOfMixedKindsAndKeys) {
     EXPECT_EQ(plan->unsigned_hex, kesto::hex_encode(serialize_tx(tx, false)));
 
     // The plan is a function of its arguments alone.
-    EXPECT_EQ(plan_sweep(coins, keys, funding.raw_txs, p2wpkh_destination, 3)->unsigned_hex, plan->unsigned_hex);
+    EXPECT_EQ(plan_sweep(coins, keys, funding.raw_txs, p2wpkh_destination, 3)->unsigned_hex,
+              plan->unsigned_hex);
 }
 
 TEST(PlanSweep, TwoHundredFiftyThreeCoinsOfOneFundingTransaction) {
     Funding funding;
     const std::vector<SweepKey> keys = {sweep_key(0x44, 0x04)};
-    const std::string id = funding.fund(std::vector<TxOut>(253, TxOut{10'000, script_of(keys[0], native)}));
+    const std::string id =
+        funding.fund(std::vector<TxOut>(253, TxOut{10'000, script_of(keys[0], native)}));
     std::vector<SweepInput> coins;
     for (std::uint32_t vout = 0; vout < 253; ++vout) coins.push_back({id, vout, 0});
     const auto plan = plan_sweep(coins, keys, funding.raw_txs, p2wpkh_destination, 1);

@@ -25,7 +25,8 @@ constexpr AddressKind nested = AddressKind::p2sh_p2wpkh;
 constexpr AddressKind native = AddressKind::p2wpkh;
 constexpr AddressKind taproot = AddressKind::p2tr;
 
-const Bytes destination = {0x00, 0x14, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+const Bytes destination = {0x00, 0x14, 1,  2,  3,  4,  5,  6,  7,  8,  9,
+                           10,   11,   12, 13, 14, 15, 16, 17, 18, 19, 20};
 
 struct Coin {
     std::size_t key;
@@ -40,11 +41,14 @@ struct Sweep {
     std::vector<SweepInput> coins;
     SweepPlan plan;
 
-    Sweep(std::vector<SweepKey> sweep_keys, const std::vector<Coin>& wanted) : keys(std::move(sweep_keys)) {
+    Sweep(std::vector<SweepKey> sweep_keys, const std::vector<Coin>& wanted)
+        : keys(std::move(sweep_keys)) {
         std::vector<TxOut> outputs;
-        for (const Coin& coin : wanted) outputs.push_back({coin.value, script_of(keys[coin.key], coin.kind)});
+        for (const Coin& coin : wanted)
+            outputs.push_back({coin.value, script_of(keys[coin.key], coin.kind)});
         const std::string id = funding.fund(outputs);
-        for (std::uint32_t vout = 0; vout < wanted.size(); ++vout) coins.push_back({id, vout, wanted[vout].key});
+        for (std::uint32_t vout = 0; vout < wanted.size(); ++vout)
+            coins.push_back({id, vout, wanted[vout].key});
         auto planned = plan_sweep(coins, keys, funding.raw_txs, destination, 2);
         EXPECT_TRUE(planned) << planned.error();
         if (planned) plan = std::move(*planned);
@@ -74,7 +78,8 @@ void expect_signed_inputs(const Sweep& sweep, const Transaction& signed_tx) {
                 const std::size_t signature_length = script[0];
                 ASSERT_EQ(script.size(), 1 + signature_length + 1 + public_key.size());
                 EXPECT_EQ(script[1 + signature_length], public_key.size());
-                EXPECT_EQ(Bytes(script.begin() + 2 + static_cast<std::ptrdiff_t>(signature_length), script.end()),
+                EXPECT_EQ(Bytes(script.begin() + 2 + static_cast<std::ptrdiff_t>(signature_length),
+                                script.end()),
                           public_key);
                 const ByteView signature(script.data() + 1, signature_length);
                 EXPECT_TRUE(ecdsa_verifies(signature, public_key, legacy_sighash(unsigned_tx, i)));
@@ -91,7 +96,8 @@ void expect_signed_inputs(const Sweep& sweep, const Transaction& signed_tx) {
                 }
                 ASSERT_EQ(input.witness.size(), 2U);
                 EXPECT_EQ(input.witness[1], public_key);
-                EXPECT_TRUE(ecdsa_verifies(input.witness[0], public_key, segwit_v0_sighash(unsigned_tx, i, key_hash)));
+                EXPECT_TRUE(ecdsa_verifies(input.witness[0], public_key,
+                                           segwit_v0_sighash(unsigned_tx, i, key_hash)));
                 break;
             }
             case taproot: {
@@ -100,7 +106,8 @@ void expect_signed_inputs(const Sweep& sweep, const Transaction& signed_tx) {
                 const Bytes& spent = unsigned_tx.inputs[i].spent_script;
                 ASSERT_EQ(spent.size(), 34U);
                 const ByteView output_key(spent.data() + 2, 32);
-                EXPECT_TRUE(schnorr_verifies(input.witness[0], output_key, taproot_sighash(unsigned_tx, i)));
+                EXPECT_TRUE(schnorr_verifies(input.witness[0], output_key,
+                                             taproot_sighash(unsigned_tx, i)));
                 break;
             }
         }
@@ -116,7 +123,8 @@ Transaction parse_signed(const SignedTx& signed_tx) {
 }
 
 TEST(SignSweep, MixedKindsAndKeysInWitnessForm) {
-    Sweep sweep({sweep_key(0x11, 0x01), sweep_key(0x22, 0x02, false), sweep_key(0x33, 0x03), sweep_key(0x44, 0x04)},
+    Sweep sweep({sweep_key(0x11, 0x01), sweep_key(0x22, 0x02, false), sweep_key(0x33, 0x03),
+                 sweep_key(0x44, 0x04)},
                 {{0, p2pkh, 10'000},
                  {0, nested, 20'000},
                  {1, p2pkh, 30'000},
@@ -157,8 +165,10 @@ TEST(SignSweep, AllP2pkhGoesOutPlain) {
     EXPECT_EQ(mixed_tx->hex.substr(8, 4), "0001");
     const Transaction tx = parse_signed(*mixed_tx);
     expect_signed_inputs(mixed, tx);
-    const std::string tail = mixed_tx->hex.substr(mixed_tx->hex.size() - 8 - 2 * (1 + 1 + tx.inputs[1].witness[0].size() + 1 + 33) - 2);
-    EXPECT_EQ(tail.substr(0, 4), "0002") << "the p2pkh input's empty witness, then the p2wpkh input's two items";
+    const std::string tail = mixed_tx->hex.substr(
+        mixed_tx->hex.size() - 8 - 2 * (1 + 1 + tx.inputs[1].witness[0].size() + 1 + 33) - 2);
+    EXPECT_EQ(tail.substr(0, 4), "0002")
+        << "the p2pkh input's empty witness, then the p2wpkh input's two items";
 }
 
 TEST(SignSweep, TaprootKeysOfEitherParityBeforeAndAfterTheTweak) {
@@ -174,14 +184,19 @@ TEST(SignSweep, TaprootKeysOfEitherParityBeforeAndAfterTheTweak) {
         const auto tweaked = TweakedKey::make(keys.back().key.secret()).value();
         EXPECT_EQ(tweaked.output_key(), output);
         secp256k1_xonly_pubkey even;
-        ASSERT_EQ(secp256k1_xonly_pubkey_parse(kesto::secp256k1_ctx(), &even, internal_key(keys.back().key.secret()).data()), 1);
+        ASSERT_EQ(secp256k1_xonly_pubkey_parse(kesto::secp256k1_ctx(), &even,
+                                               internal_key(keys.back().key.secret()).data()),
+                  1);
         secp256k1_pubkey sum;
-        ASSERT_EQ(secp256k1_xonly_pubkey_tweak_add(kesto::secp256k1_ctx(), &sum, &even,
-                                                   taproot_tweak(internal_key(keys.back().key.secret()))->data()),
+        ASSERT_EQ(secp256k1_xonly_pubkey_tweak_add(
+                      kesto::secp256k1_ctx(), &sum, &even,
+                      taproot_tweak(internal_key(keys.back().key.secret()))->data()),
                   1);
         secp256k1_xonly_pubkey sum_x;
         int odd_after = 0;
-        ASSERT_EQ(secp256k1_xonly_pubkey_from_pubkey(kesto::secp256k1_ctx(), &sum_x, &odd_after, &sum), 1);
+        ASSERT_EQ(
+            secp256k1_xonly_pubkey_from_pubkey(kesto::secp256k1_ctx(), &sum_x, &odd_after, &sum),
+            1);
         parities.insert({compressed[0] == 0x03, odd_after == 1});
     }
     EXPECT_EQ(parities.size(), 4U) << "all four parity combinations are covered";
@@ -192,8 +207,9 @@ TEST(SignSweep, TaprootKeysOfEitherParityBeforeAndAfterTheTweak) {
 }
 
 TEST(SignSweep, DeterministicAndIndependentOfSigningHistory) {
-    Sweep sweep({sweep_key(0x11, 0x01), sweep_key(0x22, 0x02, false)},
-                {{0, taproot, 10'000}, {1, p2pkh, 20'000}, {0, nested, 30'000}, {0, native, 40'000}});
+    Sweep sweep(
+        {sweep_key(0x11, 0x01), sweep_key(0x22, 0x02, false)},
+        {{0, taproot, 10'000}, {1, p2pkh, 20'000}, {0, nested, 30'000}, {0, native, 40'000}});
     const auto first = sign_sweep(sweep.keys, sweep.plan);
     const auto second = sign_sweep(sweep.keys, sweep.plan);
     ASSERT_TRUE(first && second);
@@ -202,7 +218,8 @@ TEST(SignSweep, DeterministicAndIndependentOfSigningHistory) {
 }
 
 TEST(SignSweep, RefusesKeysThatDoNotMatchThePlan) {
-    Sweep sweep({sweep_key(0x11, 0x01), sweep_key(0x22, 0x02)}, {{0, native, 10'000}, {1, taproot, 20'000}});
+    Sweep sweep({sweep_key(0x11, 0x01), sweep_key(0x22, 0x02)},
+                {{0, native, 10'000}, {1, taproot, 20'000}});
     const std::string id = sweep.coins[0].txid;
     ASSERT_EQ(id, sweep.plan.transaction.inputs[0].previous.txid.hex());
 

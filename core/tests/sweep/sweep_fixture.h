@@ -33,7 +33,7 @@ inline Bytes script_of(const SweepKey& key, AddressKind kind) {
 
 // Funding transactions of made-up coins, kept in a rawTxs map.
 class Funding {
-public:
+  public:
     // A transaction paying the outputs; gives its txid text.
     std::string fund(std::vector<TxOut> outputs) {
         Transaction tx;
@@ -48,15 +48,18 @@ public:
         raw_txs[id] = kesto::hex_encode(plain);
         return id;
     }
-    std::string fund(const Bytes& script, std::uint64_t value) { return fund({TxOut{value, script}}); }
+    std::string fund(const Bytes& script, std::uint64_t value) {
+        return fund({TxOut{value, script}});
+    }
 
     RawTxs raw_txs;
 
-private:
+  private:
     int count_ = 0;
 };
 
-inline bool ecdsa_verifies(ByteView signature_with_type, ByteView public_key, const kesto::Hash256& digest) {
+inline bool ecdsa_verifies(ByteView signature_with_type, ByteView public_key,
+                           const kesto::Hash256& digest) {
     const secp256k1_context* context = kesto::secp256k1_ctx();
     if (signature_with_type.empty() || signature_with_type.back() != 0x01) return false;
     secp256k1_ecdsa_signature signature;
@@ -64,13 +67,16 @@ inline bool ecdsa_verifies(ByteView signature_with_type, ByteView public_key, co
                                             signature_with_type.size() - 1) != 1)
         return false;
     secp256k1_ecdsa_signature normalized;
-    if (secp256k1_ecdsa_signature_normalize(context, &normalized, &signature) != 0) return false;  // high S
+    if (secp256k1_ecdsa_signature_normalize(context, &normalized, &signature) != 0)
+        return false;  // high S
     secp256k1_pubkey point;
-    if (secp256k1_ec_pubkey_parse(context, &point, public_key.data(), public_key.size()) != 1) return false;
+    if (secp256k1_ec_pubkey_parse(context, &point, public_key.data(), public_key.size()) != 1)
+        return false;
     return secp256k1_ecdsa_verify(context, &signature, digest.data(), &point) == 1;
 }
 
-inline bool schnorr_verifies(ByteView signature, ByteView output_key, const kesto::Hash256& digest) {
+inline bool schnorr_verifies(ByteView signature, ByteView output_key,
+                             const kesto::Hash256& digest) {
     const secp256k1_context* context = kesto::secp256k1_ctx();
     secp256k1_xonly_pubkey point;
     if (signature.size() != 64 || output_key.size() != 32) return false;

@@ -61,7 +61,8 @@ TEST(TaprootVectors, OutputKeysWithoutScriptTreeMatchBip341) {
         EXPECT_EQ(kesto::hex_encode(*output), vector["intermediary"]["tweakedPubkey"]);
         const auto destination = Destination::make(Destination::p2tr, *output).value();
         EXPECT_EQ(kesto::hex_encode(destination.pk_script()), vector["expected"]["scriptPubKey"]);
-        EXPECT_EQ(destination.address(Versions{0, 5, 0x80, "bc"}), vector["expected"]["bip350Address"]);
+        EXPECT_EQ(destination.address(Versions{0, 5, 0x80, "bc"}),
+                  vector["expected"]["bip350Address"]);
         ++checked;
     }
     EXPECT_EQ(checked, 1);
@@ -105,7 +106,8 @@ std::vector<Bip340Row> read_bip340_rows() {
         std::stringstream stream(line);
         for (std::string cell; std::getline(stream, cell, ',');) cells.push_back(cell);
         cells.resize(8);
-        rows.push_back({cells[0], cells[1], cells[2], cells[3], cells[4], cells[5], cells[6], cells[7]});
+        rows.push_back(
+            {cells[0], cells[1], cells[2], cells[3], cells[4], cells[5], cells[6], cells[7]});
     }
     return rows;
 }
@@ -153,7 +155,8 @@ std::pair<int, int> parities(const kesto::SecretArray<32>& secret) {
     EXPECT_EQ(secp256k1_xonly_pubkey_parse(context, &even, internal_key(secret).data()), 1);
     secp256k1_pubkey sum;
     EXPECT_EQ(secp256k1_xonly_pubkey_tweak_add(context, &sum, &even,
-                                               taproot_tweak(internal_key(secret))->data()), 1);
+                                               taproot_tweak(internal_key(secret))->data()),
+              1);
     secp256k1_xonly_pubkey sum_x;
     int after = 0;
     EXPECT_EQ(secp256k1_xonly_pubkey_from_pubkey(context, &sum_x, &after, &sum), 1);
@@ -183,9 +186,10 @@ TEST(TweakedKey, SignsForTheOutputKeyWhateverTheParities) {
 }
 
 TEST(SweepKeyAddresses, KindsOfCompressedAndUncompressedKeys) {
-    const auto key = Key::from_bytes(array_of<32>(
-                                         "0000000000000000000000000000000000000000000000000000000000000001"))
-                         .value();
+    const auto key =
+        Key::from_bytes(
+            array_of<32>("0000000000000000000000000000000000000000000000000000000000000001"))
+            .value();
     const Versions main = litecoin_main_versions();
     const SweepKey compressed{key, true};
     const auto four = compressed.addresses().value();
@@ -194,7 +198,8 @@ TEST(SweepKeyAddresses, KindsOfCompressedAndUncompressedKeys) {
               "0279be667ef9dcbbac55a06295ce870b07029bfcdb2dce28d959f2815b16f81798");
     EXPECT_EQ(four.p2pkh.address(main), "LVuDpNCSSj6pQ7t9Pv6d6sUkLKoqDEVUnJ");
     EXPECT_EQ(four.p2wpkh->address(main), "ltc1qw508d6qejxtdg4y5r3zarvary0c5xw7kgmn4n9");
-    EXPECT_EQ(kesto::hex_encode(four.p2sh_p2wpkh->program()), "bcfeb728b584253d5f3f70bcb780e9ef218a68f4");
+    EXPECT_EQ(kesto::hex_encode(four.p2sh_p2wpkh->program()),
+              "bcfeb728b584253d5f3f70bcb780e9ef218a68f4");
     const auto output = taproot_output_key(internal_key(key.secret())).value();
     EXPECT_EQ(four.p2tr->program(), std::vector<std::uint8_t>(output.begin(), output.end()));
     EXPECT_EQ(four.all().size(), 4U);

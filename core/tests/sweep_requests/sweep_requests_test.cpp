@@ -20,15 +20,19 @@ std::string call_text(const json& request) {
     return answer.get();
 }
 
-json call(const json& request) { return json::parse(call_text(request)); }
+json call(const json& request) {
+    return json::parse(call_text(request));
+}
 
 const std::string key_one = "0000000000000000000000000000000000000000000000000000000000000001";
 
 TEST(AddressesForKey, CompressedKeyHasAllFourAddresses) {
     const json answer = call({{"op", "addressesForKey"}, {"key", key_one}, {"compressed", true}});
-    EXPECT_EQ(answer["publicKey"], "0279be667ef9dcbbac55a06295ce870b07029bfcdb2dce28d959f2815b16f81798");
-    EXPECT_EQ(answer["p2pkh"], (json{{"address", "LVuDpNCSSj6pQ7t9Pv6d6sUkLKoqDEVUnJ"},
-                                     {"script", "76a914751e76e8199196d454941c45d1b3a323f1433bd688ac"}}));
+    EXPECT_EQ(answer["publicKey"],
+              "0279be667ef9dcbbac55a06295ce870b07029bfcdb2dce28d959f2815b16f81798");
+    EXPECT_EQ(answer["p2pkh"],
+              (json{{"address", "LVuDpNCSSj6pQ7t9Pv6d6sUkLKoqDEVUnJ"},
+                    {"script", "76a914751e76e8199196d454941c45d1b3a323f1433bd688ac"}}));
     EXPECT_EQ(answer["p2wpkh"], (json{{"address", "ltc1qw508d6qejxtdg4y5r3zarvary0c5xw7kgmn4n9"},
                                       {"script", "0014751e76e8199196d454941c45d1b3a323f1433bd6"}}));
     EXPECT_EQ(answer["p2shP2wpkh"]["script"], "a914bcfeb728b584253d5f3f70bcb780e9ef218a68f487");
@@ -39,26 +43,30 @@ TEST(AddressesForKey, CompressedKeyHasAllFourAddresses) {
 }
 
 TEST(AddressesForKey, UncompressedKeyHasOnlyP2pkh) {
-    const json request = {{"op", "addressesForKey"},
-                          {"key", key_one},
-                          {"compressed", false},
-                          {"versions", {{"p2pkh", 0x6F}, {"p2sh", 0x3A}, {"wif", 0xEF}, {"hrp", "rltc"}}}};
+    const json request = {
+        {"op", "addressesForKey"},
+        {"key", key_one},
+        {"compressed", false},
+        {"versions", {{"p2pkh", 0x6F}, {"p2sh", 0x3A}, {"wif", 0xEF}, {"hrp", "rltc"}}}};
     // The whole compact answer, members in key order.
-    EXPECT_EQ(call_text(request),
-              R"({"p2pkh":{"address":"mtoKs9V381UAhUia3d7Vb9GNak8Qvmcsme","script":"76a91491b24bf9f5288532960ac687abb035127b1d28a588ac"},)"
-              R"("p2shP2wpkh":null,"p2tr":null,"p2wpkh":null,"publicKey":"0479be667ef9dcbbac55a06295ce870b07029bfcdb2dce28d959f2815b16f81798)"
-              R"(483ada7726a3c4655da4fbfc0e1108a8fd17b448a68554199c47d08ffb10d4b8"})");
+    EXPECT_EQ(
+        call_text(request),
+        R"({"p2pkh":{"address":"mtoKs9V381UAhUia3d7Vb9GNak8Qvmcsme","script":"76a91491b24bf9f5288532960ac687abb035127b1d28a588ac"},)"
+        R"("p2shP2wpkh":null,"p2tr":null,"p2wpkh":null,"publicKey":"0479be667ef9dcbbac55a06295ce870b07029bfcdb2dce28d959f2815b16f81798)"
+        R"(483ada7726a3c4655da4fbfc0e1108a8fd17b448a68554199c47d08ffb10d4b8"})");
 }
 
 TEST(AddressesForKey, RefusesKeysThatAreNotHexKeys) {
-    EXPECT_EQ(call({{"op", "addressesForKey"}, {"key", "zz"}, {"compressed", true}}), (json{{"error", "key is not hex"}}));
-    EXPECT_EQ(call({{"op", "addressesForKey"}, {"key", std::string(64, '0')}, {"compressed", true}}),
-              (json{{"error", "not a valid private key"}}));
+    EXPECT_EQ(call({{"op", "addressesForKey"}, {"key", "zz"}, {"compressed", true}}),
+              (json{{"error", "key is not hex"}}));
+    EXPECT_EQ(
+        call({{"op", "addressesForKey"}, {"key", std::string(64, '0')}, {"compressed", true}}),
+        (json{{"error", "not a valid private key"}}));
 }
 
 // Coins of two keys, funded by made-up transactions, for the plan and build kinds.
 class SweepRequests : public ::testing::Test {
-protected:
+  protected:
     SweepRequests() {
         const std::string a = funding.fund({TxOut{300'000, script_of(first, AddressKind::p2tr)},
                                             TxOut{200'000, script_of(second, AddressKind::p2pkh)}});
@@ -71,8 +79,9 @@ protected:
     json request(const std::string& op) const {
         return {{"op", op},
                 {"inputs", inputs},
-                {"keys", {{{"key", kesto::hex_encode(first.key.secret())}, {"compressed", true}},
-                          {{"key", kesto::hex_encode(second.key.secret())}, {"compressed", false}}}},
+                {"keys",
+                 {{{"key", kesto::hex_encode(first.key.secret())}, {"compressed", true}},
+                  {{"key", kesto::hex_encode(second.key.secret())}, {"compressed", false}}}},
                 {"rawTxs", funding.raw_txs},
                 {"toAddress", "ltc1qw508d6qejxtdg4y5r3zarvary0c5xw7kgmn4n9"}};
     }
@@ -99,12 +108,15 @@ TEST_F(SweepRequests, PlanAnswer) {
                                         {"script", "0014751e76e8199196d454941c45d1b3a323f1433bd6"},
                                         {"value", std::to_string(600'000 - 372 * 3)}}));
     const json& second_input = plan["inputs"][1];
-    EXPECT_EQ(second_input, (json{{"address", Destination::make(0, kesto::hash160(second.public_key())).value().address(litecoin_main_versions())},
-                                  {"keyIndex", 1},
-                                  {"kind", "p2pkh"},
-                                  {"txid", inputs[1]["txid"]},
-                                  {"value", "200000"},
-                                  {"vout", 1}}));
+    EXPECT_EQ(second_input,
+              (json{{"address", Destination::make(0, kesto::hash160(second.public_key()))
+                                    .value()
+                                    .address(litecoin_main_versions())},
+                    {"keyIndex", 1},
+                    {"kind", "p2pkh"},
+                    {"txid", inputs[1]["txid"]},
+                    {"value", "200000"},
+                    {"vout", 1}}));
     EXPECT_EQ(plan["inputs"][0]["kind"], "p2shP2wpkh");
     EXPECT_EQ(plan["inputs"][2]["kind"], "p2tr");
     EXPECT_EQ(plan["inputs"][2]["address"].get<std::string>().substr(0, 5), "ltc1p");
@@ -138,9 +150,11 @@ TEST_F(SweepRequests, BuildComparesTheReviewedHexExactly) {
     std::string upper = reviewed;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     build["unsignedHex"] = upper;
-    EXPECT_EQ(call(build), (json{{"error", "the sweep changed since it was reviewed; nothing was signed"}}));
+    EXPECT_EQ(call(build),
+              (json{{"error", "the sweep changed since it was reviewed; nothing was signed"}}));
     build["unsignedHex"] = reviewed.substr(0, reviewed.size() - 2);
-    EXPECT_EQ(call(build), (json{{"error", "the sweep changed since it was reviewed; nothing was signed"}}));
+    EXPECT_EQ(call(build),
+              (json{{"error", "the sweep changed since it was reviewed; nothing was signed"}}));
 }
 
 TEST_F(SweepRequests, FailureOrder) {
@@ -164,12 +178,13 @@ TEST_F(SweepRequests, FailureOrder) {
 
     json swapped = request("buildSweep");
     swapped["inputs"][0]["keyIndex"] = 1;
-    EXPECT_EQ(call(swapped), (json{{"error", "output " + inputs[0]["txid"].get<std::string>() + ":0 is not paid to key 1"}}));
+    EXPECT_EQ(call(swapped), (json{{"error", "output " + inputs[0]["txid"].get<std::string>() +
+                                                 ":0 is not paid to key 1"}}));
 
     json missing = request("planSweep");
     missing["inputs"][2]["keyIndex"] = 2;
-    EXPECT_EQ(call(missing),
-              (json{{"error", "coin " + inputs[2]["txid"].get<std::string>() + ":0 names key 2, which there isn't"}}));
+    EXPECT_EQ(call(missing), (json{{"error", "coin " + inputs[2]["txid"].get<std::string>() +
+                                                 ":0 names key 2, which there isn't"}}));
 }
 
 }  // namespace
