@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "bip32/extended_key.h"
 #include "crypto/hash.h"
@@ -22,11 +22,14 @@
 namespace {
 
 // The machine is shared: the fastest repetition is the one least disturbed by others.
-double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+double fastest(const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+}
 
 walletdat::bip32::ExtendedPrivKey account_key() {
     return *walletdat::bip32::parse_xprv(
-        "xprv9s21ZrQH143K3GJpoapnV8SFfukcVBSfeCficPSGfubmSFDxo1kuHnLisriDvSnRRuL2Qrg5ggqHKNVpxR86QEC8w35uxmGoggxtQTPvfUu");
+        "xprv9s21ZrQH143K3GJpoapnV8SFfukcVBSfeCficPSGfubmSFDxo1kuHnLisriDvSnRRuL2Qrg5ggqHKNVpxR86QE"
+        "C8w35uxmGoggxtQTPvfUu");
 }
 
 void RawChildPrimitives(benchmark::State& state) {
@@ -87,7 +90,12 @@ void SingleKeyDescriptors(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(SingleKeyDescriptors)->ComputeStatistics("min", fastest)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(SingleKeyDescriptors)
+    ->ComputeStatistics("min", fastest)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace
 

@@ -16,7 +16,9 @@
 namespace {
 
 // The machine is shared: the fastest repetition is the one least disturbed by others.
-double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+double fastest(const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+}
 
 constexpr std::uint32_t rounds = 200000;
 
@@ -41,7 +43,8 @@ void UnlockRound(benchmark::State& state) {
     walletdat::WalletFile wallet;
     // No encrypted key to test against: the record's 48-byte key decrypts to whatever the
     // rounds give, and a wrong passphrase is the common case unlock must spend its time on.
-    wallet.master_keys.push_back({walletdat::Bytes(48, 0x5a), walletdat::Bytes(8, 0x11), 0, rounds});
+    wallet.master_keys.push_back(
+        {walletdat::Bytes(48, 0x5a), walletdat::Bytes(8, 0x11), 0, rounds});
     const std::string passphrase = "correct horse battery staple";
     const walletdat::ByteView bytes(reinterpret_cast<const std::uint8_t*>(passphrase.data()),
                                     passphrase.size());

@@ -69,8 +69,7 @@ inline std::vector<std::uint8_t> encrypt_secret(ByteView master_key, const Secre
 
 // A master-key record's encrypted key under a passphrase (derivation method 0).
 inline std::vector<std::uint8_t> encrypt_master_key(std::string_view passphrase, ByteView salt,
-                                                    std::uint32_t iterations,
-                                                    ByteView master_key) {
+                                                    std::uint32_t iterations, ByteView master_key) {
     std::vector<std::uint8_t> input(passphrase.begin(), passphrase.end());
     input.insert(input.end(), salt.begin(), salt.end());
     kesto::Hash512 digest = kesto::sha512(input);

@@ -36,9 +36,8 @@ std::uint32_t get_be32(const std::uint8_t* in) {
 }
 
 // The first 45 bytes shared by both forms: version, depth, parent, child number, chain code.
-void write_header(std::uint8_t* out, const std::array<std::uint8_t, 4>& version,
-                  std::uint8_t depth, const Fingerprint& parent, std::uint32_t child,
-                  const std::uint8_t* chain_code) {
+void write_header(std::uint8_t* out, const std::array<std::uint8_t, 4>& version, std::uint8_t depth,
+                  const Fingerprint& parent, std::uint32_t child, const std::uint8_t* chain_code) {
     std::copy(version.begin(), version.end(), out);
     out[4] = depth;
     std::copy(parent.begin(), parent.end(), out + 5);
@@ -76,8 +75,8 @@ kesto::SecretArray<64> hmac_sha512(ByteView key, ByteView message) {
 
 std::string ExtendedPrivKey::to_xpub_string() const {
     std::array<std::uint8_t, serialized_size> payload{};
-    write_header(payload.data(), testnet ? tpub_version : xpub_version, depth,
-                 parent_fingerprint, child_number, chain_code.data());
+    write_header(payload.data(), testnet ? tpub_version : xpub_version, depth, parent_fingerprint,
+                 child_number, chain_code.data());
     compressed_public_key(secret, std::span<std::uint8_t, 33>(payload.data() + 45, 33));
     return kesto::base58check_encode(payload);
 }
@@ -115,8 +114,7 @@ error::Result<ExtendedPrivKey> ChildDeriver::derive(std::uint32_t index) const {
     ExtendedPrivKey child;
     child.secret = parent_.secret;
     // Fails when IL is not below n or the sum is zero; the tweak is IL itself.
-    if (secp256k1_ec_seckey_tweak_add(kesto::secp256k1_ctx(), child.secret.data(), mac.data()) !=
-        1)
+    if (secp256k1_ec_seckey_tweak_add(kesto::secp256k1_ctx(), child.secret.data(), mac.data()) != 1)
         return kesto::Failure{error::Error::Corrupt(invalid_index)};
     if (parent_.depth == 255) return kesto::Failure{error::Error::Corrupt(too_deep)};
     std::copy_n(mac.data() + 32, 32, child.chain_code.data());

@@ -58,13 +58,13 @@ struct ExtendedPrivKey {
 // Derives many children of one parent, computing the parent's public key and fingerprint
 // once instead of once per child.
 class ChildDeriver {
-public:
+  public:
     // In: parent: must outlive the deriver.
     explicit ChildDeriver(const ExtendedPrivKey& parent);
     // Returns: what parent.derive_child(index) returns.
     error::Result<ExtendedPrivKey> derive(std::uint32_t index) const;
 
-private:
+  private:
     const ExtendedPrivKey& parent_;
     std::array<std::uint8_t, 33> parent_public_key_{};
     Fingerprint fingerprint_{};

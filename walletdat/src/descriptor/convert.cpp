@@ -18,7 +18,9 @@ void append_checksum(kesto::SecureText& text) {
     text.append(std::string_view(checksum->data(), checksum->size()));
 }
 
-bool same_bytes(ByteView a, ByteView b) { return std::equal(a.begin(), a.end(), b.begin(), b.end()); }
+bool same_bytes(ByteView a, ByteView b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
 
 // The ring's secret for a hex public key token, with the plain key it stands for.
 std::optional<PlainKey> plain_key_for(std::string_view token, const KeyRing& ring) {
@@ -82,38 +84,39 @@ Privatized privatize(std::string_view public_text, const KeyRing& ring, WalletNe
     kesto::SecureText body;
     body.reserve(public_text.size() * 2);
     const bool test_network = network != WalletNetwork::Mainnet;
-    rewrite_tokens(descriptor_body(public_text), body,
-                   [&](std::string_view token, kesto::SecureText& out) {
-        if (const auto xpub = bip32::parse_xpub(token)) {
-            const Secret* secret = ring.get(xpub->public_key);
-            if (secret == nullptr) return false;
-            std::array<std::uint8_t, 33> computed{};
-            if (!compressed_public_key(*secret, computed) || computed != xpub->public_key)
-                return false;
-            bip32::ExtendedPrivKey key;
-            std::copy(xpub->chain_code.begin(), xpub->chain_code.end(), key.chain_code.data());
-            key.secret = *secret;
-            key.parent_fingerprint = xpub->parent_fingerprint;
-            key.child_number = xpub->child_number;
-            key.depth = xpub->depth;
-            key.testnet = xpub->testnet;
-            out.append(key.to_base58().view());
+    rewrite_tokens(
+        descriptor_body(public_text), body, [&](std::string_view token, kesto::SecureText& out) {
+            if (const auto xpub = bip32::parse_xpub(token)) {
+                const Secret* secret = ring.get(xpub->public_key);
+                if (secret == nullptr) return false;
+                std::array<std::uint8_t, 33> computed{};
+                if (!compressed_public_key(*secret, computed) || computed != xpub->public_key)
+                    return false;
+                bip32::ExtendedPrivKey key;
+                std::copy(xpub->chain_code.begin(), xpub->chain_code.end(), key.chain_code.data());
+                key.secret = *secret;
+                key.parent_fingerprint = xpub->parent_fingerprint;
+                key.child_number = xpub->child_number;
+                key.depth = xpub->depth;
+                key.testnet = xpub->testnet;
+                out.append(key.to_base58().view());
+                const bool known = std::any_of(
+                    result.extended_keys.begin(), result.extended_keys.end(),
+                    [&](const bip32::ExtendedPrivKey& held) { return held.secret == key.secret; });
+                if (!known) result.extended_keys.push_back(std::move(key));
+                return true;
+            }
+            if (bip32::parse_xprv(token)) return false;
+            auto plain = plain_key_for(token, ring);
+            if (!plain) return false;
+            out.append(encode_wif(plain->secret, plain->compressed, test_network).view());
             const bool known = std::any_of(
-                result.extended_keys.begin(), result.extended_keys.end(),
-                [&](const bip32::ExtendedPrivKey& held) { return held.secret == key.secret; });
-            if (!known) result.extended_keys.push_back(std::move(key));
+                result.plain_keys.begin(), result.plain_keys.end(), [&](const PlainKey& held) {
+                    return same_bytes(held.public_key, plain->public_key);
+                });
+            if (!known) result.plain_keys.push_back(std::move(*plain));
             return true;
-        }
-        if (bip32::parse_xprv(token)) return false;
-        auto plain = plain_key_for(token, ring);
-        if (!plain) return false;
-        out.append(encode_wif(plain->secret, plain->compressed, test_network).view());
-        const bool known = std::any_of(
-            result.plain_keys.begin(), result.plain_keys.end(),
-            [&](const PlainKey& held) { return same_bytes(held.public_key, plain->public_key); });
-        if (!known) result.plain_keys.push_back(std::move(*plain));
-        return true;
-    });
+        });
     append_checksum(body);
     result.text = std::move(body);
     return result;

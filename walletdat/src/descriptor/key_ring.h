@@ -11,7 +11,7 @@ namespace walletdat::descriptor {
 // compressed and uncompressed forms of one key are different entries).  Replaced and
 // dropped secrets are wiped.
 class KeyRing {
-public:
+  public:
     KeyRing() = default;
 
     // Stores the secret under the key; a secret already held for it is overwritten.
@@ -20,7 +20,7 @@ public:
     const Secret* get(ByteView public_key) const;
     std::size_t size() const noexcept { return entries_.size(); }
 
-private:
+  private:
     struct Hash {
         using is_transparent = void;
         std::size_t operator()(ByteView key) const noexcept;

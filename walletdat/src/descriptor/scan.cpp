@@ -71,7 +71,8 @@ std::optional<ParsedKey> parse_key(std::string_view text, AddressKind kind) {
         return ParsedKey{true, std::move(*public_key)};
     }
     if (auto bytes = descriptor::decode_hex(text)) {
-        const bool point = (bytes->size() == 33 || bytes->size() == 65) && is_valid_public_key(*bytes);
+        const bool point =
+            (bytes->size() == 33 || bytes->size() == 65) && is_valid_public_key(*bytes);
         const bool x_only = bytes->size() == 32 && kind == AddressKind::P2tr;
         if (!point && !x_only) return std::nullopt;
         return ParsedKey{false, std::move(*bytes)};
@@ -119,8 +120,8 @@ ParseOutcome parse_descriptor(std::string_view text) {
         }
     }
     if (form == nullptr) return unsupported_form;
-    std::string_view inner = body.substr(
-        form->prefix.size(), body.size() - form->prefix.size() - form->suffix.size());
+    std::string_view inner =
+        body.substr(form->prefix.size(), body.size() - form->prefix.size() - form->suffix.size());
     if (inner.find_first_of("(),{}") != std::string_view::npos) return nested_form;
     if (inner.find('<') != std::string_view::npos) return multipath_form;
     if (inner.starts_with('[')) {
@@ -167,7 +168,9 @@ std::string chain_identity(AddressKind kind, const PublicKeyBytes& key,
     return identity;
 }
 
-bool same_bytes(ByteView a, ByteView b) { return std::equal(a.begin(), a.end(), b.begin(), b.end()); }
+bool same_bytes(ByteView a, ByteView b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
 
 const descriptor::PlainKey* find_plain_key(const ExtractedDescriptor& descriptor,
                                            const PublicKeyBytes& parsed) {
@@ -193,8 +196,7 @@ const bip32::ExtendedPrivKey* find_extended_key(const ExtractedDescriptor& descr
 std::uint32_t wildcard_bound(const ExtractedDescriptor& descriptor, std::uint32_t gap) {
     const std::int64_t used =
         std::max<std::int64_t>({descriptor.next_index, descriptor.range_end, 0});
-    return static_cast<std::uint32_t>(
-        std::min<std::int64_t>(used + gap, max_children_per_chain));
+    return static_cast<std::uint32_t>(std::min<std::int64_t>(used + gap, max_children_per_chain));
 }
 
 void derive_chain(const bip32::ExtendedPrivKey& key, const ParsedDescriptor& parsed,
@@ -294,9 +296,9 @@ ScanKeys Extracted::keys_for_scan(std::uint32_t gap) const {
         if (parsed_descriptor.wildcard == Wildcard::None) {
             auto derived = key->derive_path(steps);
             if (derived)
-                result.keys.push_back(ScanKey::from_derived(
-                    *derived, parsed_descriptor.kind, index, !steps.empty() && steps.back() == 1,
-                    std::nullopt));
+                result.keys.push_back(ScanKey::from_derived(*derived, parsed_descriptor.kind, index,
+                                                            !steps.empty() && steps.back() == 1,
+                                                            std::nullopt));
             continue;
         }
         const std::uint32_t bound = wildcard_bound(descriptor, gap);

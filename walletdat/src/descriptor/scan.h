@@ -25,7 +25,8 @@ enum class AddressKind : std::uint8_t {
 // One key whose coins a sweep can collect, in one address kind.  Its secret is wiped when
 // it goes away.
 struct ScanKey {
-    std::optional<std::size_t> descriptor;  // index into Extracted::descriptors; none for legacy keys
+    std::optional<std::size_t>
+        descriptor;  // index into Extracted::descriptors; none for legacy keys
     PublicKeyBytes public_key;
     std::optional<std::uint32_t> child;  // position in a wildcard range, without the hardened bit
     Secret secret;

@@ -22,8 +22,8 @@ constexpr const char* missing_master_key = "encrypted keys but no master key";
 bool public_key_matches(const Secret& secret, ByteView public_key) {
     if (public_key.size() != 33 && public_key.size() != 65) return false;
     const auto computed = public_key_bytes(secret, public_key.size() == 33);
-    return computed && std::equal(computed->begin(), computed->end(), public_key.begin(),
-                                  public_key.end());
+    return computed &&
+           std::equal(computed->begin(), computed->end(), public_key.begin(), public_key.end());
 }
 
 struct DigestContextFree {
@@ -69,12 +69,15 @@ std::string decimal(std::uint32_t value) {
 }  // namespace
 
 error::Result<Secret> plain_secret(ByteView der, ByteView public_key) {
-    const auto malformed = [] { return kesto::Failure{error::Error::Corrupt(malformed_private_key)}; };
+    const auto malformed = [] {
+        return kesto::Failure{error::Error::Corrupt(malformed_private_key)};
+    };
     if (der.size() < 2 || der[0] != 0x30 || (der[1] != 0x81 && der[1] != 0x82)) return malformed();
     const std::size_t length_bytes = der[1] == 0x81 ? 1 : 2;
     if (der.size() < 2 + length_bytes) return malformed();
     std::size_t sequence_length = 0;
-    for (std::size_t i = 0; i < length_bytes; ++i) sequence_length = sequence_length << 8 | der[2 + i];
+    for (std::size_t i = 0; i < length_bytes; ++i)
+        sequence_length = sequence_length << 8 | der[2 + i];
     const std::size_t body = 2 + length_bytes;
     if (der.size() - body < sequence_length) return malformed();
     if (der.size() < body + 5 || der[body] != 0x02 || der[body + 1] != 0x01 ||
@@ -113,7 +116,8 @@ error::Result<Secret> crypted_secret(const std::optional<MasterKey>& master_key,
 }
 
 error::Result<MasterKey> unlock(const WalletFile& wallet, ByteView passphrase) {
-    if (wallet.master_keys.empty()) return kesto::Failure{error::Error::Corrupt(missing_master_key)};
+    if (wallet.master_keys.empty())
+        return kesto::Failure{error::Error::Corrupt(missing_master_key)};
     const bool any_known_method =
         std::any_of(wallet.master_keys.begin(), wallet.master_keys.end(),
                     [](const MasterKeyRecord& record) { return record.derivation_method == 0; });

@@ -82,8 +82,8 @@ WalletInfo build_info(const WalletFile& wallet) {
         AddressEntry entry;
         const bool take_name = purpose == wallet.purposes.end() ||
                                (name != wallet.names.end() && name->first <= purpose->first);
-        const bool take_purpose = name == wallet.names.end() ||
-                                  (purpose != wallet.purposes.end() && purpose->first <= name->first);
+        const bool take_purpose = name == wallet.names.end() || (purpose != wallet.purposes.end() &&
+                                                                 purpose->first <= name->first);
         if (take_name) {
             entry.address = name->first;
             entry.label = name->second;
@@ -106,8 +106,8 @@ WalletInfo build_info(const WalletFile& wallet) {
     info.storage = wallet.storage;
     info.encrypted = !wallet.master_keys.empty() || !wallet.crypted_keys.empty() ||
                      !wallet.descriptor_crypted_keys.empty();
-    info.network =
-        wallet.network != WalletNetwork::Unknown ? wallet.network : guess_network(info.address_book);
+    info.network = wallet.network != WalletNetwork::Unknown ? wallet.network
+                                                            : guess_network(info.address_book);
     return info;
 }
 

@@ -59,7 +59,8 @@ TEST_P(BipDescriptorWallet, GivesTheBipListedAddresses) {
     for (const auto& chain : expected["chains"]) {
         const std::string text = chain["descriptor"];
         std::size_t index = 0;
-        while (index < extracted.descriptors.size() && extracted.descriptors[index].public_text != text)
+        while (index < extracted.descriptors.size() &&
+               extracted.descriptors[index].public_text != text)
             ++index;
         ASSERT_LT(index, extracted.descriptors.size()) << text;
         std::vector<std::string> addresses;
@@ -80,7 +81,8 @@ TEST_P(BipDescriptorWallet, GivesTheBipListedAddresses) {
         const auto vectors = testing::read_vectors(name);
         for (const auto& derivation : vectors["derivations"]) {
             if (!derivation.contains("address")) continue;
-            EXPECT_TRUE(all.contains(derivation["address"].get<std::string>())) << derivation["address"];
+            EXPECT_TRUE(all.contains(derivation["address"].get<std::string>()))
+                << derivation["address"];
         }
     }
 }

@@ -29,7 +29,8 @@ using testing::shared_wallets;
 std::string program_of(const std::string& address) {
     const auto separator = address.rfind('1');
     const std::string hrp = address.substr(0, separator == std::string::npos ? 0 : separator);
-    if (hrp == "bc" || hrp == "tb" || hrp == "bcrt" || hrp == "ltc" || hrp == "tltc" || hrp == "rltc") {
+    if (hrp == "bc" || hrp == "tb" || hrp == "bcrt" || hrp == "ltc" || hrp == "tltc" ||
+        hrp == "rltc") {
         std::vector<std::uint8_t> values;
         for (std::size_t i = separator + 1; i < address.size(); ++i)
             values.push_back(static_cast<std::uint8_t>(kesto::bech32::charset_value(address[i])));
@@ -91,7 +92,9 @@ struct LitecoinWallet {
     std::optional<std::string_view> passphrase;
 };
 
-void PrintTo(const LitecoinWallet& wallet, std::ostream* out) { *out << wallet.file; }
+void PrintTo(const LitecoinWallet& wallet, std::ostream* out) {
+    *out << wallet.file;
+}
 
 class LitecoinRegtestWallets : public ::testing::TestWithParam<LitecoinWallet> {};
 
@@ -140,7 +143,8 @@ TEST_P(LitecoinRegtestWallets, GiveTheNodesKeysAndAddresses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shared, LitecoinRegtestWallets,
-    ::testing::Values(LitecoinWallet{"ltc-regtest-plain-wallet.dat", "ltc-regtest-plain-dumpwallet.txt",
+    ::testing::Values(LitecoinWallet{"ltc-regtest-plain-wallet.dat",
+                                     "ltc-regtest-plain-dumpwallet.txt",
                                      "ltc-regtest-plain-listunspent.json", std::nullopt},
                       LitecoinWallet{"ltc-regtest-encrypted-wallet.dat",
                                      "ltc-regtest-encrypted-dumpwallet.txt",
@@ -148,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.passphrase ? "Encrypted" : "Plain"; });
 
 // The chain keys (xpub form without version) that the node cached for each descriptor.
-std::map<DescriptorId, std::vector<std::uint8_t>> cached_chain_keys(const std::filesystem::path& path) {
+std::map<DescriptorId, std::vector<std::uint8_t>> cached_chain_keys(
+    const std::filesystem::path& path) {
     std::map<DescriptorId, std::vector<std::uint8_t>> out;
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
@@ -175,17 +180,21 @@ std::map<DescriptorId, std::vector<std::uint8_t>> cached_chain_keys(const std::f
 }
 
 // Public child derivation, done apart from the reader's private derivation.
-std::vector<std::uint8_t> public_child(const std::vector<std::uint8_t>& chain_key, std::uint32_t index) {
+std::vector<std::uint8_t> public_child(const std::vector<std::uint8_t>& chain_key,
+                                       std::uint32_t index) {
     const ByteView chain_code(chain_key.data() + 9, 32);
     std::vector<std::uint8_t> data(chain_key.begin() + 41, chain_key.begin() + 74);
-    for (int shift = 24; shift >= 0; shift -= 8) data.push_back(static_cast<std::uint8_t>(index >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        data.push_back(static_cast<std::uint8_t>(index >> shift));
     const auto mac = bip32::hmac_sha512(chain_code, data);
     secp256k1_pubkey point;
-    EXPECT_EQ(secp256k1_ec_pubkey_parse(kesto::secp256k1_ctx(), &point, chain_key.data() + 41, 33), 1);
+    EXPECT_EQ(secp256k1_ec_pubkey_parse(kesto::secp256k1_ctx(), &point, chain_key.data() + 41, 33),
+              1);
     EXPECT_EQ(secp256k1_ec_pubkey_tweak_add(kesto::secp256k1_ctx(), &point, mac.data()), 1);
     std::vector<std::uint8_t> out(33);
     std::size_t length = 33;
-    secp256k1_ec_pubkey_serialize(kesto::secp256k1_ctx(), out.data(), &length, &point, SECP256K1_EC_COMPRESSED);
+    secp256k1_ec_pubkey_serialize(kesto::secp256k1_ctx(), out.data(), &length, &point,
+                                  SECP256K1_EC_COMPRESSED);
     return out;
 }
 
@@ -210,8 +219,8 @@ TEST(BitcoinCoreDescriptorWallet, GivesItsSixDescriptorsAndTheirChains) {
         shapes.insert(body.substr(0, open) + body.substr(body.find('/', open)));
     }
     const std::multiset<std::string> expected{
-        "pkh(/44'/0'/0'/0/*)",        "pkh(/44'/0'/0'/1/*)",        "sh(wpkh(/49'/0'/0'/0/*))",
-        "sh(wpkh(/49'/0'/0'/1/*))", "wpkh(/84'/0'/0'/0/*)",       "wpkh(/84'/0'/0'/1/*)"};
+        "pkh(/44'/0'/0'/0/*)",      "pkh(/44'/0'/0'/1/*)",  "sh(wpkh(/49'/0'/0'/0/*))",
+        "sh(wpkh(/49'/0'/0'/1/*))", "wpkh(/84'/0'/0'/0/*)", "wpkh(/84'/0'/0'/1/*)"};
     EXPECT_EQ(shapes, expected);
 
     const auto cached = cached_chain_keys(path);
@@ -225,11 +234,14 @@ TEST(BitcoinCoreDescriptorWallet, GivesItsSixDescriptorsAndTheirChains) {
         EXPECT_EQ(key.change, text.find("/1/*") != std::string::npos);
         const auto address = key.address(WalletNetwork::Mainnet);
         ASSERT_TRUE(address);
-        const char* prefix = key.kind == AddressKind::P2pkh ? "1" : key.kind == AddressKind::P2shP2wpkh ? "3" : "bc1q";
+        const char* prefix = key.kind == AddressKind::P2pkh        ? "1"
+                             : key.kind == AddressKind::P2shP2wpkh ? "3"
+                                                                   : "bc1q";
         EXPECT_TRUE(address->starts_with(prefix)) << *address;
         if (*key.child < 25 || *key.child == 1004) {
             ASSERT_TRUE(cached.contains(record.id));
-            EXPECT_EQ(key.public_key, public_child(cached.at(record.id), *key.child)) << text << " " << *key.child;
+            EXPECT_EQ(key.public_key, public_child(cached.at(record.id), *key.child))
+                << text << " " << *key.child;
             ++checked;
         }
     }

@@ -23,9 +23,11 @@ TEST(Bip32, Vectors1To4DeriveEveryChainFromTheSeed) {
     const auto vectors = read_vectors("bip32-vectors.json");
     int chains = 0;
     for (const auto& vector : vectors["vectors"]) {
-        const ExtendedPrivKey master = master_from_seed(unhex(vector["seed_hex"].get<std::string>()));
+        const ExtendedPrivKey master =
+            master_from_seed(unhex(vector["seed_hex"].get<std::string>()));
         for (const auto& chain : vector["chains"]) {
-            SCOPED_TRACE(vector["name"].get<std::string>() + " " + chain["path"].get<std::string>());
+            SCOPED_TRACE(vector["name"].get<std::string>() + " " +
+                         chain["path"].get<std::string>());
             const auto path = chain["path_indices"].get<std::vector<std::uint32_t>>();
             const auto derived = master.derive_path(path);
             ASSERT_TRUE(derived);
@@ -62,7 +64,8 @@ TEST(Bip32, Vector5KeysAreRefusedByBothParsers) {
 
 TEST(Bip32, TestnetFamilyKeepsItsVersions) {
     const auto key = parse_xprv(
-        "xprv9s21ZrQH143K3QTDL4LXw2F7HEK3wJUD2nW2nRk4stbPy6cq3jPPqjiChkVvvNKmPGJxWUtg6LnF5kejMRNNU3TGtRBeJgk33yuGBxrMPHi");
+        "xprv9s21ZrQH143K3QTDL4LXw2F7HEK3wJUD2nW2nRk4stbPy6cq3jPPqjiChkVvvNKmPGJxWUtg6LnF5kejMRNNU3"
+        "TGtRBeJgk33yuGBxrMPHi");
     ASSERT_TRUE(key);
     ExtendedPrivKey testnet = *key;
     testnet.testnet = true;
@@ -79,7 +82,8 @@ TEST(Bip32, TestnetFamilyKeepsItsVersions) {
 
 TEST(Bip32, DepthEndsAt255) {
     auto key = parse_xprv(
-        "xprv9s21ZrQH143K3QTDL4LXw2F7HEK3wJUD2nW2nRk4stbPy6cq3jPPqjiChkVvvNKmPGJxWUtg6LnF5kejMRNNU3TGtRBeJgk33yuGBxrMPHi");
+        "xprv9s21ZrQH143K3QTDL4LXw2F7HEK3wJUD2nW2nRk4stbPy6cq3jPPqjiChkVvvNKmPGJxWUtg6LnF5kejMRNNU3"
+        "TGtRBeJgk33yuGBxrMPHi");
     ASSERT_TRUE(key);
     key->depth = 254;
     const auto deepest = key->derive_child(0);
@@ -92,7 +96,8 @@ TEST(Bip32, DepthEndsAt255) {
 
 TEST(Bip32, EmptyPathReturnsTheKeyAndFailuresStopThePath) {
     const auto key = parse_xprv(
-        "xprv9s21ZrQH143K3QTDL4LXw2F7HEK3wJUD2nW2nRk4stbPy6cq3jPPqjiChkVvvNKmPGJxWUtg6LnF5kejMRNNU3TGtRBeJgk33yuGBxrMPHi");
+        "xprv9s21ZrQH143K3QTDL4LXw2F7HEK3wJUD2nW2nRk4stbPy6cq3jPPqjiChkVvvNKmPGJxWUtg6LnF5kejMRNNU3"
+        "TGtRBeJgk33yuGBxrMPHi");
     ASSERT_TRUE(key);
     const auto same = key->derive_path({});
     ASSERT_TRUE(same);
@@ -106,7 +111,8 @@ TEST(Bip32, EmptyPathReturnsTheKeyAndFailuresStopThePath) {
 
 TEST(Bip32, ChildDeriverMatchesDeriveChild) {
     const auto key = parse_xprv(
-        "xprv9s21ZrQH143K3QTDL4LXw2F7HEK3wJUD2nW2nRk4stbPy6cq3jPPqjiChkVvvNKmPGJxWUtg6LnF5kejMRNNU3TGtRBeJgk33yuGBxrMPHi");
+        "xprv9s21ZrQH143K3QTDL4LXw2F7HEK3wJUD2nW2nRk4stbPy6cq3jPPqjiChkVvvNKmPGJxWUtg6LnF5kejMRNNU3"
+        "TGtRBeJgk33yuGBxrMPHi");
     ASSERT_TRUE(key);
     const ChildDeriver deriver(*key);
     for (const std::uint32_t index : {0u, 1u, 0x7fffffffu, hardened, 0xffffffffu})

@@ -17,7 +17,8 @@ const Secret plain_secret_value =
 TEST(KeyRing, KeepsTheLastSecretPerExactKey) {
     KeyRing ring;
     const auto compressed = *public_key_bytes(plain_secret_value, true);
-    const Secret other = secret_from_hex("0000000000000000000000000000000000000000000000000000000000000003");
+    const Secret other =
+        secret_from_hex("0000000000000000000000000000000000000000000000000000000000000003");
     ring.insert(compressed, other);
     ring.insert(compressed, plain_secret_value);
     EXPECT_EQ(ring.size(), 1u);
@@ -35,14 +36,17 @@ TEST(Publicize, ReplacesPrivateKeysAndRecomputesTheChecksum) {
     const std::string wif(encode_wif(plain_secret_value, true, false).view());
     const std::string wif_uncompressed(encode_wif(plain_secret_value, false, true).view());
     EXPECT_EQ(publicize("pkh(" + wif_uncompressed + ")"),
-              descriptor_checksum("pkh(" + kesto::hex_encode(*public_key_bytes(plain_secret_value, false)) + ")"));
+              descriptor_checksum(
+                  "pkh(" + kesto::hex_encode(*public_key_bytes(plain_secret_value, false)) + ")"));
     EXPECT_EQ(publicize("wpkh(" + wif + ")"),
-              descriptor_checksum("wpkh(" + kesto::hex_encode(*public_key_bytes(plain_secret_value, true)) + ")"));
+              descriptor_checksum(
+                  "wpkh(" + kesto::hex_encode(*public_key_bytes(plain_secret_value, true)) + ")"));
 }
 
 TEST(Publicize, PublicTextsComeBackUnchanged) {
     const std::string xpub = account(84).to_xpub_string();
-    for (const std::string& text : {"wpkh(" + xpub + "/0/*)#wrongsum", "wpkh(" + xpub + ")", std::string("wsh(multi(1,00))")})
+    for (const std::string& text :
+         {"wpkh(" + xpub + "/0/*)#wrongsum", "wpkh(" + xpub + ")", std::string("wsh(multi(1,00))")})
         EXPECT_EQ(publicize(text), text);
 }
 
@@ -55,13 +59,15 @@ TEST(Privatize, ResolvesXpubsAndHexKeysFromTheRing) {
     const auto extended = privatize("wpkh([73c5da0a/84h/0h/0h]" + xpub + "/0/*)#ignored", ring,
                                     WalletNetwork::Mainnet);
     EXPECT_EQ(extended.text.view(),
-              descriptor_checksum("wpkh([73c5da0a/84h/0h/0h]" + std::string(key.to_base58().view()) + "/0/*)"));
+              descriptor_checksum("wpkh([73c5da0a/84h/0h/0h]" +
+                                  std::string(key.to_base58().view()) + "/0/*)"));
     ASSERT_EQ(extended.extended_keys.size(), 1u);
     EXPECT_EQ(extended.extended_keys[0].to_base58(), key.to_base58());
     EXPECT_TRUE(extended.plain_keys.empty());
 
     // The same key twice is collected once; the test networks write testnet WIFs.
-    const auto plain = privatize("sh(multi(1," + hex33 + "," + hex33 + "))", ring, WalletNetwork::Regtest);
+    const auto plain =
+        privatize("sh(multi(1," + hex33 + "," + hex33 + "))", ring, WalletNetwork::Regtest);
     const std::string wif(encode_wif(plain_secret_value, true, true).view());
     EXPECT_EQ(plain.text.view(), descriptor_checksum("sh(multi(1," + wif + "," + wif + "))"));
     ASSERT_EQ(plain.plain_keys.size(), 1u);
@@ -85,7 +91,8 @@ TEST(Privatize, XOnlyKeysMatchEitherParity) {
 
 TEST(Privatize, UnknownKeysStayWithAFreshChecksum) {
     const std::string xpub = account(84).to_xpub_string();
-    const auto result = privatize("wpkh(" + xpub + "/0/*)#wrongsum", KeyRing(), WalletNetwork::Mainnet);
+    const auto result =
+        privatize("wpkh(" + xpub + "/0/*)#wrongsum", KeyRing(), WalletNetwork::Mainnet);
     EXPECT_EQ(result.text.view(), descriptor_checksum("wpkh(" + xpub + "/0/*)"));
     EXPECT_TRUE(result.extended_keys.empty());
     EXPECT_TRUE(result.plain_keys.empty());
@@ -93,7 +100,8 @@ TEST(Privatize, UnknownKeysStayWithAFreshChecksum) {
     // A ring entry whose secret belongs to another key is not used.
     KeyRing wrong;
     wrong.insert(*public_key_bytes(account(84).secret, true), plain_secret_value);
-    EXPECT_TRUE(privatize("wpkh(" + xpub + ")", wrong, WalletNetwork::Mainnet).extended_keys.empty());
+    EXPECT_TRUE(
+        privatize("wpkh(" + xpub + ")", wrong, WalletNetwork::Mainnet).extended_keys.empty());
 }
 
 }  // namespace

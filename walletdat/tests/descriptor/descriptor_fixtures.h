@@ -13,7 +13,8 @@ namespace walletdat::testing {
 // The root key of the BIP 84 / BIP 86 test mnemonic ("abandon" x 11, "about").
 inline bip32::ExtendedPrivKey bip_test_root() {
     return *bip32::parse_xprv(
-        "xprv9s21ZrQH143K3GJpoapnV8SFfukcVBSfeCficPSGfubmSFDxo1kuHnLisriDvSnRRuL2Qrg5ggqHKNVpxR86QEC8w35uxmGoggxtQTPvfUu");
+        "xprv9s21ZrQH143K3GJpoapnV8SFfukcVBSfeCficPSGfubmSFDxo1kuHnLisriDvSnRRuL2Qrg5ggqHKNVpxR86QE"
+        "C8w35uxmGoggxtQTPvfUu");
 }
 
 inline bip32::ExtendedPrivKey account(std::uint32_t purpose) {

@@ -37,13 +37,16 @@ struct Wallet {
 };
 
 std::string reason_of(const ScanKeys& keys) {
-    return keys.skipped.size() == 1 ? keys.skipped[0].reason : "(" + std::to_string(keys.skipped.size()) + " skips)";
+    return keys.skipped.size() == 1 ? keys.skipped[0].reason
+                                    : "(" + std::to_string(keys.skipped.size()) + " skips)";
 }
 
 TEST(KeysForScan, LegacyKeysGiveThreeKindsWhenCompressed) {
     Extracted extracted;
-    extracted.keys.push_back({*public_key_bytes(plain_value, true), std::nullopt, plain_value, true, false});
-    extracted.keys.push_back({*public_key_bytes(plain_value, false), std::nullopt, plain_value, false, false});
+    extracted.keys.push_back(
+        {*public_key_bytes(plain_value, true), std::nullopt, plain_value, true, false});
+    extracted.keys.push_back(
+        {*public_key_bytes(plain_value, false), std::nullopt, plain_value, false, false});
     const auto result = extracted.keys_for_scan(20);
     ASSERT_EQ(result.keys.size(), 4u);
     const AddressKind kinds[] = {AddressKind::P2pkh, AddressKind::P2shP2wpkh, AddressKind::P2wpkh,
@@ -65,10 +68,13 @@ TEST(KeysForScan, SkipReasons) {
         std::string text;
         const char* reason;
     } cases[] = {
-        {"wsh(pkh(" + w.xpub + "))", "only pkh, wpkh, sh(wpkh) and key-path tr descriptors are derived"},
-        {"sh(pkh(" + w.xpub + "))", "only pkh, wpkh, sh(wpkh) and key-path tr descriptors are derived"},
+        {"wsh(pkh(" + w.xpub + "))",
+         "only pkh, wpkh, sh(wpkh) and key-path tr descriptors are derived"},
+        {"sh(pkh(" + w.xpub + "))",
+         "only pkh, wpkh, sh(wpkh) and key-path tr descriptors are derived"},
         {"wpkh(", "only pkh, wpkh, sh(wpkh) and key-path tr descriptors are derived"},
-        {"tr(" + w.xpub + ",{pk(" + w.hex33 + ")})", "script trees and multi-key descriptors are not derived"},
+        {"tr(" + w.xpub + ",{pk(" + w.hex33 + ")})",
+         "script trees and multi-key descriptors are not derived"},
         {"wpkh(" + w.xpub + "/<0;1>/*)", "multipath descriptors are not derived"},
         {"wpkh([73c5da0a/84h" + w.xpub + "/0/*)", "unterminated key origin"},
         {"wpkh(" + w.hex33.substr(2) + ")", "unrecognised key"},
@@ -159,11 +165,7 @@ TEST(KeysForScan, WildcardBounds) {
         std::uint32_t gap;
         std::size_t children;
     } cases[] = {
-        {-3, -1, 20, 20},
-        {0, 0, 1, 1},
-        {7, 3, 2, 9},
-        {3, 7, 2, 9},
-        {2147483647, 5, 1000, 100000},
+        {-3, -1, 20, 20}, {0, 0, 1, 1}, {7, 3, 2, 9}, {3, 7, 2, 9}, {2147483647, 5, 1000, 100000},
     };
     for (const auto& c : cases) {
         std::vector<ExtractedDescriptor> one;
@@ -192,9 +194,9 @@ TEST(KeysForScan, HardenedStepsAndWildcards) {
 
 TEST(KeysForScan, FixedPathsDeriveOneKey) {
     const Wallet w;
-    const auto result =
-        w.with({"wpkh(" + w.xpub + ")", "pkh(" + w.xpub + "/1)", "sh(wpkh(" + w.xpub + "/0/1h/1h))"})
-            .keys_for_scan(20);
+    const auto result = w.with({"wpkh(" + w.xpub + ")", "pkh(" + w.xpub + "/1)",
+                                "sh(wpkh(" + w.xpub + "/0/1h/1h))"})
+                            .keys_for_scan(20);
     ASSERT_EQ(result.keys.size(), 3u);
     EXPECT_EQ(result.keys[0].secret, w.key.secret);
     EXPECT_FALSE(result.keys[0].change);
@@ -213,8 +215,10 @@ TEST(KeysForScan, PlainKeys) {
     descriptor::KeyRing ring = ring_of({plain_value, odd});
     const std::string x_only = kesto::hex_encode(ByteView(odd_key).subspan(1));
     std::vector<ExtractedDescriptor> descriptors;
-    for (const std::string& text : {"pkh(" + w.hex65 + ")", "tr(" + x_only + ")", "wpkh(" + w.hex33 + ")",
-                                    "wpkh(" + x_only + ")", "pkh(" + std::string(encode_wif(plain_value, false, false).view()) + ")"})
+    for (const std::string& text :
+         {"pkh(" + w.hex65 + ")", "tr(" + x_only + ")", "wpkh(" + w.hex33 + ")",
+          "wpkh(" + x_only + ")",
+          "pkh(" + std::string(encode_wif(plain_value, false, false).view()) + ")"})
         descriptors.push_back(prepare(text, ring));
     const auto result = w.with(std::move(descriptors)).keys_for_scan(5);
     ASSERT_EQ(result.keys.size(), 4u);

@@ -29,7 +29,9 @@ struct EncryptedWallet {
     std::size_t encrypted_keys;
 };
 
-void PrintTo(const EncryptedWallet& wallet, std::ostream* out) { *out << wallet.file; }
+void PrintTo(const EncryptedWallet& wallet, std::ostream* out) {
+    *out << wallet.file;
+}
 
 class EncryptedWallets : public ::testing::TestWithParam<EncryptedWallet> {};
 
@@ -39,7 +41,8 @@ TEST_P(EncryptedWallets, UnlockDecryptsEveryKeyAndRefusesWrongPassphrases) {
     const WalletFile wallet = load_shared(c.file);
 
     for (const char* wrong : c.wrong)
-        EXPECT_EQ(unlock(wallet, text_bytes(wrong)).error(), error::Error::WrongPassphrase()) << wrong;
+        EXPECT_EQ(unlock(wallet, text_bytes(wrong)).error(), error::Error::WrongPassphrase())
+            << wrong;
 
     const auto master = unlock(wallet, text_bytes(c.passphrase));
     ASSERT_TRUE(master) << master.error().display();
@@ -61,15 +64,16 @@ TEST_P(EncryptedWallets, UnlockDecryptsEveryKeyAndRefusesWrongPassphrases) {
 INSTANTIATE_TEST_SUITE_P(
     Shared, EncryptedWallets,
     ::testing::Values(
-        EncryptedWallet{"bitcoincore-wallet.dat", "btcr-test-password",
+        EncryptedWallet{"bitcoincore-wallet.dat",
+                        "btcr-test-password",
                         {"btcr-wrong-password-1", "btcr-wrong-password-2", "btcr-wrong-password-3",
                          "btcr-wrong-password-4"},
                         201},
-        EncryptedWallet{"bitcoincore-0.21.1-wallet.dat", "btcr-test-password",
-                        {"btcr-wrong-password-1"}, 6},
+        EncryptedWallet{
+            "bitcoincore-0.21.1-wallet.dat", "btcr-test-password", {"btcr-wrong-password-1"}, 6},
         EncryptedWallet{"bitcoin-0.6-testnet-encrypted-wallet.dat", "hello", {"Hello", ""}, 209},
-        EncryptedWallet{"ltc-regtest-encrypted-wallet.dat", "dwc-fixture-pass",
-                        {"dwc-fixture-pas"}, 40}),
+        EncryptedWallet{
+            "ltc-regtest-encrypted-wallet.dat", "dwc-fixture-pass", {"dwc-fixture-pas"}, 40}),
     [](const auto& info) {
         std::string name;
         for (const char* c = info.param.file; *c != '\0'; ++c)

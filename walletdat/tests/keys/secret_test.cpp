@@ -61,7 +61,8 @@ TEST(Wif, RefusesWrongLengthsVersionsAndSuffixes) {
 }
 
 TEST(PublicKey, FormsAndValidity) {
-    const Secret one = secret_from_hex("0000000000000000000000000000000000000000000000000000000000000001");
+    const Secret one =
+        secret_from_hex("0000000000000000000000000000000000000000000000000000000000000001");
     EXPECT_EQ(kesto::hex_encode(*public_key_bytes(one, true)),
               "0279be667ef9dcbbac55a06295ce870b07029bfcdb2dce28d959f2815b16f81798");
     const auto uncompressed = *public_key_bytes(one, false);
@@ -74,8 +75,8 @@ TEST(PublicKey, FormsAndValidity) {
     auto hybrid = uncompressed;
     hybrid[0] = 0x06;  // libsecp256k1 parses the hybrid form; a wallet's key never has it
     EXPECT_FALSE(is_valid_public_key(hybrid));
-    EXPECT_FALSE(is_valid_public_key(unhex(
-        "020000000000000000000000000000000000000000000000000000000000000007")));
+    EXPECT_FALSE(is_valid_public_key(
+        unhex("020000000000000000000000000000000000000000000000000000000000000007")));
 }
 
 }  // namespace

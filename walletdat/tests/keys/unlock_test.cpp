@@ -21,7 +21,8 @@ const std::vector<std::uint8_t> salt = unhex("0102030405060708");
 
 std::vector<std::uint8_t> der_key(const Secret& secret, std::size_t secret_length,
                                   std::uint8_t length_form = 0x81) {
-    std::vector<std::uint8_t> body{0x02, 0x01, 0x01, 0x04, static_cast<std::uint8_t>(secret_length)};
+    std::vector<std::uint8_t> body{0x02, 0x01, 0x01, 0x04,
+                                   static_cast<std::uint8_t>(secret_length)};
     body.insert(body.end(), secret.data() + (32 - secret_length), secret.data() + 32);
     // Curve parameters and the public key follow in real records; they are never read.
     body.insert(body.end(), {0xa0, 0x07, 0x06, 0x05, 0x2b, 0x81, 0x04, 0x00, 0x0a});
@@ -32,7 +33,9 @@ std::vector<std::uint8_t> der_key(const Secret& secret, std::size_t secret_lengt
     return der;
 }
 
-error::Error corrupt(const char* text) { return error::Error::Corrupt(text); }
+error::Error corrupt(const char* text) {
+    return error::Error::Corrupt(text);
+}
 
 TEST(PlainSecret, ReadsDerKeysInBothPublicForms) {
     const auto compressed = *public_key_bytes(key_secret, true);
@@ -69,7 +72,8 @@ TEST(PlainSecret, RefusesMalformedAndMismatchedKeys) {
         {bad_version, compressed, "private key encoding is malformed"},
         {{}, compressed, "private key encoding is malformed"},
         {der_key(Secret(), 32), compressed, "private key encoding is malformed"},
-        {der_key(key_secret, 32), std::vector<std::uint8_t>(compressed.begin(), compressed.end() - 1),
+        {der_key(key_secret, 32),
+         std::vector<std::uint8_t>(compressed.begin(), compressed.end() - 1),
          "a private key does not match its public key"},
         {der_key(key_secret, 32), std::vector<std::uint8_t>(64, 4),
          "a private key does not match its public key"},
@@ -95,8 +99,10 @@ TEST(CryptedSecret, DecryptsAndChecksThePublicKey) {
 TEST(CryptedSecret, Failures) {
     const auto public_key = *public_key_bytes(key_secret, true);
     const auto encrypted = encrypt_secret(master, key_secret, public_key);
-    EXPECT_EQ(crypted_secret(std::nullopt, encrypted, public_key).error(), error::Error::Encrypted());
-    const auto undecryptable = corrupt("an encrypted key does not decrypt with the wallet's master key");
+    EXPECT_EQ(crypted_secret(std::nullopt, encrypted, public_key).error(),
+              error::Error::Encrypted());
+    const auto undecryptable =
+        corrupt("an encrypted key does not decrypt with the wallet's master key");
     EXPECT_EQ(crypted_secret(master, {}, public_key).error(), undecryptable);
     EXPECT_EQ(crypted_secret(master, std::vector<std::uint8_t>(47), public_key).error(),
               undecryptable);
@@ -123,19 +129,21 @@ WalletFile wallet_with_test_key(std::vector<MasterKeyRecord> records) {
 }
 
 TEST(Unlock, ChoosesTheRecordThatPassesTheTestKey) {
-    const MasterKey other = secret_from_hex(
-        "1111111111111111111111111111111111111111111111111111111111111111");
-    const auto wallet = wallet_with_test_key(
-        {master_record(other, "pass"), master_record(master, "pass", 0, 1)});
+    const MasterKey other =
+        secret_from_hex("1111111111111111111111111111111111111111111111111111111111111111");
+    const auto wallet =
+        wallet_with_test_key({master_record(other, "pass"), master_record(master, "pass", 0, 1)});
     EXPECT_EQ(*unlock(wallet, text_bytes("pass")), master);
     EXPECT_EQ(unlock(wallet, text_bytes("pasS")).error(), error::Error::WrongPassphrase());
 }
 
 TEST(Unlock, SkipsUnknownMethodsAndUnusableRecords) {
-    auto wallet = wallet_with_test_key({master_record(master, "pass", 1), master_record(master, "pass")});
+    auto wallet =
+        wallet_with_test_key({master_record(master, "pass", 1), master_record(master, "pass")});
     EXPECT_EQ(*unlock(wallet, text_bytes("pass")), master);
 
-    wallet = wallet_with_test_key({master_record(master, "pass", 1), master_record(master, "pass", 2)});
+    wallet =
+        wallet_with_test_key({master_record(master, "pass", 1), master_record(master, "pass", 2)});
     EXPECT_EQ(unlock(wallet, text_bytes("pass")).error(),
               error::Error::Unsupported("key derivation method 1"));
 
@@ -151,7 +159,8 @@ TEST(Unlock, SkipsUnknownMethodsAndUnusableRecords) {
 
 TEST(Unlock, WithoutMasterKeysTheFileIsDamaged) {
     const auto wallet = wallet_with_test_key({});
-    EXPECT_EQ(unlock(wallet, text_bytes("pass")).error(), corrupt("encrypted keys but no master key"));
+    EXPECT_EQ(unlock(wallet, text_bytes("pass")).error(),
+              corrupt("encrypted keys but no master key"));
 }
 
 TEST(Unlock, WithoutATestKeyTheFirst32ByteCandidateWins) {

@@ -45,8 +45,13 @@ TEST(BuildInfo, SummarisesTheRecords) {
     const auto key = testing::account(84);
     WalletFile wallet;
     DescriptorRecord with_keys{"wpkh(" + std::string(key.to_base58().view()) + "/0/*)#00000000",
-                               DescriptorId{1}, 1700000000, 5, 0, 1000};
-    DescriptorRecord without_keys{"pkh(" + key.to_xpub_string() + ")", DescriptorId{2}, 7, -1, 2, 3};
+                               DescriptorId{1},
+                               1700000000,
+                               5,
+                               0,
+                               1000};
+    DescriptorRecord without_keys{
+        "pkh(" + key.to_xpub_string() + ")", DescriptorId{2}, 7, -1, 2, 3};
     DescriptorRecord crypted_keys{"tr(" + key.to_xpub_string() + ")", DescriptorId{3}, 0, 0, 0, 0};
     wallet.descriptors = {with_keys, without_keys, crypted_keys};
     wallet.descriptor_keys.push_back({DescriptorId{1}, {0x02}, {}});
@@ -62,9 +67,10 @@ TEST(BuildInfo, SummarisesTheRecords) {
 
     const WalletInfo info = build_info(wallet);
     ASSERT_EQ(info.descriptors.size(), 3u);
-    EXPECT_EQ(info.descriptors[0],
-              (DescriptorInfo{descriptor::descriptor_checksum("wpkh(" + key.to_xpub_string() + "/0/*)"),
-                              1700000000, 5, 0, 1000, true}));
+    EXPECT_EQ(
+        info.descriptors[0],
+        (DescriptorInfo{descriptor::descriptor_checksum("wpkh(" + key.to_xpub_string() + "/0/*)"),
+                        1700000000, 5, 0, 1000, true}));
     EXPECT_EQ(info.descriptors[1], (DescriptorInfo{without_keys.descriptor, 7, -1, 2, 3, false}));
     EXPECT_TRUE(info.descriptors[2].has_keys);
 
@@ -105,7 +111,8 @@ TEST(BuildInfo, EmptyFileAndEncryptionFlags) {
 }
 
 TEST(BuildInfo, RealWallets) {
-    if (!std::filesystem::is_directory(testing::shared_wallets())) GTEST_SKIP() << "no shared wallets";
+    if (!std::filesystem::is_directory(testing::shared_wallets()))
+        GTEST_SKIP() << "no shared wallets";
     const struct {
         const char* file;
         WalletNetwork network;
@@ -114,11 +121,16 @@ TEST(BuildInfo, RealWallets) {
         bool descriptors;
         StorageFormat storage;
     } cases[] = {
-        {"ltc-regtest-plain-wallet.dat", WalletNetwork::Regtest, 69, false, false, StorageFormat::BerkeleyDb},
-        {"ltc-regtest-encrypted-wallet.dat", WalletNetwork::Regtest, 40, true, false, StorageFormat::BerkeleyDb},
-        {"bitcoincore-wallet.dat", WalletNetwork::Mainnet, 201, true, false, StorageFormat::BerkeleyDb},
-        {"bitcoincore-0.21.1-wallet.dat", WalletNetwork::Mainnet, 6, true, true, StorageFormat::Sqlite},
-        {"bitcoin-0.6-testnet-unencrypted-wallet.dat", WalletNetwork::Testnet, 109, false, false, StorageFormat::BerkeleyDb},
+        {"ltc-regtest-plain-wallet.dat", WalletNetwork::Regtest, 69, false, false,
+         StorageFormat::BerkeleyDb},
+        {"ltc-regtest-encrypted-wallet.dat", WalletNetwork::Regtest, 40, true, false,
+         StorageFormat::BerkeleyDb},
+        {"bitcoincore-wallet.dat", WalletNetwork::Mainnet, 201, true, false,
+         StorageFormat::BerkeleyDb},
+        {"bitcoincore-0.21.1-wallet.dat", WalletNetwork::Mainnet, 6, true, true,
+         StorageFormat::Sqlite},
+        {"bitcoin-0.6-testnet-unencrypted-wallet.dat", WalletNetwork::Testnet, 109, false, false,
+         StorageFormat::BerkeleyDb},
     };
     for (const auto& c : cases) {
         const auto wallet = load((testing::shared_wallets() / c.file).string());
