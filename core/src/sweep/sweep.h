@@ -92,7 +92,7 @@ kesto::Result<SweepPlan> plan_sweep(std::span<const SweepInput> coins,
  * Returns: the signed transaction, plain when every input is p2pkh, else in the witness
  *          form; or "the sweep needs key {}", a failure of the key's addresses,
  *          "key {} does not own coin {}:{}", a signing failure, or the failures of
- *          check_signed_matches and txid.
+ *          check_signed_matches.
  * In:      keys: the list the plan was made with; plan: a plan of plan_sweep.
  * The same keys and plan always give the same bytes.
  */
