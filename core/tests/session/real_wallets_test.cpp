@@ -27,6 +27,9 @@ struct RealWallet {
     std::uint64_t key_count;  // at gap 50
 };
 
+// Names the case by its file in test listings, instead of a dump of the struct's bytes.
+void PrintTo(const RealWallet& wallet, std::ostream* out) { *out << wallet.file; }
+
 // Legacy keys give three addresses when compressed, one when not; the descriptor wallet's six
 // chains are scanned to their range end 1000 plus the gap.
 const RealWallet real_wallets[] = {
