@@ -29,6 +29,14 @@ std::array<std::uint8_t, 4> le32(std::uint32_t value) {
     return out;
 }
 
+template <std::size_t N>
+void put_bytes(Bytes& out, const std::array<std::uint8_t, N>& bytes) {
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+// An input of the legacy preimage with its script left empty: outpoint, length 0, sequence.
+constexpr std::size_t legacy_input_length = 36 + 1 + 4;
+
 }  // namespace
 
 Bytes serialize_outputs(const std::vector<TxOut>& outputs) {
@@ -53,6 +61,19 @@ SighashContext::SighashContext(const Transaction& tx) : tx_(tx) {
         script_pubkeys.write(script_with_length);
     }
     const Bytes outputs = serialize_outputs(tx.outputs);
+
+    put_bytes(legacy_head_, le32(tx.version));
+    write_compact_size(tx.inputs.size(), legacy_head_);
+    legacy_inputs_.reserve(legacy_input_length * tx.inputs.size());
+    for (const TxIn& input : tx.inputs) {
+        put_bytes(legacy_inputs_, write_outpoint(input));
+        legacy_inputs_.push_back(0x00);
+        put_bytes(legacy_inputs_, le32(input.sequence));
+    }
+    write_compact_size(tx.outputs.size(), legacy_tail_);
+    legacy_tail_.insert(legacy_tail_.end(), outputs.begin(), outputs.end());
+    put_bytes(legacy_tail_, le32(tx.locktime));
+    put_bytes(legacy_tail_, sighash_all);
 
     taproot_.prevouts = prevouts.finish();
     taproot_.sequences = sequences.finish();
@@ -90,10 +111,23 @@ kesto::Hash256 SighashContext::segwit_v0(std::size_t index, const kesto::Hash160
     return kesto::sha256d(segwit_v0_preimage(index, key_hash));
 }
 
+// Streams the preimage rather than building a copy of the transaction for every input,
+// which would make signing n legacy inputs cost O(n^2) in copies.
 kesto::Hash256 SighashContext::legacy(std::size_t index) const {
-    Bytes preimage = legacy_sighash_preimage(tx_, index);
-    preimage.insert(preimage.end(), sighash_all.begin(), sighash_all.end());
-    return kesto::sha256d(preimage);
+    const TxIn& input = tx_.inputs[index];
+    const ByteView inputs(legacy_inputs_);
+    const std::size_t before = legacy_input_length * index;
+    Bytes script;
+    append_var_bytes(input.spent_script, script);
+    kesto::Sha256 hash;
+    hash.write(legacy_head_)
+        .write(inputs.first(before))
+        .write(write_outpoint(input))
+        .write(script)
+        .write(le32(input.sequence))
+        .write(inputs.subspan(before + legacy_input_length))
+        .write(legacy_tail_);
+    return kesto::sha256(hash.finish());
 }
 
 std::array<std::uint8_t, 175> SighashContext::taproot_sigmsg(std::size_t index) const {

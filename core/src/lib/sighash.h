@@ -63,6 +63,11 @@ class SighashContext {
     const Transaction& tx_;
     SegwitV0Hashes segwit_v0_;
     TaprootHashes taproot_;
+    // The legacy preimage around the signed input, serialised once: version and input
+    // count; every input with an empty script (41 bytes each); outputs, locktime, hash type.
+    Bytes legacy_head_;
+    Bytes legacy_inputs_;
+    Bytes legacy_tail_;
 };
 
 // One-off forms of the methods above, for a single input of a transaction.

@@ -13,7 +13,6 @@
 #include "lib/script.h"
 #include "lib/sighash.h"
 #include "lib/signing.h"
-#include "sweep/legacy_digests.h"
 #include "sweep/taproot.h"
 
 namespace dwc {
@@ -224,7 +223,6 @@ kesto::Result<SweepPlan> plan_sweep(std::span<const SweepInput> coins,
 kesto::Result<SignedTx> sign_sweep(std::span<const SweepKey> keys, const SweepPlan& plan) {
     // Every digest is of the plan's own unsigned transaction; the signatures go into a copy.
     const SighashContext sighashes(plan.transaction);
-    const LegacyDigests legacy_digests(plan.transaction);
     Transaction signed_tx;
     signed_tx.version = plan.transaction.version;
     signed_tx.locktime = plan.transaction.locktime;
@@ -274,7 +272,7 @@ kesto::Result<SignedTx> sign_sweep(std::span<const SweepKey> keys, const SweepPl
                 break;
             }
             case AddressKind::p2pkh: {
-                auto signature = sign_ecdsa(key.key, legacy_digests.digest(i));
+                auto signature = sign_ecdsa(key.key, sighashes.legacy(i));
                 if (!signature) return signature.failure();
                 auto signature_push = push_data(*signature);
                 if (!signature_push) return signature_push.failure();

@@ -3,9 +3,8 @@
 #include <string>
 
 #include "lib/sighash.h"
-#include "sweep/legacy_digests.h"
 
-namespace dwc::sweep {
+namespace dwc {
 namespace {
 
 // Inputs whose spent scripts have one-byte and three-byte lengths (and none at all), around
@@ -28,14 +27,21 @@ Transaction varied_transaction(std::size_t inputs) {
     return tx;
 }
 
-TEST(LegacyDigests, EqualTheDigestOfTheWholeCopyForEveryInput) {
+// The context streams each input's preimage; it must hash exactly the bytes of the
+// straightforward copy of the transaction.
+TEST(LegacySighash, StreamedDigestEqualsTheDigestOfTheWholeCopy) {
+    static constexpr std::uint8_t sighash_all[4] = {0x01, 0x00, 0x00, 0x00};
     for (const std::size_t inputs : {1U, 5U, 252U, 253U}) {
         const Transaction tx = varied_transaction(inputs);
-        const LegacyDigests digests(tx);
-        for (std::size_t i = 0; i < inputs; ++i)
-            ASSERT_EQ(digests.digest(i), legacy_sighash(tx, i)) << inputs << " inputs, input " << i;
+        const SighashContext context(tx);
+        for (std::size_t i = 0; i < inputs; ++i) {
+            Bytes preimage = legacy_sighash_preimage(tx, i);
+            preimage.insert(preimage.end(), std::begin(sighash_all), std::end(sighash_all));
+            ASSERT_EQ(context.legacy(i), kesto::sha256d(preimage))
+                << inputs << " inputs, input " << i;
+        }
     }
 }
 
 }  // namespace
-}  // namespace dwc::sweep
+}  // namespace dwc
