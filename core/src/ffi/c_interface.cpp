@@ -10,7 +10,7 @@
 #include "ffi/decode_request.h"
 #include "ffi/handle_request.h"
 #include "ffi/json_reader.h"
-#include "ffi/utf8.h"
+#include "encoding/utf8.h"
 #include "secret/wipe.h"
 
 namespace dwc {
@@ -28,7 +28,7 @@ Answer bad_request(const std::string& message) {
 Answer answer_request(const char* request) {
     if (request == nullptr) return error_answer("no request");
     const std::string_view text(request);
-    if (!is_utf8(text)) return error_answer("request is not UTF-8");
+    if (!kesto::is_utf8(text)) return error_answer("request is not UTF-8");
     JsonReader reader(text, request_nesting_budget);
     auto decoded = decode_request(reader);
     if (!decoded) return bad_request(decoded.error());

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "crypto/hash.h"
-#include "records/utf8.h"
+#include "encoding/utf8.h"
 
 namespace walletdat::records {
 namespace {
@@ -286,7 +286,7 @@ Result<std::string> read_string(Cursor& cursor) {
     auto view = read_var_view(probe);
     if (!view) return view.failure();
     std::string_view text(reinterpret_cast<const char*>(view->data()), view->size());
-    if (!is_utf8(text)) return corrupt("text in a record is not UTF-8");
+    if (!kesto::is_utf8(text)) return corrupt("text in a record is not UTF-8");
     cursor = probe;
     return std::string(text);
 }

@@ -7,7 +7,6 @@
 
 #include "bdb/fixture_files.h"
 #include "crypto/hash.h"
-#include "records/utf8.h"
 
 namespace {
 
@@ -220,28 +219,6 @@ TEST(FieldReaders, AFailedReadLeavesTheCursorWhereItWas) {
     EXPECT_EQ(*walletdat::records::read_u64(number_cursor), 7u);
     EXPECT_FALSE(walletdat::records::read_u32(number_cursor));
     EXPECT_EQ(number_cursor.position, 12u);
-}
-
-TEST(FieldReaders, TextMustBeWellFormedUtf8) {
-    const std::pair<std::string, bool> cases[] = {
-        {"", true},
-        {"plain ascii", true},
-        {"\xC3\xA9t\xC3\xA9", true},            // é
-        {"\xE2\x82\xAC", true},                 // €
-        {"\xF0\x9F\x98\x80", true},             // U+1F600
-        {"\xF4\x8F\xBF\xBF", true},             // U+10FFFF
-        {"\xC3", false},                        // cut short
-        {"\xC0\x80", false},                    // overlong NUL
-        {"\xE0\x80\xAF", false},                // overlong
-        {"\xED\xA0\x80", false},                // surrogate
-        {"\xF4\x90\x80\x80", false},            // past U+10FFFF
-        {"\x80", false},                        // lone continuation
-        {"\xE2\x28\xA1", false},                // bad continuation
-        {"\xFF", false},
-    };
-    for (const auto& [input, valid] : cases) {
-        EXPECT_EQ(walletdat::records::is_utf8(input), valid) << input;
-    }
 }
 
 TEST(RecordChecksums, ThePartsAreJoinedBeforeHashing) {

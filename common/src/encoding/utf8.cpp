@@ -1,9 +1,9 @@
-#include "records/utf8.h"
+#include "encoding/utf8.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace walletdat::records {
+namespace kesto {
 
 bool is_utf8(std::string_view text) noexcept {
     const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
@@ -41,4 +41,4 @@ bool is_utf8(std::string_view text) noexcept {
     return true;
 }
 
-}  // namespace walletdat::records
+}  // namespace kesto
