@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ffi/answer.h"
+#include "lib/planner.h"
 #include "lib/records.h"
 #include "lib/transaction.h"
 #include "util/result.h"
@@ -33,6 +34,9 @@ Answer planned_output_json(std::uint64_t value, std::span<const std::uint8_t> sc
 
 // planned_output_json of each output, in order.
 Answer outputs_json(const std::vector<TxOut>& outputs, const Versions& versions);
+
+// The answer of every build request: {"fee", "hex", "txid"}.
+Answer signed_tx_json(const SignedTx& signed_tx);
 
 // "{txid}:{vout}" of each outpoint, in order.
 std::vector<std::string> outpoint_strings(const std::vector<OutPoint>& outpoints);

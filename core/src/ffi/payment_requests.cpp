@@ -81,6 +81,14 @@ Answer outputs_json(const std::vector<TxOut>& outputs, const Versions& versions)
     return array;
 }
 
+Answer signed_tx_json(const SignedTx& signed_tx) {
+    Answer answer = Answer::object();
+    answer.put("fee", Answer::decimal(signed_tx.fee));
+    answer.put("hex", Answer::text(signed_tx.hex));
+    answer.put("txid", Answer::text(signed_tx.txid));
+    return answer;
+}
+
 std::vector<std::string> outpoint_strings(const std::vector<OutPoint>& outpoints) {
     std::vector<std::string> texts;
     texts.reserve(outpoints.size());
@@ -143,11 +151,7 @@ kesto::Result<Answer> handle_build_payment(requests::BuildPayment request, const
                                    *data, fee_rate);
     if (!signed_tx) return signed_tx.failure();
 
-    Answer answer = Answer::object();
-    answer.put("fee", Answer::decimal(signed_tx->fee));
-    answer.put("hex", Answer::text(signed_tx->hex));
-    answer.put("txid", Answer::text(signed_tx->txid));
-    return answer;
+    return signed_tx_json(*signed_tx);
 }
 
 }  // namespace dwc

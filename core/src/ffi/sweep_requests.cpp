@@ -113,11 +113,7 @@ kesto::Result<Answer> handle_build_sweep(requests::BuildSweep request, const Ver
         return kesto::Failure{std::string(session::sweep_changed_error)};
     const auto signed_tx = sweep::sign_sweep(*keys, *plan);
     if (!signed_tx) return signed_tx.failure();
-    Answer answer = Answer::object();
-    answer.put("fee", Answer::decimal(signed_tx->fee));
-    answer.put("hex", Answer::text(signed_tx->hex));
-    answer.put("txid", Answer::text(signed_tx->txid));
-    return answer;
+    return signed_tx_json(*signed_tx);
 }
 
 }  // namespace dwc

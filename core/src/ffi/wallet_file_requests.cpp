@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "ffi/payment_answers.h"
 #include "ffi/sweep_requests.h"
 #include "session/open.h"
 #include "session/reader.h"
@@ -108,11 +109,7 @@ kesto::Result<Answer> handle_build_sweep_session(requests::BuildSweepSession req
     auto signed_tx = session::build(session::session_store(), request.session, request.inputs, request.raw_txs,
                                     request.to_address, fee_rate, request.unsigned_hex);
     if (!signed_tx) return signed_tx.failure();
-    Answer answer = Answer::object();
-    answer.put("fee", Answer::decimal(signed_tx->fee));
-    answer.put("hex", Answer::text(signed_tx->hex));
-    answer.put("txid", Answer::text(signed_tx->txid));
-    return answer;
+    return signed_tx_json(*signed_tx);
 }
 
 kesto::Result<Answer> handle_close_session(requests::CloseSession request) {
