@@ -252,11 +252,18 @@ kesto::Result<kesto::SecureText> JsonReader::read_string() {
             return kesto::Failure{
                 error_at_next("control character (\\u0000-\\u001F) found while parsing a string")};
         }
-        advance();
         if (c != '\\') {
-            text.push_back(c);
+            // Take the whole run of plain bytes at once: one allocation per text instead
+            // of one per doubling, which dominates requests listing many coins.
+            std::size_t end = offset_ + 1;
+            while (end < text_.size() && text_[end] != '"' && text_[end] != '\\' &&
+                   static_cast<unsigned char>(text_[end]) >= 0x20)
+                ++end;
+            text.append(text_.substr(offset_, end - offset_));
+            offset_ = end;
             continue;
         }
+        advance();
         if (at_end()) return kesto::Failure{error("EOF while parsing a string")};
         const char escape = peek();
         advance();
