@@ -6,16 +6,16 @@
 #include <string_view>
 
 #include "dwc.h"
+#include "encoding/utf8.h"
 #include "ffi/decode_request.h"
 #include "ffi/json_reader.h"
-#include "ffi/utf8.h"
 
 namespace {
 
 // Whether the request would open a file on this machine: the fuzzer's paths could name a
 // device or a pipe that never ends, so such requests are decoded but not answered.
 bool opens_a_file(std::string_view text) {
-    if (!dwc::is_utf8(text)) return false;
+    if (!kesto::is_utf8(text)) return false;
     dwc::JsonReader reader(text, dwc::request_nesting_budget);
     auto request = dwc::decode_request(reader);
     return request && (std::holds_alternative<dwc::requests::InspectWalletDat>(*request) ||
@@ -32,10 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char* answer = dwc_call(request.c_str());
     if (answer == nullptr) std::abort();
     const std::string_view text(answer);
-    if (text.empty() || text.front() != '{' || !dwc::is_utf8(text)) std::abort();
+    if (text.empty() || text.front() != '{' || !kesto::is_utf8(text)) std::abort();
     dwc::JsonReader reader(text, dwc::request_nesting_budget);
     auto value = reader.read_value();
-    if (!value || value->type != dwc::JsonValue::Type::Object || !reader.expect_end()) std::abort();
+    if (!value || value->type() != dwc::JsonValue::Type::Object || !reader.expect_end())
+        std::abort();
     dwc_free(answer);
     return 0;
 }

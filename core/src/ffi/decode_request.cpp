@@ -388,8 +388,8 @@ kesto::Result<std::size_t> read_op(JsonReader& reader) {
     if (reader.at_end()) return kesto::Failure{reader.error("EOF while parsing a value")};
     const char first = reader.peek();
     if (first == '[' || first == '{') {
-        JsonValue shape;
-        shape.type = first == '[' ? JsonValue::Type::Array : JsonValue::Type::Object;
+        const JsonValue shape =
+            first == '[' ? JsonValue(JsonValue::Elements{}) : JsonValue(JsonValue::Members{});
         return kesto::Failure{reader.error(invalid_type(shape, "variant identifier"))};
     }
     if (first != '"') {

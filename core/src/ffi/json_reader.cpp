@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -68,6 +69,28 @@ bool magnitude_overflows(std::string_view number) {
     return leading + exponent > 0;
 }
 
+// The entries one array or object adds to the reader's open entries, which are dropped when
+// its reading ends, whether it is read whole or fails.
+template <typename Entry>
+class OpenRange {
+  public:
+    explicit OpenRange(std::vector<Entry>& open) noexcept : open_(open), first_(open.size()) {}
+    OpenRange(const OpenRange&) = delete;
+    OpenRange& operator=(const OpenRange&) = delete;
+    ~OpenRange() { open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(first_), open_.end()); }
+
+    // The entries, moved into a vector of their own size.
+    std::vector<Entry> take() {
+        return std::vector<Entry>(
+            std::make_move_iterator(open_.begin() + static_cast<std::ptrdiff_t>(first_)),
+            std::make_move_iterator(open_.end()));
+    }
+
+  private:
+    std::vector<Entry>& open_;
+    std::size_t first_;
+};
+
 }  // namespace
 
 void JsonReader::skip_whitespace() noexcept {
@@ -114,24 +137,14 @@ kesto::Result<JsonValue> JsonReader::read_value() {
     switch (peek()) {
         case 'n':
             return read_ident("null", JsonValue{});
-        case 't': {
-            JsonValue value;
-            value.type = JsonValue::Type::Boolean;
-            value.boolean = true;
-            return read_ident("true", std::move(value));
-        }
-        case 'f': {
-            JsonValue value;
-            value.type = JsonValue::Type::Boolean;
-            return read_ident("false", std::move(value));
-        }
+        case 't':
+            return read_ident("true", JsonValue(true));
+        case 'f':
+            return read_ident("false", JsonValue(false));
         case '"': {
             auto text = read_string();
             if (!text) return std::move(text).failure();
-            JsonValue value;
-            value.type = JsonValue::Type::String;
-            value.text = std::move(*text);
-            return value;
+            return JsonValue(std::move(*text));
         }
         case '[':
             return read_array();
@@ -179,7 +192,6 @@ kesto::Result<JsonValue> JsonReader::read_number() {
         while (!at_end() && is_digit(peek())) advance();
     }
     const std::string_view number = text_.substr(start, offset_ - start);
-    JsonValue value;
     if (integer) {
         const char* first = number.data() + (negative ? 1 : 0);
         const char* last = number.data() + number.size();
@@ -188,18 +200,12 @@ kesto::Result<JsonValue> JsonReader::read_number() {
         if (status == std::errc() && end == last) {
             constexpr std::uint64_t most_negative =
                 static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1;
-            if (!negative) {
-                value.type = JsonValue::Type::Unsigned;
-                value.unsigned_number = magnitude;
-                return value;
-            }
+            if (!negative) return JsonValue(magnitude);
             // -0 is a double; so is anything below the smallest signed 64-bit integer.
             if (magnitude != 0 && magnitude <= most_negative) {
-                value.type = JsonValue::Type::Signed;
-                value.signed_number = magnitude == most_negative
-                                          ? std::numeric_limits<std::int64_t>::min()
-                                          : -static_cast<std::int64_t>(magnitude);
-                return value;
+                return JsonValue(magnitude == most_negative
+                                     ? std::numeric_limits<std::int64_t>::min()
+                                     : -static_cast<std::int64_t>(magnitude));
             }
         }
     }
@@ -212,9 +218,7 @@ kesto::Result<JsonValue> JsonReader::read_number() {
     } else if (status != std::errc() || end != number.data() + number.size()) {
         return kesto::Failure{error("invalid number")};
     }
-    value.type = JsonValue::Type::Double;
-    value.double_number = number_value;
-    return value;
+    return JsonValue(number_value);
 }
 
 kesto::Result<unsigned> JsonReader::read_hex4() {
@@ -238,23 +242,39 @@ kesto::Result<unsigned> JsonReader::read_hex4() {
     return code;
 }
 
-kesto::Result<kesto::SecureText> JsonReader::read_string() {
+kesto::Result<JsonText> JsonReader::read_string() {
     advance();  // the opening quote
+    const std::size_t start = offset_;
+    while (!at_end() && peek() != '\\') {
+        const char c = peek();
+        if (c == '"') {
+            advance();
+            return JsonText(text_.substr(start, offset_ - 1 - start));
+        }
+        if (static_cast<unsigned char>(c) < 0x20) {
+            return kesto::Failure{
+                error_at_next("control character (\\u0000-\\u001F) found while parsing a string")};
+        }
+        advance();
+    }
+    if (at_end()) return kesto::Failure{error("EOF while parsing a string")};
+    // An escape: from here on the string is resolved into storage of its own.
     kesto::SecureText text;
+    text.append(text_.substr(start, offset_ - start));
     while (true) {
         if (at_end()) return kesto::Failure{error("EOF while parsing a string")};
         const char c = peek();
         if (c == '"') {
             advance();
-            return text;
+            return JsonText(std::move(text));
         }
         if (static_cast<unsigned char>(c) < 0x20) {
             return kesto::Failure{
                 error_at_next("control character (\\u0000-\\u001F) found while parsing a string")};
         }
         if (c != '\\') {
-            // Take the whole run of plain bytes at once: one allocation per text instead
-            // of one per doubling, which dominates requests listing many coins.
+            // The whole run of plain bytes at once: one allocation per text instead of one
+            // per doubling.
             std::size_t end = offset_ + 1;
             while (end < text_.size() && text_[end] != '"' && text_[end] != '\\' &&
                    static_cast<unsigned char>(text_[end]) >= 0x20)
@@ -325,25 +345,24 @@ kesto::Result<kesto::SecureText> JsonReader::read_string() {
 kesto::Result<JsonValue> JsonReader::read_array() {
     if (auto entered = enter(); !entered) return std::move(entered).failure();
     advance();
-    JsonValue value;
-    value.type = JsonValue::Type::Array;
+    OpenRange open(open_elements_);
     skip_whitespace();
     if (!at_end() && peek() == ']') {
         advance();
         leave();
-        return value;
+        return JsonValue(JsonValue::Elements{});
     }
     while (true) {
         auto element = read_value();
         if (!element) return std::move(element).failure();
-        value.elements.push_back(std::move(*element));
+        open_elements_.push_back(std::move(*element));
         skip_whitespace();
         if (at_end()) return kesto::Failure{error("EOF while parsing a list")};
         const char c = peek();
         if (c == ']') {
             advance();
             leave();
-            return value;
+            return JsonValue(open.take());
         }
         if (c != ',') return kesto::Failure{error_at_next("expected `,` or `]`")};
         advance();
@@ -355,13 +374,12 @@ kesto::Result<JsonValue> JsonReader::read_array() {
 kesto::Result<JsonValue> JsonReader::read_object() {
     if (auto entered = enter(); !entered) return std::move(entered).failure();
     advance();
-    JsonValue value;
-    value.type = JsonValue::Type::Object;
+    OpenRange open(open_members_);
     skip_whitespace();
     if (!at_end() && peek() == '}') {
         advance();
         leave();
-        return value;
+        return JsonValue(JsonValue::Members{});
     }
     while (true) {
         skip_whitespace();
@@ -375,14 +393,14 @@ kesto::Result<JsonValue> JsonReader::read_object() {
         advance();
         auto member = read_value();
         if (!member) return std::move(member).failure();
-        value.members.push_back(JsonMember{std::move(*name), std::move(*member)});
+        open_members_.push_back(JsonMember{std::move(*name), std::move(*member)});
         skip_whitespace();
         if (at_end()) return kesto::Failure{error("EOF while parsing an object")};
         const char c = peek();
         if (c == '}') {
             advance();
             leave();
-            return value;
+            return JsonValue(open.take());
         }
         if (c != ',') return kesto::Failure{error_at_next("expected `,` or `}`")};
         advance();

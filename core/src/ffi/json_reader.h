@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ffi/json_value.h"
-#include "secret/secure_bytes.h"
 #include "util/result.h"
 
 namespace dwc {
@@ -27,8 +27,9 @@ class JsonReader {
 
     // One whole value, white space before it skipped.
     kesto::Result<JsonValue> read_value();
-    // A string, escapes resolved; the reader stands at its opening quote.
-    kesto::Result<kesto::SecureText> read_string();
+    // A string, escapes resolved; the reader stands at its opening quote.  A string without
+    // escapes is held as a view of the text read.
+    kesto::Result<JsonText> read_string();
     // Takes one level of the budget for the array or object that opens at the next byte.
     kesto::Result<void> enter();
     void leave() noexcept { ++budget_; }
@@ -51,6 +52,10 @@ class JsonReader {
     std::string_view text_;
     std::size_t offset_ = 0;
     std::size_t budget_;
+    // The elements and members of the arrays and objects being read, innermost last, so that
+    // each one read takes a single allocation of its own size.
+    std::vector<JsonValue> open_elements_;
+    std::vector<JsonMember> open_members_;
 };
 
 }  // namespace dwc

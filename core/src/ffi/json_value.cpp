@@ -5,14 +5,18 @@
 #include <limits>
 
 namespace dwc {
+
+// A request listing many coins holds millions of values.
+static_assert(sizeof(JsonValue) <= 32);
+
 namespace {
 
 std::string integer_text(const JsonValue& value) {
     char digits[24];
     const auto end =
-        value.type == JsonValue::Type::Signed
-            ? std::to_chars(std::begin(digits), std::end(digits), value.signed_number).ptr
-            : std::to_chars(std::begin(digits), std::end(digits), value.unsigned_number).ptr;
+        value.type() == JsonValue::Type::Signed
+            ? std::to_chars(std::begin(digits), std::end(digits), value.signed_number()).ptr
+            : std::to_chars(std::begin(digits), std::end(digits), value.unsigned_number()).ptr;
     return std::string(digits, end);
 }
 
@@ -97,12 +101,12 @@ std::string quoted(std::string_view text) {
 // an invalid value; every other value an invalid type.
 kesto::Result<std::uint64_t> decode_unsigned(const JsonValue& value, std::uint64_t max,
                                              std::string_view expected) {
-    if (value.type == JsonValue::Type::Unsigned) {
-        if (value.unsigned_number > max)
+    if (value.type() == JsonValue::Type::Unsigned) {
+        if (value.unsigned_number() > max)
             return kesto::Failure{invalid_integer_value(value, expected)};
-        return value.unsigned_number;
+        return value.unsigned_number();
     }
-    if (value.type == JsonValue::Type::Signed) {
+    if (value.type() == JsonValue::Type::Signed) {
         return kesto::Failure{invalid_integer_value(value, expected)};
     }
     return kesto::Failure{invalid_type(value, expected)};
@@ -111,18 +115,18 @@ kesto::Result<std::uint64_t> decode_unsigned(const JsonValue& value, std::uint64
 }  // namespace
 
 std::string describe(const JsonValue& value) {
-    switch (value.type) {
+    switch (value.type()) {
         case JsonValue::Type::Null:
             return "null";
         case JsonValue::Type::Boolean:
-            return value.boolean ? "boolean `true`" : "boolean `false`";
+            return value.boolean() ? "boolean `true`" : "boolean `false`";
         case JsonValue::Type::Unsigned:
         case JsonValue::Type::Signed:
             return "integer `" + integer_text(value) + "`";
         case JsonValue::Type::Double:
-            return "floating point `" + double_text(value.double_number) + "`";
+            return "floating point `" + double_text(value.double_number()) + "`";
         case JsonValue::Type::String:
-            return "string " + quoted(value.text.view());
+            return "string " + quoted(value.text());
         case JsonValue::Type::Array:
             return "sequence";
         case JsonValue::Type::Object:
@@ -149,21 +153,21 @@ std::string duplicate_field(std::string_view name) {
 }
 
 kesto::Result<std::string> decode_text(const JsonValue& value) {
-    if (value.type != JsonValue::Type::String)
+    if (value.type() != JsonValue::Type::String)
         return kesto::Failure{invalid_type(value, "a string")};
-    return std::string(value.text.view());
+    return std::string(value.text());
 }
 
 kesto::Result<kesto::SecureText> decode_secret_text(const JsonValue& value) {
-    if (value.type != JsonValue::Type::String)
+    if (value.type() != JsonValue::Type::String)
         return kesto::Failure{invalid_type(value, "a string")};
-    return kesto::SecureText(value.text.view());
+    return kesto::SecureText(value.text());
 }
 
 kesto::Result<bool> decode_boolean(const JsonValue& value) {
-    if (value.type != JsonValue::Type::Boolean)
+    if (value.type() != JsonValue::Type::Boolean)
         return kesto::Failure{invalid_type(value, "a boolean")};
-    return value.boolean;
+    return value.boolean();
 }
 
 kesto::Result<std::uint8_t> decode_u8(const JsonValue& value) {
@@ -187,13 +191,13 @@ kesto::Result<std::uint64_t> decode_usize(const JsonValue& value) {
 }
 
 kesto::Result<std::int64_t> decode_i64(const JsonValue& value) {
-    if (value.type == JsonValue::Type::Signed) return value.signed_number;
-    if (value.type == JsonValue::Type::Unsigned) {
-        if (value.unsigned_number >
+    if (value.type() == JsonValue::Type::Signed) return value.signed_number();
+    if (value.type() == JsonValue::Type::Unsigned) {
+        if (value.unsigned_number() >
             static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
             return kesto::Failure{invalid_integer_value(value, "i64")};
         }
-        return static_cast<std::int64_t>(value.unsigned_number);
+        return static_cast<std::int64_t>(value.unsigned_number());
     }
     return kesto::Failure{invalid_type(value, "i64")};
 }

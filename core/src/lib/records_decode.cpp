@@ -13,11 +13,12 @@ kesto::Result<Record> decode_record(const JsonValue& value,
                                     const std::array<FieldRule<Record>, N>& fields,
                                     std::string_view name) {
     const std::string expected = "struct " + std::string(name);
-    switch (value.type) {
+    switch (value.type()) {
         case JsonValue::Type::Object:
-            return decode_members(value.members, fields);
+            return decode_members(value.members(), fields);
         case JsonValue::Type::Array:
-            return decode_elements(value.elements, fields, expected + " with " + element_count(N));
+            return decode_elements(value.elements(), fields,
+                                   expected + " with " + element_count(N));
         default:
             return kesto::Failure{invalid_type(value, expected)};
     }
@@ -26,11 +27,11 @@ kesto::Result<Record> decode_record(const JsonValue& value,
 template <typename Record>
 kesto::Result<std::vector<Record>> decode_list(const JsonValue& value,
                                                kesto::Result<Record> (*decode)(const JsonValue&)) {
-    if (value.type != JsonValue::Type::Array)
+    if (value.type() != JsonValue::Type::Array)
         return kesto::Failure{invalid_type(value, "a sequence")};
     std::vector<Record> list;
-    list.reserve(value.elements.size());
-    for (const JsonValue& element : value.elements) {
+    list.reserve(value.elements().size());
+    for (const JsonValue& element : value.elements()) {
         auto record = decode(element);
         if (!record) return std::move(record).failure();
         list.push_back(std::move(*record));
@@ -131,9 +132,10 @@ kesto::Result<std::vector<ImportedKey>> decode_imported_keys(const JsonValue& va
 }
 
 kesto::Result<RawTxs> decode_raw_txs(const JsonValue& value) {
-    if (value.type != JsonValue::Type::Object) return kesto::Failure{invalid_type(value, "a map")};
+    if (value.type() != JsonValue::Type::Object)
+        return kesto::Failure{invalid_type(value, "a map")};
     RawTxs raw_txs;
-    for (const JsonMember& member : value.members) {
+    for (const JsonMember& member : value.members()) {
         auto raw = decode_text(member.value);
         if (!raw) return std::move(raw).failure();
         raw_txs.insert_or_assign(std::string(member.name.view()), std::move(*raw));
