@@ -2,7 +2,6 @@
 
 #include <sys/random.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <secp256k1.h>
@@ -25,10 +24,6 @@ constexpr const char* not_hex = "not hex";
 constexpr const char* key_not_hex = "key is not hex";
 constexpr const char* no_randomness = "the operating system's random source failed";
 }  // namespace message
-
-bool is_hex_digit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
 
 bool fill_random(kesto::SecretArray<32>& out) {
     std::size_t filled = 0;
@@ -72,9 +67,8 @@ kesto::Result<Key> Key::from_bytes(std::span<const std::uint8_t> bytes) {
 
 kesto::Result<Key> Key::parse(std::string_view text) {
     const std::string_view t = trim_white_space(text);
-    if (t.size() == 64 && std::all_of(t.begin(), t.end(), is_hex_digit)) {
-        const auto bytes = kesto::hex_decode_secret(t);
-        return from_bytes(*bytes);
+    if (t.size() == 64) {
+        if (const auto bytes = kesto::hex_decode_secret(t)) return from_bytes(*bytes);
     }
     auto decoded = base58check_decode(t);
     if (!decoded) return decoded.failure();
@@ -116,17 +110,6 @@ kesto::SecureText Key::wif(std::uint8_t version) const {
     payload.insert(payload.end(), secret_.data(), secret_.data() + secret_.size());
     payload.push_back(0x01);
     return kesto::base58check_encode_secret(payload);
-}
-
-kesto::SecureText Key::hex() const {
-    static constexpr char digits[] = "0123456789abcdef";
-    kesto::SecureText out;
-    out.reserve(64);
-    for (const std::uint8_t byte : secret_.span()) {
-        out.push_back(digits[byte >> 4]);
-        out.push_back(digits[byte & 0x0f]);
-    }
-    return out;
 }
 
 kesto::Result<Key> key_from_hex(std::string_view text) {

@@ -42,8 +42,6 @@ public:
 
     // The 32 secret bytes, for signing and for answers that carry the key.
     const kesto::SecretArray<32>& secret() const noexcept { return secret_; }
-    // The key as 64 lower-case hex digits.
-    kesto::SecureText hex() const;
 
     friend bool operator==(const Key&, const Key&) = default;
 

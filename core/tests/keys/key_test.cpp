@@ -20,7 +20,7 @@ const std::string zero(64, '0');
 
 std::vector<std::uint8_t> bytes_of(const std::string& hex) { return *kesto::hex_decode(hex); }
 
-std::string hex_of(const Key& key) { return std::string(key.hex().view()); }
+std::string hex_of(const Key& key) { return kesto::hex_encode(key.secret()); }
 
 Key key_of(const std::string& hex) { return Key::from_bytes(bytes_of(hex)).value(); }
 
