@@ -53,6 +53,11 @@ void throwWrongType(const QJsonValue& value, const JsonPath& at, QLatin1StringVi
                        QStringLiteral(" where ") + expected + QStringLiteral(" is expected"));
 }
 
+void throwUnexpectedText(const QString& text, const JsonPath& at, QLatin1StringView expected) {
+    throwDecodingError(subject(at) + QStringLiteral(" holds \"") + text +
+                       QStringLiteral("\" where ") + expected + QStringLiteral(" is expected"));
+}
+
 QString JsonValueDecoder<QString>::decode(const QJsonValue& value, const JsonPath& at) {
     if (!value.isString()) throwWrongType(value, at, QLatin1StringView("text"));
     return value.toString();
@@ -68,7 +73,7 @@ qint64 JsonValueDecoder<qint64>::decode(const QJsonValue& value, const JsonPath&
     const double number = value.toDouble();
     if (std::isfinite(number) && std::trunc(number) == number) {
         throwDecodingError(subject(at) + QStringLiteral(" holds ") + QString::number(number) +
-                           QStringLiteral(", which is beyond the range of a whole number"));
+                           QStringLiteral(", beyond the 64-bit range of a whole number"));
     }
     throwDecodingError(subject(at) + QStringLiteral(" holds ") + QString::number(number) +
                        QStringLiteral(" where ") + expected + QStringLiteral(" is expected"));
