@@ -1,0 +1,307 @@
+#include "services/wallet_core.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <limits>
+
+#include "services/core_exchange.h"
+#include "services/wallet_core_fields.h"
+
+namespace kesto::WalletCore {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+CoreError missingField(QStringView field) {
+    return CoreError(QStringLiteral("the wallet core returned no ") + field.toString());
+}
+
+// Sends a request that carries one secret member, kept out of every Qt string.
+CoreAnswer callWithSecret(const QJsonObject& plain, QLatin1StringView name, QStringView secret,
+                          QByteArrayView secretAnswerField = {}) {
+    SecretText request = secretRequest(plain, name, secret);
+    return exchangeWithCore(request, secretAnswerField);
+}
+
+CoreAnswer callWithSecret(const QJsonObject& plain, QLatin1StringView name,
+                          const SecretText& secret, QByteArrayView secretAnswerField = {}) {
+    SecretText request = secretRequest(plain, name, secret.view());
+    return exchangeWithCore(request, secretAnswerField);
+}
+
+SecretText secretField(CoreAnswer answer, QByteArrayView field) {
+    if (!answer.secret) throw missingField(QString::fromLatin1(field));
+    return std::move(*answer.secret);
+}
+
+// The elements of an array whose every element is an object; anything else gives none.
+std::vector<QJsonObject> objects(const QJsonValue& value) {
+    if (!value.isArray()) return {};
+    std::vector<QJsonObject> result;
+    for (const QJsonValue element : value.toArray()) {
+        if (!element.isObject()) return {};
+        result.push_back(element.toObject());
+    }
+    return result;
+}
+
+std::vector<QString> texts(const QJsonValue& value) {
+    if (!value.isArray()) return {};
+    std::vector<QString> result;
+    for (const QJsonValue element : value.toArray()) {
+        if (!element.isString()) return {};
+        result.push_back(element.toString());
+    }
+    return result;
+}
+
+QJsonValue number(quint64 value) {
+    // A JSON number is only exact within 64 signed bits; anything larger can't be sent as is.
+    if (value > static_cast<quint64>(std::numeric_limits<qint64>::max())) {
+        throw CoreError(QStringLiteral("bad request"));
+    }
+    return static_cast<qint64>(value);
+}
+
+QJsonArray utxoArray(const std::vector<Utxo>& utxos) {
+    QJsonArray array;
+    for (const Utxo& utxo : utxos) {
+        array.append(QJsonObject{{u"txid"_s, utxo.txid},
+                                 {u"vout"_s, utxo.vout},
+                                 {u"value"_s, utxo.value},
+                                 {u"script"_s, utxo.script},
+                                 {u"confirmations"_s, utxo.confirmations}});
+    }
+    return array;
+}
+
+QJsonArray inputArray(const std::vector<SweepCoin>& coins) {
+    QJsonArray array;
+    for (const SweepCoin& coin : coins) {
+        array.append(QJsonObject{
+            {u"txid"_s, coin.txid}, {u"vout"_s, coin.vout}, {u"keyRef"_s, coin.keyRef}});
+    }
+    return array;
+}
+
+QJsonObject rawTxObject(const RawTransactions& rawTxs) {
+    QJsonObject object;
+    for (auto it = rawTxs.begin(); it != rawTxs.end(); ++it) object.insert(it.key(), it.value());
+    return object;
+}
+
+// The members planPayment and buildPayment share.
+QJsonObject paymentRequest(QLatin1StringView op, const std::vector<Utxo>& utxos,
+                           const RawTransactions& rawTxs, const QString& to, quint64 amount,
+                           const std::optional<QString>& data, std::optional<quint64> feeRate) {
+    QJsonObject request{{u"op"_s, op},
+                        {u"utxos"_s, utxoArray(utxos)},
+                        {u"rawTxs"_s, rawTxObject(rawTxs)},
+                        {u"toAddress"_s, to},
+                        {u"amount"_s, QString::number(amount)}};
+    if (data) request.insert(u"data"_s, *data);
+    if (feeRate) request.insert(u"feeRate"_s, number(*feeRate));
+    return request;
+}
+
+QJsonObject sweepRequest(QLatin1StringView op, const QString& session,
+                         const std::vector<SweepCoin>& coins, const RawTransactions& rawTxs,
+                         const QString& to, quint64 feeRate) {
+    return {{u"op"_s, op},
+            {u"session"_s, session},
+            {u"inputs"_s, inputArray(coins)},
+            {u"rawTxs"_s, rawTxObject(rawTxs)},
+            {u"toAddress"_s, to},
+            {u"feeRate"_s, number(feeRate)}};
+}
+
+// The plan of an answer, when its "fee" and "totalIn" read.
+std::optional<PaymentPlan> planOf(const QJsonObject& answer) {
+    const auto fee = amountFromAnswer(answer.value(u"fee"));
+    const auto totalIn = amountFromAnswer(answer.value(u"totalIn"));
+    if (!fee || !totalIn) return std::nullopt;
+    return PaymentPlan{plannedOutputs(answer.value(u"outputs")), *fee, *totalIn};
+}
+
+SignedTransaction signedTransactionOf(const QJsonObject& answer) {
+    auto hex = textField(answer, u"hex");
+    auto txid = textField(answer, u"txid");
+    const auto fee = amountFromAnswer(answer.value(u"fee"));
+    if (!hex || !txid || !fee) {
+        throw CoreError(QStringLiteral("the wallet core returned no transaction"));
+    }
+    return {std::move(*hex), std::move(*txid), *fee};
+}
+
+CoreError noPlan() {
+    return CoreError(QStringLiteral("the wallet core returned no plan"));
+}
+
+}  // namespace
+
+QJsonObject call(const QJsonObject& request) {
+    const QByteArray encoded = QJsonDocument(request).toJson(QJsonDocument::Compact);
+    if (!encoded.isValidUtf8()) throw CoreError(QStringLiteral("bad request"));
+    SecretText text(encoded);
+    return exchangeWithCore(text).fields;
+}
+
+QString string(const QJsonObject& request, QStringView field) {
+    auto text = textField(call(request), field);
+    if (!text) throw missingField(field);
+    return std::move(*text);
+}
+
+SecretText newKey() {
+    SecretText request(QByteArrayView(R"({"op":"newKey"})"));
+    return secretField(exchangeWithCore(request, "key"), "key");
+}
+
+SecretText parseKey(QStringView text) {
+    return secretField(
+        callWithSecret({{u"op"_s, u"parseKey"_s}}, QLatin1StringView("text"), text, "key"), "key");
+}
+
+QString keyInfo(const SecretText& key) {
+    const CoreAnswer answer =
+        callWithSecret({{u"op"_s, u"keyInfo"_s}}, QLatin1StringView("key"), key);
+    auto address = textField(answer.fields, u"address");
+    if (!address) throw missingField(u"address");
+    return std::move(*address);
+}
+
+SecretText wif(const SecretText& key) {
+    return secretField(callWithSecret({{u"op"_s, u"wif"_s}}, QLatin1StringView("key"), key, "wif"),
+                       "wif");
+}
+
+void decodeAddress(const QString& address) {
+    call({{u"op"_s, u"decodeAddress"_s}, {u"address"_s, address}});
+}
+
+quint64 parseLtc(const QString& text) {
+    const QString litoshis = string({{u"op"_s, u"parseLtc"_s}, {u"text"_s, text}}, u"litoshis");
+    const auto value = unsignedFromText(litoshis);
+    if (!value) throw CoreError(QStringLiteral("bad amount"));
+    return *value;
+}
+
+QString depositAddress(const QString& address, qint64 required,
+                       const std::vector<QString>& publicKeys) {
+    QJsonArray keys;
+    for (const QString& key : publicKeys) keys.append(key);
+    const QJsonObject signers{{u"required"_s, required}, {u"publicKeys"_s, keys}};
+    return string(
+        {{u"op"_s, u"depositAddress"_s}, {u"address"_s, address}, {u"signers"_s, signers}},
+        u"address");
+}
+
+QString pegOutData(const QString& address) {
+    return string({{u"op"_s, u"pegOutData"_s}, {u"address"_s, address}}, u"data");
+}
+
+DecodedTransaction decodeTx(const QString& hex) {
+    const QJsonObject answer = call({{u"op"_s, u"decodeTx"_s}, {u"hex"_s, hex}});
+    return {textField(answer, u"txid").value_or(QString()), texts(answer.value(u"inputs")),
+            plannedOutputs(answer.value(u"outputs"))};
+}
+
+PaymentPlan planPayment(const QString& from, const std::vector<Utxo>& utxos,
+                        const RawTransactions& rawTxs, const QString& to, quint64 amount,
+                        const std::optional<QString>& data, std::optional<quint64> feeRate) {
+    QJsonObject request =
+        paymentRequest(QLatin1StringView("planPayment"), utxos, rawTxs, to, amount, data, feeRate);
+    request.insert(u"fromAddress"_s, from);
+    auto plan = planOf(call(request));
+    if (!plan) throw noPlan();
+    return std::move(*plan);
+}
+
+SignedTransaction buildPayment(const SecretText& key, const std::vector<Utxo>& utxos,
+                               const RawTransactions& rawTxs, const QString& to, quint64 amount,
+                               const std::optional<QString>& data, std::optional<quint64> feeRate) {
+    const QJsonObject plain =
+        paymentRequest(QLatin1StringView("buildPayment"), utxos, rawTxs, to, amount, data, feeRate);
+    return signedTransactionOf(callWithSecret(plain, QLatin1StringView("key"), key).fields);
+}
+
+WalletDatInfo inspectWalletDat(const QString& path) {
+    const QJsonObject answer = call({{u"op"_s, u"inspectWalletDat"_s}, {u"path"_s, path}});
+    return {textField(answer, u"format").value_or(QString()),
+            boolField(answer, u"encrypted").value_or(false),
+            integerField(answer, u"keyCount").value_or(0), textField(answer, u"network")};
+}
+
+WalletDatSession openWalletDat(const QString& path, std::optional<QStringView> passphrase) {
+    const QJsonObject plain{{u"op"_s, u"openWalletDat"_s}, {u"path"_s, path}};
+    const QJsonObject answer =
+        passphrase ? callWithSecret(plain, QLatin1StringView("passphrase"), *passphrase).fields
+                   : call(plain);
+    auto id = textField(answer, u"session");
+    if (!id) throw CoreError(QStringLiteral("the wallet core returned no session"));
+
+    WalletDatSession session;
+    session.id = std::move(*id);
+    for (const QJsonObject& element : objects(answer.value(u"addresses"))) {
+        if (auto address = ScanAddress::fromAnswer(element)) {
+            session.addresses.push_back(std::move(*address));
+        }
+    }
+    for (const QJsonObject& element : objects(answer.value(u"skipped"))) {
+        session.skipped.push_back({textField(element, u"descriptor").value_or(QString()),
+                                   textField(element, u"reason").value_or(QString())});
+    }
+    session.format = textField(answer, u"format").value_or(QString());
+    session.encrypted = boolField(answer, u"encrypted").value_or(false);
+    session.network = textField(answer, u"network").value_or(QString());
+    return session;
+}
+
+SweepPlan planSweepSession(const QString& session, const std::vector<SweepCoin>& coins,
+                           const RawTransactions& rawTxs, const QString& to, quint64 feeRate) {
+    const QJsonObject answer = call(
+        sweepRequest(QLatin1StringView("planSweepSession"), session, coins, rawTxs, to, feeRate));
+    auto plan = planOf(answer);
+    auto unsignedHex = textField(answer, u"unsignedHex");
+    if (!plan || !unsignedHex) throw noPlan();
+    return {std::move(*plan), std::move(*unsignedHex)};
+}
+
+SignedTransaction buildSweepSession(const QString& session, const std::vector<SweepCoin>& coins,
+                                    const RawTransactions& rawTxs, const QString& to,
+                                    quint64 feeRate, const QString& unsignedHex) {
+    QJsonObject request =
+        sweepRequest(QLatin1StringView("buildSweepSession"), session, coins, rawTxs, to, feeRate);
+    request.insert(u"unsignedHex"_s, unsignedHex);
+    return signedTransactionOf(call(request));
+}
+
+void closeSession(const QString& session) noexcept {
+    try {
+        call({{u"op"_s, u"closeSession"_s}, {u"session"_s, session}});
+    } catch (...) {
+        // Closing is a courtesy: the core drops idle sessions itself.
+    }
+}
+
+std::vector<PlannedOutput> plannedOutputs(const QJsonValue& outputs) {
+    std::vector<PlannedOutput> result;
+    for (const QJsonObject& element : objects(outputs)) {
+        result.push_back(PlannedOutput::fromAnswer(element));
+    }
+    return result;
+}
+
+}  // namespace kesto::WalletCore
+
+namespace kesto {
+
+QString ltcDecimal(quint64 litoshis) {
+    constexpr quint64 perLtc = 100'000'000;
+    return QString::number(litoshis / perLtc) + u'.' +
+           QStringLiteral("%1").arg(litoshis % perLtc, 8, 10, QLatin1Char('0'));
+}
+
+}  // namespace kesto
