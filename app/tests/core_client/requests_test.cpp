@@ -270,5 +270,13 @@ TEST_F(CoreFailures, ARequestTheCoreCantDecodeIsItsBadRequest) {
     EXPECT_EQ(error->code(), std::nullopt);
 }
 
+// Qt writes a lone surrogate as a \u escape, which the core refuses to decode.
+TEST_F(CoreFailures, ATextThatIsntUnicodeIsABadRequest) {
+    const QString lone = u"ltc1q"_s + QChar(0xd800);
+    const auto error = coreErrorOf([&] { WalletCore::decodeAddress(lone); });
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->message().startsWith(u"bad request: "_s)) << error->message().toStdString();
+}
+
 }  // namespace
 }  // namespace kesto::test
