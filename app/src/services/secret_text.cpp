@@ -54,7 +54,9 @@ void SecretText::wipe() noexcept {
     size_ = 0;
 }
 
-SecretText::~SecretText() { release(); }
+SecretText::~SecretText() {
+    release();
+}
 
 void SecretText::release() noexcept {
     wipe();
