@@ -1,5 +1,7 @@
 #include "services/json_decoding.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace kesto {
@@ -72,10 +74,12 @@ qint64 JsonValueDecoder<qint64>::decode(const QJsonValue& value, const JsonPath&
     if (whole != 0 || value.toInteger(1) == 0) return whole;
     const double number = value.toDouble();
     if (std::isfinite(number) && std::trunc(number) == number) {
-        throwDecodingError(subject(at) + QStringLiteral(" holds ") + QString::number(number) +
+        throwDecodingError(subject(at) + QStringLiteral(" holds ") +
+                           QString::number(number, 'g', QLocale::FloatingPointShortest) +
                            QStringLiteral(", beyond the 64-bit range of a whole number"));
     }
-    throwDecodingError(subject(at) + QStringLiteral(" holds ") + QString::number(number) +
+    throwDecodingError(subject(at) + QStringLiteral(" holds ") +
+                       QString::number(number, 'g', QLocale::FloatingPointShortest) +
                        QStringLiteral(" where ") + expected + QStringLiteral(" is expected"));
 }
 
