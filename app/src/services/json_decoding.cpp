@@ -68,8 +68,9 @@ QString JsonValueDecoder<QString>::decode(const QJsonValue& value, const JsonPat
 qint64 JsonValueDecoder<qint64>::decode(const QJsonValue& value, const JsonPath& at) {
     const QLatin1StringView expected("a whole number");
     if (!value.isDouble()) throwWrongType(value, at, expected);
-    // The reader keeps an integer written without a fraction or exponent in 64 bits; a double
-    // counts only when it is a whole number that fits. Two defaults tell a failure from a 0.
+    // QJsonDocument keeps an integer written without a fraction or exponent in 64 bits, and
+    // anything else as a double, which counts only when it is a whole number that fits. Two
+    // defaults tell a failure from a 0.
     const qint64 whole = value.toInteger(0);
     if (whole != 0 || value.toInteger(1) == 0) return whole;
     const double number = value.toDouble();
