@@ -1,5 +1,7 @@
 #include "services/json_decoding.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace kesto {
@@ -66,16 +68,19 @@ QString JsonValueDecoder<QString>::decode(const QJsonValue& value, const JsonPat
 qint64 JsonValueDecoder<qint64>::decode(const QJsonValue& value, const JsonPath& at) {
     const QLatin1StringView expected("a whole number");
     if (!value.isDouble()) throwWrongType(value, at, expected);
-    // The reader keeps an integer written without a fraction or exponent in 64 bits; a double
-    // counts only when it is a whole number that fits. Two defaults tell a failure from a 0.
+    // QJsonDocument keeps an integer written without a fraction or exponent in 64 bits, and
+    // anything else as a double, which counts only when it is a whole number that fits. Two
+    // defaults tell a failure from a 0.
     const qint64 whole = value.toInteger(0);
     if (whole != 0 || value.toInteger(1) == 0) return whole;
     const double number = value.toDouble();
     if (std::isfinite(number) && std::trunc(number) == number) {
-        throwDecodingError(subject(at) + QStringLiteral(" holds ") + QString::number(number) +
+        throwDecodingError(subject(at) + QStringLiteral(" holds ") +
+                           QString::number(number, 'g', QLocale::FloatingPointShortest) +
                            QStringLiteral(", beyond the 64-bit range of a whole number"));
     }
-    throwDecodingError(subject(at) + QStringLiteral(" holds ") + QString::number(number) +
+    throwDecodingError(subject(at) + QStringLiteral(" holds ") +
+                       QString::number(number, 'g', QLocale::FloatingPointShortest) +
                        QStringLiteral(" where ") + expected + QStringLiteral(" is expected"));
 }
 

@@ -120,7 +120,7 @@ class JsonObjectReader {
 
   private:
     QJsonObject object_;
-    const JsonPath& at_;
+    JsonPath at_;
 };
 
 }  // namespace kesto

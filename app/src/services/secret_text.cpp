@@ -21,7 +21,7 @@ SecretText::SecretText(SecretText&& other) noexcept
 
 SecretText& SecretText::operator=(SecretText&& other) noexcept {
     if (this != &other) {
-        wipe();
+        release();
         data_ = std::move(other.data_);
         size_ = std::exchange(other.size_, 0);
         capacity_ = std::exchange(other.capacity_, 0);
@@ -35,7 +35,7 @@ void SecretText::reserve(qsizetype size) {
     if (data_) std::memcpy(larger.get(), data_.get(), static_cast<std::size_t>(size_));
     larger[size_] = '\0';
     const qsizetype kept = size_;
-    wipe();
+    release();
     data_ = std::move(larger);
     size_ = kept;
     capacity_ = size;
@@ -51,8 +51,16 @@ void SecretText::append(QByteArrayView text) {
 
 void SecretText::wipe() noexcept {
     if (data_) wipeBytes(data_.get(), static_cast<std::size_t>(capacity_) + 1);
-    data_.reset();
     size_ = 0;
+}
+
+SecretText::~SecretText() {
+    release();
+}
+
+void SecretText::release() noexcept {
+    wipe();
+    data_.reset();
     capacity_ = 0;
 }
 

@@ -19,7 +19,7 @@ class SecretText {
     SecretText& operator=(SecretText&& other) noexcept;
     SecretText(const SecretText&) = delete;
     SecretText& operator=(const SecretText&) = delete;
-    ~SecretText() { wipe(); }
+    ~SecretText();
 
     // Makes room for `size` bytes in all, so that appending up to there moves nothing.
     void reserve(qsizetype size);
@@ -32,7 +32,8 @@ class SecretText {
     qsizetype size() const { return size_; }
     bool isEmpty() const { return size_ == 0; }
 
-    // Overwrites every byte with zeros and releases the memory; the text is empty afterwards.
+    // Overwrites every byte with zeros; the text is empty afterwards. The memory is kept for
+    // reuse and released, wiped, when the text is dropped.
     void wipe() noexcept;
 
     friend bool operator==(const SecretText& a, const SecretText& b) {
@@ -40,6 +41,8 @@ class SecretText {
     }
 
   private:
+    void release() noexcept;
+
     std::unique_ptr<char[]> data_;
     qsizetype size_ = 0;
     qsizetype capacity_ = 0;  // bytes before the NUL's place

@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "core_client_test.h"
+#include "services/wallet_core.h"
+
+// How the client reads answers, with answers scripted in the core's place: the shapes and
+// failures that the real core never gives.
+
+namespace kesto::test {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+const QString unreadable = u"the wallet core returned an unreadable answer"_s;
+
+SecretText secret(const char* text) {
+    return SecretText(QByteArrayView(text));
+}
+
+class Answers : public CoreClientTest {};
+
+TEST_F(Answers, FailureAnswersCarryTheirTextAndATextCodeOnly) {
+    struct Case {
+        std::string answer;
+        QString message;
+        std::optional<QString> code;
+    };
+    const Case cases[] = {
+        {R"({"error":"there is nothing to sweep"})", u"there is nothing to sweep"_s, std::nullopt},
+        {R"({"error":"The wallet file is in use.","code":"inUse"})",
+         u"The wallet file is in use."_s, u"inUse"_s},
+        {R"({"error":"busy","code":7})", u"busy"_s, std::nullopt},
+        {R"({"error":"busy","code":null})", u"busy"_s, std::nullopt},
+        {R"({"error":"\u00e9t\u00e9 \"quoted\"","key":"00"})", u"été \"quoted\""_s, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        CoreTap::scriptNextAnswer(c.answer);
+        const auto error = coreErrorOf([] { WalletCore::call({{u"op"_s, u"newKey"_s}}); });
+        ASSERT_TRUE(error) << c.answer;
+        EXPECT_EQ(error->message(), c.message) << c.answer;
+        EXPECT_EQ(error->code(), c.code) << c.answer;
+    }
+}
+
+TEST_F(Answers, AnErrorThatIsNotTextIsAnOrdinaryField) {
+    CoreTap::scriptNextAnswer(R"({"error":null,"key":"abc"})");
+    EXPECT_EQ(WalletCore::string({{u"op"_s, u"newKey"_s}}, u"key"), u"abc"_s);
+    CoreTap::scriptNextAnswer(R"({"error":null,"key":"abc"})");
+    EXPECT_EQ(WalletCore::newKey().view(), QByteArrayView("abc"));
+    CoreTap::scriptNextAnswer(R"({"error":{"text":"no"}})");
+    EXPECT_EQ(WalletCore::call({{u"op"_s, u"newKey"_s}}).value(u"error").toObject().value(u"text"),
+              u"no"_s);
+}
+
+// A broken answer must fail: read as empty, an address check would pass on it.
+TEST_F(Answers, AnAnswerThatIsNotAJsonObjectFailsClosed) {
+    const std::function<void()> callers[] = {
+        [] {
+            WalletCore::call({{u"op"_s, u"newKey"_s}});
+        },
+        [] { WalletCore::decodeAddress(u"ltc1qw508d6qejxtdg4y5r3zarvary0c5xw7kgmn4n9"_s); },
+        [] { WalletCore::newKey(); },
+        [] { WalletCore::wif(secret("01")); },
+        [] { WalletCore::decodeTx(u"00"_s); },
+        [] { WalletCore::closeSession(u"00"_s); },
+    };
+    for (const char* answer : {"[]", R"([{"key":"00"}])", "7", "null", R"("text")", "", "not json",
+                               R"({"key":"00")", R"({"key":"00"} {})", R"({"key":"00"},)"}) {
+        for (std::size_t i = 0; i < std::size(callers); ++i) {
+            CoreTap::scriptNextAnswer(answer);
+            const auto error = coreErrorOf(callers[i]);
+            if (i + 1 == std::size(callers)) {
+                EXPECT_FALSE(error) << "closeSession never throws";
+                continue;
+            }
+            ASSERT_TRUE(error) << answer << " #" << i;
+            EXPECT_EQ(error->message(), unreadable) << answer << " #" << i;
+            EXPECT_EQ(error->code(), std::nullopt);
+        }
+    }
+}
+
+TEST_F(Answers, NoAnswerAtAllIsTheClientsOwnFailure) {
+    CoreTap::scriptNextAnswer(std::nullopt);
+    const auto error = coreErrorOf([] { WalletCore::call({{u"op"_s, u"newKey"_s}}); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message(), u"the wallet core did not answer"_s);
+    EXPECT_EQ(error->code(), std::nullopt);
+}
+
+TEST_F(Answers, RequiredTextFieldsNameWhatIsMissing) {
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        std::string answer;
+        QString message;
+    };
+    const Case cases[] = {
+        {"newKey without key", [] { WalletCore::newKey(); }, "{}",
+         u"the wallet core returned no key"_s},
+        {"newKey with a number", [] { WalletCore::newKey(); }, R"({"key":1})",
+         u"the wallet core returned no key"_s},
+        {"newKey with the key nested", [] { WalletCore::newKey(); }, R"({"a":{"key":"00"}})",
+         u"the wallet core returned no key"_s},
+        {"parseKey", [] { WalletCore::parseKey(u"x"); }, R"({"wif":"x"})",
+         u"the wallet core returned no key"_s},
+        {"wif", [] { WalletCore::wif(secret("01")); }, R"({"key":"x"})",
+         u"the wallet core returned no wif"_s},
+        {"keyInfo", [] { WalletCore::keyInfo(secret("01")); }, R"({"address":null})",
+         u"the wallet core returned no address"_s},
+        {"depositAddress", [] { WalletCore::depositAddress(u"a"_s, 1, {}); },
+         R"({"redeemScript":"00"})", u"the wallet core returned no address"_s},
+        {"pegOutData", [] { WalletCore::pegOutData(u"a"_s); }, R"({"data":["00"]})",
+         u"the wallet core returned no data"_s},
+        {"parseLtc", [] { WalletCore::parseLtc(u"1"_s); }, R"({"litoshis":100000000})",
+         u"the wallet core returned no litoshis"_s},
+        {"string",
+         [] {
+             WalletCore::string({{u"op"_s, u"x"_s}}, u"thing");
+         },
+         R"({"things":"1"})", u"the wallet core returned no thing"_s},
+        {"openWalletDat", [] { WalletCore::openWalletDat(u"w"_s, std::nullopt); },
+         R"({"addresses":[],"session":7})", u"the wallet core returned no session"_s},
+        {"openWalletDat with a passphrase", [] { WalletCore::openWalletDat(u"w"_s, u"p"); },
+         R"({"format":"legacy"})", u"the wallet core returned no session"_s},
+    };
+    for (const Case& c : cases) {
+        CoreTap::scriptNextAnswer(c.answer);
+        const auto error = coreErrorOf(c.run);
+        ASSERT_TRUE(error) << c.name;
+        EXPECT_EQ(error->message(), c.message) << c.name;
+        EXPECT_EQ(error->code(), std::nullopt) << c.name;
+    }
+}
+
+TEST_F(Answers, ParseLtcReadsOnlyAnUnsignedCount) {
+    struct Case {
+        const char* litoshis;
+        std::optional<quint64> value;
+    };
+    const Case cases[] = {
+        {"150000000", 150'000'000},
+        {"+7", 7},
+        {"0", 0},
+        {"18446744073709551615", 18'446'744'073'709'551'615u},
+        {"18446744073709551616", std::nullopt},
+        {"", std::nullopt},
+        {"+", std::nullopt},
+        {"-1", std::nullopt},
+        {"1.5", std::nullopt},
+        {" 1", std::nullopt},
+        {"1e3", std::nullopt},
+        {"\u0661", std::nullopt},  // an Arabic-Indic digit
+    };
+    for (const Case& c : cases) {
+        CoreTap::scriptNextAnswer(std::string(R"({"litoshis":")") + c.litoshis + "\"}");
+        std::optional<quint64> read;
+        const auto error = coreErrorOf([&read] { read = WalletCore::parseLtc(u"1"_s); });
+        EXPECT_EQ(read, c.value) << c.litoshis;
+        if (!c.value) {
+            ASSERT_TRUE(error) << c.litoshis;
+            EXPECT_EQ(error->message(), u"bad amount"_s);
+        }
+    }
+}
+
+const char* const paymentOps[] = {"planPayment", "planSweepSession"};
+
+PaymentPlan planWithAnswer(const std::string& op, const std::string& answer) {
+    CoreTap::scriptNextAnswer(answer);
+    if (op == "planPayment") {
+        return WalletCore::planPayment(u"a"_s, {}, {}, u"b"_s, 1, std::nullopt, 2);
+    }
+    return WalletCore::planSweepSession(u"s"_s, {}, {}, u"b"_s, 2).plan;
+}
+
+TEST_F(Answers, PlansNeedTheirFeeAndTotalAsAmountTexts) {
+    for (const std::string op : paymentOps) {
+        for (const char* answer : {"{}", R"({"fee":300,"totalIn":"1000","unsignedHex":"00"})",
+                                   R"({"fee":"300","unsignedHex":"00"})",
+                                   R"({"fee":"3x","totalIn":"1000","unsignedHex":"00"})",
+                                   R"({"fee":"300","totalIn":"-1000","unsignedHex":"00"})"}) {
+            const auto error = coreErrorOf([&] { planWithAnswer(op, answer); });
+            ASSERT_TRUE(error) << op << " " << answer;
+            EXPECT_EQ(error->message(), u"the wallet core returned no plan"_s) << answer;
+        }
+    }
+    // A sweep plan needs its unsigned transaction; a payment plan doesn't read it.
+    const char* withoutHex = R"({"fee":"300","totalIn":"1000"})";
+    EXPECT_EQ(planWithAnswer("planPayment", withoutHex), (PaymentPlan{{}, 300, 1000}));
+    const auto error = coreErrorOf([&] { planWithAnswer("planSweepSession", withoutHex); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message(), u"the wallet core returned no plan"_s);
+}
+
+TEST_F(Answers, PlannedOutputsReadWhatIsThereAndDefaultTheRest) {
+    const std::string answer =
+        R"({"fee":"+300","totalIn":"1000","unsignedHex":"00","outputs":[)"
+        R"({"value":"600","script":"0014ab","kind":"address","address":"ltc1x"},)"
+        R"({"script":"6a00","kind":"data","withdrawalTo":"ltc1y"},)"
+        R"({"value":"12ab","script":7},)"
+        R"({"value":600,"kind":null,"address":5}]})";
+    const PaymentPlan expected{{
+                                   {600, u"0014ab"_s, u"address"_s, u"ltc1x"_s, std::nullopt},
+                                   {0, u"6a00"_s, u"data"_s, std::nullopt, u"ltc1y"_s},
+                                   {0, QString(), u"other"_s, std::nullopt, std::nullopt},
+                                   {0, QString(), u"other"_s, std::nullopt, std::nullopt},
+                               },
+                               300,
+                               1000};
+    for (const std::string op : paymentOps) EXPECT_EQ(planWithAnswer(op, answer), expected) << op;
+}
+
+TEST_F(Answers, OutputsThatAreNotAllObjectsGiveNone) {
+    for (const char* outputs : {R"("none")", "{}", R"([{"value":"1"},7])", "null"}) {
+        const std::string answer =
+            std::string(R"({"fee":"1","totalIn":"2","unsignedHex":"00","outputs":)") + outputs +
+            "}";
+        for (const std::string op : paymentOps) {
+            EXPECT_TRUE(planWithAnswer(op, answer).outputs.empty()) << op << " " << outputs;
+        }
+    }
+}
+
+TEST_F(Answers, SignedTransactionsNeedHexTxidAndAReadableFee) {
+    const auto build = [](const std::string& op) {
+        if (op == "buildPayment") {
+            return WalletCore::buildPayment(secret("01"), {}, {}, u"b"_s, 1, std::nullopt, 2);
+        }
+        return WalletCore::buildSweepSession(u"s"_s, {}, {}, u"b"_s, 2, u"00"_s);
+    };
+    for (const std::string op : {"buildPayment", "buildSweepSession"}) {
+        for (const char* answer :
+             {"{}", R"({"hex":"00","txid":"ab"})", R"({"hex":"00","fee":"1"})",
+              R"({"txid":"ab","fee":"1"})", R"({"hex":"00","txid":"ab","fee":1})"}) {
+            CoreTap::scriptNextAnswer(answer);
+            const auto error = coreErrorOf([&] { build(op); });
+            ASSERT_TRUE(error) << op << " " << answer;
+            EXPECT_EQ(error->message(), u"the wallet core returned no transaction"_s);
+        }
+        CoreTap::scriptNextAnswer(R"({"hex":"00","txid":"ab","fee":"12","extra":true})");
+        EXPECT_EQ(build(op), (SignedTransaction{u"00"_s, u"ab"_s, 12})) << op;
+    }
+}
+
+TEST_F(Answers, DecodedTransactionsRequireNothing) {
+    CoreTap::scriptNextAnswer("{}");
+    EXPECT_EQ(WalletCore::decodeTx(u"00"_s), DecodedTransaction{});
+    CoreTap::scriptNextAnswer(R"({"txid":5,"inputs":["a:0",1],"outputs":[{"value":"5"}]})");
+    EXPECT_EQ(WalletCore::decodeTx(u"00"_s),
+              (DecodedTransaction{
+                  QString(), {}, {{5, QString(), u"other"_s, std::nullopt, std::nullopt}}}));
+    CoreTap::scriptNextAnswer(R"({"txid":"ab","inputs":["a:0","b:1"]})");
+    EXPECT_EQ(WalletCore::decodeTx(u"00"_s),
+              (DecodedTransaction{u"ab"_s, {u"a:0"_s, u"b:1"_s}, {}}));
+}
+
+TEST_F(Answers, WalletFileInfoDefaultsWhatIsMissing) {
+    struct Case {
+        std::string answer;
+        WalletDatInfo info;
+    };
+    const Case cases[] = {
+        {"{}", {QString(), false, 0, std::nullopt}},
+        {R"({"format":"legacy","encrypted":true,"keyCount":69,"network":"regtest","storage":"sqlite"})",
+         {u"legacy"_s, true, 69, u"regtest"_s}},
+        {R"({"format":1,"encrypted":"yes","keyCount":2.5,"network":null})",
+         {QString(), false, 0, std::nullopt}},
+        {R"({"keyCount":"3","network":7})", {QString(), false, 0, std::nullopt}},
+        {R"({"keyCount":9007199254740993})",
+         {QString(), false, 9'007'199'254'740'993, std::nullopt}},
+    };
+    for (const Case& c : cases) {
+        CoreTap::scriptNextAnswer(c.answer);
+        EXPECT_EQ(WalletCore::inspectWalletDat(u"w"_s), c.info) << c.answer;
+    }
+}
+
+TEST_F(Answers, OpenedWalletsDropAddressesThatDontReadAndKeepTheOrder) {
+    CoreTap::scriptNextAnswer(
+        R"({"session":"ab","network":null,"encrypted":true,"keyCount":4,"addresses":[)"
+        R"({"address":"A","script":"00","kind":"p2pkh","keyRef":0,"change":false},)"
+        R"({"address":"B","script":"01","kind":"p2wpkh","keyRef":"1"},)"
+        R"({"address":"C","script":"02","kind":"p2tr","keyRef":2},)"
+        R"({"address":"D","script":"03","keyRef":3},)"
+        R"({"address":"E","script":"04","kind":"p2pkh","keyRef":4.5},)"
+        R"({"address":"F","script":"05","kind":"p2shP2wpkh","keyRef":5}],)"
+        R"j("skipped":[{"descriptor":"tr(x)","reason":"no key"},{"reason":3},{}]})j");
+    const WalletDatSession session = WalletCore::openWalletDat(u"w"_s, std::nullopt);
+    EXPECT_EQ(session,
+              (WalletDatSession{
+                  u"ab"_s,
+                  QString(),
+                  true,
+                  QString(),
+                  {{u"A"_s, u"00"_s, u"p2pkh"_s, 0},
+                   {u"C"_s, u"02"_s, u"p2tr"_s, 2},
+                   {u"F"_s, u"05"_s, u"p2shP2wpkh"_s, 5}},
+                  {{u"tr(x)"_s, u"no key"_s}, {QString(), QString()}, {QString(), QString()}}}));
+
+    for (const char* lists :
+         {R"("addresses":{},"skipped":"none")", R"("addresses":[7],"skipped":[{},1])"}) {
+        CoreTap::scriptNextAnswer(std::string(R"({"session":"ab",)") + lists + "}");
+        const WalletDatSession other = WalletCore::openWalletDat(u"w"_s, std::nullopt);
+        EXPECT_TRUE(other.addresses.empty()) << lists;
+        EXPECT_TRUE(other.skipped.empty()) << lists;
+    }
+}
+
+TEST_F(Answers, ClosingASessionNeverFails) {
+    for (std::optional<std::string> answer : std::initializer_list<std::optional<std::string>>{
+             R"({"error":"gone"})", std::nullopt, "[]"}) {
+        CoreTap::scriptNextAnswer(answer);
+        WalletCore::closeSession(u"ab"_s);
+    }
+    WalletCore::closeSession(u"never opened"_s);
+    EXPECT_EQ(CoreTap::requests().size(), 4u);
+}
+
+TEST(LtcDecimal, WritesEightPlacesWithoutGrouping) {
+    const std::pair<quint64, QString> cases[] = {
+        {0, u"0.00000000"_s},
+        {1, u"0.00000001"_s},
+        {250'000'000, u"2.50000000"_s},
+        {123'456'789'012, u"1234.56789012"_s},
+        {8'400'000'000'000'000, u"84000000.00000000"_s},
+        {18'446'744'073'709'551'615u, u"184467440737.09551615"_s},
+    };
+    for (const auto& [litoshis, text] : cases) EXPECT_EQ(ltcDecimal(litoshis), text) << litoshis;
+}
+
+}  // namespace
+}  // namespace kesto::test

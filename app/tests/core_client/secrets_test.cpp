@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "core_client_test.h"
+#include "services/secret_text.h"
+#include "services/wallet_core.h"
+
+// Keys and passphrases: the texts that carry them are wiped, and they cross to the core intact.
+
+namespace kesto::test {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+const char keyOne[] = "0000000000000000000000000000000000000000000000000000000000000001";
+const QString encryptedWallet =
+    QStringLiteral(KESTO_APP_TEST_DATA_DIR "/wallets/ltc-regtest-encrypted-wallet.dat");
+
+bool allZero(const char* bytes, qsizetype size) {
+    return std::all_of(bytes, bytes + size, [](char c) { return c == 0; });
+}
+
+TEST(SecretText, WipeOverwritesTheBytesInPlace) {
+    SecretText text(QByteArrayView("a secret"));
+    const char* bytes = text.c_str();
+    ASSERT_EQ(text.view(), QByteArrayView("a secret"));
+    text.wipe();
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_STREQ(text.c_str(), "");
+    EXPECT_TRUE(allZero(bytes, 9));
+}
+
+TEST(SecretText, GrowsAndMovesWithoutLosingItsText) {
+    SecretText text;
+    EXPECT_STREQ(text.c_str(), "");
+    for (int i = 0; i < 100; ++i) text.append(QByteArrayView("0123456789"));
+    EXPECT_EQ(text.size(), 1000);
+    EXPECT_EQ(text.view().first(12), QByteArrayView("012345678901"));
+    EXPECT_EQ(text.c_str()[1000], '\0');
+
+    SecretText moved = std::move(text);
+    EXPECT_EQ(moved.size(), 1000);
+    EXPECT_TRUE(text.isEmpty());
+    SecretText other(QByteArrayView("x"));
+    other = std::move(moved);
+    EXPECT_EQ(other.size(), 1000);
+    EXPECT_EQ(other.view().last(10), QByteArrayView("0123456789"));
+}
+
+class SecretRequests : public CoreClientTest {};
+
+// The tap checks at each release that the request it answered is already zeros; here the
+// requests are known to have held the secret.
+TEST_F(SecretRequests, EveryRequestThatCarriesASecretIsWipedBeforeItsAnswerIsReleased) {
+    const SecretText key{QByteArrayView(keyOne)};
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        std::string secret;
+    };
+    const Case cases[] = {
+        {"parseKey",
+         [] { WalletCore::parseKey(u"T33ydQRKp4FCW5LCLLUB7deioUMoveiwekdwUwyfRDeGZm76aUjV"); },
+         "T33ydQRKp4FCW5LCLLUB7deioUMoveiwekdwUwyfRDeGZm76aUjV"},
+        {"keyInfo", [&key] { WalletCore::keyInfo(key); }, keyOne},
+        {"wif", [&key] { WalletCore::wif(key); }, keyOne},
+        {"buildPayment",
+         [&key] {
+             coreErrorOf([&key] {
+                 WalletCore::buildPayment(key, {}, {},
+                                          u"ltc1qw508d6qejxtdg4y5r3zarvary0c5xw7kgmn4n9"_s, 10'000,
+                                          std::nullopt, 2);
+             });
+         },
+         keyOne},
+        {"openWalletDat",
+         [] { coreErrorOf([] { WalletCore::openWalletDat(encryptedWallet, u"a passphrase"); }); },
+         "a passphrase"},
+    };
+    for (const Case& c : cases) {
+        CoreTap::reset();
+        c.run();
+        ASSERT_EQ(CoreTap::requests().size(), 1u) << c.name;
+        EXPECT_NE(CoreTap::requests().back().find(c.secret), std::string::npos) << c.name;
+        EXPECT_TRUE(CoreTap::requestsWipedBeforeRelease()) << c.name;
+    }
+}
+
+TEST_F(SecretRequests, KeysComeBackInWipableTexts) {
+    SecretText key = WalletCore::parseKey(u"T33ydQRKp4FCW5LCLLUB7deioUMoveiwekdwUwyfRDeGZm76aUjV");
+    EXPECT_EQ(key.view(), QByteArrayView(keyOne));
+    SecretText wif = WalletCore::wif(key);
+    EXPECT_EQ(wif.view(), QByteArrayView("T33ydQRKp4FCW5LCLLUB7deioUMoveiwekdwUwyfRDeGZm76aUjV"));
+    const SecretText fresh = WalletCore::newKey();
+    EXPECT_EQ(fresh.size(), 64);
+    EXPECT_FALSE(fresh == WalletCore::newKey());
+}
+
+// A passphrase may hold anything the user can type; the core must read it back unchanged, so a
+// wrong one is a wrong passphrase and never a bad request.
+TEST_F(SecretRequests, PassphrasesOfAnyTextReachTheCoreUnchanged) {
+    const QString passphrases[] = {
+        u"quote \" and backslash \\"_s,
+        u"tab\tnew line\ncarriage\rnul"_s + QChar(0) + u"bell\u0007"_s,
+        u"é, ß, 中文, emoji 🔑"_s,
+        u"/\\u0041 is not an escape"_s,
+        QString(),
+    };
+    for (const QString& passphrase : passphrases) {
+        CoreTap::reset();
+        const auto error =
+            coreErrorOf([&] { WalletCore::openWalletDat(encryptedWallet, passphrase); });
+        ASSERT_TRUE(error) << passphrase.toStdString();
+        EXPECT_EQ(error->code(), u"wrongPassphrase"_s) << error->message().toStdString();
+        EXPECT_EQ(lastRequest().value(u"passphrase"), passphrase) << passphrase.toStdString();
+    }
+}
+
+TEST_F(SecretRequests, TypedKeysOfAnyTextReachTheCoreUnchanged) {
+    for (const QString& text : {u"\"T33y\\"_s, u"ключ\u0001"_s}) {
+        CoreTap::reset();
+        const auto error = coreErrorOf([&] { WalletCore::parseKey(text); });
+        ASSERT_TRUE(error);
+        EXPECT_FALSE(error->message().startsWith(u"bad request"_s))
+            << error->message().toStdString();
+        EXPECT_EQ(lastRequest().value(u"text"), text);
+    }
+}
+
+TEST_F(SecretRequests, TextsThatArentUnicodeAreBadRequestsAndNeverSent) {
+    const QChar lone[] = {QChar(u'a'), QChar(0xd800)};
+    const QChar reversed[] = {QChar(0xdc00), QChar(0xd800)};
+    const std::function<void()> runs[] = {
+        [&] { WalletCore::parseKey(QStringView(lone, 2)); },
+        [&] { WalletCore::openWalletDat(encryptedWallet, QStringView(reversed, 2)); },
+        [] { WalletCore::keyInfo(SecretText(QByteArrayView("\xff\xfe"))); },
+    };
+    for (const auto& run : runs) {
+        const auto error = coreErrorOf(run);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->message(), u"bad request"_s);
+        EXPECT_EQ(error->code(), std::nullopt);
+    }
+    EXPECT_TRUE(CoreTap::requests().empty());
+}
+
+// The key is taken from the core's own answer; an answer whose key isn't plain text fails.
+TEST_F(SecretRequests, KeyAnswersThatArentPlainTextFail) {
+    for (const char* answer : {R"({"key":"00\n"})", R"({"key":"0\"0"})", R"({"key":"\u0030"})"}) {
+        CoreTap::scriptNextAnswer(answer);
+        const auto error = coreErrorOf([] { WalletCore::newKey(); });
+        ASSERT_TRUE(error) << answer;
+        EXPECT_EQ(error->message(), u"the wallet core returned an unreadable answer"_s) << answer;
+    }
+    CoreTap::scriptNextAnswer(R"({ "other" : [ "}", {"key":"x"} ] , "key" : "k1" , "n":-1.5e3})");
+    EXPECT_EQ(WalletCore::newKey().view(), QByteArrayView("k1"));
+}
+
+}  // namespace
+}  // namespace kesto::test
