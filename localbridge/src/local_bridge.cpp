@@ -35,6 +35,12 @@ LocalBridge::LocalBridge(const Settings& settings) : settings_(settings) {
         std::filesystem::permissions(data_dir_, std::filesystem::perms::owner_all);
         const auto certificate = ServerCertificate::make(data_dir_ / "ca.pem");
         const auto keys = load_or_make_keys(data_dir_ / "bridge-keys.json");
+        // The ports first, so that a port in use fails before any node starts.
+        https_ = std::make_unique<ServerThread>(
+            std::make_unique<httplib::SSLServer>(certificate.certificate(), certificate.key()),
+            settings.port);
+        controls_ = std::make_unique<ServerThread>(std::make_unique<httplib::Server>(),
+                                                   settings.control_port);
 
         litecoin_ = std::make_unique<Node>(
             Node::Options{"litecoin", *litecoind, data_dir_ / "litecoin", false});
@@ -47,14 +53,9 @@ LocalBridge::LocalBridge(const Settings& settings) : settings_(settings) {
                                            data_dir_ / "bridge-state.json", events_);
         bridge_->prepare();
 
-        https_ = std::make_unique<ServerThread>(
-            std::make_unique<httplib::SSLServer>(certificate.certificate(), certificate.key()),
-            settings.port);
         add_faults(https_->server(), faults_);
         add_bridge_routes(https_->server(), *bridge_, events_);
         add_explorer_routes(https_->server(), *bridge_, settings.usd_price);
-        controls_ = std::make_unique<ServerThread>(std::make_unique<httplib::Server>(),
-                                                   settings.control_port);
         add_control_routes(controls_->server(), *bridge_, faults_);
 
         rounds_ = std::thread(&LocalBridge::run_rounds, this);

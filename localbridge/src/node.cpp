@@ -77,6 +77,8 @@ void Node::launch() {
         "-txindex=1",
         "-printtoconsole=0",
         "-fallbackfee=0.0001",
+        // A fresh wallet derives this many keys ahead; the default 1000 costs seconds.
+        "-keypool=10",
         // Regtest activates MWEB at height 432, and from then on a block can only be mined
         // after a peg-in; a start time far ahead keeps it off for good.
         "-vbparams=mweb:9000000000:9000000001",

@@ -1,5 +1,7 @@
 #include "server_thread.h"
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <stdexcept>
 
@@ -15,6 +17,12 @@ ServerThread::ServerThread(std::unique_ptr<httplib::Server> server, std::uint16_
     : server_(std::move(server)) {
     if (!server_->is_valid()) throw std::runtime_error("the server could not be set up");
     server_->new_task_queue = [] { return new httplib::ThreadPool(server_threads); };
+    // The library's default also sets SO_REUSEPORT, which would let a second bridge share the
+    // port with this one and take half of its requests.
+    server_->set_socket_options([](socket_t socket) {
+        const int yes = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     if (port == 0) {
         const int bound = server_->bind_to_any_port("127.0.0.1");
         if (bound <= 0) throw std::runtime_error("no free port on 127.0.0.1");

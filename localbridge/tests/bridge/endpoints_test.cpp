@@ -31,10 +31,12 @@ TEST_F(EndpointsTest, InfoNamesSignersTiersFeesAndLimitsInTheWalletsForms) {
 }
 
 TEST_F(EndpointsTest, StatusReportsBothChainsSyncAuditAndBlockTime) {
+    const json before = client().get("api/status").json;
     bridge().mine("kesto", 2);
     const Answer status = client().get("api/status");
     ASSERT_EQ(status.status, 200) << status.body;
-    EXPECT_EQ(status.json["kestoHeight"].get<int>(), status.json["litecoinHeight"].get<int>() + 2);
+    EXPECT_EQ(status.json["kestoHeight"].get<int>(), before["kestoHeight"].get<int>() + 2);
+    EXPECT_EQ(status.json["litecoinHeight"], before["litecoinHeight"]);
     EXPECT_EQ(
         status.json["litecoinSync"],
         (json{{"headers", status.json["litecoinHeight"]}, {"progress", 1.0}, {"syncing", false}}));

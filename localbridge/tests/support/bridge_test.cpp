@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <csignal>
+
 #include "wallet_core.h"
 
 namespace localbridge::test {
@@ -69,10 +71,36 @@ Answer TestWallet::pay(const BridgeClient& bridge, const std::string& chain, con
     return bridge.post(prefix + "tx", {{"hex", signed_tx["hex"]}});
 }
 
+std::unique_ptr<LocalBridgeProcess> LocalBridgeTest::shared_;
+std::unique_ptr<BridgeClient> LocalBridgeTest::client_;
+std::string LocalBridgeTest::start_failure_;
+
+void LocalBridgeTest::SetUpTestSuite() {
+    // An HTTPS client that ends a connection early writes its TLS close to a closed socket.
+    std::signal(SIGPIPE, SIG_IGN);
+    start_failure_.clear();
+    if (LocalBridgeProcess::unavailable_reason()) return;
+    try {
+        shared_ = LocalBridgeProcess::start();
+        client_ = std::make_unique<BridgeClient>(shared_->port(), shared_->ca_file());
+    } catch (const std::exception& error) {
+        start_failure_ = error.what();
+    }
+}
+
+void LocalBridgeTest::TearDownTestSuite() {
+    client_.reset();
+    shared_.reset();
+}
+
 void LocalBridgeTest::SetUp() {
     if (const auto reason = LocalBridgeProcess::unavailable_reason()) GTEST_SKIP() << *reason;
-    bridge_ = LocalBridgeProcess::start();
-    client_ = std::make_unique<BridgeClient>(bridge_->port(), bridge_->ca_file());
+    ASSERT_TRUE(shared_) << start_failure_;
+}
+
+void OwnBridgeTest::SetUp() {
+    std::signal(SIGPIPE, SIG_IGN);
+    if (const auto reason = LocalBridgeProcess::unavailable_reason()) GTEST_SKIP() << *reason;
 }
 
 }  // namespace localbridge::test

@@ -53,16 +53,27 @@ struct TestWallet {
 // "api/" for KESTO, "api/ltc/" for Litecoin.
 std::string api_prefix(const std::string& chain);
 
-// One local bridge for each test, started fresh; skipped when litecoind is missing.
+// One local bridge shared by the tests of a suite, which therefore use wallets of their own
+// and compare what changed; skipped when litecoind is missing.
 class LocalBridgeTest : public ::testing::Test {
   protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
     void SetUp() override;
 
-    LocalBridgeProcess& bridge() { return *bridge_; }
-    const BridgeClient& client() const { return *client_; }
+    static LocalBridgeProcess& bridge() { return *shared_; }
+    static const BridgeClient& client() { return *client_; }
 
-    std::unique_ptr<LocalBridgeProcess> bridge_;
-    std::unique_ptr<BridgeClient> client_;
+  private:
+    static std::unique_ptr<LocalBridgeProcess> shared_;
+    static std::unique_ptr<BridgeClient> client_;
+    static std::string start_failure_;
+};
+
+// Tests that start and stop bridges of their own.
+class OwnBridgeTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
 };
 
 }  // namespace localbridge::test
