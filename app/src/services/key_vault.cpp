@@ -64,6 +64,7 @@ struct UnwrapWork {
         } catch (const VaultError& error) {
             outcome = error;
         } catch (...) {
+            // Memory running out in the middle of the key agreement fails it like a refusal.
             outcome = VaultError::passphraseRefused();
         }
     }
@@ -71,6 +72,7 @@ struct UnwrapWork {
     SecretBytes unwrap() const {
         const std::optional<P256PrivateKey> enclaveKey = standIn.unseal(passphrase);
         if (!enclaveKey) throw VaultError::passphraseRefused();
+        // A key agreement that fails is a refusal, as a failed presence check would be.
         SecretBytes key = [&] {
             try {
                 return wrappingKey(*enclaveKey, ephemeralKey);
