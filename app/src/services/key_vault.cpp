@@ -64,6 +64,7 @@ struct UnwrapWork {
         } catch (const VaultError& error) {
             outcome = error;
         } catch (...) {
+            // Memory running out in the middle of the key agreement fails it like a refusal.
             outcome = VaultError::passphraseRefused();
         }
     }
@@ -71,6 +72,7 @@ struct UnwrapWork {
     SecretBytes unwrap() const {
         const std::optional<P256PrivateKey> enclaveKey = standIn.unseal(passphrase);
         if (!enclaveKey) throw VaultError::passphraseRefused();
+        // A key agreement that fails is a refusal, as a failed presence check would be.
         SecretBytes key = [&] {
             try {
                 return wrappingKey(*enclaveKey, ephemeralKey);
@@ -206,7 +208,10 @@ QCoro::Task<SecretBytes> unwrapWalletKey(QString reason, VaultPrompt& prompt) {
     auto work = std::make_shared<UnwrapWork>(UnwrapWork{
         std::move(standIn), std::move(*passphrase), std::move(ephemeralKey), std::move(box), {}});
     passphrase.reset();
-    co_await QtConcurrent::run([work] { work->run(); });
+    // Named, not awaited as a temporary: g++ 12 destroys the temporaries of a co_await operand
+    // twice, which here would release `work` once too often.
+    QFuture<void> done = QtConcurrent::run([work] { work->run(); });
+    co_await done;
     if (auto* error = std::get_if<VaultError>(&work->outcome)) throw *error;
     co_return std::move(std::get<SecretBytes>(work->outcome));
 }

@@ -66,7 +66,8 @@ void storeWalletKey(QStringView keyHex, VaultPrompt& prompt, const VaultOptions&
 // The wallet key as 64 lower-case hexadecimal digits. Reads both files, asks `prompt` for the
 // passphrase with `reason` on the caller's thread, which must be the main thread, then
 // unseals the enclave key and unwraps on a worker thread (Argon2id, ECDH, HKDF, AES-GCM), so the
-// main thread keeps running. Nothing on disk changes.
+// main thread keeps running. `prompt` is asked before the first suspension, so it need only
+// outlive the call. Nothing on disk changes.
 // Throws VaultError: noWalletKey ("wallet-key.bin" missing, unreadable or of 65 bytes or fewer),
 // invalidPublicKey, boxTooShort (66 to 92 bytes), a file failure or damagedEnclaveKey for
 // "enclave-wrap.bin", passphraseRefused (cancelled, wrong passphrase, or altered bytes).

@@ -7,7 +7,7 @@
 
 namespace kesto {
 
-// A failure of the key vault. Every sentence the vault shows is made here.
+// A failure of the key vault. Every sentence of its failures is made here.
 class VaultError : public UserError {
   public:
     using UserError::UserError;

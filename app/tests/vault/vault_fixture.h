@@ -84,7 +84,13 @@ class VaultTest : public ::testing::Test {
         storeWalletKey(QString::fromLatin1(hex), prompt, options);
     }
 
-    VaultOptions options{.newVaultCost = PassphraseCost::minimum()};
+    static VaultOptions leastCost() {
+        VaultOptions options;
+        options.newVaultCost = PassphraseCost::minimum();
+        return options;
+    }
+
+    VaultOptions options = leastCost();
     ScriptedVaultPrompt prompt;
 };
 
