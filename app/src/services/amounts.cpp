@@ -1,6 +1,5 @@
 #include "services/amounts.h"
 
-#include <QList>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -52,9 +51,57 @@ bool isAsciiDigit(QChar ch) {
     return ch >= u'0' && ch <= u'9';
 }
 
-bool isDigits(QStringView text, qsizetype minimum, qsizetype maximum) {
-    return text.size() >= minimum && text.size() <= maximum &&
-           std::all_of(text.begin(), text.end(), isAsciiDigit);
+quint64 digitValue(QChar ch) {
+    return static_cast<quint64>(ch.unicode() - u'0');
+}
+
+// value × 10 + digit, or the largest count once that passes 64 bits.
+quint64 appendDigit(quint64 value, quint64 digit) {
+    return value > (maximumCount - digit) / 10 ? maximumCount : value * 10 + digit;
+}
+
+// A run of ASCII digits: how many, and their value (saturating past 64 bits).
+struct Digits {
+    quint64 value = 0;
+    qsizetype count = 0;
+
+    bool hasLength(qsizetype minimum, qsizetype maximum) const {
+        return count >= minimum && count <= maximum;
+    }
+};
+
+// Only ASCII digits; nothing for any other text.
+std::optional<Digits> plainDigits(QStringView text) {
+    Digits digits;
+    for (QChar ch : text) {
+        if (!isAsciiDigit(ch)) return std::nullopt;
+        digits = {appendDigit(digits.value, digitValue(ch)), digits.count + 1};
+    }
+    return digits;
+}
+
+// A whole part, where "," may stand only between groups of three digits after a first group of
+// one to three that doesn't begin with 0: "0,5" and "0,500" are decimals in much of the world,
+// not thousands. Nothing for any other text.
+std::optional<Digits> wholeDigits(QStringView text) {
+    Digits digits;
+    qsizetype group = 0;  // digits since the last ","
+    bool grouped = false;
+    for (QChar ch : text) {
+        if (ch == u',') {
+            const bool groupFits = grouped ? group == 3 : group >= 1 && group <= 3;
+            if (!groupFits || text.front() == u'0') return std::nullopt;
+            grouped = true;
+            group = 0;
+        } else if (isAsciiDigit(ch)) {
+            digits = {appendDigit(digits.value, digitValue(ch)), digits.count + 1};
+            ++group;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (grouped && group != 3) return std::nullopt;
+    return digits;
 }
 
 // Characters as the user sees them (grapheme clusters), not UTF-16 units.
@@ -75,22 +122,6 @@ QStringView trimmedOfSpaces(QStringView text) {
     return text;
 }
 
-// The whole part without its thousands separators: "," only between groups of three digits, the
-// first group of one to three not beginning with 0 ("0,5" and "0,500" are decimals in much of
-// the world, not thousands). Nothing when a "," stands anywhere else.
-std::optional<QString> withoutGrouping(QStringView whole) {
-    if (!whole.contains(u',')) return whole.toString();
-    const QList<QStringView> groups = whole.split(u',');
-    const QStringView leading = groups.front();
-    if (!isDigits(leading, 1, 3) || leading.front() == u'0') return std::nullopt;
-    QString digits = leading.toString();
-    for (qsizetype i = 1; i < groups.size(); ++i) {
-        if (!isDigits(groups[i], 3, 3)) return std::nullopt;
-        digits += groups[i];
-    }
-    return digits;
-}
-
 // The text without every occurrence of the given characters.
 QString without(QStringView text, QStringView dropped) {
     QString kept;
@@ -101,36 +132,39 @@ QString without(QStringView text, QStringView dropped) {
     return kept;
 }
 
-// Digits with an optional leading "+", saturating past 64 bits; nothing for any other text.
-std::optional<quint64> readUnsigned(QStringView text) {
-    if (text.startsWith(u'+')) text = text.sliced(1);
-    if (text.isEmpty()) return std::nullopt;
-    quint64 value = 0;
-    for (QChar ch : text) {
-        if (!isAsciiDigit(ch)) return std::nullopt;
-        const auto digit = static_cast<quint64>(ch.unicode() - u'0');
-        value = value > (maximumCount - digit) / 10 ? maximumCount : value * 10 + digit;
-    }
-    return value;
+// 10^n for n from 0 to 8.
+quint64 powerOfTen(qsizetype n) {
+    quint64 power = 1;
+    while (n-- > 0) power *= 10;
+    return power;
 }
 
 struct DecimalPieces {
     QStringView whole;
-    QStringView fraction;
+    std::optional<QStringView> fraction;
+    bool morePoints = false;  // a second "." follows the first
 };
 
-// Split at the first ".". A missing whole part reads as 0 (".5" is half, not five).
+// Split at the first ".".
 DecimalPieces splitAtPoint(QStringView text) {
     const qsizetype point = text.indexOf(u'.');
-    if (point < 0) return {text, {}};
-    return {text.first(point), text.sliced(point + 1)};
+    if (point < 0) return {text, std::nullopt};
+    return {text.first(point), text.sliced(point + 1), text.indexOf(u'.', point + 1) >= 0};
+}
+
+// Digits with an optional leading "+", saturating past 64 bits; nothing for any other text.
+std::optional<quint64> readUnsigned(QStringView text) {
+    if (text.startsWith(u'+')) text = text.sliced(1);
+    const std::optional<Digits> digits = plainDigits(text);
+    if (!digits || digits->count == 0) return std::nullopt;
+    return digits->value;
 }
 
 // The first eight decimals as litoshis, padded with zeros; 0 when they aren't all digits.
 quint64 fractionLitoshis(QStringView fraction) {
-    const QString eight =
-        fraction.first(std::min<qsizetype>(fraction.size(), 8)).toString().leftJustified(8, u'0');
-    return isDigits(eight, 8, 8) ? eight.toULongLong() : 0;
+    const std::optional<Digits> digits =
+        plainDigits(fraction.first(std::min<qsizetype>(fraction.size(), 8)));
+    return digits ? digits->value * powerOfTen(8 - digits->count) : 0;
 }
 
 // (n × usdCents + 50,000,000) / 100,000,000: the amount in cents, rounded half up.
@@ -140,18 +174,19 @@ Wide centsOf(quint64 litoshis, const LTCPrice& price) {
 
 quint64 parseLtc(QStringView text) {
     if (text.endsWith(u"ltc", Qt::CaseInsensitive)) text = trimmedOfSpaces(text.chopped(3));
-    const QList<QStringView> pieces = text.split(u'.');
-    if (pieces.size() > 2) fail(ltcMalformed);
-    const std::optional<QStringView> fraction =
-        pieces.size() == 2 ? std::optional(pieces[1]) : std::nullopt;
+    const DecimalPieces pieces = splitAtPoint(text);
+    if (pieces.morePoints) fail(ltcMalformed);
+    const std::optional<QStringView> fraction = pieces.fraction;
+    const std::optional<Digits> whole = wholeDigits(pieces.whole);
     if (fraction && fraction->contains(u',')) fail(ltcMalformed);
-    const std::optional<QString> whole = withoutGrouping(pieces[0]);
-    if (!whole) fail(ltcMalformed);
+    if (!whole && pieces.whole.contains(u',')) fail(ltcMalformed);
     if (fraction && fraction->size() > 8 && characterCount(*fraction) > 8) fail(ltcTooPrecise);
-    if (!isDigits(*whole, 1, 8) || (fraction && !isDigits(*fraction, 1, 8))) fail(ltcMalformed);
-    const quint64 decimals =
-        fraction ? fraction->toString().leftJustified(8, u'0').toULongLong() : 0;
-    return whole->toULongLong() * litoshisPerLtc + decimals;
+    const std::optional<Digits> decimals = fraction ? plainDigits(*fraction) : Digits{};
+    if (!whole || !whole->hasLength(1, 8) || !decimals ||
+        (fraction && !decimals->hasLength(1, 8))) {
+        fail(ltcMalformed);
+    }
+    return whole->value * litoshisPerLtc + decimals->value * powerOfTen(8 - decimals->count);
 }
 
 quint64 parseLitoshis(QStringView text) {
@@ -163,25 +198,28 @@ quint64 parseLitoshis(QStringView text) {
         }
     }
     if (cleaned.contains(u'.')) fail(litoshisFractional);
-    const std::optional<QString> digits = withoutGrouping(cleaned);
-    if (!digits || !isDigits(*digits, 1, 16)) fail(litoshisMalformed);
-    return digits->toULongLong();
+    const std::optional<Digits> digits = wholeDigits(cleaned);
+    if (!digits || !digits->hasLength(1, 16)) fail(litoshisMalformed);
+    return digits->value;
 }
 
 quint64 parseUsd(QStringView text, const std::optional<LTCPrice>& price, const QDateTime& now) {
     if (!price || !price->isUsable(now)) fail(priceUnavailable);
-    QString cleaned = without(text, u" ");
-    if (cleaned.startsWith(u'$')) cleaned.remove(0, 1);
-    const QList<QStringView> pieces = QStringView(cleaned).split(u'.');
-    if (pieces.size() > 2) fail(usdMalformed);
-    const QStringView centPiece = pieces.size() == 2 ? pieces[1] : QStringView(u"0");
-    const std::optional<QString> dollars = withoutGrouping(pieces[0]);
-    if (!dollars || !isDigits(*dollars, 1, 12) || !isDigits(centPiece, 1, 2)) fail(usdMalformed);
-    const quint64 cents =
-        dollars->toULongLong() * 100 + centPiece.toString().leftJustified(2, u'0').toULongLong();
-    const Wide amount = (Wide{cents} * litoshisPerLtc + price->usdCents / 2) / price->usdCents;
-    if (amount > maximumCount) fail(tooMuch);
-    return static_cast<quint64>(amount);
+    const QString cleaned = without(text, u" ");
+    QStringView amount = cleaned;
+    if (amount.startsWith(u'$')) amount = amount.sliced(1);
+    const DecimalPieces pieces = splitAtPoint(amount);
+    const std::optional<Digits> dollars = wholeDigits(pieces.whole);
+    const std::optional<Digits> cents = pieces.fraction ? plainDigits(*pieces.fraction) : Digits{};
+    if (pieces.morePoints || !dollars || !dollars->hasLength(1, 12) || !cents ||
+        (pieces.fraction && !cents->hasLength(1, 2))) {
+        fail(usdMalformed);
+    }
+    const quint64 totalCents = dollars->value * 100 + cents->value * powerOfTen(2 - cents->count);
+    const Wide litoshis =
+        (Wide{totalCents} * litoshisPerLtc + price->usdCents / 2) / price->usdCents;
+    if (litoshis > maximumCount) fail(tooMuch);
+    return static_cast<quint64>(litoshis);
 }
 
 }  // namespace
@@ -191,11 +229,17 @@ QString groupedNumber(quint64 n) {
 }
 
 QString ltcText(quint64 litoshis) {
-    QString fraction = paddedDigits(litoshis % litoshisPerLtc, 8);
-    while (fraction.endsWith(u'0')) fraction.chop(1);
     QString text = groupedNumber(litoshis / litoshisPerLtc);
-    if (!fraction.isEmpty()) text += u'.' + fraction;
-    return text;
+    quint64 fraction = litoshis % litoshisPerLtc;
+    if (fraction == 0) return text;
+    char decimals[8];
+    for (qsizetype i = 7; i >= 0; --i) {
+        decimals[i] = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+    }
+    qsizetype length = 8;
+    while (decimals[length - 1] == '0') --length;
+    return text + u'.' + QLatin1StringView(decimals, length);
 }
 
 QString usdText(quint64 litoshis, const LTCPrice& price) {
@@ -208,7 +252,7 @@ QString usdText(quint64 litoshis, const LTCPrice& price) {
 quint64 litoshisFromDecimal(QStringView text) {
     const DecimalPieces pieces = splitAtPoint(text);
     const quint64 whole = readUnsigned(pieces.whole).value_or(0);
-    const quint64 fraction = fractionLitoshis(pieces.fraction);
+    const quint64 fraction = pieces.fraction ? fractionLitoshis(*pieces.fraction) : 0;
     if (whole > (maximumCount - fraction) / litoshisPerLtc) return maximumCount;
     return whole * litoshisPerLtc + fraction;
 }
@@ -256,7 +300,7 @@ QString formatDecimalAmount(QStringView text) {
     const bool negative = text.startsWith(u'-');
     const DecimalPieces pieces = splitAtPoint(negative ? text.sliced(1) : text);
     const quint64 whole = readUnsigned(pieces.whole).value_or(0);
-    QStringView fraction = pieces.fraction;
+    QStringView fraction = pieces.fraction.value_or(QStringView());
     while (fraction.endsWith(u'0')) fraction.chop(1);
     QString formatted = negative ? QStringLiteral("\u2212") : QString();
     formatted += groupedNumber(whole);

@@ -38,11 +38,11 @@ struct SignedLitoshis {
 // n in decimal digits grouped in threes with ",": 1234567 gives "1,234,567".
 QString groupedNumber(quint64 n);
 
-// n litoshis in LTC, without trailing zeros after the point: 123456789012 gives
-// "1,234.56789012", 100000000 gives "1".
+// An amount in LTC, without trailing zeros after the point: 123456789012 litoshis give
+// "1,234.56789012", 100000000 give "1".
 QString ltcText(quint64 litoshis);
 
-// n litoshis in dollars at `price`, rounded half up to the cent: "$80.00", or "< $0.01" for a
+// An amount in dollars at `price`, rounded half up to the cent: "$80.00", or "< $0.01" for a
 // positive amount under half a cent. The price's age is not checked here.
 QString usdText(quint64 litoshis, const LTCPrice& price);
 
@@ -60,7 +60,7 @@ quint64 litoshisFromDecimal(QStringView text);
 quint64 parseAmount(QStringView text, AmountUnit unit, const std::optional<LTCPrice>& price,
                     const QDateTime& now);
 
-// The text an amount field shows for n litoshis after its unit changes to `unit`: no grouping,
+// The text an amount field shows for an amount after its unit changes to `unit`: no grouping,
 // no "$". Dollars give nothing without a price usable at `now`.
 std::optional<QString> editText(quint64 litoshis, AmountUnit unit,
                                 const std::optional<LTCPrice>& price,

@@ -1,5 +1,7 @@
 #include "services/json_decoding.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace kesto {
@@ -53,6 +55,11 @@ void throwWrongType(const QJsonValue& value, const JsonPath& at, QLatin1StringVi
                        QStringLiteral(" where ") + expected + QStringLiteral(" is expected"));
 }
 
+void throwUnexpectedText(const QString& text, const JsonPath& at, QLatin1StringView expected) {
+    throwDecodingError(subject(at) + QStringLiteral(" holds \"") + text +
+                       QStringLiteral("\" where ") + expected + QStringLiteral(" is expected"));
+}
+
 QString JsonValueDecoder<QString>::decode(const QJsonValue& value, const JsonPath& at) {
     if (!value.isString()) throwWrongType(value, at, QLatin1StringView("text"));
     return value.toString();
@@ -61,16 +68,19 @@ QString JsonValueDecoder<QString>::decode(const QJsonValue& value, const JsonPat
 qint64 JsonValueDecoder<qint64>::decode(const QJsonValue& value, const JsonPath& at) {
     const QLatin1StringView expected("a whole number");
     if (!value.isDouble()) throwWrongType(value, at, expected);
-    // The reader keeps an integer written without a fraction or exponent in 64 bits; a double
-    // counts only when it is a whole number that fits. Two defaults tell a failure from a 0.
+    // QJsonDocument keeps an integer written without a fraction or exponent in 64 bits, and
+    // anything else as a double, which counts only when it is a whole number that fits. Two
+    // defaults tell a failure from a 0.
     const qint64 whole = value.toInteger(0);
     if (whole != 0 || value.toInteger(1) == 0) return whole;
     const double number = value.toDouble();
     if (std::isfinite(number) && std::trunc(number) == number) {
-        throwDecodingError(subject(at) + QStringLiteral(" holds ") + QString::number(number) +
-                           QStringLiteral(", which is beyond the range of a whole number"));
+        throwDecodingError(subject(at) + QStringLiteral(" holds ") +
+                           QString::number(number, 'g', QLocale::FloatingPointShortest) +
+                           QStringLiteral(", beyond the 64-bit range of a whole number"));
     }
-    throwDecodingError(subject(at) + QStringLiteral(" holds ") + QString::number(number) +
+    throwDecodingError(subject(at) + QStringLiteral(" holds ") +
+                       QString::number(number, 'g', QLocale::FloatingPointShortest) +
                        QStringLiteral(" where ") + expected + QStringLiteral(" is expected"));
 }
 

@@ -38,6 +38,8 @@ class JsonPath {
 [[noreturn]] void throwMissingKey(const JsonPath& at);
 [[noreturn]] void throwWrongType(const QJsonValue& value, const JsonPath& at,
                                  QLatin1StringView expected);
+[[noreturn]] void throwUnexpectedText(const QString& text, const JsonPath& at,
+                                      QLatin1StringView expected);
 
 // How one JSON value becomes a T: records decode through their own `T::fromJson`.
 template <class T>
@@ -118,7 +120,7 @@ class JsonObjectReader {
 
   private:
     QJsonObject object_;
-    const JsonPath& at_;
+    JsonPath at_;
 };
 
 }  // namespace kesto

@@ -17,4 +17,15 @@ std::optional<Network> networkFromRawText(QStringView text) {
     return std::nullopt;
 }
 
+QJsonValue toJson(Network network) {
+    return rawText(network);
+}
+
+Network JsonValueDecoder<Network>::decode(const QJsonValue& value, const JsonPath& at) {
+    const QString text = JsonValueDecoder<QString>::decode(value, at);
+    const std::optional<Network> network = networkFromRawText(text);
+    if (!network) throwUnexpectedText(text, at, QLatin1StringView("\"kesto\" or \"litecoin\""));
+    return *network;
+}
+
 }  // namespace kesto

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QJsonValue>
 #include <QString>
 #include <QStringView>
 
 #include <array>
 #include <optional>
+
+#include "services/json_decoding.h"
 
 namespace kesto {
 
@@ -21,5 +24,14 @@ QString displayName(Network network);
 
 // The network whose raw text is exactly `text` (case-sensitive), or nothing.
 std::optional<Network> networkFromRawText(QStringView text);
+
+// The JSON form: the raw text as a JSON string.
+QJsonValue toJson(Network network);
+
+// Reads the JSON form; any other value fails.
+template <>
+struct JsonValueDecoder<Network> {
+    static Network decode(const QJsonValue& value, const JsonPath& at);
+};
 
 }  // namespace kesto
