@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringView>
+#include <QtGlobal>
+
+#include <optional>
+
+#include "services/amount_unit.h"
+#include "services/price.h"
+#include "services/user_error.h"
+
+// Amounts are counts of litoshis (1 LTC = 100,000,000 litoshis). The application's own texts
+// group whole digits in threes with "," whatever the locale, with "." as the point.
+
+namespace kesto {
+
+inline constexpr quint64 litoshisPerLtc = 100'000'000;
+
+// The largest amount `parseAmount` accepts: 84 million LTC.
+inline constexpr quint64 maximumAmount = 84'000'000 * litoshisPerLtc;
+
+// What `parseAmount` throws: one finished sentence for the user.
+class UnitError : public UserError {
+  public:
+    using UserError::UserError;
+};
+
+// A decimal LTC text read leniently: its size in litoshis and whether it began with "-".
+struct SignedLitoshis {
+    quint64 litoshis = 0;
+    bool negative = false;
+
+    bool operator==(const SignedLitoshis&) const = default;
+};
+
+// n in decimal digits grouped in threes with ",": 1234567 gives "1,234,567".
+QString groupedNumber(quint64 n);
+
+// n litoshis in LTC, without trailing zeros after the point: 123456789012 gives
+// "1,234.56789012", 100000000 gives "1".
+QString ltcText(quint64 litoshis);
+
+// n litoshis in dollars at `price`, rounded half up to the cent: "$80.00", or "< $0.01" for a
+// positive amount under half a cent. The price's age is not checked here.
+QString usdText(quint64 litoshis, const LTCPrice& price);
+
+// A decimal LTC text as the bridge sends it ("0.025", "-1.5") in litoshis. Lenient: a part that
+// doesn't read counts as 0, digits past the eighth decimal are cut, and an amount past 64 bits
+// gives the largest count.
+SignedLitoshis decimalLitoshis(QStringView text);
+
+// The same reader without a sign: a leading "-" makes the whole part 0.
+quint64 litoshisFromDecimal(QStringView text);
+
+// What the user typed in `unit`, in litoshis. Dollars need a price usable at `now`. Accepts ","
+// only between groups of three whole digits.
+// Throws: UnitError with the sentence to show.
+quint64 parseAmount(QStringView text, AmountUnit unit, const std::optional<LTCPrice>& price,
+                    const QDateTime& now);
+
+// The text an amount field shows for n litoshis after its unit changes to `unit`: no grouping,
+// no "$". Dollars give nothing without a price usable at `now`.
+std::optional<QString> editText(quint64 litoshis, AmountUnit unit,
+                                const std::optional<LTCPrice>& price,
+                                const QDateTime& now = QDateTime::currentDateTimeUtc());
+
+// A decimal LTC text from the bridge made readable: "1234.50000000" gives "1,234.5" and "-0.10"
+// gives "−0.1" (U+2212). Grouped with "," as every amount text of the application.
+QString formatDecimalAmount(QStringView text);
+
+}  // namespace kesto

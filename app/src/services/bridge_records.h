@@ -1,0 +1,222 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <vector>
+
+#include "services/amounts.h"
+#include "services/json_decoding.h"
+#include "services/user_error.h"
+
+// The records in which the bridge answers. Each `fromJson` reads one JSON value strictly: a
+// missing key, a null in a required field or a value of another type fails the whole answer
+// with a DecodingError that names the key; optional fields may be absent or null.
+
+namespace kesto {
+
+// The failure of a bridge request: the HTTP status of the answer that failed, or 0 when no
+// answer came or a successful answer lacked what was expected.
+class APIError : public UserError {
+  public:
+    APIError(int status, QString message) : UserError(std::move(message)), status_(status) {}
+
+    int status() const noexcept { return status_; }
+
+  private:
+    int status_;
+};
+
+// The bridge's multisig signer set.
+struct Signers {
+    qint64 required = 0;
+    std::vector<QString> publicKeys;  // hex, in the bridge's order
+
+    static Signers fromJson(const QJsonValue& value, const JsonPath& at = {});
+};
+
+// The answer of "api/info": the bridge's fixed parameters. Amounts are decimal LTC texts.
+struct BridgeInfo {
+    struct ConfirmationTier {
+        QString upTo;  // the largest deposit this tier covers, inclusive
+        qint64 confirmations = 0;
+
+        static ConfirmationTier fromJson(const QJsonValue& value, const JsonPath& at = {});
+    };
+
+    QString litecoinNetwork;
+    QString kestoNetwork;
+    QString pegAddress;
+    QString reserveAddress;
+    Signers signers;
+    qint64 depositConfirmations = 0;
+    QString vmFee;
+    std::optional<qint64> ltcFeeRate;  // litoshis per virtual byte
+    std::optional<QString> payoutFee;
+    QString minDeposit;
+    QString minPegOut;
+    QString maxDeposit;  // zero means no limit
+    QString maxCirculating;
+    std::optional<bool> ltcWallet;
+    std::optional<std::vector<ConfirmationTier>> confirmationTiers;
+
+    static BridgeInfo fromJson(const QJsonValue& value, const JsonPath& at = {});
+
+    // The Litecoin confirmations a deposit of `amount` litoshis needs: the first tier, in the
+    // bridge's order, that covers it, else `depositConfirmations`.
+    qint64 confirmations(quint64 amount) const;
+
+    // One sentence on the confirmations deposits need, such as "1 confirmation for up to 0.1
+    // LTC, 3 for up to 1 LTC, and 6 for anything larger". Formats in the current locale.
+    QString confirmationsSummary() const;
+};
+
+// The answer of "api/status": the bridge's changing state.
+struct BridgeStatus {
+    struct Sync {
+        qint64 headers = 0;
+        double progress = 0;  // from 0 to 1
+        bool syncing = false;
+
+        static Sync fromJson(const QJsonValue& value, const JsonPath& at = {});
+    };
+
+    struct Audit {
+        QString locked;
+        QString circulating;
+        bool solvent = false;
+
+        static Audit fromJson(const QJsonValue& value, const JsonPath& at = {});
+    };
+
+    struct Pause {
+        QString reason;
+
+        static Pause fromJson(const QJsonValue& value, const JsonPath& at = {});
+    };
+
+    qint64 kestoHeight = 0;
+    qint64 litecoinHeight = 0;
+    std::optional<Sync> litecoinSync;
+    std::optional<Audit> audit;
+    std::optional<Pause> paused;              // present while the bridge is paused
+    std::optional<qint64> litecoinBlockTime;  // seconds since 1970
+
+    static BridgeStatus fromJson(const QJsonValue& value, const JsonPath& at = {});
+};
+
+// One unspent coin.
+struct Utxo {
+    QString txid;  // display order
+    qint64 vout = 0;
+    QString value;   // a count of litoshis in decimal digits
+    QString script;  // hex
+    qint64 confirmations = 0;
+
+    static Utxo fromJson(const QJsonValue& value, const JsonPath& at = {});
+
+    bool operator==(const Utxo&) const = default;
+};
+
+size_t qHash(const Utxo& utxo, size_t seed = 0) noexcept;
+
+// One transaction of an address.
+struct HistoryEntry {
+    QString txid;
+    QString net;  // decimal LTC, with a leading "-" when the balance went down
+    qint64 confirmations = 0;
+    std::optional<qint64> time;
+
+    static HistoryEntry fromJson(const QJsonValue& value, const JsonPath& at = {});
+
+    const QString& id() const { return txid; }
+
+    bool operator==(const HistoryEntry&) const = default;
+};
+
+size_t qHash(const HistoryEntry& entry, size_t seed = 0) noexcept;
+
+// The answer of "api/address/" and "api/ltc/address/": one address as its chain sees it.
+struct AddressView {
+    QString address;
+    QString confirmed;  // decimal LTC
+    QString pending;    // decimal LTC
+    std::vector<Utxo> utxos;
+    std::vector<HistoryEntry> history;
+
+    static AddressView fromJson(const QJsonValue& value, const JsonPath& at = {});
+};
+
+// One deposit the bridge has seen, an element of the answer of "api/deposits/".
+struct DepositEntry {
+    QString txid;
+    qint64 vout = 0;
+    QString amount;  // decimal LTC
+    qint64 confirmations = 0;
+    qint64 required = 0;
+    QString status;
+    std::optional<QString> reason;    // why a "held" deposit is held for a refund
+    std::optional<QString> credited;  // decimal LTC
+    std::optional<QString> creditTxid;
+
+    static DepositEntry fromJson(const QJsonValue& value, const JsonPath& at = {});
+
+    // txid + ":" + vout, such as "…:0"; the model keys deposit states by the same text.
+    QString id() const;
+};
+
+// The answer of "api/pegout/": the state of one withdrawal.
+struct PegOutStatus {
+    QString status;
+    std::optional<QString> pays;  // decimal LTC
+    std::optional<QString> paymentTxid;
+    std::optional<qint64> paymentConfirmations;
+
+    static PegOutStatus fromJson(const QJsonValue& value, const JsonPath& at = {});
+};
+
+// The body of POST "api/ltc/scan".
+struct ScanRequest {
+    std::vector<QString> addresses;
+
+    // {"addresses": [...]}
+    QJsonObject toJson() const;
+};
+
+// One coin a scan found.
+struct ScannedCoin {
+    QString txid;
+    qint64 vout = 0;
+    QString script;  // hex
+    QString value;   // a count of litoshis in decimal digits
+    std::optional<qint64> height;
+
+    static ScannedCoin fromJson(const QJsonValue& value, const JsonPath& at = {});
+
+    bool operator==(const ScannedCoin&) const = default;
+};
+
+size_t qHash(const ScannedCoin& coin, size_t seed = 0) noexcept;
+
+// The answer of "api/ltc/scan/": how a coin scan goes.
+struct ScanStatus {
+    QString status;                  // "running", "done" or "failed"
+    std::optional<double> progress;  // percent
+    std::optional<std::vector<ScannedCoin>> utxos;
+    std::optional<QString> error;
+
+    static ScanStatus fromJson(const QJsonValue& value, const JsonPath& at = {});
+};
+
+// Any JSON value, kept as nothing: the type of an answer that is dropped.
+struct AnyCodable {
+    static AnyCodable fromJson(const QJsonValue&, const JsonPath& = {}) noexcept { return {}; }
+};
+
+// n, then " confirmation", then "s" unless n is 1.
+QString confirmationsText(qint64 n);
+
+}  // namespace kesto

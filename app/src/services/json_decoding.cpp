@@ -1,0 +1,92 @@
+#include "services/json_decoding.h"
+
+#include <cmath>
+
+namespace kesto {
+namespace {
+
+QLatin1StringView kindOf(const QJsonValue& value) {
+    switch (value.type()) {
+        case QJsonValue::Null:
+            return QLatin1StringView("null");
+        case QJsonValue::Bool:
+            return QLatin1StringView("a boolean");
+        case QJsonValue::Double:
+            return QLatin1StringView("a number");
+        case QJsonValue::String:
+            return QLatin1StringView("text");
+        case QJsonValue::Array:
+            return QLatin1StringView("an array");
+        case QJsonValue::Object:
+            return QLatin1StringView("an object");
+        case QJsonValue::Undefined:
+            break;
+    }
+    return QLatin1StringView("nothing");
+}
+
+// `"signers.required"`, or "the answer" for the top level.
+QString subject(const JsonPath& at) {
+    return at.isRoot() ? QStringLiteral("the answer") : u'"' + at.text() + u'"';
+}
+
+[[noreturn]] void throwDecodingError(QString message) {
+    throw DecodingError(std::move(message));
+}
+
+}  // namespace
+
+QString JsonPath::text() const {
+    if (parent_ == nullptr) return {};
+    QString path = parent_->text();
+    if (index_ >= 0) return path + u'[' + QString::number(index_) + u']';
+    if (!path.isEmpty()) path += u'.';
+    return path + key_;
+}
+
+void throwMissingKey(const JsonPath& at) {
+    throwDecodingError(subject(at) + QStringLiteral(" is missing"));
+}
+
+void throwWrongType(const QJsonValue& value, const JsonPath& at, QLatin1StringView expected) {
+    throwDecodingError(subject(at) + QStringLiteral(" holds ") + kindOf(value) +
+                       QStringLiteral(" where ") + expected + QStringLiteral(" is expected"));
+}
+
+QString JsonValueDecoder<QString>::decode(const QJsonValue& value, const JsonPath& at) {
+    if (!value.isString()) throwWrongType(value, at, QLatin1StringView("text"));
+    return value.toString();
+}
+
+qint64 JsonValueDecoder<qint64>::decode(const QJsonValue& value, const JsonPath& at) {
+    const QLatin1StringView expected("a whole number");
+    if (!value.isDouble()) throwWrongType(value, at, expected);
+    // The reader keeps an integer written without a fraction or exponent in 64 bits; a double
+    // counts only when it is a whole number that fits. Two defaults tell a failure from a 0.
+    const qint64 whole = value.toInteger(0);
+    if (whole != 0 || value.toInteger(1) == 0) return whole;
+    const double number = value.toDouble();
+    if (std::isfinite(number) && std::trunc(number) == number) {
+        throwDecodingError(subject(at) + QStringLiteral(" holds ") + QString::number(number) +
+                           QStringLiteral(", which is beyond the range of a whole number"));
+    }
+    throwDecodingError(subject(at) + QStringLiteral(" holds ") + QString::number(number) +
+                       QStringLiteral(" where ") + expected + QStringLiteral(" is expected"));
+}
+
+double JsonValueDecoder<double>::decode(const QJsonValue& value, const JsonPath& at) {
+    if (!value.isDouble()) throwWrongType(value, at, QLatin1StringView("a number"));
+    return value.toDouble();
+}
+
+bool JsonValueDecoder<bool>::decode(const QJsonValue& value, const JsonPath& at) {
+    if (!value.isBool()) throwWrongType(value, at, QLatin1StringView("true or false"));
+    return value.toBool();
+}
+
+JsonObjectReader::JsonObjectReader(const QJsonValue& value, const JsonPath& at) : at_(at) {
+    if (!value.isObject()) throwWrongType(value, at, QLatin1StringView("an object"));
+    object_ = value.toObject();
+}
+
+}  // namespace kesto
