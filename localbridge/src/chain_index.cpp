@@ -98,7 +98,6 @@ void ChainIndex::State::add_block(BlockData block, std::int64_t height) {
     for (IndexedTx& tx : block.txs) {
         tx.height = height;
         tx.time = block.time;
-        tx.order = next_order++;
         std::set<std::string> touched;
         for (const OutPoint& input : tx.inputs) {
             spent_by[input] = tx.txid;

@@ -28,7 +28,6 @@ struct IndexedTx {
     std::vector<TxOutput> outputs;
     std::optional<std::int64_t> height;  // none while in the mempool
     std::int64_t time = 0;               // the block's time, or when the mempool took it
-    std::uint64_t order = 0;             // chain order of confirmed transactions
 };
 
 // A transaction found by a lookup, with its confirmations (0 in the mempool).
@@ -67,7 +66,6 @@ struct Landed {
     };
     std::vector<Block> blocks;
     std::vector<std::string> transactions;  // new in the mempool
-    bool empty() const { return blocks.empty() && transactions.empty(); }
 };
 
 // Every block and the mempool of one node, indexed by output script.  One thread updates it;
@@ -98,7 +96,6 @@ class ChainIndex {
     struct State {
         std::vector<std::string> block_hashes;  // by height, from 1 on
         std::int64_t tip_time = 0;
-        std::uint64_t next_order = 0;
         std::unordered_map<std::string, IndexedTx> confirmed;
         std::map<OutPoint, std::string> spent_by;
         std::unordered_map<std::string, std::vector<std::string>> by_script;  // chain order
