@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace dwc;
 
-const fs::path shared_wallets = fs::path(KESTO_SHARED_DIR) / "fixtures" / "wallets";
+const fs::path real_wallets = KESTO_WALLETS_DIR;
 // The reader's own generated fixtures, beside this program's source.
 const fs::path generated_wallets = fs::path(__FILE__).parent_path().parent_path() / "walletdat" / "tests" / "data" / "generated";
 
@@ -40,7 +40,7 @@ struct WalletCase {
     const char* passphrase;
 };
 
-const WalletCase sqlite_fixture{shared_wallets / "bitcoincore-0.21.1-wallet.dat", "btcr-test-password"};
+const WalletCase sqlite_fixture{real_wallets / "bitcoincore-0.21.1-wallet.dat", "btcr-test-password"};
 const WalletCase generated_descriptors{generated_wallets / "keys-bip.sqlite", "fixture-pass"};
 
 // Returns: the kind of each scan key the open gave.
@@ -116,7 +116,7 @@ struct SweepFixture {
 SweepFixture make_sweep(std::size_t coins) {
     SweepFixture f;
     auto opened = session::open(session::walletdat_reader(), bench_store(),
-                                (shared_wallets / "ltc-regtest-plain-wallet.dat").string(), std::nullopt, 50);
+                                (real_wallets / "ltc-regtest-plain-wallet.dat").string(), std::nullopt, 50);
     if (!opened) {
         f.failure = opened.error().message;
         return f;

@@ -15,7 +15,7 @@
 namespace dwc::session {
 namespace {
 
-const std::filesystem::path wallets = std::filesystem::path(KESTO_SHARED_DIR) / "fixtures" / "wallets";
+const std::filesystem::path wallets = KESTO_WALLETS_DIR;
 
 void no_thread(SessionStore&) {}
 
@@ -47,9 +47,6 @@ const RealWallet real_wallets[] = {
 
 class RealWallets : public ::testing::TestWithParam<RealWallet> {
 protected:
-    void SetUp() override {
-        if (!std::filesystem::is_directory(wallets)) GTEST_SKIP() << "no shared wallet fixtures at " << wallets;
-    }
     testing::FakeClock clock;
     SessionStore store{clock, no_thread};
 };
@@ -104,7 +101,6 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, RealWallets, ::testing::ValuesIn(real_wallets
 // Every coin the node listed for its regtest wallets pays an address the session holds a key
 // for, under the node's own address text.
 TEST(RealWalletCoins, NodesCoinsAreAllAmongTheSessionAddresses) {
-    if (!std::filesystem::is_directory(wallets)) GTEST_SKIP() << "no shared wallet fixtures";
     testing::FakeClock clock;
     SessionStore store(clock, no_thread);
     struct Node {

@@ -18,7 +18,7 @@ namespace {
 
 using nlohmann::json;
 
-const std::filesystem::path wallets = std::filesystem::path(KESTO_SHARED_DIR) / "fixtures" / "wallets";
+const std::filesystem::path wallets = KESTO_WALLETS_DIR;
 const std::string gone = "the imported wallet was closed or timed out; open it again";
 
 json call(const json& request) {
@@ -30,12 +30,7 @@ json call(const json& request) {
 
 std::string wallet(const char* name) { return (wallets / name).string(); }
 
-class WalletFileRequests : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!std::filesystem::is_directory(wallets)) GTEST_SKIP() << "no shared wallet fixtures at " << wallets;
-    }
-};
+class WalletFileRequests : public ::testing::Test {};
 
 TEST_F(WalletFileRequests, InspectAnswers) {
     struct Case {

@@ -15,7 +15,7 @@ namespace {
 using walletdat::StorageFormat;
 using walletdat::WalletNetwork;
 
-const std::filesystem::path wallets = std::filesystem::path(KESTO_SHARED_DIR) / "fixtures" / "wallets";
+const std::filesystem::path wallets = KESTO_WALLETS_DIR;
 
 // What the folder's README says of each file.
 struct RealWallet {
@@ -54,9 +54,6 @@ std::map<std::string, std::size_t> stored_types(const std::string& path) {
 }
 
 TEST(RealWallets, EveryFileLoadsWithTheRecordsItsReadmeGives) {
-    if (!std::filesystem::is_directory(wallets)) {
-        GTEST_SKIP() << "no real wallet files at " << wallets << " (they exist only in the shared workplace)";
-    }
     auto before = folder_state(wallets);
     for (const RealWallet& w : real_wallets) {
         std::string path = (wallets / w.file).string();
@@ -85,7 +82,6 @@ TEST(RealWallets, EveryFileLoadsWithTheRecordsItsReadmeGives) {
 
 TEST(RealWallets, TheDescriptorWalletKeepsItsRanges) {
     std::string path = (wallets / "bitcoincore-0.21.1-wallet.dat").string();
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no real wallet files at " << wallets;
     auto file = walletdat::load(path);
     ASSERT_TRUE(file) << file.error().display();
     for (const auto& descriptor : file->descriptors) {
