@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "bdb/reader.h"
 #include "dwc.h"
 #include "lib/key.h"
 #include "support/regtest_node.h"
@@ -135,14 +140,30 @@ TEST_F(RegtestSessions, SweepsCopiesOfTheNodesOwnWalletPlainAndEncrypted) {
     sweep_copy(encrypted, "kesto sessions e2e", true, second);
 }
 
-TEST_F(RegtestSessions, LiveWalletOfTheRunningNodeIsInUse) {
+// The node resets its wallet's log sequence numbers at each periodic flush, so the file looks
+// cleanly closed while the node still has it open; its lock on ".walletlock" tells.
+TEST_F(RegtestSessions, LiveWalletOfTheRunningNodeIsInUseEvenWhenFlushed) {
     const auto live = node().datadir() / "regtest" / "wallets" / "kesto" / "wallet.dat";
     ASSERT_TRUE(std::filesystem::exists(live)) << live;
-    const json answer = call_core({{"op", "openWalletDat"}, {"path", live.string()}});
-    EXPECT_EQ(answer.at("code"), "inUse") << answer;
-    EXPECT_EQ(answer.at("error"),
-              "The wallet is open in Litecoin Core or was not closed cleanly. Quit Litecoin Core (or use a copy "
-              "made with backupwallet) and try again.");
+    node().new_address();
+    const auto looks_closed = [&] {
+        std::ifstream in(live, std::ios::binary);
+        const std::vector<std::uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return walletdat::bdb::read_records(image).ok();
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!looks_closed() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(looks_closed()) << "the node did not flush its wallet within a minute";
+
+    for (const char* op : {"inspectWalletDat", "openWalletDat"}) {
+        const json answer = call_core({{"op", op}, {"path", live.string()}});
+        EXPECT_EQ(answer.at("code"), "inUse") << op << answer;
+        EXPECT_EQ(answer.at("error"),
+                  "The wallet is open in Litecoin Core or was not closed cleanly. Quit Litecoin Core (or use a "
+                  "copy made with backupwallet) and try again.")
+            << op;
+    }
 }
 
 }  // namespace
