@@ -17,6 +17,7 @@
 
 #include "crypto/hash.h"
 #include "encoding/hex.h"
+#include "extract/wallet_keys.h"
 #include "keys/secret.h"
 
 namespace walletdat::testing {
@@ -40,7 +41,9 @@ inline nlohmann::json read_vectors(const std::string& name) {
 }
 
 // Wallet files written by real node software, copied into the test data.
-inline std::filesystem::path real_wallets() { return KESTO_WALLETS_DIR; }
+inline std::filesystem::path real_wallets() {
+    return KESTO_WALLETS_DIR;
+}
 
 // AES-256-CBC with PKCS#7 padding, as wallets encrypt keys.
 inline std::vector<std::uint8_t> aes256_cbc_encrypt(ByteView key, ByteView iv, ByteView plain) {
@@ -95,6 +98,16 @@ inline std::vector<std::uint8_t> der_key(const Secret& secret, std::size_t secre
 
 inline ByteView text_bytes(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// What extract gives for the file; a refusal throws.
+inline Extracted extracted_from(const WalletFile& wallet,
+                                std::optional<std::string_view> passphrase) {
+    std::optional<ByteView> bytes;
+    if (passphrase) bytes = text_bytes(*passphrase);
+    auto extracted = extract(wallet, bytes);
+    if (!extracted) throw std::runtime_error(extracted.error().display());
+    return std::move(*extracted);
 }
 
 }  // namespace walletdat::testing

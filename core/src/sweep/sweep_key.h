@@ -58,6 +58,16 @@ struct SweepKey {
     kesto::Result<KeyAddresses> addresses() const;
 };
 
+/* The destination of one kind of a public key, as SweepKey::destination gives it for the key
+ * whose public key it is.
+ *
+ * Returns: the destination, nothing for every kind but p2pkh of a key that is not of 33
+ *          bytes, or the Taproot output key's failure.
+ * In:      public_key: a valid SEC 1 encoding, 33 or 65 bytes.
+ */
+kesto::Result<std::optional<Destination>> public_key_destination(
+    std::span<const std::uint8_t> public_key, AddressKind kind);
+
 namespace sweep {
 
 // Returns: the addresses of every key in list order, or the failure of the first key whose

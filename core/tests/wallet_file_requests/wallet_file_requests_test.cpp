@@ -58,7 +58,7 @@ TEST_F(WalletFileRequests, WalletFileFailuresCarryACode) {
     const Case cases[] = {
         {{{"op", "inspectWalletDat"}, {"path", wallet("no-such-wallet.dat")}}, "io", "The wallet file could not be read: "},
         {{{"op", "openWalletDat"}, {"path", wallet("no-such-wallet.dat")}}, "io", "The wallet file could not be read: "},
-        {{{"op", "inspectWalletDat"}, {"path", wallet("README.md")}}, "notAWallet",
+        {{{"op", "inspectWalletDat"}, {"path", wallet("ltc-regtest-plain-dumpwallet.txt")}}, "notAWallet",
          "This file is not a Litecoin Core (or Bitcoin Core) wallet."},
         {{{"op", "openWalletDat"}, {"path", encrypted}}, "encrypted", "This wallet is encrypted. Enter its passphrase."},
         {{{"op", "openWalletDat"}, {"path", encrypted}, {"passphrase", "not it"}}, "wrongPassphrase",

@@ -16,8 +16,8 @@
 #include "descriptor/tokens.h"
 #include "encoding/base58.h"
 #include "encoding/bech32.h"
+#include "key_fixtures.h"
 #include "storage/load.h"
-#include "wallet_extract.h"
 
 namespace walletdat {
 namespace {
@@ -102,7 +102,7 @@ TEST_P(LitecoinRegtestWallets, GiveTheNodesKeysAndAddresses) {
     const LitecoinWallet& c = GetParam();
     auto wallet = load((real_wallets() / c.file).string());
     ASSERT_TRUE(wallet) << wallet.error().display();
-    const Extracted extracted = testing::extract(*wallet, c.passphrase);
+    const Extracted extracted = testing::extracted_from(*wallet, c.passphrase);
     ASSERT_EQ(extracted.info.network, WalletNetwork::Regtest);
 
     std::map<std::string, std::set<std::string>> ours;
@@ -201,7 +201,7 @@ TEST(BitcoinCoreDescriptorWallet, GivesItsSixDescriptorsAndTheirChains) {
     const auto path = real_wallets() / "bitcoincore-0.21.1-wallet.dat";
     auto wallet = load(path.string());
     ASSERT_TRUE(wallet) << wallet.error().display();
-    const Extracted extracted = testing::extract(*wallet, "btcr-test-password");
+    const Extracted extracted = testing::extracted_from(*wallet, "btcr-test-password");
     ASSERT_EQ(extracted.info.network, WalletNetwork::Mainnet);
     ASSERT_EQ(extracted.info.descriptors.size(), 6u);
 
