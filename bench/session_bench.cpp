@@ -2,6 +2,7 @@
 // a session sweep holds the store's lock.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -120,6 +121,31 @@ BENCHMARK_CAPTURE(BM_OpenParts, generated_descriptors, generated_descriptors)
 // The floor of opening an encrypted legacy wallet: one unlock of the file, then for every
 // encrypted key one AES decryption (with its IV), one public key and the hash160 of each of
 // its three addresses (P2PKH, P2SH-P2WPKH's redeem script, P2WPKH).
+bool legacy_floor_once(const walletdat::WalletFile& file, walletdat::ByteView passphrase,
+                       benchmark::State& state) {
+    auto master = walletdat::unlock(file, passphrase);
+    if (!master) {
+        state.SkipWithError(master.error().display().c_str());
+        return false;
+    }
+    for (const auto& record : file.crypted_keys) {
+        const kesto::Hash256 iv = kesto::sha256d(record.public_key);
+        auto plain = walletdat::aes256_cbc_decrypt(master->span(),
+                                                   std::span<const std::uint8_t, 16>(iv.data(), 16),
+                                                   record.encrypted_secret);
+        const walletdat::Secret secret(std::span<const std::uint8_t, 32>(plain->data(), 32));
+        auto public_key = walletdat::public_key_bytes(secret, record.public_key.size() == 33);
+        const kesto::Hash160 key_hash = kesto::hash160(*public_key);
+        std::array<std::uint8_t, 22> redeem{0x00, 0x14};
+        std::copy(key_hash.begin(), key_hash.end(), redeem.begin() + 2);
+        const kesto::Hash160 script_hash = kesto::hash160(redeem);
+        const kesto::Hash160 witness_hash = kesto::hash160(*public_key);
+        benchmark::DoNotOptimize(script_hash);
+        benchmark::DoNotOptimize(witness_hash);
+    }
+    return true;
+}
+
 void BM_LegacyOpenFloor(benchmark::State& state, const WalletCase& wallet) {
     auto file = walletdat::load(wallet.path.string());
     if (!file) {
@@ -129,35 +155,47 @@ void BM_LegacyOpenFloor(benchmark::State& state, const WalletCase& wallet) {
     const std::string passphrase = wallet.passphrase;
     const walletdat::ByteView passphrase_bytes(
         reinterpret_cast<const std::uint8_t*>(passphrase.data()), passphrase.size());
-    for (auto _ : state) {
-        auto master = walletdat::unlock(*file, passphrase_bytes);
-        if (!master) {
-            state.SkipWithError(master.error().display().c_str());
-            return;
-        }
-        for (const auto& record : file->crypted_keys) {
-            const kesto::Hash256 iv = kesto::sha256d(record.public_key);
-            auto plain = walletdat::aes256_cbc_decrypt(
-                master->span(), std::span<const std::uint8_t, 16>(iv.data(), 16),
-                record.encrypted_secret);
-            const walletdat::Secret secret(std::span<const std::uint8_t, 32>(plain->data(), 32));
-            auto public_key = walletdat::public_key_bytes(secret, record.public_key.size() == 33);
-            const kesto::Hash160 key_hash = kesto::hash160(*public_key);
-            std::array<std::uint8_t, 22> redeem{0x00, 0x14};
-            std::copy(key_hash.begin(), key_hash.end(), redeem.begin() + 2);
-            const kesto::Hash160 script_hash = kesto::hash160(redeem);
-            const kesto::Hash160 witness_hash = kesto::hash160(*public_key);
-            benchmark::DoNotOptimize(script_hash);
-            benchmark::DoNotOptimize(witness_hash);
-        }
-    }
+    for (auto _ : state)
+        if (!legacy_floor_once(*file, passphrase_bytes, state)) return;
     state.counters["keys"] = static_cast<double>(file->crypted_keys.size());
+}
+
+// An open and its floor in every iteration, each timed, so that both see the same load:
+// `vs_floor` is the open's time over the floor's.
+void BM_OpenVsLegacyFloor(benchmark::State& state, const WalletCase& wallet) {
+    auto file = walletdat::load(wallet.path.string());
+    if (!file) {
+        state.SkipWithError(file.error().display().c_str());
+        return;
+    }
+    const std::string passphrase = wallet.passphrase;
+    const walletdat::ByteView passphrase_bytes(
+        reinterpret_cast<const std::uint8_t*>(passphrase.data()), passphrase.size());
+    using Clock = std::chrono::steady_clock;
+    Clock::duration open_time{}, floor_time{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        if (open_once(wallet, 50, state).empty()) return;
+        const auto middle = Clock::now();
+        if (!legacy_floor_once(*file, passphrase_bytes, state)) return;
+        floor_time += Clock::now() - middle;
+        open_time += middle - start;
+    }
+    const auto milliseconds = [&](Clock::duration total) {
+        return std::chrono::duration<double, std::milli>(total).count() /
+               static_cast<double>(state.iterations());
+    };
+    state.counters["open_ms"] = milliseconds(open_time);
+    state.counters["floor_ms"] = milliseconds(floor_time);
+    state.counters["vs_floor"] = milliseconds(open_time) / milliseconds(floor_time);
 }
 
 BENCHMARK_CAPTURE(BM_Open, encrypted_legacy, encrypted_legacy)
     ->Arg(50)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LegacyOpenFloor, encrypted_legacy, encrypted_legacy)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenVsLegacyFloor, encrypted_legacy, encrypted_legacy)
     ->Unit(benchmark::kMillisecond);
 
 // A session over the plain regtest wallet and one funding transaction per coin, each paying

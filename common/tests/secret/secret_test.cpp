@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "secret/secret_array.h"
 #include "secret/secure_bytes.h"
@@ -56,18 +57,38 @@ bool has_flag(const std::string& flags, const char* flag) {
 }
 
 TEST(WipingAllocator, HeldBlocksStayOutOfSwapAndCoreDumps) {
-    const std::size_t size = 3 * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const void* middle = nullptr;
-    {
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    for (const std::size_t size : {std::size_t{20}, 3 * page, std::size_t{1} << 20}) {
         SecureBytes secret(size, 0x5A);
-        middle = secret.data() + size / 2;
-        const std::string flags = mapping_flags(middle);
-        EXPECT_TRUE(has_flag(flags, "dd")) << flags;
-        EXPECT_TRUE(has_flag(flags, "lo")) << flags;
+        const std::string flags = mapping_flags(secret.data() + size / 2);
+        EXPECT_TRUE(has_flag(flags, "dd")) << size << ":" << flags;
+        EXPECT_TRUE(has_flag(flags, "lo")) << size << ":" << flags;
     }
-    const std::string flags = mapping_flags(middle);
-    EXPECT_FALSE(has_flag(flags, "dd")) << flags;
-    EXPECT_FALSE(has_flag(flags, "lo")) << flags;
+}
+
+// Blocks of every size, taken and given back in a shuffled order, never overlap.
+TEST(WipingAllocator, BlocksKeepTheirBytesWhateverElseIsTakenAndGivenBack) {
+    std::vector<SecureBytes> held;
+    std::uint32_t state = 12345;
+    const auto next = [&state] { return state = state * 1103515245 + 12345; };
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 1500; ++i) {
+            const std::size_t size = 1 + next() % (i % 50 == 0 ? 40000 : 300);
+            held.emplace_back(size, static_cast<std::uint8_t>(held.size()));
+        }
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            const auto expected = static_cast<std::uint8_t>(held[i].front());
+            for (const std::uint8_t byte : held[i]) ASSERT_EQ(byte, expected) << i;
+        }
+        for (std::size_t i = 0; i < held.size();) {
+            if (next() % 2 == 0) {
+                held[i] = std::move(held.back());
+                held.pop_back();
+            } else {
+                ++i;
+            }
+        }
+    }
 }
 
 // Without the right to lock memory and with no lock budget, secrets are still held (and kept

@@ -3,6 +3,7 @@
 #include <set>
 #include <utility>
 
+#include "crypto/hash.h"
 #include "lib/destination.h"
 #include "lib/key.h"
 #include "session/networks.h"
@@ -77,13 +78,22 @@ kesto::Result<OpenedSession, WalletError> open(const WalletFileReader& reader, S
         opened.skipped.push_back({std::move(skip.public_text), std::move(skip.reason)});
 
     std::vector<SessionKey> table;
+    table.reserve(wallet->keys.size());
+    opened.addresses.reserve(wallet->keys.size());
     std::set<std::vector<std::uint8_t>> scripts;
+    // A legacy key comes as one scan key per kind, one after the other: its hash is made once.
+    const wd::PublicKeyBytes* hashed = nullptr;
+    kesto::Hash160 hash{};
     for (const wd::ScanKey& scan_key : wallet->keys) {
         auto key = Key::from_bytes(scan_key.secret);
         if (!key) return kesto::Failure{key_failure(key.error())};
         const auto kind = static_cast<AddressKind>(static_cast<std::uint8_t>(scan_key.kind));
+        if (hashed == nullptr || *hashed != scan_key.public_key) {
+            hash = kesto::hash160(scan_key.public_key);
+            hashed = &scan_key.public_key;
+        }
         // The reader made the public key from the secret (or checked it against it).
-        auto destination = public_key_destination(scan_key.public_key, kind);
+        auto destination = public_key_destination(scan_key.public_key, hash, kind);
         if (!destination) return kesto::Failure{key_failure(destination.error())};
 
         const std::optional<std::string> reader_address = reader.address(scan_key, network);

@@ -90,6 +90,11 @@ kesto::Result<std::optional<Destination>> public_key_destination(
     return destination_of(public_key, kind, kesto::hash160(public_key));
 }
 
+kesto::Result<std::optional<Destination>> public_key_destination(
+    std::span<const std::uint8_t> public_key, const kesto::Hash160& hash, AddressKind kind) {
+    return destination_of(public_key, kind, hash);
+}
+
 kesto::Result<std::optional<Destination>> SweepKey::destination(AddressKind kind) const {
     return public_key_destination(public_key(), kind);
 }

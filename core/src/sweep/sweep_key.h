@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "crypto/hash.h"
 #include "lib/destination.h"
 #include "lib/key.h"
 #include "util/result.h"
@@ -67,6 +68,9 @@ struct SweepKey {
  */
 kesto::Result<std::optional<Destination>> public_key_destination(
     std::span<const std::uint8_t> public_key, AddressKind kind);
+// The same for a public key whose hash160 the caller has made already.
+kesto::Result<std::optional<Destination>> public_key_destination(
+    std::span<const std::uint8_t> public_key, const kesto::Hash160& hash, AddressKind kind);
 
 namespace sweep {
 
