@@ -56,13 +56,20 @@ bool has_flag(const std::string& flags, const char* flag) {
     return flags.find(" " + std::string(flag) + " ") != std::string::npos;
 }
 
+// Whether this process may lock the pages the test looks at.
+bool may_lock_memory() {
+    rlimit limit{};
+    return ::geteuid() == 0 ||
+           (::getrlimit(RLIMIT_MEMLOCK, &limit) == 0 && limit.rlim_cur >= (rlim_t{16} << 20));
+}
+
 TEST(WipingAllocator, HeldBlocksStayOutOfSwapAndCoreDumps) {
     const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     for (const std::size_t size : {std::size_t{20}, 3 * page, std::size_t{1} << 20}) {
         SecureBytes secret(size, 0x5A);
         const std::string flags = mapping_flags(secret.data() + size / 2);
         EXPECT_TRUE(has_flag(flags, "dd")) << size << ":" << flags;
-        EXPECT_TRUE(has_flag(flags, "lo")) << size << ":" << flags;
+        if (may_lock_memory()) EXPECT_TRUE(has_flag(flags, "lo")) << size << ":" << flags;
     }
 }
 

@@ -30,10 +30,11 @@ struct WalletKeys {
     std::vector<SkippedDescriptor> skipped;          // in descriptor order
 };
 
-/* Decrypts a loaded file's keys and prepares its descriptors for derivation.  A key stored
- * both plain and encrypted is taken once, from its first record; every other key record is
- * read, so a damaged one fails the whole file.  A file whose recorded network is Unknown is
- * taken for Testnet when some descriptor speaks of tpub keys, else for Mainnet.
+/* Decrypts a loaded file's keys and prepares its descriptors for derivation.  A legacy key
+ * stored more than once is taken once, from its plain record when it has one; every other key
+ * record is read, so a damaged one fails the whole file.  A file whose network neither its
+ * records nor its address book tell is taken for Testnet when some descriptor speaks of tpub
+ * keys, else for Mainnet.
  *
  * Returns: the extracted keys; Encrypted when the file has encrypted key records and no
  *          passphrase is given (before any key is read); the failures of unlock when a
