@@ -23,30 +23,52 @@ struct RealWallet {
     const char* file;
     std::optional<std::string_view> passphrase;
     WalletFileSummary summary;
-    const char* network;   // as open resolves it
+    const char* network;      // as open resolves it
     std::uint64_t key_count;  // at gap 50
 };
 
 // Names the case by its file in test listings, instead of a dump of the struct's bytes.
-void PrintTo(const RealWallet& wallet, std::ostream* out) { *out << wallet.file; }
+void PrintTo(const RealWallet& wallet, std::ostream* out) {
+    *out << wallet.file;
+}
 
 // Legacy keys give three addresses when compressed, one when not; the descriptor wallet's six
 // chains are scanned to their range end 1000 plus the gap.
 const RealWallet real_wallets[] = {
-    {"bitcoincore-wallet.dat", "btcr-test-password", {"legacy", "berkeleyDb", true, 201, 0, "mainnet"}, "mainnet", 603},
-    {"bitcoincore-0.21.1-wallet.dat", "btcr-test-password", {"descriptor", "sqlite", true, 6, 6, "mainnet"}, "mainnet",
+    {"bitcoincore-wallet.dat",
+     "btcr-test-password",
+     {"legacy", "berkeleyDb", true, 201, 0, "mainnet"},
+     "mainnet",
+     603},
+    {"bitcoincore-0.21.1-wallet.dat",
+     "btcr-test-password",
+     {"descriptor", "sqlite", true, 6, 6, "mainnet"},
+     "mainnet",
      6 * 1050},
-    {"bitcoin-0.6-testnet-unencrypted-wallet.dat", std::nullopt, {"legacy", "berkeleyDb", false, 109, 0, "testnet"},
-     "testnet", 106 + 3 * 3},
-    {"bitcoin-0.6-testnet-encrypted-wallet.dat", "hello", {"legacy", "berkeleyDb", true, 209, 0, "testnet"}, "testnet",
+    {"bitcoin-0.6-testnet-unencrypted-wallet.dat",
+     std::nullopt,
+     {"legacy", "berkeleyDb", false, 109, 0, "testnet"},
+     "testnet",
+     106 + 3 * 3},
+    {"bitcoin-0.6-testnet-encrypted-wallet.dat",
+     "hello",
+     {"legacy", "berkeleyDb", true, 209, 0, "testnet"},
+     "testnet",
      0},
-    {"ltc-regtest-plain-wallet.dat", std::nullopt, {"legacy", "berkeleyDb", false, 69, 0, "regtest"}, "regtest", 0},
-    {"ltc-regtest-encrypted-wallet.dat", "dwc-fixture-pass", {"legacy", "berkeleyDb", true, 40, 0, "regtest"},
-     "regtest", 40 * 3},
+    {"ltc-regtest-plain-wallet.dat",
+     std::nullopt,
+     {"legacy", "berkeleyDb", false, 69, 0, "regtest"},
+     "regtest",
+     0},
+    {"ltc-regtest-encrypted-wallet.dat",
+     "dwc-fixture-pass",
+     {"legacy", "berkeleyDb", true, 40, 0, "regtest"},
+     "regtest",
+     40 * 3},
 };
 
 class RealWallets : public ::testing::TestWithParam<RealWallet> {
-protected:
+  protected:
     testing::FakeClock clock;
     SessionStore store{clock, no_thread};
 };
@@ -66,7 +88,8 @@ TEST_P(RealWallets, InspectAndOpenWithTheirPassphrases) {
     auto opened = open(walletdat_reader(), store, path, w.passphrase, 50);
     ASSERT_TRUE(opened.ok()) << opened.error().message;
     EXPECT_EQ(opened->network, w.network);
-    for (const auto& skip : opened->skipped) ADD_FAILURE() << skip.descriptor << ": " << skip.reason;
+    for (const auto& skip : opened->skipped)
+        ADD_FAILURE() << skip.descriptor << ": " << skip.reason;
     if (w.key_count != 0) {
         EXPECT_EQ(opened->key_count, w.key_count);
     }
@@ -77,7 +100,8 @@ TEST_P(RealWallets, InspectAndOpenWithTheirPassphrases) {
 
 TEST_P(RealWallets, WrongOrMissingPassphrase) {
     const RealWallet& w = GetParam();
-    auto opened = open(walletdat_reader(), store, (wallets / w.file).string(), "btcr-wrong-password-1", 50);
+    auto opened =
+        open(walletdat_reader(), store, (wallets / w.file).string(), "btcr-wrong-password-1", 50);
     if (!w.passphrase) {
         EXPECT_TRUE(opened.ok()) << "a file without master keys ignores the passphrase";
         return;
@@ -107,8 +131,10 @@ TEST(RealWalletCoins, NodesCoinsAreAllAmongTheSessionAddresses) {
         const char* name;
         std::optional<std::string_view> passphrase;
     };
-    for (const Node node : {Node{"ltc-regtest-plain", std::nullopt}, Node{"ltc-regtest-encrypted", "dwc-fixture-pass"}}) {
-        auto opened = open(walletdat_reader(), store, (wallets / (std::string(node.name) + "-wallet.dat")).string(),
+    for (const Node node : {Node{"ltc-regtest-plain", std::nullopt},
+                            Node{"ltc-regtest-encrypted", "dwc-fixture-pass"}}) {
+        auto opened = open(walletdat_reader(), store,
+                           (wallets / (std::string(node.name) + "-wallet.dat")).string(),
                            node.passphrase, 50);
         ASSERT_TRUE(opened.ok()) << opened.error().message;
         std::set<std::string> scripts, addresses;
@@ -122,7 +148,8 @@ TEST(RealWalletCoins, NodesCoinsAreAllAmongTheSessionAddresses) {
         for (const auto& coin : coins) {
             const std::string address = coin.at("address");
             if (address.rfind("tmweb", 0) == 0) continue;  // MWEB coins are not swept
-            EXPECT_TRUE(scripts.count(coin.at("scriptPubKey").get<std::string>())) << node.name << " " << address;
+            EXPECT_TRUE(scripts.count(coin.at("scriptPubKey").get<std::string>()))
+                << node.name << " " << address;
             EXPECT_TRUE(addresses.count(address)) << node.name << " " << address;
         }
     }
