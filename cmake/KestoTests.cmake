@@ -19,7 +19,7 @@ function(kesto_add_module_tests prefix tests_dir)
     endif()
     set(definitions
         KESTO_TEST_DATA_DIR="${tests_dir}/data"
-        KESTO_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+        KESTO_WALLETS_DIR="${PROJECT_SOURCE_DIR}/walletdat/tests/data/wallets")
 
     # tests/support/ holds helpers (fixtures, a regtest node) shared by the library's test
     # programs; built once as a library of its own.
@@ -59,7 +59,8 @@ function(kesto_add_module_tests prefix tests_dir)
         target_compile_definitions(${target} PRIVATE ${definitions})
         target_precompile_headers(${target} REUSE_FROM kesto_test_pch)
         set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+        # A skipped test (no litecoind, no room for a mapping) shows as skipped, not passed.
         gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${prefix}.${module}."
-                             PROPERTIES LABELS "${module}")
+                             PROPERTIES LABELS "${module}" SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
     endforeach()
 endfunction()

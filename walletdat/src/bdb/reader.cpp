@@ -326,16 +326,30 @@ Result<RecordPairs> Reader::walk(std::uint32_t root) {
     return pairs;
 }
 
-Result<RecordPairs> Reader::read() {
-    auto outer = read_metadata_page(image_, big_endian_, 0);
+// The outer metadata page, checked against the size of the whole file.
+Result<Metadata> read_outer_metadata(Page first_page, bool big_endian, std::uint64_t file_size) {
+    auto outer = read_metadata_page(first_page, big_endian, 0);
     if (!outer) return outer.failure();
-    page_size_ = outer->page_size;
-    if (image_.size() < page_size_) return corrupt("file is shorter than one page");
-    std::uint64_t last_whole_page = image_.size() / page_size_ - 1;
+    if (file_size < outer->page_size) return corrupt("file is shorter than one page");
+    std::uint64_t last_whole_page = file_size / outer->page_size - 1;
     if (last_whole_page > std::numeric_limits<std::uint32_t>::max()) return corrupt("file too large");
     if (outer->last_page != last_whole_page) {
         return corrupt("last page number does not match the file size");
     }
+    return outer;
+}
+
+Result<bool> byte_order(std::span<const std::uint8_t> image) {
+    if (image.size() < 16) return Failure{Error::NotAWallet()};
+    if (image[12] == 0x62 && image[13] == 0x31 && image[14] == 0x05 && image[15] == 0x00) return false;
+    if (image[12] == 0x00 && image[13] == 0x05 && image[14] == 0x31 && image[15] == 0x62) return true;
+    return Failure{Error::NotAWallet()};
+}
+
+Result<RecordPairs> Reader::read() {
+    auto outer = read_outer_metadata(image_, big_endian_, image_.size());
+    if (!outer) return outer.failure();
+    page_size_ = outer->page_size;
     last_page_ = outer->last_page;
     if (outer->encryption != 0) return Failure{Error::Unsupported("Berkeley DB built-in encryption")};
 
@@ -382,16 +396,17 @@ Result<RecordPairs> Reader::read() {
 }  // namespace
 
 Result<RecordPairs> read_records(std::span<const std::uint8_t> image) {
-    if (image.size() < 16) return Failure{Error::NotAWallet()};
-    bool big_endian;
-    if (image[12] == 0x62 && image[13] == 0x31 && image[14] == 0x05 && image[15] == 0x00) {
-        big_endian = false;
-    } else if (image[12] == 0x00 && image[13] == 0x05 && image[14] == 0x31 && image[15] == 0x62) {
-        big_endian = true;
-    } else {
-        return Failure{Error::NotAWallet()};
-    }
-    return Reader(image, big_endian).read();
+    auto big_endian = byte_order(image);
+    if (!big_endian) return big_endian.failure();
+    return Reader(image, *big_endian).read();
+}
+
+Result<void> check_file_size(std::span<const std::uint8_t> first_page, std::uint64_t file_size) {
+    auto big_endian = byte_order(first_page);
+    if (!big_endian) return big_endian.failure();
+    auto outer = read_outer_metadata(first_page, *big_endian, file_size);
+    if (!outer) return outer.failure();
+    return {};
 }
 
 }  // namespace walletdat::bdb

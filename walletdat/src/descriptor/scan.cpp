@@ -234,6 +234,7 @@ ScanKey ScanKey::from_derived(const bip32::ExtendedPrivKey& key, AddressKind kin
 
 ScanKeys Extracted::keys_for_scan(std::uint32_t gap) const {
     ScanKeys result;
+    result.keys.reserve(3 * keys.size());
     for (const ExtractedKey& key : keys) {
         const auto add = [&](AddressKind kind) {
             ScanKey scan;
