@@ -5,10 +5,23 @@
 #include <string_view>
 
 #include "lib/planner.h"
-#include "lib/records.h"
+#include "lib/versions.h"
 #include "session/store.h"
 #include "sweep/sweep.h"
 #include "util/result.h"
+
+namespace dwc {
+
+// A coin of a sweep of an open wallet-file session.
+struct SessionInput {
+    std::string txid;
+    std::uint32_t vout = 0;
+    std::uint64_t key_ref = 0;
+
+    friend bool operator==(const SessionInput&, const SessionInput&) = default;
+};
+
+}  // namespace dwc
 
 namespace dwc::session {
 

@@ -8,12 +8,20 @@
 #include <vector>
 
 #include "lib/planner.h"
-#include "lib/records.h"
 #include "lib/transaction.h"
 #include "sweep/sweep_key.h"
 #include "util/result.h"
 
 namespace dwc {
+
+// A coin of a sweep of imported keys.
+struct SweepInput {
+    std::string txid;
+    std::uint32_t vout = 0;
+    std::uint64_t key_index = 0;
+
+    friend bool operator==(const SweepInput&, const SweepInput&) = default;
+};
 
 // The key and the address kind that own one input of a sweep.
 struct InputKey {

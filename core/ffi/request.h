@@ -9,12 +9,28 @@
 #include <variant>
 #include <vector>
 
-#include "lib/records.h"
+#include "lib/deposit.h"
+#include "lib/planner.h"
+#include "lib/versions.h"
 #include "secret/secure_bytes.h"
+#include "session/session.h"
+#include "sweep/sweep.h"
 
 // The decoded request: one struct per kind, holding its fields as the request gave them.
 // Optional fields stay absent here; handle_request fills in the defaults.  Texts that may
 // hold a private key or a passphrase are SecureText, so they are wiped with the request.
+namespace dwc {
+
+// A private key of a sweep, as hex text; the text is wiped when dropped.
+struct ImportedKey {
+    kesto::SecureText key;
+    bool compressed = false;
+
+    friend bool operator==(const ImportedKey&, const ImportedKey&) = default;
+};
+
+}  // namespace dwc
+
 namespace dwc::requests {
 
 struct NewKey {};

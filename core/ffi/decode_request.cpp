@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "ffi/decode_records.h"
 #include "ffi/json_fields.h"
-#include "lib/records_decode.h"
 
 namespace dwc {
 namespace {

@@ -8,7 +8,7 @@
 #include "ffi/answer.h"
 #include "ffi/request.h"
 #include "lib/destination.h"
-#include "lib/records.h"
+#include "lib/versions.h"
 #include "sweep/sweep.h"
 #include "sweep/sweep_key.h"
 #include "util/result.h"

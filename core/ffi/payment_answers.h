@@ -9,8 +9,8 @@
 
 #include "ffi/answer.h"
 #include "lib/planner.h"
-#include "lib/records.h"
 #include "lib/transaction.h"
+#include "lib/versions.h"
 #include "util/result.h"
 
 // The conversions of the payment and transaction requests, and the one JSON form in which the

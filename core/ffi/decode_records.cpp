@@ -1,4 +1,4 @@
-#include "lib/records_decode.h"
+#include "ffi/decode_records.h"
 
 #include <array>
 #include <string_view>

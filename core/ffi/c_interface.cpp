@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "dwc.h"
+#include "encoding/utf8.h"
 #include "ffi/answer.h"
 #include "ffi/answer_release.h"
 #include "ffi/decode_request.h"
 #include "ffi/handle_request.h"
 #include "ffi/json_reader.h"
-#include "encoding/utf8.h"
 #include "secret/wipe.h"
 
 namespace dwc {
