@@ -1,32 +1,31 @@
 #include "ffi/decode_records.h"
 
-#include <array>
+#include <string>
 #include <string_view>
+#include <tuple>
 
 #include "ffi/json_fields.h"
 
 namespace dwc {
 namespace {
 
-template <typename Record, std::size_t N>
-kesto::Result<Record> decode_record(const JsonValue& value,
-                                    const std::array<FieldRule<Record>, N>& fields,
-                                    std::string_view name) {
-    const std::string expected = "struct " + std::string(name);
-    switch (value.type()) {
-        case JsonValue::Type::Object:
-            return decode_members(value.members(), fields);
-        case JsonValue::Type::Array:
-            return decode_elements(value.elements(), fields,
-                                   expected + " with " + element_count(N));
-        default:
-            return kesto::Failure{invalid_type(value, expected)};
-    }
-}
+// The name of a record in decoding messages, and its fields.
+template <typename Record>
+struct Schema;
+
+template <>
+struct Schema<Versions> {
+    static constexpr std::string_view name = "Versions";
+    static constexpr std::tuple fields{
+        required("p2pkh", &Versions::p2pkh, decode_u8),
+        required("p2sh", &Versions::p2sh, decode_u8),
+        required("wif", &Versions::wif, decode_u8),
+        required("hrp", &Versions::hrp, decode_text),
+    };
+};
 
 template <typename Record>
-kesto::Result<std::vector<Record>> decode_list(const JsonValue& value,
-                                               kesto::Result<Record> (*decode)(const JsonValue&)) {
+kesto::Result<std::vector<Record>> decode_list(const JsonValue& value, Decoder<Record> decode) {
     if (value.type() != JsonValue::Type::Array)
         return kesto::Failure{invalid_type(value, "a sequence")};
     std::vector<Record> list;
@@ -43,76 +42,95 @@ kesto::Result<std::vector<std::string>> decode_texts(const JsonValue& value) {
     return decode_list<std::string>(value, decode_text);
 }
 
-const std::array<FieldRule<Versions>, 4> versions_fields = {{
-    {"p2pkh", true, [](const JsonValue& v, Versions& r) { return store(r.p2pkh, decode_u8(v)); }},
-    {"p2sh", true, [](const JsonValue& v, Versions& r) { return store(r.p2sh, decode_u8(v)); }},
-    {"wif", true, [](const JsonValue& v, Versions& r) { return store(r.wif, decode_u8(v)); }},
-    {"hrp", true, [](const JsonValue& v, Versions& r) { return store(r.hrp, decode_text(v)); }},
-}};
+template <>
+struct Schema<Signers> {
+    static constexpr std::string_view name = "Signers";
+    static constexpr std::tuple fields{
+        required("required", &Signers::required, decode_u8),
+        required("publicKeys", &Signers::public_keys, decode_texts),
+    };
+};
 
-const std::array<FieldRule<Utxo>, 5> utxo_fields = {{
-    {"txid", true, [](const JsonValue& v, Utxo& r) { return store(r.txid, decode_text(v)); }},
-    {"vout", true, [](const JsonValue& v, Utxo& r) { return store(r.vout, decode_u32(v)); }},
-    {"value", true, [](const JsonValue& v, Utxo& r) { return store(r.value, decode_text(v)); }},
-    {"script", true, [](const JsonValue& v, Utxo& r) { return store(r.script, decode_text(v)); }},
-    {"confirmations", true,
-     [](const JsonValue& v, Utxo& r) { return store(r.confirmations, decode_i64(v)); }},
-}};
+template <>
+struct Schema<Utxo> {
+    static constexpr std::string_view name = "Utxo";
+    static constexpr std::tuple fields{
+        required("txid", &Utxo::txid, decode_text),
+        required("vout", &Utxo::vout, decode_u32),
+        required("value", &Utxo::value, decode_text),
+        required("script", &Utxo::script, decode_text),
+        required("confirmations", &Utxo::confirmations, decode_i64),
+    };
+};
 
-const std::array<FieldRule<Signers>, 2> signers_fields = {{
-    {"required", true,
-     [](const JsonValue& v, Signers& r) { return store(r.required, decode_u8(v)); }},
-    {"publicKeys", true,
-     [](const JsonValue& v, Signers& r) { return store(r.public_keys, decode_texts(v)); }},
-}};
+template <>
+struct Schema<SweepInput> {
+    static constexpr std::string_view name = "SweepInput";
+    static constexpr std::tuple fields{
+        required("txid", &SweepInput::txid, decode_text),
+        required("vout", &SweepInput::vout, decode_u32),
+        required("keyIndex", &SweepInput::key_index, decode_usize),
+    };
+};
 
-const std::array<FieldRule<SweepInput>, 3> sweep_input_fields = {{
-    {"txid", true, [](const JsonValue& v, SweepInput& r) { return store(r.txid, decode_text(v)); }},
-    {"vout", true, [](const JsonValue& v, SweepInput& r) { return store(r.vout, decode_u32(v)); }},
-    {"keyIndex", true,
-     [](const JsonValue& v, SweepInput& r) { return store(r.key_index, decode_usize(v)); }},
-}};
+template <>
+struct Schema<SessionInput> {
+    static constexpr std::string_view name = "SessionInput";
+    static constexpr std::tuple fields{
+        required("txid", &SessionInput::txid, decode_text),
+        required("vout", &SessionInput::vout, decode_u32),
+        required("keyRef", &SessionInput::key_ref, decode_usize),
+    };
+};
 
-const std::array<FieldRule<SessionInput>, 3> session_input_fields = {{
-    {"txid", true,
-     [](const JsonValue& v, SessionInput& r) { return store(r.txid, decode_text(v)); }},
-    {"vout", true,
-     [](const JsonValue& v, SessionInput& r) { return store(r.vout, decode_u32(v)); }},
-    {"keyRef", true,
-     [](const JsonValue& v, SessionInput& r) { return store(r.key_ref, decode_usize(v)); }},
-}};
+template <>
+struct Schema<ImportedKey> {
+    static constexpr std::string_view name = "ImportedKey";
+    static constexpr std::tuple fields{
+        required("key", &ImportedKey::key, decode_secret_text),
+        required("compressed", &ImportedKey::compressed, decode_boolean),
+    };
+};
 
-const std::array<FieldRule<ImportedKey>, 2> imported_key_fields = {{
-    {"key", true,
-     [](const JsonValue& v, ImportedKey& r) { return store(r.key, decode_secret_text(v)); }},
-    {"compressed", true,
-     [](const JsonValue& v, ImportedKey& r) { return store(r.compressed, decode_boolean(v)); }},
-}};
+// An object (fields by name) or an array (fields by position).
+template <typename Record>
+kesto::Result<Record> decode_record(const JsonValue& value) {
+    constexpr std::string_view name = Schema<Record>::name;
+    switch (value.type()) {
+        case JsonValue::Type::Object:
+            return decode_members<Record>(value.members(), Schema<Record>::fields);
+        case JsonValue::Type::Array:
+            return decode_elements<Record>(value.elements(), Schema<Record>::fields, "struct ",
+                                           name);
+        default:
+            return kesto::Failure{invalid_type(value, "struct " + std::string(name))};
+    }
+}
 
 }  // namespace
 
 kesto::Result<Versions> decode_versions(const JsonValue& value) {
-    return decode_record(value, versions_fields, "Versions");
+    return decode_record<Versions>(value);
 }
 
 kesto::Result<Signers> decode_signers(const JsonValue& value) {
-    return decode_record(value, signers_fields, "Signers");
+    return decode_record<Signers>(value);
 }
 
 kesto::Result<Utxo> decode_utxo(const JsonValue& value) {
-    return decode_record(value, utxo_fields, "Utxo");
+    return decode_record<Utxo>(value);
 }
 
 kesto::Result<SweepInput> decode_sweep_input(const JsonValue& value) {
-    return decode_record(value, sweep_input_fields, "SweepInput");
+    return decode_record<SweepInput>(value);
 }
 
 kesto::Result<SessionInput> decode_session_input(const JsonValue& value) {
-    return decode_record(value, session_input_fields, "SessionInput");
+    return decode_record<SessionInput>(value);
 }
 
 kesto::Result<ImportedKey> decode_imported_key(const JsonValue& value) {
-    return decode_record(value, imported_key_fields, "ImportedKey");
+    return decode_record<ImportedKey>(value);
 }
 
 kesto::Result<std::vector<Utxo>> decode_utxos(const JsonValue& value) {

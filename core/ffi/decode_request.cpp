@@ -4,7 +4,10 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "ffi/decode_records.h"
@@ -15,344 +18,206 @@ namespace {
 
 using namespace requests;
 
+// The name of a kind in decoding messages, and its fields.
 template <typename Kind>
 struct Schema;
 
 template <>
 struct Schema<NewKey> {
     static constexpr std::string_view name = "NewKey";
-    static inline const std::array<FieldRule<NewKey>, 0> fields{};
+    static constexpr std::tuple<> fields{};
 };
 
 template <>
 struct Schema<ParseKey> {
     static constexpr std::string_view name = "ParseKey";
-    static inline const std::array<FieldRule<ParseKey>, 1> fields = {{
-        {"text", true,
-         [](const JsonValue& v, ParseKey& r) { return store(r.text, decode_secret_text(v)); }},
-    }};
+    static constexpr std::tuple fields{
+        required("text", &ParseKey::text, decode_secret_text),
+    };
 };
 
 template <>
 struct Schema<KeyInfo> {
     static constexpr std::string_view name = "KeyInfo";
-    static inline const std::array<FieldRule<KeyInfo>, 2> fields = {{
-        {"key", true,
-         [](const JsonValue& v, KeyInfo& r) { return store(r.key, decode_secret_text(v)); }},
-        {"versions", false,
-         [](const JsonValue& v, KeyInfo& r) {
-             return store_optional(r.versions, v, decode_versions);
-         }},
-    }};
+    static constexpr std::tuple fields{
+        required("key", &KeyInfo::key, decode_secret_text),
+        optional("versions", &KeyInfo::versions, decode_versions),
+    };
 };
 
 template <>
 struct Schema<Wif> {
     static constexpr std::string_view name = "Wif";
-    static inline const std::array<FieldRule<Wif>, 2> fields = {{
-        {"key", true,
-         [](const JsonValue& v, Wif& r) { return store(r.key, decode_secret_text(v)); }},
-        {"versions", false,
-         [](const JsonValue& v, Wif& r) { return store_optional(r.versions, v, decode_versions); }},
-    }};
+    static constexpr std::tuple fields{
+        required("key", &Wif::key, decode_secret_text),
+        optional("versions", &Wif::versions, decode_versions),
+    };
 };
 
 template <>
 struct Schema<DecodeAddress> {
     static constexpr std::string_view name = "DecodeAddress";
-    static inline const std::array<FieldRule<DecodeAddress>, 2> fields = {{
-        {"address", true,
-         [](const JsonValue& v, DecodeAddress& r) { return store(r.address, decode_text(v)); }},
-        {"versions", false,
-         [](const JsonValue& v, DecodeAddress& r) {
-             return store_optional(r.versions, v, decode_versions);
-         }},
-    }};
+    static constexpr std::tuple fields{
+        required("address", &DecodeAddress::address, decode_text),
+        optional("versions", &DecodeAddress::versions, decode_versions),
+    };
 };
 
 template <>
 struct Schema<DepositAddress> {
     static constexpr std::string_view name = "DepositAddress";
-    static inline const std::array<FieldRule<DepositAddress>, 3> fields = {{
-        {"address", true,
-         [](const JsonValue& v, DepositAddress& r) { return store(r.address, decode_text(v)); }},
-        {"signers", true,
-         [](const JsonValue& v, DepositAddress& r) { return store(r.signers, decode_signers(v)); }},
-        {"versions", false,
-         [](const JsonValue& v, DepositAddress& r) {
-             return store_optional(r.versions, v, decode_versions);
-         }},
-    }};
+    static constexpr std::tuple fields{
+        required("address", &DepositAddress::address, decode_text),
+        required("signers", &DepositAddress::signers, decode_signers),
+        optional("versions", &DepositAddress::versions, decode_versions),
+    };
 };
 
 template <>
 struct Schema<PegOutData> {
     static constexpr std::string_view name = "PegOutData";
-    static inline const std::array<FieldRule<PegOutData>, 2> fields = {{
-        {"address", true,
-         [](const JsonValue& v, PegOutData& r) { return store(r.address, decode_text(v)); }},
-        {"versions", false,
-         [](const JsonValue& v, PegOutData& r) {
-             return store_optional(r.versions, v, decode_versions);
-         }},
-    }};
+    static constexpr std::tuple fields{
+        required("address", &PegOutData::address, decode_text),
+        optional("versions", &PegOutData::versions, decode_versions),
+    };
 };
 
 template <>
 struct Schema<ParseLtc> {
     static constexpr std::string_view name = "ParseLtc";
-    static inline const std::array<FieldRule<ParseLtc>, 1> fields = {{
-        {"text", true,
-         [](const JsonValue& v, ParseLtc& r) { return store(r.text, decode_text(v)); }},
-    }};
+    static constexpr std::tuple fields{
+        required("text", &ParseLtc::text, decode_text),
+    };
 };
 
 template <>
 struct Schema<FormatLtc> {
     static constexpr std::string_view name = "FormatLtc";
-    static inline const std::array<FieldRule<FormatLtc>, 1> fields = {{
-        {"litoshis", true,
-         [](const JsonValue& v, FormatLtc& r) { return store(r.litoshis, decode_u64(v)); }},
-    }};
+    static constexpr std::tuple fields{
+        required("litoshis", &FormatLtc::litoshis, decode_u64),
+    };
+};
+
+constexpr std::tuple payment_terms{
+    required("utxos", &PaymentTerms::utxos, decode_utxos),
+    required("rawTxs", &PaymentTerms::raw_txs, decode_raw_txs),
+    required("toAddress", &PaymentTerms::to_address, decode_text),
+    required("amount", &PaymentTerms::amount, decode_text),
+    optional("data", &PaymentTerms::data, decode_text),
+    optional("versions", &PaymentTerms::versions, decode_versions),
+    optional("feeRate", &PaymentTerms::fee_rate, decode_u64),
 };
 
 template <>
 struct Schema<PlanPayment> {
     static constexpr std::string_view name = "PlanPayment";
-    static inline const std::array<FieldRule<PlanPayment>, 8> fields = {{
-        {"fromAddress", true,
-         [](const JsonValue& v, PlanPayment& r) { return store(r.from_address, decode_text(v)); }},
-        {"utxos", true,
-         [](const JsonValue& v, PlanPayment& r) { return store(r.utxos, decode_utxos(v)); }},
-        {"rawTxs", true,
-         [](const JsonValue& v, PlanPayment& r) { return store(r.raw_txs, decode_raw_txs(v)); }},
-        {"toAddress", true,
-         [](const JsonValue& v, PlanPayment& r) { return store(r.to_address, decode_text(v)); }},
-        {"amount", true,
-         [](const JsonValue& v, PlanPayment& r) { return store(r.amount, decode_text(v)); }},
-        {"data", false,
-         [](const JsonValue& v, PlanPayment& r) { return store_optional(r.data, v, decode_text); }},
-        {"versions", false,
-         [](const JsonValue& v, PlanPayment& r) {
-             return store_optional(r.versions, v, decode_versions);
-         }},
-        {"feeRate", false,
-         [](const JsonValue& v, PlanPayment& r) {
-             return store_optional(r.fee_rate, v, decode_u64);
-         }},
-    }};
+    static constexpr auto fields =
+        join(required("fromAddress", &PlanPayment::from_address, decode_text), payment_terms);
 };
 
 template <>
 struct Schema<DecodeTx> {
     static constexpr std::string_view name = "DecodeTx";
-    static inline const std::array<FieldRule<DecodeTx>, 2> fields = {{
-        {"hex", true, [](const JsonValue& v, DecodeTx& r) { return store(r.hex, decode_text(v)); }},
-        {"versions", false,
-         [](const JsonValue& v, DecodeTx& r) {
-             return store_optional(r.versions, v, decode_versions);
-         }},
-    }};
+    static constexpr std::tuple fields{
+        required("hex", &DecodeTx::hex, decode_text),
+        optional("versions", &DecodeTx::versions, decode_versions),
+    };
 };
 
 template <>
 struct Schema<BuildPayment> {
     static constexpr std::string_view name = "BuildPayment";
-    static inline const std::array<FieldRule<BuildPayment>, 8> fields = {{
-        {"key", true,
-         [](const JsonValue& v, BuildPayment& r) { return store(r.key, decode_secret_text(v)); }},
-        {"utxos", true,
-         [](const JsonValue& v, BuildPayment& r) { return store(r.utxos, decode_utxos(v)); }},
-        {"rawTxs", true,
-         [](const JsonValue& v, BuildPayment& r) { return store(r.raw_txs, decode_raw_txs(v)); }},
-        {"toAddress", true,
-         [](const JsonValue& v, BuildPayment& r) { return store(r.to_address, decode_text(v)); }},
-        {"amount", true,
-         [](const JsonValue& v, BuildPayment& r) { return store(r.amount, decode_text(v)); }},
-        {"data", false,
-         [](const JsonValue& v, BuildPayment& r) {
-             return store_optional(r.data, v, decode_text);
-         }},
-        {"versions", false,
-         [](const JsonValue& v, BuildPayment& r) {
-             return store_optional(r.versions, v, decode_versions);
-         }},
-        {"feeRate", false,
-         [](const JsonValue& v, BuildPayment& r) {
-             return store_optional(r.fee_rate, v, decode_u64);
-         }},
-    }};
+    static constexpr auto fields =
+        join(required("key", &BuildPayment::key, decode_secret_text), payment_terms);
 };
 
 template <>
 struct Schema<AddressesForKey> {
     static constexpr std::string_view name = "AddressesForKey";
-    static inline const std::array<FieldRule<AddressesForKey>, 3> fields = {{
-        {"key", true,
-         [](const JsonValue& v, AddressesForKey& r) {
-             return store(r.key, decode_secret_text(v));
-         }},
-        {"compressed", true,
-         [](const JsonValue& v, AddressesForKey& r) {
-             return store(r.compressed, decode_boolean(v));
-         }},
-        {"versions", false,
-         [](const JsonValue& v, AddressesForKey& r) {
-             return store_optional(r.versions, v, decode_versions);
-         }},
-    }};
+    static constexpr std::tuple fields{
+        required("key", &AddressesForKey::key, decode_secret_text),
+        required("compressed", &AddressesForKey::compressed, decode_boolean),
+        optional("versions", &AddressesForKey::versions, decode_versions),
+    };
 };
 
 template <>
 struct Schema<PlanSweep> {
     static constexpr std::string_view name = "PlanSweep";
-    static inline const std::array<FieldRule<PlanSweep>, 6> fields = {{
-        {"inputs", true,
-         [](const JsonValue& v, PlanSweep& r) { return store(r.inputs, decode_sweep_inputs(v)); }},
-        {"keys", true,
-         [](const JsonValue& v, PlanSweep& r) { return store(r.keys, decode_imported_keys(v)); }},
-        {"rawTxs", true,
-         [](const JsonValue& v, PlanSweep& r) { return store(r.raw_txs, decode_raw_txs(v)); }},
-        {"toAddress", true,
-         [](const JsonValue& v, PlanSweep& r) { return store(r.to_address, decode_text(v)); }},
-        {"feeRate", false,
-         [](const JsonValue& v, PlanSweep& r) {
-             return store_optional(r.fee_rate, v, decode_u64);
-         }},
-        {"versions", false,
-         [](const JsonValue& v, PlanSweep& r) {
-             return store_optional(r.versions, v, decode_versions);
-         }},
-    }};
+    static constexpr std::tuple fields{
+        required("inputs", &PlanSweep::inputs, decode_sweep_inputs),
+        required("keys", &PlanSweep::keys, decode_imported_keys),
+        required("rawTxs", &PlanSweep::raw_txs, decode_raw_txs),
+        required("toAddress", &PlanSweep::to_address, decode_text),
+        optional("feeRate", &PlanSweep::fee_rate, decode_u64),
+        optional("versions", &PlanSweep::versions, decode_versions),
+    };
 };
 
 template <>
 struct Schema<InspectWalletDat> {
     static constexpr std::string_view name = "InspectWalletDat";
-    static inline const std::array<FieldRule<InspectWalletDat>, 1> fields = {{
-        {"path", true,
-         [](const JsonValue& v, InspectWalletDat& r) { return store(r.path, decode_text(v)); }},
-    }};
+    static constexpr std::tuple fields{
+        required("path", &InspectWalletDat::path, decode_text),
+    };
 };
 
 template <>
 struct Schema<OpenWalletDat> {
     static constexpr std::string_view name = "OpenWalletDat";
-    static inline const std::array<FieldRule<OpenWalletDat>, 3> fields = {{
-        {"path", true,
-         [](const JsonValue& v, OpenWalletDat& r) { return store(r.path, decode_text(v)); }},
-        {"passphrase", false,
-         [](const JsonValue& v, OpenWalletDat& r) {
-             return store_optional(r.passphrase, v, decode_secret_text);
-         }},
-        {"gap", false,
-         [](const JsonValue& v, OpenWalletDat& r) { return store_optional(r.gap, v, decode_u32); }},
-    }};
+    static constexpr std::tuple fields{
+        required("path", &OpenWalletDat::path, decode_text),
+        optional("passphrase", &OpenWalletDat::passphrase, decode_secret_text),
+        optional("gap", &OpenWalletDat::gap, decode_u32),
+    };
 };
 
 template <>
 struct Schema<PlanSweepSession> {
     static constexpr std::string_view name = "PlanSweepSession";
-    static inline const std::array<FieldRule<PlanSweepSession>, 5> fields = {{
-        {"session", true,
-         [](const JsonValue& v, PlanSweepSession& r) { return store(r.session, decode_text(v)); }},
-        {"inputs", true,
-         [](const JsonValue& v, PlanSweepSession& r) {
-             return store(r.inputs, decode_session_inputs(v));
-         }},
-        {"rawTxs", true,
-         [](const JsonValue& v, PlanSweepSession& r) {
-             return store(r.raw_txs, decode_raw_txs(v));
-         }},
-        {"toAddress", true,
-         [](const JsonValue& v, PlanSweepSession& r) {
-             return store(r.to_address, decode_text(v));
-         }},
-        {"feeRate", false,
-         [](const JsonValue& v, PlanSweepSession& r) {
-             return store_optional(r.fee_rate, v, decode_u64);
-         }},
-    }};
+    static constexpr std::tuple fields{
+        required("session", &PlanSweepSession::session, decode_text),
+        required("inputs", &PlanSweepSession::inputs, decode_session_inputs),
+        required("rawTxs", &PlanSweepSession::raw_txs, decode_raw_txs),
+        required("toAddress", &PlanSweepSession::to_address, decode_text),
+        optional("feeRate", &PlanSweepSession::fee_rate, decode_u64),
+    };
 };
 
 template <>
 struct Schema<BuildSweepSession> {
     static constexpr std::string_view name = "BuildSweepSession";
-    static inline const std::array<FieldRule<BuildSweepSession>, 6> fields = {{
-        {"session", true,
-         [](const JsonValue& v, BuildSweepSession& r) { return store(r.session, decode_text(v)); }},
-        {"inputs", true,
-         [](const JsonValue& v, BuildSweepSession& r) {
-             return store(r.inputs, decode_session_inputs(v));
-         }},
-        {"rawTxs", true,
-         [](const JsonValue& v, BuildSweepSession& r) {
-             return store(r.raw_txs, decode_raw_txs(v));
-         }},
-        {"toAddress", true,
-         [](const JsonValue& v, BuildSweepSession& r) {
-             return store(r.to_address, decode_text(v));
-         }},
-        {"feeRate", false,
-         [](const JsonValue& v, BuildSweepSession& r) {
-             return store_optional(r.fee_rate, v, decode_u64);
-         }},
-        {"unsignedHex", true,
-         [](const JsonValue& v, BuildSweepSession& r) {
-             return store(r.unsigned_hex, decode_text(v));
-         }},
-    }};
+    static constexpr auto fields =
+        join(Schema<PlanSweepSession>::fields,
+             required("unsignedHex", &BuildSweepSession::unsigned_hex, decode_text));
 };
 
 template <>
 struct Schema<CloseSession> {
     static constexpr std::string_view name = "CloseSession";
-    static inline const std::array<FieldRule<CloseSession>, 1> fields = {{
-        {"session", true,
-         [](const JsonValue& v, CloseSession& r) { return store(r.session, decode_text(v)); }},
-    }};
+    static constexpr std::tuple fields{
+        required("session", &CloseSession::session, decode_text),
+    };
 };
 
 template <>
 struct Schema<BuildSweep> {
     static constexpr std::string_view name = "BuildSweep";
-    static inline const std::array<FieldRule<BuildSweep>, 7> fields = {{
-        {"inputs", true,
-         [](const JsonValue& v, BuildSweep& r) { return store(r.inputs, decode_sweep_inputs(v)); }},
-        {"keys", true,
-         [](const JsonValue& v, BuildSweep& r) { return store(r.keys, decode_imported_keys(v)); }},
-        {"rawTxs", true,
-         [](const JsonValue& v, BuildSweep& r) { return store(r.raw_txs, decode_raw_txs(v)); }},
-        {"toAddress", true,
-         [](const JsonValue& v, BuildSweep& r) { return store(r.to_address, decode_text(v)); }},
-        {"feeRate", false,
-         [](const JsonValue& v, BuildSweep& r) {
-             return store_optional(r.fee_rate, v, decode_u64);
-         }},
-        {"versions", false,
-         [](const JsonValue& v, BuildSweep& r) {
-             return store_optional(r.versions, v, decode_versions);
-         }},
-        {"unsignedHex", false,
-         [](const JsonValue& v, BuildSweep& r) {
-             return store_optional(r.unsigned_hex, v, decode_text);
-         }},
-    }};
+    static constexpr auto fields = join(
+        Schema<PlanSweep>::fields, optional("unsignedHex", &BuildSweep::unsigned_hex, decode_text));
 };
 
 template <typename Kind>
 kesto::Result<Request> decode_kind_members(const std::vector<JsonMember>& members) {
-    auto kind = decode_members(members, Schema<Kind>::fields);
+    auto kind = decode_members<Kind>(members, Schema<Kind>::fields);
     if (!kind) return std::move(kind).failure();
     return Request(std::in_place_type<Kind>, std::move(*kind));
 }
 
 template <typename Kind>
 kesto::Result<Request> decode_kind_elements(const std::vector<JsonValue>& elements) {
-    const std::size_t count = Schema<Kind>::fields.size();
-    const std::string expected = "struct variant Request::" + std::string(Schema<Kind>::name) +
-                                 " with " + element_count(count);
-    auto kind = decode_elements(elements, Schema<Kind>::fields, expected);
+    auto kind = decode_elements<Kind>(elements, Schema<Kind>::fields,
+                                      "struct variant Request::", Schema<Kind>::name);
     if (!kind) return std::move(kind).failure();
     return Request(std::in_place_type<Kind>, std::move(*kind));
 }
@@ -385,7 +250,7 @@ std::string unknown_variant(std::string_view op) {
 // The value of "op", or the first element of the array form: the kind number.
 kesto::Result<std::size_t> read_op(JsonReader& reader) {
     reader.skip_whitespace();
-    if (reader.at_end()) return kesto::Failure{reader.error("EOF while parsing a value")};
+    if (reader.at_end()) return kesto::Failure{reader.error(ffi::message::eof_in_value)};
     const char first = reader.peek();
     if (first == '[' || first == '{') {
         const JsonValue shape =
@@ -405,91 +270,86 @@ kesto::Result<std::size_t> read_op(JsonReader& reader) {
     return static_cast<std::size_t>(found - request_ops.begin());
 }
 
-kesto::Result<Request> decode_object_form(JsonReader& reader) {
-    if (auto entered = reader.enter(); !entered) return std::move(entered).failure();
-    reader.advance();
-    std::vector<JsonMember> members;
-    std::optional<std::size_t> kind;
-    reader.skip_whitespace();
-    bool more = reader.at_end() || reader.peek() != '}';
-    while (more) {
-        reader.skip_whitespace();
-        if (reader.at_end()) return kesto::Failure{reader.error("EOF while parsing an object")};
-        if (reader.peek() != '"')
-            return kesto::Failure{reader.error_at_next("key must be a string")};
-        auto name = reader.read_string();
-        if (!name) return std::move(name).failure();
-        const bool is_op = name->view() == "op";
-        if (is_op && kind) return kesto::Failure{reader.error(duplicate_field("op"))};
-        reader.skip_whitespace();
-        if (reader.at_end()) return kesto::Failure{reader.error("EOF while parsing an object")};
-        if (reader.peek() != ':') return kesto::Failure{reader.error_at_next("expected `:`")};
-        reader.advance();
-        if (is_op) {
-            auto op = read_op(reader);
-            if (!op) return std::move(op).failure();
-            kind = *op;
-        } else {
-            auto value = reader.read_value();
-            if (!value) return std::move(value).failure();
-            members.push_back(JsonMember{std::move(*name), std::move(*value)});
-        }
-        reader.skip_whitespace();
-        if (reader.at_end()) return kesto::Failure{reader.error("EOF while parsing an object")};
-        const char c = reader.peek();
-        if (c == '}') break;
-        if (c != ',') return kesto::Failure{reader.error_at_next("expected `,` or `}`")};
-        reader.advance();
-        reader.skip_whitespace();
-        if (!reader.at_end() && reader.peek() == '}') {
-            return kesto::Failure{reader.error_at_next("trailing comma")};
-        }
-    }
-    reader.advance();  // the closing brace
-    reader.leave();
-    if (!kind) return kesto::Failure{reader.error(missing_field("op"))};
-    return members_by_kind[*kind](members);
-}
+// The object form as the reader walks it: "op" names the kind, every other member is held
+// until the kind's fields are decoded.
+class ObjectForm {
+  public:
+    explicit ObjectForm(JsonReader& reader) noexcept : reader_(reader) {}
 
-kesto::Result<Request> decode_array_form(JsonReader& reader) {
-    if (auto entered = reader.enter(); !entered) return std::move(entered).failure();
-    reader.advance();
-    reader.skip_whitespace();
-    if (reader.at_end()) return kesto::Failure{reader.error("EOF while parsing a list")};
-    if (reader.peek() == ']') {
-        reader.advance();
-        return kesto::Failure{reader.error(missing_field("op"))};
+    kesto::Result<void> name(std::string_view name) {
+        if (name == "op" && kind_) return kesto::Failure{reader_.error(duplicate_field("op"))};
+        return {};
     }
-    auto kind = read_op(reader);
-    if (!kind) return std::move(kind).failure();
-    std::vector<JsonValue> elements;
-    while (true) {
-        reader.skip_whitespace();
-        if (reader.at_end()) return kesto::Failure{reader.error("EOF while parsing a list")};
-        const char c = reader.peek();
-        if (c == ']') break;
-        if (c != ',') return kesto::Failure{reader.error_at_next("expected `,` or `]`")};
-        reader.advance();
-        reader.skip_whitespace();
-        if (!reader.at_end() && reader.peek() == ']') {
-            return kesto::Failure{reader.error_at_next("trailing comma")};
+
+    kesto::Result<void> value(JsonText&& name) {
+        if (name.view() == "op") {
+            auto op = read_op(reader_);
+            if (!op) return std::move(op).failure();
+            kind_ = *op;
+            return {};
         }
-        auto element = reader.read_value();
-        if (!element) return std::move(element).failure();
-        elements.push_back(std::move(*element));
+        auto value = reader_.read_value();
+        if (!value) return std::move(value).failure();
+        members_.push_back(JsonMember{std::move(name), std::move(*value)});
+        return {};
     }
-    reader.advance();  // the closing bracket
-    reader.leave();
-    return elements_by_kind[*kind](elements);
-}
+
+    kesto::Result<Request> decode() const {
+        if (!kind_) return kesto::Failure{reader_.error(missing_field("op"))};
+        return members_by_kind[*kind_](members_);
+    }
+
+  private:
+    JsonReader& reader_;
+    std::optional<std::size_t> kind_;
+    std::vector<JsonMember> members_;
+};
+
+// The array form as the reader walks it: the op first, then the kind's fields by position.
+class ArrayForm {
+  public:
+    explicit ArrayForm(JsonReader& reader) noexcept : reader_(reader) {}
+
+    kesto::Result<void> element() {
+        if (!kind_) {
+            if (reader_.at_end()) return kesto::Failure{reader_.error(ffi::message::eof_in_list)};
+            auto op = read_op(reader_);
+            if (!op) return std::move(op).failure();
+            kind_ = *op;
+            return {};
+        }
+        auto element = reader_.read_value();
+        if (!element) return std::move(element).failure();
+        elements_.push_back(std::move(*element));
+        return {};
+    }
+
+    kesto::Result<Request> decode() const {
+        if (!kind_) return kesto::Failure{reader_.error(missing_field("op"))};
+        return elements_by_kind[*kind_](elements_);
+    }
+
+  private:
+    JsonReader& reader_;
+    std::optional<std::size_t> kind_;
+    std::vector<JsonValue> elements_;
+};
 
 }  // namespace
 
 kesto::Result<Request> decode_request(JsonReader& reader) {
     reader.skip_whitespace();
-    if (reader.at_end()) return kesto::Failure{reader.error("EOF while parsing a value")};
-    if (reader.peek() == '{') return decode_object_form(reader);
-    if (reader.peek() == '[') return decode_array_form(reader);
+    if (reader.at_end()) return kesto::Failure{reader.error(ffi::message::eof_in_value)};
+    if (reader.peek() == '{') {
+        ObjectForm form(reader);
+        if (auto read = reader.visit_object(form); !read) return std::move(read).failure();
+        return form.decode();
+    }
+    if (reader.peek() == '[') {
+        ArrayForm form(reader);
+        if (auto read = reader.visit_array(form); !read) return std::move(read).failure();
+        return form.decode();
+    }
     auto value = reader.read_value();
     if (!value) return std::move(value).failure();
     return kesto::Failure{reader.error(invalid_type(*value, "internally tagged enum Request"))};
