@@ -38,7 +38,4 @@ Answer outputs_json(const std::vector<TxOut>& outputs, const Versions& versions)
 // The answer of every build request: {"fee", "hex", "txid"}.
 Answer signed_tx_json(const SignedTx& signed_tx);
 
-// "{txid}:{vout}" of each outpoint, in order.
-std::vector<std::string> outpoint_strings(const std::vector<OutPoint>& outpoints);
-
 }  // namespace dwc

@@ -89,13 +89,6 @@ Answer signed_tx_json(const SignedTx& signed_tx) {
     return answer;
 }
 
-std::vector<std::string> outpoint_strings(const std::vector<OutPoint>& outpoints) {
-    std::vector<std::string> texts;
-    texts.reserve(outpoints.size());
-    for (const OutPoint& outpoint : outpoints) texts.push_back(outpoint.text());
-    return texts;
-}
-
 kesto::Result<Answer> handle_plan_payment(requests::PlanPayment request, const Versions& versions,
                                           std::uint64_t fee_rate) {
     auto from = decode_address(request.from_address, versions);
@@ -121,19 +114,15 @@ kesto::Result<Answer> handle_plan_payment(requests::PlanPayment request, const V
 kesto::Result<Answer> handle_decode_tx(requests::DecodeTx request, const Versions& versions) {
     auto bytes = kesto::hex_decode(request.hex);
     if (!bytes) return kesto::Failure{not_hex};
-    auto id = txid(*bytes);
-    if (!id) return id.failure();
-    auto inputs = decode_inputs(*bytes);
-    if (!inputs) return inputs.failure();
-    auto outputs = decode_outputs(*bytes);
-    if (!outputs) return outputs.failure();
+    auto parsed = parse_transaction(*bytes);
+    if (!parsed) return parsed.failure();
 
-    Answer input_texts = Answer::array();
-    for (const std::string& text : outpoint_strings(*inputs)) input_texts.push(Answer::text(text));
+    Answer inputs = Answer::array();
+    for (const TxIn& input : parsed->tx.inputs) inputs.push(Answer::text(input.previous.text()));
     Answer answer = Answer::object();
-    answer.put("inputs", std::move(input_texts));
-    answer.put("outputs", outputs_json(*outputs, versions));
-    answer.put("txid", Answer::text(*id));
+    answer.put("inputs", std::move(inputs));
+    answer.put("outputs", outputs_json(parsed->tx.outputs, versions));
+    answer.put("txid", Answer::text(txid_of_plain(parsed->plain).hex()));
     return answer;
 }
 

@@ -191,7 +191,7 @@ kesto::Result<Prevout> check_prevouts(std::string_view txid, std::uint32_t vout,
     return funding.check(txid, vout);
 }
 
-kesto::Result<void> check_signed_matches(ByteView signed_tx, std::string_view unsigned_hex) {
+kesto::Result<Txid> check_signed_matches(ByteView signed_tx, std::string_view unsigned_hex) {
     auto signed_parsed = parse_transaction(signed_tx);
     if (!signed_parsed) return signed_parsed.failure();
     auto unsigned_bytes = unhex(unsigned_hex);
@@ -200,7 +200,7 @@ kesto::Result<void> check_signed_matches(ByteView signed_tx, std::string_view un
     if (!unsigned_parsed) return unsigned_parsed.failure();
     if (signed_parsed->tx.outputs != unsigned_parsed->tx.outputs)
         return kesto::Failure{outputs_differ};
-    return {};
+    return txid_of_plain(signed_parsed->plain);
 }
 
 kesto::Result<Plan> plan_payment(ByteView from_script, const std::vector<Utxo>& coins,
@@ -350,11 +350,9 @@ kesto::Result<SignedTx> sign_plan(const Key& key, const Plan& plan) {
     }
 
     const Bytes bytes = serialize_tx(signed_tx, has_witness(signed_tx));
-    auto matches = check_signed_matches(bytes, plan.unsigned_hex);
-    if (!matches) return matches.failure();
-    auto id = txid(bytes);
+    auto id = check_signed_matches(bytes, plan.unsigned_hex);
     if (!id) return id.failure();
-    return SignedTx{kesto::hex_encode(bytes), std::move(*id), plan.fee};
+    return SignedTx{kesto::hex_encode(bytes), id->hex(), plan.fee};
 }
 
 kesto::Result<SignedTx> build_payment(const Key& key, const std::vector<Utxo>& coins,

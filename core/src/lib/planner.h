@@ -92,10 +92,11 @@ kesto::Result<Prevout> check_prevouts(std::string_view txid, std::uint32_t vout,
 
 /* Compares the outputs of a signed transaction with those of the reviewed unsigned one.
  *
- * Returns: nothing; the parser's message for either transaction, "not hex" for the unsigned
- *          text, or "the signed transaction differs from the one reviewed; nothing was sent".
+ * Returns: the id of the signed transaction; the parser's message for either transaction,
+ *          "not hex" for the unsigned text, or "the signed transaction differs from the one
+ *          reviewed; nothing was sent".
  */
-kesto::Result<void> check_signed_matches(ByteView signed_tx, std::string_view unsigned_hex);
+kesto::Result<Txid> check_signed_matches(ByteView signed_tx, std::string_view unsigned_hex);
 
 /* Plans a payment from the coins of one P2WPKH script.
  *

@@ -254,19 +254,4 @@ kesto::Result<std::string> txid(ByteView raw) {
     return txid_of_plain(parsed->plain).hex();
 }
 
-kesto::Result<std::vector<OutPoint>> decode_inputs(ByteView raw) {
-    auto parsed = parse_transaction(raw);
-    if (!parsed) return parsed.failure();
-    std::vector<OutPoint> outpoints;
-    outpoints.reserve(parsed->tx.inputs.size());
-    for (const TxIn& input : parsed->tx.inputs) outpoints.push_back(input.previous);
-    return outpoints;
-}
-
-kesto::Result<std::vector<TxOut>> decode_outputs(ByteView raw) {
-    auto parsed = parse_transaction(raw);
-    if (!parsed) return parsed.failure();
-    return std::move(parsed->tx.outputs);
-}
-
 }  // namespace dwc

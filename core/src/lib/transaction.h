@@ -116,10 +116,4 @@ Txid txid_of_plain(ByteView plain);
  */
 kesto::Result<std::string> txid(ByteView raw);
 
-// The spent outpoints of a raw transaction in input order, or the parser's message.
-kesto::Result<std::vector<OutPoint>> decode_inputs(ByteView raw);
-
-// The outputs of a raw transaction in order, or the parser's message.
-kesto::Result<std::vector<TxOut>> decode_outputs(ByteView raw);
-
 }  // namespace dwc

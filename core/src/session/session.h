@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "lib/planner.h"
 #include "lib/versions.h"
@@ -40,6 +43,8 @@ inline constexpr std::string_view sweep_changed_error =
 // A plan of a session's coins, signed when a reviewed unsigned hex was given and matched.
 struct SessionSweep {
     SweepPlan plan;
+    std::vector<std::uint64_t> key_refs;  // the keyRef of each key index of the plan
+    Versions versions;                    // the session's
     std::optional<SignedTx> signed_tx;
 };
 
@@ -48,7 +53,8 @@ struct SessionSweep {
  * meanwhile.  The session's last use becomes now, even when the sweep then fails.
  *
  * Returns: the plan, whose inputs carry key indexes into the distinct keyRefs in order of
- *          first appearance; or session_gone_error, the failure of decode_address,
+ *          first appearance, with those keyRefs and the session's versions; or
+ *          session_gone_error, the failure of decode_address,
  *          "coin {}:{} names key {}, which the wallet doesn't have", the failure of
  *          check_prevouts, "output {}:{} is not paid to key {}", the failures of
  *          sweep::plan_sweep and sweep::sign_sweep, or sweep_changed_error.

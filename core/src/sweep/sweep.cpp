@@ -160,6 +160,13 @@ std::uint64_t estimate_vsize(std::span<const SizedInput> inputs,
 kesto::Result<SweepPlan> plan_sweep(std::span<const SweepInput> coins,
                                     std::span<const SweepKey> keys, const RawTxs& raw_txs,
                                     ByteView destination_script, std::uint64_t fee_rate) {
+    FundingTransactions funding(raw_txs);
+    return plan_sweep(coins, keys, funding, destination_script, fee_rate);
+}
+
+kesto::Result<SweepPlan> plan_sweep(std::span<const SweepInput> coins,
+                                    std::span<const SweepKey> keys, FundingTransactions& funding,
+                                    ByteView destination_script, std::uint64_t fee_rate) {
     if (coins.empty()) return kesto::Failure{message::nothing_to_sweep()};
     auto addresses = collect_key_addresses(keys);
     if (!addresses) return addresses.failure();
@@ -173,7 +180,6 @@ kesto::Result<SweepPlan> plan_sweep(std::span<const SweepInput> coins,
     sized.reserve(coins.size());
     std::unordered_set<CoinId, CoinIdHash> seen;
     seen.reserve(coins.size());
-    FundingTransactions funding(raw_txs);
 
     for (const SweepInput& coin : coins) {
         if (!seen.insert(CoinId{coin.txid, coin.vout}).second)
@@ -298,11 +304,9 @@ kesto::Result<SignedTx> sign_sweep(std::span<const SweepKey> keys, const SweepPl
     }
 
     const Bytes bytes = serialize_tx(signed_tx, has_witness(signed_tx));
-    auto matches = check_signed_matches(bytes, plan.unsigned_hex);
-    if (!matches) return matches.failure();
-    // The id of the bytes just checked, without parsing them a third time.
-    const std::string id = txid_of_plain(serialize_tx(signed_tx, false)).hex();
-    return SignedTx{kesto::hex_encode(bytes), id, plan.fee};
+    auto id = check_signed_matches(bytes, plan.unsigned_hex);
+    if (!id) return id.failure();
+    return SignedTx{kesto::hex_encode(bytes), id->hex(), plan.fee};
 }
 
 }  // namespace sweep

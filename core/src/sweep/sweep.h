@@ -92,6 +92,10 @@ std::uint64_t estimate_vsize(std::span<const SizedInput> inputs,
 kesto::Result<SweepPlan> plan_sweep(std::span<const SweepInput> coins,
                                     std::span<const SweepKey> keys, const RawTxs& raw_txs,
                                     ByteView destination_script, std::uint64_t fee_rate);
+// The same with the proofs of the funding transactions that a caller has checked already.
+kesto::Result<SweepPlan> plan_sweep(std::span<const SweepInput> coins,
+                                    std::span<const SweepKey> keys, FundingTransactions& funding,
+                                    ByteView destination_script, std::uint64_t fee_rate);
 
 /* Signs every input of a plan with the key and in the way its kind needs: legacy ECDSA for
  * p2pkh, BIP 143 ECDSA for p2shP2wpkh and p2wpkh, BIP 341 key-path Schnorr (SIGHASH_DEFAULT,

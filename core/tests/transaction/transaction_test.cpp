@@ -161,9 +161,7 @@ TEST(ParseTransaction, ReadsFieldsInDisplayOrder) {
     EXPECT_EQ(tx.outputs[0].value, 0xffffffffffffffffu);
     EXPECT_EQ(serialize_tx(tx, false), raw);
 
-    auto inputs = decode_inputs(raw);
-    ASSERT_TRUE(inputs);
-    EXPECT_EQ((*inputs)[0].text(),
+    EXPECT_EQ(tx.inputs[0].previous.text(),
               "3231302928272625242322212019181716151413121110090807060504030201:4294967294");
 }
 
@@ -229,7 +227,6 @@ TEST(ParseTransaction, RoundTripsBitcoinCoreValidTransactions) {
         EXPECT_EQ(serialize_tx(parsed->tx, witness_form), raw) << row[1];
         EXPECT_EQ(serialize_tx(parsed->tx, false), parsed->plain) << row[1];
         EXPECT_EQ(*txid(raw), *txid(parsed->plain));
-        EXPECT_EQ(decode_outputs(raw)->size(), parsed->tx.outputs.size());
         ++checked;
     }
     EXPECT_EQ(checked, 119);
