@@ -8,6 +8,7 @@
 #include "crypto/hash.h"
 #include "encoding/hex.h"
 #include "lib/amount.h"
+#include "lib/policy.h"
 #include "lib/script.h"
 #include "lib/sighash.h"
 #include "lib/signing.h"
@@ -16,11 +17,7 @@
 namespace dwc {
 namespace {
 
-constexpr std::uint64_t dust_threshold = 5'460;
-constexpr std::uint64_t fee_cap = 250'000;
 constexpr std::int64_t confirmations_examined = 5;
-constexpr std::uint32_t plan_version = 2;
-constexpr std::uint32_t plan_sequence = 0xFFFFFFFD;
 constexpr std::uint64_t plain_bytes_per_input = 41;
 constexpr std::uint64_t witness_bytes_per_input = 109;
 constexpr std::uint64_t fixed_plain_bytes = 9;
@@ -35,8 +32,8 @@ std::string coin_text(std::string_view txid, std::uint32_t vout) {
 }
 
 std::string smallest_payment() {
-    return "the smallest payment on Litecoin is " + group_thousands(dust_threshold) +
-           " litoshis (" + format_ltc(dust_threshold) + " LTC)";
+    return "the smallest payment on Litecoin is " + group_thousands(policy::dust_limit) +
+           " litoshis (" + format_ltc(policy::dust_limit) + " LTC)";
 }
 constexpr const char* smallest_payment_at_rate_zero = "the smallest payment is 1 litoshi";
 constexpr const char* not_p2wpkh = "the wallet pays from a native SegWit (P2WPKH) address";
@@ -206,8 +203,8 @@ kesto::Result<Txid> check_signed_matches(ByteView signed_tx, std::string_view un
 kesto::Result<Plan> plan_payment(ByteView from_script, const std::vector<Utxo>& coins,
                                  const RawTxs& raw_txs, ByteView to_script, std::uint64_t amount,
                                  const std::optional<Bytes>& data, std::uint64_t fee_rate) {
-    const std::uint64_t threshold = fee_rate > 0 ? dust_threshold : 1;
-    if (fee_rate > 0 && amount < dust_threshold) return kesto::Failure{smallest_payment()};
+    const std::uint64_t threshold = fee_rate > 0 ? policy::dust_limit : 1;
+    if (fee_rate > 0 && amount < policy::dust_limit) return kesto::Failure{smallest_payment()};
     if (fee_rate == 0 && amount == 0) return kesto::Failure{smallest_payment_at_rate_zero};
 
     const auto from = script_destination(from_script);
@@ -250,7 +247,7 @@ kesto::Result<Plan> plan_payment(ByteView from_script, const std::vector<Utxo>& 
     std::make_heap(candidates.begin(), candidates.end(), tried_after);
 
     Transaction tx;
-    tx.version = plan_version;
+    tx.version = policy::tx_version;
     tx.locktime = 0;
     tx.outputs.push_back(TxOut{amount, Bytes(to_script.begin(), to_script.end())});
     if (data) {
@@ -295,7 +292,7 @@ kesto::Result<Plan> plan_payment(ByteView from_script, const std::vector<Utxo>& 
 
         TxIn input;
         input.previous = OutPoint{prevout->txid, coin.vout};
-        input.sequence = plan_sequence;
+        input.sequence = policy::input_sequence;
         input.spent_value = prevout->value;
         input.spent_script = std::move(prevout->script);
         tx.inputs.push_back(std::move(input));
@@ -322,7 +319,7 @@ kesto::Result<Plan> plan_payment(ByteView from_script, const std::vector<Utxo>& 
     } else {
         fee = total_in - amount;
     }
-    if (fee > fee_cap) return kesto::Failure{fee_too_high(fee)};
+    if (fee > policy::fee_cap) return kesto::Failure{fee_too_high(fee)};
 
     Plan plan;
     plan.unsigned_hex = kesto::hex_encode(encode_tx(tx));

@@ -10,6 +10,7 @@
 #include "crypto/hash.h"
 #include "encoding/hex.h"
 #include "lib/amount.h"
+#include "lib/policy.h"
 #include "lib/script.h"
 #include "lib/sighash.h"
 #include "lib/signing.h"
@@ -62,9 +63,6 @@ std::string does_not_own(std::uint64_t key_index, const OutPoint& coin) {
 }
 
 }  // namespace message
-
-constexpr std::uint32_t sweep_sequence = 0xFFFFFFFD;
-constexpr std::uint32_t sweep_version = 2;
 
 std::uint64_t compact_size_length(std::uint64_t value) {
     if (value < 253) return 1;
@@ -172,7 +170,7 @@ kesto::Result<SweepPlan> plan_sweep(std::span<const SweepInput> coins,
     if (!addresses) return addresses.failure();
 
     SweepPlan plan;
-    plan.transaction.version = sweep_version;
+    plan.transaction.version = policy::tx_version;
     plan.transaction.locktime = 0;
     plan.transaction.inputs.reserve(coins.size());
     plan.input_keys.reserve(coins.size());
@@ -199,7 +197,7 @@ kesto::Result<SweepPlan> plan_sweep(std::span<const SweepInput> coins,
         sized.push_back({*kind, keys[coin.key_index].compressed});
         TxIn input;
         input.previous = OutPoint{prevout->txid, coin.vout};
-        input.sequence = sweep_sequence;
+        input.sequence = policy::input_sequence;
         input.spent_value = prevout->value;
         input.spent_script = std::move(prevout->script);
         plan.transaction.inputs.push_back(std::move(input));
@@ -211,12 +209,12 @@ kesto::Result<SweepPlan> plan_sweep(std::span<const SweepInput> coins,
     plan.fee = plan.vsize * fee_rate;
 
     const std::uint64_t smallest_total =
-        plan.fee > std::numeric_limits<std::uint64_t>::max() - smallest_output
+        plan.fee > std::numeric_limits<std::uint64_t>::max() - policy::dust_limit
             ? std::numeric_limits<std::uint64_t>::max()
-            : plan.fee + smallest_output;
+            : plan.fee + policy::dust_limit;
     if (plan.total_in < smallest_total)
         return kesto::Failure{message::too_little(plan.total_in, plan.fee)};
-    if (plan.fee > fee_cap) return kesto::Failure{message::fee_too_high(plan.fee)};
+    if (plan.fee > policy::fee_cap) return kesto::Failure{message::fee_too_high(plan.fee)};
     if (plan.total_in < 2 * plan.fee)
         return kesto::Failure{message::fee_over_half(plan.fee, plan.total_in)};
 

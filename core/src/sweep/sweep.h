@@ -58,10 +58,6 @@ struct SweepPlan {
 
 namespace sweep {
 
-// The smallest output a sweep makes, and the largest fee it pays.
-inline constexpr std::uint64_t smallest_output = 5'460;
-inline constexpr std::uint64_t fee_cap = 250'000;
-
 // The owner of one input, for the size estimate: its kind and its key's compressed flag.
 struct SizedInput {
     AddressKind kind = AddressKind::p2pkh;
