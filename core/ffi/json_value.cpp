@@ -4,6 +4,8 @@
 #include <iterator>
 #include <limits>
 
+#include "encoding/decimal.h"
+
 namespace dwc {
 
 // A request listing many coins holds millions of values.
@@ -12,12 +14,8 @@ static_assert(sizeof(JsonValue) <= 32);
 namespace {
 
 std::string integer_text(const JsonValue& value) {
-    char digits[24];
-    const auto end =
-        value.type() == JsonValue::Type::Signed
-            ? std::to_chars(std::begin(digits), std::end(digits), value.signed_number()).ptr
-            : std::to_chars(std::begin(digits), std::end(digits), value.unsigned_number()).ptr;
-    return std::string(digits, end);
+    return value.type() == JsonValue::Type::Signed ? kesto::decimal(value.signed_number())
+                                                   : kesto::decimal(value.unsigned_number());
 }
 
 // The shortest digits that read back as the same double, written plainly while the point
@@ -56,7 +54,7 @@ std::string double_text(double number) {
     } else {
         text += digits.substr(0, 1);
         if (length > 1) text += "." + digits.substr(1);
-        text += "e" + std::to_string(point - 1);
+        text += "e" + kesto::decimal(point - 1);
     }
     return text;
 }

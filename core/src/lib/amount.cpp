@@ -1,8 +1,8 @@
 #include "lib/amount.h"
 
 #include <algorithm>
-#include <charconv>
 
+#include "encoding/decimal.h"
 #include "lib/text.h"
 
 namespace dwc {
@@ -53,7 +53,8 @@ std::string format_ltc(std::uint64_t litoshis) {
     std::uint64_t rest = litoshis % litoshis_per_ltc;
     if (rest == 0) return out;
     std::string digits(max_digits, '0');
-    for (std::size_t i = max_digits; i-- > 0; rest /= 10) digits[i] = static_cast<char>('0' + rest % 10);
+    for (std::size_t i = max_digits; i-- > 0; rest /= 10)
+        digits[i] = static_cast<char>('0' + rest % 10);
     digits.erase(digits.find_last_not_of('0') + 1);
     out.push_back('.');
     out += digits;
@@ -61,9 +62,9 @@ std::string format_ltc(std::uint64_t litoshis) {
 }
 
 std::string group_thousands(std::uint64_t value) {
-    char digits[20];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    const std::size_t count = static_cast<std::size_t>(end - digits);
+    const kesto::Decimal decimal(value);
+    const std::string_view digits = decimal.view();
+    const std::size_t count = digits.size();
     std::string out;
     out.reserve(count + count / 3);
     for (std::size_t i = 0; i < count; ++i) {
@@ -73,6 +74,8 @@ std::string group_thousands(std::uint64_t value) {
     return out;
 }
 
-std::string amount_too_large() { return message::too_large; }
+std::string amount_too_large() {
+    return message::too_large;
+}
 
 }  // namespace dwc

@@ -1,12 +1,10 @@
 #include "lib/key.h"
 
-#include <sys/random.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <secp256k1.h>
 
 #include "crypto/hash.h"
+#include "crypto/random.h"
 #include "crypto/secp256k1_context.h"
 #include "encoding/base58.h"
 #include "encoding/hex.h"
@@ -24,19 +22,6 @@ constexpr const char* not_hex = "not hex";
 constexpr const char* key_not_hex = "key is not hex";
 constexpr const char* no_randomness = "the operating system's random source failed";
 }  // namespace message
-
-bool fill_random(kesto::SecretArray<32>& out) {
-    std::size_t filled = 0;
-    while (filled < out.size()) {
-        const ssize_t got = getrandom(out.data() + filled, out.size() - filled, 0);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        filled += static_cast<std::size_t>(got);
-    }
-    return true;
-}
 
 // k*G; the library clears its own copy of the scalar.
 secp256k1_pubkey public_point(const kesto::SecretArray<32>& secret) {
@@ -83,7 +68,7 @@ kesto::Result<Key> Key::parse(std::string_view text) {
 kesto::Result<Key> Key::generate() {
     kesto::SecretArray<32> draw;
     for (;;) {
-        if (!fill_random(draw)) return kesto::Failure{message::no_randomness};
+        if (!kesto::fill_random(draw.span())) return kesto::Failure{message::no_randomness};
         // Draws of zero or not below n are discarded, so every valid key is equally likely.
         if (secp256k1_ec_seckey_verify(kesto::secp256k1_ctx(), draw.data()) == 1)
             return Key(draw.span());

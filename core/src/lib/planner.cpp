@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "crypto/hash.h"
+#include "encoding/compact_size.h"
 #include "encoding/hex.h"
 #include "lib/amount.h"
 #include "lib/policy.h"
@@ -66,10 +67,6 @@ std::string fee_too_high(std::uint64_t fee) {
 constexpr const char* not_the_plans_key = "this key does not own the plan's inputs";
 constexpr const char* outputs_differ =
     "the signed transaction differs from the one reviewed; nothing was sent";
-
-std::uint64_t compact_size_length(std::uint64_t value) {
-    return value < 253 ? 1 : value < 65'536 ? 3 : 5;
-}
 
 // A listed value: white space around it, empty for 0, an optional "+", decimal digits.
 std::optional<std::uint64_t> read_listed_value(std::string_view text) {
@@ -262,13 +259,14 @@ kesto::Result<Plan> plan_payment(ByteView from_script, const std::vector<Utxo>& 
     // The estimate always counts a change output, also when none is made.
     std::uint64_t outputs_bytes = 0;
     for (const TxOut& output : tx.outputs)
-        outputs_bytes += 8 + compact_size_length(output.script.size()) + output.script.size();
+        outputs_bytes +=
+            8 + kesto::compact_size_length(output.script.size()) + output.script.size();
     outputs_bytes +=
-        8 + compact_size_length(change_output.script.size()) + change_output.script.size();
+        8 + kesto::compact_size_length(change_output.script.size()) + change_output.script.size();
     const std::uint64_t estimation_outputs = tx.outputs.size() + 1;
     const auto virtual_size = [&](std::uint64_t inputs) {
         const std::uint64_t base = fixed_plain_bytes + plain_bytes_per_input * inputs +
-                                   compact_size_length(estimation_outputs) + outputs_bytes;
+                                   kesto::compact_size_length(estimation_outputs) + outputs_bytes;
         const std::uint64_t witness = fixed_witness_bytes + witness_bytes_per_input * inputs;
         return base + (witness + 3) / 4;
     };

@@ -89,8 +89,6 @@ kesto::Result<ParsedTx> parse_transaction(ByteView raw);
  */
 kesto::Result<std::uint64_t> take_compact_size(ByteView raw, std::size_t& position);
 
-// Appends the compact size of a value below 2^32 (one, three or five bytes).
-void write_compact_size(std::uint64_t value, Bytes& out);
 // Appends the bytes after their compact-size length.
 void append_var_bytes(ByteView bytes, Bytes& out);
 // The compact-size length, then the bytes.

@@ -8,12 +8,14 @@
 #include <unordered_set>
 
 #include "crypto/hash.h"
+#include "encoding/compact_size.h"
 #include "encoding/hex.h"
 #include "lib/amount.h"
 #include "lib/policy.h"
 #include "lib/script.h"
 #include "lib/sighash.h"
 #include "lib/signing.h"
+#include "script/p2wpkh.h"
 #include "sweep/taproot.h"
 
 namespace dwc {
@@ -63,12 +65,6 @@ std::string does_not_own(std::uint64_t key_index, const OutPoint& coin) {
 }
 
 }  // namespace message
-
-std::uint64_t compact_size_length(std::uint64_t value) {
-    if (value < 253) return 1;
-    if (value < 65'536) return 3;
-    return 5;
-}
 
 // Upper bounds of one input's bytes outside and inside the witness section.
 struct InputSize {
@@ -140,8 +136,8 @@ namespace sweep {
 std::uint64_t estimate_vsize(std::span<const SizedInput> inputs,
                              std::size_t destination_script_length) {
     const std::uint64_t length = destination_script_length;
-    std::uint64_t base =
-        4 + compact_size_length(inputs.size()) + 1 + 8 + compact_size_length(length) + length + 4;
+    std::uint64_t base = 4 + kesto::compact_size_length(inputs.size()) + 1 + 8 +
+                         kesto::compact_size_length(length) + length + 4;
     std::uint64_t witness = 0;
     bool has_witness_section = false;
     for (const SizedInput& input : inputs) {
@@ -266,9 +262,7 @@ kesto::Result<SignedTx> sign_sweep(std::span<const SweepKey> keys, const SweepPl
                 auto signature = sign_ecdsa(key.key, sighashes.segwit_v0(i, signer->key_hash));
                 if (!signature) return signature.failure();
                 if (kind == AddressKind::p2sh_p2wpkh) {
-                    std::array<std::uint8_t, 22> redeem{0x00, 0x14};
-                    std::copy(signer->key_hash.begin(), signer->key_hash.end(), redeem.begin() + 2);
-                    auto push = push_data(redeem);
+                    auto push = push_data(kesto::p2wpkh_script(signer->key_hash));
                     if (!push) return push.failure();
                     out.script = std::move(*push);
                 }

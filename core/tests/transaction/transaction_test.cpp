@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "encoding/compact_size.h"
 #include "encoding/hex.h"
 #include "test_data.h"
 
@@ -175,7 +176,7 @@ TEST(CompactSize, WritesTheShortestOfThreeForms) {
     };
     for (const auto& c : cases) {
         Bytes out;
-        write_compact_size(c.value, out);
+        kesto::write_compact_size(c.value, out);
         EXPECT_EQ(kesto::hex_encode(out), c.hex) << c.value;
         std::size_t position = 0;
         EXPECT_EQ(*take_compact_size(out, position), c.value);
