@@ -238,13 +238,14 @@ constexpr std::array<ElementsDecoder, sizeof...(I)> elements_decoders(std::index
 constexpr auto members_by_kind = members_decoders(std::make_index_sequence<request_kind_count>());
 constexpr auto elements_by_kind = elements_decoders(std::make_index_sequence<request_kind_count>());
 
-std::string unknown_variant(std::string_view op) {
-    std::string message = "unknown variant `" + std::string(op) + "`, expected one of ";
+// "one of `newKey`, `parseKey`, ..." in kind order.
+std::string one_of_the_ops() {
+    std::string ops = "one of ";
     for (std::size_t i = 0; i < request_ops.size(); ++i) {
-        if (i != 0) message += ", ";
-        message += "`" + std::string(request_ops[i]) + "`";
+        if (i != 0) ops += ", ";
+        ops += "`" + std::string(request_ops[i]) + "`";
     }
-    return message;
+    return ops;
 }
 
 // The value of "op", or the first element of the array form: the kind number.
@@ -266,7 +267,8 @@ kesto::Result<std::size_t> read_op(JsonReader& reader) {
     if (!op) return std::move(op).failure();
     const auto found = std::find(request_ops.begin(), request_ops.end(), op->view());
     if (found == request_ops.end())
-        return kesto::Failure{reader.error(unknown_variant(op->view()))};
+        return kesto::Failure{
+            reader.error(ffi::message::unknown_variant(op->view(), one_of_the_ops()))};
     return static_cast<std::size_t>(found - request_ops.begin());
 }
 
@@ -277,7 +279,8 @@ class ObjectForm {
     explicit ObjectForm(JsonReader& reader) noexcept : reader_(reader) {}
 
     kesto::Result<void> name(std::string_view name) {
-        if (name == "op" && kind_) return kesto::Failure{reader_.error(duplicate_field("op"))};
+        if (name == "op" && kind_)
+            return kesto::Failure{reader_.error(ffi::message::duplicate_field("op"))};
         return {};
     }
 
@@ -295,7 +298,7 @@ class ObjectForm {
     }
 
     kesto::Result<Request> decode() const {
-        if (!kind_) return kesto::Failure{reader_.error(missing_field("op"))};
+        if (!kind_) return kesto::Failure{reader_.error(ffi::message::missing_field("op"))};
         return members_by_kind[*kind_](members_);
     }
 
@@ -325,7 +328,7 @@ class ArrayForm {
     }
 
     kesto::Result<Request> decode() const {
-        if (!kind_) return kesto::Failure{reader_.error(missing_field("op"))};
+        if (!kind_) return kesto::Failure{reader_.error(ffi::message::missing_field("op"))};
         return elements_by_kind[*kind_](elements_);
     }
 

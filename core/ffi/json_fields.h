@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "encoding/decimal.h"
 #include "ffi/json_value.h"
+#include "ffi/messages.h"
 #include "util/result.h"
 
 // The fields of the structs that requests and their records decode into, declared as data: a
@@ -93,7 +95,7 @@ kesto::Result<void> store_member(const Fields& fields, const JsonMember& member,
     } else {
         const auto& rule = std::get<I>(fields);
         if (member.name.view() != rule.name) return store_member<I + 1>(fields, member, seen, out);
-        if (seen[I]) return kesto::Failure{duplicate_field(rule.name)};
+        if (seen[I]) return kesto::Failure{ffi::message::duplicate_field(rule.name)};
         seen[I] = true;
         return rule.store(member.value, out);
     }
@@ -123,14 +125,14 @@ kesto::Result<Struct> decode_members(const std::vector<JsonMember>& members, con
             return std::move(stored).failure();
     }
     if (const auto missing = first_missing(fields, seen)) {
-        return kesto::Failure{missing_field(*missing)};
+        return kesto::Failure{ffi::message::missing_field(*missing)};
     }
     return out;
 }
 
 // "1 element" or "{n} elements".
 inline std::string element_count(std::size_t n) {
-    return std::to_string(n) + (n == 1 ? " element" : " elements");
+    return kesto::decimal(n) + (n == 1 ? " element" : " elements");
 }
 
 // Stores elements I and on into fields I and on; when the elements run out, the failure
@@ -144,9 +146,9 @@ kesto::Result<void> store_elements(const Fields& fields, const std::vector<JsonV
         return {};
     } else {
         if (I == elements.size()) {
-            return kesto::Failure{"invalid length " + std::to_string(elements.size()) +
-                                  ", expected " + std::string(shape_prefix) + std::string(name) +
-                                  " with " + element_count(count)};
+            return kesto::Failure{ffi::message::invalid_length(
+                elements.size(),
+                std::string(shape_prefix) + std::string(name) + " with " + element_count(count))};
         }
         if (auto stored = std::get<I>(fields).store(elements[I], out); !stored) return stored;
         return store_elements<I + 1>(fields, elements, out, shape_prefix, name);
@@ -164,8 +166,8 @@ kesto::Result<Struct> decode_elements(const std::vector<JsonValue>& elements, co
     if (auto stored = store_elements(fields, elements, out, shape_prefix, name); !stored)
         return std::move(stored).failure();
     if (elements.size() > count) {
-        return kesto::Failure{"invalid length " + std::to_string(elements.size()) + ", expected " +
-                              element_count(count) + " in sequence"};
+        return kesto::Failure{
+            ffi::message::invalid_length(elements.size(), element_count(count) + " in sequence")};
     }
     return out;
 }

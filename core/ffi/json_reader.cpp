@@ -7,6 +7,8 @@
 #include <system_error>
 #include <utility>
 
+#include "encoding/decimal.h"
+
 namespace dwc {
 namespace {
 
@@ -108,8 +110,8 @@ std::string JsonReader::error_at(std::string_view message, std::size_t end) cons
         1 + static_cast<std::size_t>(std::count(read.begin(), read.end(), '\n'));
     const std::size_t line_start = read.rfind('\n');
     const std::size_t column = line_start == std::string_view::npos ? end : end - line_start - 1;
-    return std::string(message) + " at line " + std::to_string(line) + " column " +
-           std::to_string(column);
+    return std::string(message) + " at line " + kesto::decimal(line) + " column " +
+           kesto::decimal(column);
 }
 
 std::string JsonReader::error(std::string_view message) const {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "encoding/decimal.h"
+#include "ffi/messages.h"
 
 namespace dwc {
 
@@ -134,20 +135,11 @@ std::string describe(const JsonValue& value) {
 }
 
 std::string invalid_type(const JsonValue& value, std::string_view expected) {
-    return "invalid type: " + describe(value) + ", expected " + std::string(expected);
+    return ffi::message::invalid_type(describe(value), expected);
 }
 
 std::string invalid_integer_value(const JsonValue& value, std::string_view expected) {
-    return "invalid value: integer `" + integer_text(value) + "`, expected " +
-           std::string(expected);
-}
-
-std::string missing_field(std::string_view name) {
-    return "missing field `" + std::string(name) + "`";
-}
-
-std::string duplicate_field(std::string_view name) {
-    return "duplicate field `" + std::string(name) + "`";
+    return ffi::message::invalid_value("integer `" + integer_text(value) + "`", expected);
 }
 
 kesto::Result<std::string> decode_text(const JsonValue& value) {

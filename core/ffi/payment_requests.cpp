@@ -5,18 +5,16 @@
 #include <variant>
 
 #include "encoding/hex.h"
+#include "ffi/messages.h"
 #include "ffi/payment_answers.h"
 #include "lib/destination.h"
 #include "lib/key.h"
+#include "lib/messages.h"
 #include "lib/planner.h"
 #include "lib/script.h"
 
 namespace dwc {
 namespace {
-
-constexpr const char* not_litoshis = "amount must be litoshis";
-constexpr const char* data_not_hex = "data is not hex";
-constexpr const char* not_hex = "not hex";
 
 struct OutputJson {
     std::uint64_t value;
@@ -50,13 +48,13 @@ struct OutputJson {
 
 kesto::Result<std::uint64_t> parse_litoshis(std::string_view text) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return kesto::Failure{not_litoshis};
+    if (text.empty()) return kesto::Failure{ffi::message::amount_not_litoshis};
     constexpr std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
     std::uint64_t value = 0;
     for (const char c : text) {
-        if (c < '0' || c > '9') return kesto::Failure{not_litoshis};
+        if (c < '0' || c > '9') return kesto::Failure{ffi::message::amount_not_litoshis};
         const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (max - digit) / 10) return kesto::Failure{not_litoshis};
+        if (value > (max - digit) / 10) return kesto::Failure{ffi::message::amount_not_litoshis};
         value = value * 10 + digit;
     }
     return value;
@@ -65,7 +63,7 @@ kesto::Result<std::uint64_t> parse_litoshis(std::string_view text) {
 kesto::Result<std::optional<Bytes>> parse_data_hex(const std::optional<std::string>& text) {
     if (!text || text->empty()) return std::optional<Bytes>{};
     auto bytes = kesto::hex_decode(*text);
-    if (!bytes) return kesto::Failure{data_not_hex};
+    if (!bytes) return kesto::Failure{ffi::message::data_not_hex};
     return std::optional<Bytes>{std::move(*bytes)};
 }
 
@@ -113,7 +111,7 @@ kesto::Result<Answer> handle_plan_payment(requests::PlanPayment request, const V
 
 kesto::Result<Answer> handle_decode_tx(requests::DecodeTx request, const Versions& versions) {
     auto bytes = kesto::hex_decode(request.hex);
-    if (!bytes) return kesto::Failure{not_hex};
+    if (!bytes) return kesto::Failure{message::not_hex};
     auto parsed = parse_transaction(*bytes);
     if (!parsed) return parsed.failure();
 

@@ -133,7 +133,7 @@ kesto::Result<Answer> handle_build_sweep(requests::BuildSweep request, const Ver
     if (!sweep) return sweep.failure();
     if (request.unsigned_hex &&
         unsigned_hex_differs(sweep->plan.unsigned_hex, std::move(*request.unsigned_hex)))
-        return kesto::Failure{std::string(session::sweep_changed_error)};
+        return kesto::Failure{session::message::sweep_changed};
     const auto signed_tx = sweep::sign_sweep(sweep->keys, sweep->plan);
     if (!signed_tx) return signed_tx.failure();
     return signed_tx_json(*signed_tx);

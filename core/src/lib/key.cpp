@@ -8,20 +8,11 @@
 #include "crypto/secp256k1_context.h"
 #include "encoding/base58.h"
 #include "encoding/hex.h"
+#include "lib/messages.h"
 #include "lib/text.h"
 
 namespace dwc {
 namespace {
-
-namespace message {
-constexpr const char* wrong_length = "a private key is 32 bytes";
-constexpr const char* out_of_range = "not a valid private key";
-constexpr const char* uncompressed_wif = "this is an uncompressed-key WIF; export a compressed one";
-constexpr const char* not_a_private_key = "not a private key";
-constexpr const char* not_hex = "not hex";
-constexpr const char* key_not_hex = "key is not hex";
-constexpr const char* no_randomness = "the operating system's random source failed";
-}  // namespace message
 
 // k*G; the library clears its own copy of the scalar.
 secp256k1_pubkey public_point(const kesto::SecretArray<32>& secret) {
@@ -43,10 +34,10 @@ std::array<std::uint8_t, N> serialize(const secp256k1_pubkey& point, unsigned fl
 }  // namespace
 
 kesto::Result<Key> Key::from_bytes(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() != 32) return kesto::Failure{message::wrong_length};
+    if (bytes.size() != 32) return kesto::Failure{message::private_key_length};
     // Verifies 0 < k < n.
     if (secp256k1_ec_seckey_verify(kesto::secp256k1_ctx(), bytes.data()) != 1)
-        return kesto::Failure{message::out_of_range};
+        return kesto::Failure{message::invalid_private_key};
     return Key(bytes.first<32>());
 }
 
@@ -101,12 +92,6 @@ kesto::Result<Key> key_from_hex(std::string_view text) {
     const auto bytes = kesto::hex_decode_secret(text);
     if (!bytes) return kesto::Failure{message::key_not_hex};
     return Key::from_bytes(*bytes);
-}
-
-kesto::Result<std::vector<std::uint8_t>> unhex(std::string_view text) {
-    auto bytes = kesto::hex_decode(text);
-    if (!bytes) return kesto::Failure{message::not_hex};
-    return std::move(*bytes);
 }
 
 }  // namespace dwc

@@ -6,13 +6,10 @@
 #include "encoding/compact_size.h"
 #include "encoding/endian.h"
 #include "encoding/hex.h"
+#include "lib/messages.h"
 
 namespace dwc {
 namespace {
-
-constexpr const char* truncated = "truncated transaction";
-constexpr const char* too_large = "transaction too large";
-constexpr const char* trailing = "trailing bytes after the transaction";
 
 std::size_t remaining(ByteView raw, std::size_t position) {
     return raw.size() - position;
@@ -23,7 +20,7 @@ kesto::Result<std::size_t> take_length(ByteView raw, std::size_t& position, std:
     auto length = take_compact_size(raw, position);
     if (!length) return length.failure();
     if (*length > remaining(raw, position) || remaining(raw, position) - *length < extra)
-        return kesto::Failure{truncated};
+        return kesto::Failure{message::truncated_transaction};
     return static_cast<std::size_t>(*length);
 }
 
@@ -62,20 +59,20 @@ std::array<std::uint8_t, 32> Txid::wire() const {
 }
 
 std::string OutPoint::text() const {
-    return txid.hex() + ":" + std::to_string(vout);
+    return message::coin(txid.hex(), vout);
 }
 
 kesto::Result<std::uint64_t> take_compact_size(ByteView raw, std::size_t& position) {
-    if (position >= raw.size()) return kesto::Failure{truncated};
-    if (raw[position] == 0xFF) return kesto::Failure{too_large};
+    if (position >= raw.size()) return kesto::Failure{message::truncated_transaction};
+    if (raw[position] == 0xFF) return kesto::Failure{message::transaction_too_large};
     const auto size = kesto::read_compact_size(raw.subspan(position));
-    if (!size) return kesto::Failure{truncated};
+    if (!size) return kesto::Failure{message::truncated_transaction};
     position += size->length;
     return size->value;
 }
 
 kesto::Result<ParsedTx> parse_transaction(ByteView raw) {
-    if (raw.size() <= 5) return kesto::Failure{truncated};
+    if (raw.size() <= 5) return kesto::Failure{message::truncated_transaction};
     const bool witness_form = raw[4] == 0x00 && raw[5] == 0x01;
     std::size_t position = witness_form ? 6 : 4;
 
@@ -86,7 +83,7 @@ kesto::Result<ParsedTx> parse_transaction(ByteView raw) {
     auto input_count = take_compact_size(raw, position);
     if (!input_count) return input_count.failure();
     for (std::uint64_t i = 0; i < *input_count; ++i) {
-        if (remaining(raw, position) < 36) return kesto::Failure{truncated};
+        if (remaining(raw, position) < 36) return kesto::Failure{message::truncated_transaction};
         TxIn input;
         input.previous.txid = Txid::from_wire(raw.subspan(position, 32));
         input.previous.vout = kesto::read_le32(raw.data() + position + 32);
@@ -102,7 +99,7 @@ kesto::Result<ParsedTx> parse_transaction(ByteView raw) {
     auto output_count = take_compact_size(raw, position);
     if (!output_count) return output_count.failure();
     for (std::uint64_t i = 0; i < *output_count; ++i) {
-        if (remaining(raw, position) < 8) return kesto::Failure{truncated};
+        if (remaining(raw, position) < 8) return kesto::Failure{message::truncated_transaction};
         TxOut output;
         output.value = kesto::read_le64(raw.data() + position);
         position += 8;
@@ -125,8 +122,8 @@ kesto::Result<ParsedTx> parse_transaction(ByteView raw) {
         }
     }
 
-    if (remaining(raw, position) < 4) return kesto::Failure{truncated};
-    if (remaining(raw, position) > 4) return kesto::Failure{trailing};
+    if (remaining(raw, position) < 4) return kesto::Failure{message::truncated_transaction};
+    if (remaining(raw, position) > 4) return kesto::Failure{message::trailing_bytes};
     tx.locktime = kesto::read_le32(raw.data() + position);
 
     if (witness_form) {

@@ -1,31 +1,15 @@
 #include "session/session.h"
 
-#include <charconv>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "lib/destination.h"
 #include "lib/key.h"
+#include "session/messages.h"
 
 namespace dwc::session {
 namespace {
-
-std::string decimal(std::uint64_t value) {
-    char digits[20];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    return std::string(digits, end);
-}
-
-std::string coin_names_missing_key(const SessionInput& input) {
-    return "coin " + input.txid + ":" + decimal(input.vout) + " names key " +
-           decimal(input.key_ref) + ", which the wallet doesn't have";
-}
-
-std::string output_not_paid_to_key(const SessionInput& input) {
-    return "output " + input.txid + ":" + decimal(input.vout) + " is not paid to key " +
-           decimal(input.key_ref);
-}
 
 // One distinct key of the request: the table entry it came from and the one script it owns.
 struct RequestKey {
@@ -49,7 +33,7 @@ kesto::Result<RequestKey> request_key(const SessionKey& entry, std::uint64_t key
 kesto::Result<Versions> session_versions(SessionStore& store, std::string_view id) {
     auto locked = store.lock();
     Session* session = locked.find(id);
-    if (session == nullptr) return kesto::Failure{std::string(session_gone_error)};
+    if (session == nullptr) return kesto::Failure{message::session_gone};
     session->last_use = locked.now();
     return session->versions;
 }
@@ -61,7 +45,7 @@ kesto::Result<SessionSweep> plan_session_sweep(SessionStore& store, std::string_
                                                std::optional<std::string_view> reviewed_hex) {
     auto locked = store.lock();
     Session* session = locked.find(id);
-    if (session == nullptr) return kesto::Failure{std::string(session_gone_error)};
+    if (session == nullptr) return kesto::Failure{message::session_gone};
     session->last_use = locked.now();
 
     auto to = decode_address(destination, session->versions);
@@ -73,7 +57,8 @@ kesto::Result<SessionSweep> plan_session_sweep(SessionStore& store, std::string_
     FundingTransactions funding(raw_txs);
     for (const SessionInput& input : inputs) {
         if (input.key_ref >= session->keys.size())
-            return kesto::Failure{coin_names_missing_key(input)};
+            return kesto::Failure{
+                message::names_missing_key(input.txid, input.vout, input.key_ref)};
         std::size_t index = 0;
         while (index < keys.size() && keys[index].key_ref != input.key_ref) ++index;
         auto prevout = funding.check(input.txid, input.vout);
@@ -85,7 +70,7 @@ kesto::Result<SessionSweep> plan_session_sweep(SessionStore& store, std::string_
         }
         // A coin paid to another address kind of the same key is not this entry's to spend.
         if (!keys[index].script || *keys[index].script != prevout->script)
-            return kesto::Failure{output_not_paid_to_key(input)};
+            return kesto::Failure{message::not_paid_to_key(input.txid, input.vout, input.key_ref)};
         coins.push_back({input.txid, input.vout, index});
     }
 
@@ -104,7 +89,7 @@ kesto::Result<SessionSweep> plan_session_sweep(SessionStore& store, std::string_
     SessionSweep result{std::move(*plan), std::move(key_refs), session->versions, std::nullopt};
     if (reviewed_hex) {
         if (*reviewed_hex != result.plan.unsigned_hex)
-            return kesto::Failure{std::string(sweep_changed_error)};
+            return kesto::Failure{message::sweep_changed};
         auto signed_tx = sweep::sign_sweep(sweep_keys, result.plan);
         if (!signed_tx) return signed_tx.failure();
         result.signed_tx = std::move(*signed_tx);

@@ -9,6 +9,7 @@
 
 #include "lib/planner.h"
 #include "lib/versions.h"
+#include "session/messages.h"
 #include "session/store.h"
 #include "sweep/sweep.h"
 #include "util/result.h"
@@ -28,17 +29,9 @@ struct SessionInput {
 
 namespace dwc::session {
 
-// The failure of every lookup of a session that is not (or no longer) in the store.
-inline constexpr std::string_view session_gone_error =
-    "the imported wallet was closed or timed out; open it again";
-
 // Returns: a copy of the versions of the session named `id` (byte for byte), whose last use
-//          becomes now; or session_gone_error.
+//          becomes now; or message::session_gone.
 kesto::Result<Versions> session_versions(SessionStore& store, std::string_view id);
-
-// The failure of a build whose new plan is not the one the user reviewed.
-inline constexpr std::string_view sweep_changed_error =
-    "the sweep changed since it was reviewed; nothing was signed";
 
 // A plan of a session's coins, signed when a reviewed unsigned hex was given and matched.
 struct SessionSweep {
@@ -54,10 +47,10 @@ struct SessionSweep {
  *
  * Returns: the plan, whose inputs carry key indexes into the distinct keyRefs in order of
  *          first appearance, with those keyRefs and the session's versions; or
- *          session_gone_error, the failure of decode_address,
+ *          message::session_gone, the failure of decode_address,
  *          "coin {}:{} names key {}, which the wallet doesn't have", the failure of
  *          check_prevouts, "output {}:{} is not paid to key {}", the failures of
- *          sweep::plan_sweep and sweep::sign_sweep, or sweep_changed_error.
+ *          sweep::plan_sweep and sweep::sign_sweep, or message::sweep_changed.
  * In:      destination: an address under the session's versions; fee_rate: litoshis per
  *          virtual byte; reviewed_hex: the unsigned hex the user reviewed, compared byte for
  *          byte (so letter case counts).

@@ -16,55 +16,11 @@
 #include "lib/sighash.h"
 #include "lib/signing.h"
 #include "script/p2wpkh.h"
+#include "sweep/messages.h"
 #include "sweep/taproot.h"
 
 namespace dwc {
 namespace {
-
-namespace message {
-
-std::string nothing_to_sweep() {
-    return "there is nothing to sweep";
-}
-
-std::string listed_twice(std::string_view txid, std::uint32_t vout) {
-    return "coin " + std::string(txid) + ":" + std::to_string(vout) + " is listed twice";
-}
-
-std::string no_such_key(std::string_view txid, std::uint32_t vout, std::uint64_t key_index) {
-    return "coin " + std::string(txid) + ":" + std::to_string(vout) + " names key " +
-           std::to_string(key_index) + ", which there isn't";
-}
-
-std::string not_paid_to_key(std::string_view txid, std::uint32_t vout, std::uint64_t key_index) {
-    return "output " + std::string(txid) + ":" + std::to_string(vout) + " is not paid to key " +
-           std::to_string(key_index);
-}
-
-std::string too_little(std::uint64_t total_in, std::uint64_t fee) {
-    return "the coins found, " + format_ltc(total_in) +
-           " LTC, are too little to sweep: the fee would be " + format_ltc(fee) + " LTC";
-}
-
-std::string fee_too_high(std::uint64_t fee) {
-    return "the fee would be " + format_ltc(fee) + " LTC; refusing to sign";
-}
-
-std::string fee_over_half(std::uint64_t fee, std::uint64_t total_in) {
-    return "the fee would be " + format_ltc(fee) + " LTC, more than half of the " +
-           format_ltc(total_in) + " LTC swept; refusing to sign";
-}
-
-std::string needs_key(std::uint64_t key_index) {
-    return "the sweep needs key " + std::to_string(key_index);
-}
-
-std::string does_not_own(std::uint64_t key_index, const OutPoint& coin) {
-    return "key " + std::to_string(key_index) + " does not own coin " + coin.txid.hex() + ":" +
-           std::to_string(coin.vout);
-}
-
-}  // namespace message
 
 // Upper bounds of one input's bytes outside and inside the witness section.
 struct InputSize {
@@ -161,7 +117,7 @@ kesto::Result<SweepPlan> plan_sweep(std::span<const SweepInput> coins,
 kesto::Result<SweepPlan> plan_sweep(std::span<const SweepInput> coins,
                                     std::span<const SweepKey> keys, FundingTransactions& funding,
                                     ByteView destination_script, std::uint64_t fee_rate) {
-    if (coins.empty()) return kesto::Failure{message::nothing_to_sweep()};
+    if (coins.empty()) return kesto::Failure{message::nothing_to_sweep};
     auto addresses = collect_key_addresses(keys);
     if (!addresses) return addresses.failure();
 
@@ -186,7 +142,7 @@ kesto::Result<SweepPlan> plan_sweep(std::span<const SweepInput> coins,
         if (!kind)
             return kesto::Failure{message::not_paid_to_key(coin.txid, coin.vout, coin.key_index)};
         if (prevout->value > std::numeric_limits<std::uint64_t>::max() - plan.total_in)
-            return kesto::Failure{amount_too_large()};
+            return kesto::Failure{message::amount_too_large};
         plan.total_in += prevout->value;
 
         plan.input_keys.push_back({coin.key_index, *kind});
@@ -201,7 +157,7 @@ kesto::Result<SweepPlan> plan_sweep(std::span<const SweepInput> coins,
 
     plan.vsize = estimate_vsize(sized, destination_script.size());
     if (fee_rate != 0 && plan.vsize > std::numeric_limits<std::uint64_t>::max() / fee_rate)
-        return kesto::Failure{amount_too_large()};
+        return kesto::Failure{message::amount_too_large};
     plan.fee = plan.vsize * fee_rate;
 
     const std::uint64_t smallest_total =
