@@ -1,7 +1,6 @@
-include(GoogleTest)
-
 # The headers every test program leans on, compiled once for all of them.
-if(NOT KESTO_FUZZ)
+if(KESTO_TESTS AND NOT KESTO_FUZZ)
+    include(GoogleTest)
     add_library(kesto_test_pch STATIC "${CMAKE_CURRENT_LIST_DIR}/test_pch.cpp")
     # One PCH serves libraries and programs alike only if all compile with the same code model.
     set_target_properties(kesto_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
@@ -14,7 +13,7 @@ endif()
 # One test program per folder under a library's tests/, so that each module's tests
 # build and fail on their own.  kesto_add_module_tests(<prefix> <tests dir> <libraries...>)
 function(kesto_add_module_tests prefix tests_dir)
-    if(KESTO_FUZZ)
+    if(NOT KESTO_TESTS OR KESTO_FUZZ)
         return()
     endif()
     set(definitions

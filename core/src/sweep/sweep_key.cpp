@@ -4,6 +4,7 @@
 #include <array>
 
 #include "crypto/hash.h"
+#include "script/p2wpkh.h"
 #include "sweep/taproot.h"
 
 namespace dwc {
@@ -64,13 +65,10 @@ kesto::Result<std::optional<Destination>> destination_of(std::span<const std::ui
             return std::optional(Destination::make(Destination::p2pkh, hash).value());
         case AddressKind::p2wpkh:
             return std::optional(Destination::make(Destination::p2wpkh, hash).value());
-        case AddressKind::p2sh_p2wpkh: {
-            // The key's own P2WPKH script is the redeem script.
-            std::array<std::uint8_t, 22> redeem{0x00, 0x14};
-            std::copy(hash.begin(), hash.end(), redeem.begin() + 2);
+        case AddressKind::p2sh_p2wpkh:
             return std::optional(
-                Destination::make(Destination::p2sh, kesto::hash160(redeem)).value());
-        }
+                Destination::make(Destination::p2sh, kesto::hash160(kesto::p2wpkh_script(hash)))
+                    .value());
         case AddressKind::p2tr: {
             // The internal key is X(k*G), the compressed key without its parity byte.
             sweep::XOnlyKey internal;

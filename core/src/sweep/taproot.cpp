@@ -11,18 +11,10 @@
 #include "crypto/hash.h"
 #include "crypto/secp256k1_context.h"
 #include "secret/wipe.h"
+#include "sweep/messages.h"
 
 namespace dwc::sweep {
 namespace {
-
-namespace message {
-constexpr const char* not_x_only = "not an x-only public key";
-constexpr const char* invalid_tweak = "invalid Taproot tweak";
-constexpr const char* invalid_output_key = "invalid Taproot output key";
-constexpr const char* invalid_private_key = "not a valid private key";
-constexpr const char* invalid_tweaked_key = "invalid tweaked key";
-constexpr const char* signing_failed = "Schnorr signing failed";
-}  // namespace message
 
 // The secp256k1 group order n, big-endian.
 constexpr std::array<std::uint8_t, 32> group_order = {

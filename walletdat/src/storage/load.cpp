@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "bdb/reader.h"
+#include "encoding/endian.h"
 #include "records/records.h"
 #include "storage/file.h"
 #include "storage/sqlite_reader.h"
@@ -84,8 +85,7 @@ Result<WalletFile> load(std::string_view path) {
     if (*count == head.size() && head == sqlite_header) return load_sqlite(*file, head);
 
     if (*count < head.size()) return Failure{Error::NotAWallet()};
-    std::uint32_t magic = std::uint32_t{head[12]} | std::uint32_t{head[13]} << 8 |
-                          std::uint32_t{head[14]} << 16 | std::uint32_t{head[15]} << 24;
+    const std::uint32_t magic = kesto::read_le32(head.data() + 12);
     if (magic != 0x00053162 && magic != 0x62310500) return Failure{Error::NotAWallet()};
 
     // A node that has the wallet open holds a lock on this file, and its periodic flushes

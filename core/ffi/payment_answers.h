@@ -9,8 +9,8 @@
 
 #include "ffi/answer.h"
 #include "lib/planner.h"
-#include "lib/records.h"
 #include "lib/transaction.h"
+#include "lib/versions.h"
 #include "util/result.h"
 
 // The conversions of the payment and transaction requests, and the one JSON form in which the
@@ -37,8 +37,5 @@ Answer outputs_json(const std::vector<TxOut>& outputs, const Versions& versions)
 
 // The answer of every build request: {"fee", "hex", "txid"}.
 Answer signed_tx_json(const SignedTx& signed_tx);
-
-// "{txid}:{vout}" of each outpoint, in order.
-std::vector<std::string> outpoint_strings(const std::vector<OutPoint>& outpoints);
 
 }  // namespace dwc

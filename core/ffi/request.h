@@ -9,12 +9,28 @@
 #include <variant>
 #include <vector>
 
-#include "lib/records.h"
+#include "lib/deposit.h"
+#include "lib/planner.h"
+#include "lib/versions.h"
 #include "secret/secure_bytes.h"
+#include "session/session.h"
+#include "sweep/sweep.h"
 
 // The decoded request: one struct per kind, holding its fields as the request gave them.
 // Optional fields stay absent here; handle_request fills in the defaults.  Texts that may
 // hold a private key or a passphrase are SecureText, so they are wiped with the request.
+namespace dwc {
+
+// A private key of a sweep, as hex text; the text is wiped when dropped.
+struct ImportedKey {
+    kesto::SecureText key;
+    bool compressed = false;
+
+    friend bool operator==(const ImportedKey&, const ImportedKey&) = default;
+};
+
+}  // namespace dwc
+
 namespace dwc::requests {
 
 struct NewKey {};
@@ -57,8 +73,8 @@ struct FormatLtc {
     std::uint64_t litoshis = 0;
 };
 
-struct PlanPayment {
-    std::string from_address;
+// What both payment kinds carry besides whose coins pay.
+struct PaymentTerms {
     std::vector<Utxo> utxos;
     RawTxs raw_txs;
     std::string to_address;
@@ -66,6 +82,10 @@ struct PlanPayment {
     std::optional<std::string> data;
     std::optional<Versions> versions;
     std::optional<std::uint64_t> fee_rate;
+};
+
+struct PlanPayment : PaymentTerms {
+    std::string from_address;
 };
 
 struct DecodeTx {
@@ -73,15 +93,8 @@ struct DecodeTx {
     std::optional<Versions> versions;
 };
 
-struct BuildPayment {
+struct BuildPayment : PaymentTerms {
     kesto::SecureText key;
-    std::vector<Utxo> utxos;
-    RawTxs raw_txs;
-    std::string to_address;
-    std::string amount;
-    std::optional<std::string> data;
-    std::optional<Versions> versions;
-    std::optional<std::uint64_t> fee_rate;
 };
 
 struct AddressesForKey {
@@ -117,12 +130,8 @@ struct PlanSweepSession {
     std::optional<std::uint64_t> fee_rate;
 };
 
-struct BuildSweepSession {
-    std::string session;
-    std::vector<SessionInput> inputs;
-    RawTxs raw_txs;
-    std::string to_address;
-    std::optional<std::uint64_t> fee_rate;
+// The plan again, and the unsigned hex the user reviewed.
+struct BuildSweepSession : PlanSweepSession {
     std::string unsigned_hex;
 };
 
@@ -130,13 +139,8 @@ struct CloseSession {
     std::string session;
 };
 
-struct BuildSweep {
-    std::vector<SweepInput> inputs;
-    std::vector<ImportedKey> keys;
-    RawTxs raw_txs;
-    std::string to_address;
-    std::optional<std::uint64_t> fee_rate;
-    std::optional<Versions> versions;
+// The plan again, and the unsigned hex the user reviewed, when there is one.
+struct BuildSweep : PlanSweep {
     std::optional<std::string> unsigned_hex;
 };
 

@@ -85,36 +85,28 @@ kesto::Result<Answer> handle_open_wallet_dat(requests::OpenWalletDat request) {
     return answer;
 }
 
-kesto::Result<Answer> handle_plan_sweep_session(requests::PlanSweepSession request, std::uint64_t fee_rate) {
-    session::SessionStore& store = session::session_store();
-    auto versions = session::session_versions(store, request.session);
-    if (!versions) return versions.failure();
-    auto sweep = session::plan_session_sweep(store, request.session, request.inputs, request.raw_txs,
-                                             request.to_address, fee_rate, std::nullopt);
+kesto::Result<Answer> handle_plan_sweep_session(requests::PlanSweepSession request,
+                                                std::uint64_t fee_rate) {
+    auto sweep =
+        session::plan_session_sweep(session::session_store(), request.session, request.inputs,
+                                    request.raw_txs, request.to_address, fee_rate, std::nullopt);
     if (!sweep) return sweep.failure();
-    Answer answer = sweep_plan_answer(sweep->plan, *versions);
-    // The caller names keys by keyRef; the planner's own key indexes mean nothing to it.
-    if (Answer* inputs = answer.find("inputs"); inputs != nullptr && inputs->is_array()) {
-        auto elements = inputs->elements();
-        const std::size_t shown = std::min(elements.size(), request.inputs.size());
-        for (std::size_t i = 0; i < shown; ++i) {
-            elements[i].erase("keyIndex");
-            elements[i].put("keyRef", Answer::number(request.inputs[i].key_ref));
-        }
-    }
-    return answer;
+    return sweep_plan_answer(*sweep);
 }
 
-kesto::Result<Answer> handle_build_sweep_session(requests::BuildSweepSession request, std::uint64_t fee_rate) {
-    auto signed_tx = session::build(session::session_store(), request.session, request.inputs, request.raw_txs,
-                                    request.to_address, fee_rate, request.unsigned_hex);
+kesto::Result<Answer> handle_build_sweep_session(requests::BuildSweepSession request,
+                                                 std::uint64_t fee_rate) {
+    auto signed_tx =
+        session::build(session::session_store(), request.session, request.inputs, request.raw_txs,
+                       request.to_address, fee_rate, request.unsigned_hex);
     if (!signed_tx) return signed_tx.failure();
     return signed_tx_json(*signed_tx);
 }
 
 kesto::Result<Answer> handle_close_session(requests::CloseSession request) {
     Answer answer = Answer::object();
-    answer.put("closed", Answer::boolean(session::close(session::session_store(), request.session)));
+    answer.put("closed",
+               Answer::boolean(session::close(session::session_store(), request.session)));
     return answer;
 }
 

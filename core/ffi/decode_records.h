@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "ffi/json_value.h"
-#include "lib/records.h"
+#include "ffi/request.h"
 #include "util/result.h"
 
 // Decoders of the records that requests carry, from the held JSON value of one request field.

@@ -2,7 +2,7 @@
 
 #include "ffi/answer.h"
 #include "ffi/request.h"
-#include "lib/records.h"
+#include "lib/versions.h"
 #include "util/result.h"
 
 // The steps of the key, address and amount kinds (0 to 8).  Each takes its request with the

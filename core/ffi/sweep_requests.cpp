@@ -45,31 +45,60 @@ Answer key_address_json(const Destination& destination, const Versions& versions
     return answer;
 }
 
-Answer sweep_plan_answer(const SweepPlan& plan, const Versions& versions) {
+namespace {
+
+// The answer of a plan whose inputs name their keys under key_member, key_number(key index)
+// being the number shown.
+template <typename KeyNumber>
+Answer plan_answer(const SweepPlan& plan, const Versions& versions, std::string_view key_member,
+                   KeyNumber key_number) {
     Answer inputs = Answer::array();
     for (const PlannedSweepInput& input : plan.inputs()) {
         Answer item = Answer::object();
         const auto paid_to = script_destination(input.spent_script);
         item.put("address", paid_to ? Answer::text(paid_to->address(versions)) : Answer::null());
-        item.put("keyIndex", Answer::number(input.key_index));
+        item.put(key_member, Answer::number(key_number(input.key_index)));
         item.put("kind", Answer::text(address_kind_text(input.kind)));
         item.put("txid", Answer::text(input.txid));
         item.put("value", Answer::decimal(input.value));
         item.put("vout", Answer::number(input.vout));
         inputs.push(std::move(item));
     }
-    Answer outputs = Answer::array();
-    for (const TxOut& output : plan.outputs())
-        outputs.push(planned_output_json(output.value, output.script, versions));
-
     Answer answer = Answer::object();
     answer.put("fee", Answer::decimal(plan.fee));
     answer.put("inputs", std::move(inputs));
-    answer.put("outputs", std::move(outputs));
+    answer.put("outputs", outputs_json(plan.transaction.outputs, versions));
     answer.put("totalIn", Answer::decimal(plan.total_in));
     answer.put("unsignedHex", Answer::text(plan.unsigned_hex));
     answer.put("vsize", Answer::number(plan.vsize));
     return answer;
+}
+
+// The keys and the plan of a planSweep or buildSweep request.
+struct RequestSweep {
+    std::vector<SweepKey> keys;
+    SweepPlan plan;
+};
+
+kesto::Result<RequestSweep> plan_request(const requests::PlanSweep& request,
+                                         const Versions& versions, std::uint64_t fee_rate) {
+    auto keys = parse_sweep_keys(request.keys);
+    if (!keys) return keys.failure();
+    auto plan = plan_sweep_request(request.inputs, *keys, request.raw_txs, request.to_address,
+                                   fee_rate, versions);
+    if (!plan) return plan.failure();
+    return RequestSweep{std::move(*keys), std::move(*plan)};
+}
+
+}  // namespace
+
+Answer sweep_plan_answer(const SweepPlan& plan, const Versions& versions) {
+    return plan_answer(plan, versions, "keyIndex", [](std::uint64_t index) { return index; });
+}
+
+Answer sweep_plan_answer(const session::SessionSweep& sweep) {
+    return plan_answer(sweep.plan, sweep.versions, "keyRef",
+                       [&](std::uint64_t index) { return sweep.key_refs[index]; });
 }
 
 kesto::Result<Answer> handle_addresses_for_key(requests::AddressesForKey request,
@@ -93,25 +122,19 @@ kesto::Result<Answer> handle_addresses_for_key(requests::AddressesForKey request
 
 kesto::Result<Answer> handle_plan_sweep(requests::PlanSweep request, const Versions& versions,
                                         std::uint64_t fee_rate) {
-    const auto keys = parse_sweep_keys(request.keys);
-    if (!keys) return keys.failure();
-    const auto plan = plan_sweep_request(request.inputs, *keys, request.raw_txs, request.to_address,
-                                         fee_rate, versions);
-    if (!plan) return plan.failure();
-    return sweep_plan_answer(*plan, versions);
+    const auto sweep = plan_request(request, versions, fee_rate);
+    if (!sweep) return sweep.failure();
+    return sweep_plan_answer(sweep->plan, versions);
 }
 
 kesto::Result<Answer> handle_build_sweep(requests::BuildSweep request, const Versions& versions,
                                          std::uint64_t fee_rate) {
-    const auto keys = parse_sweep_keys(request.keys);
-    if (!keys) return keys.failure();
-    const auto plan = plan_sweep_request(request.inputs, *keys, request.raw_txs, request.to_address,
-                                         fee_rate, versions);
-    if (!plan) return plan.failure();
+    const auto sweep = plan_request(request, versions, fee_rate);
+    if (!sweep) return sweep.failure();
     if (request.unsigned_hex &&
-        unsigned_hex_differs(plan->unsigned_hex, std::move(*request.unsigned_hex)))
-        return kesto::Failure{std::string(session::sweep_changed_error)};
-    const auto signed_tx = sweep::sign_sweep(*keys, *plan);
+        unsigned_hex_differs(sweep->plan.unsigned_hex, std::move(*request.unsigned_hex)))
+        return kesto::Failure{session::message::sweep_changed};
+    const auto signed_tx = sweep::sign_sweep(sweep->keys, sweep->plan);
     if (!signed_tx) return signed_tx.failure();
     return signed_tx_json(*signed_tx);
 }

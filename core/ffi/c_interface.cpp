@@ -5,12 +5,13 @@
 #include <utility>
 
 #include "dwc.h"
+#include "encoding/utf8.h"
 #include "ffi/answer.h"
 #include "ffi/answer_release.h"
 #include "ffi/decode_request.h"
 #include "ffi/handle_request.h"
 #include "ffi/json_reader.h"
-#include "encoding/utf8.h"
+#include "ffi/messages.h"
 #include "secret/wipe.h"
 
 namespace dwc {
@@ -19,20 +20,17 @@ AnswerRelease answer_release = [](char* buffer, std::size_t) { std::free(buffer)
 
 namespace {
 
-Answer bad_request(const std::string& message) {
-    return error_answer("bad request: " + message);
-}
-
 // The request is decoded, handled and released (its secrets wiped) inside this function, so
 // nothing of it outlives the call.
 Answer answer_request(const char* request) {
-    if (request == nullptr) return error_answer("no request");
+    if (request == nullptr) return error_answer(ffi::message::no_request);
     const std::string_view text(request);
-    if (!kesto::is_utf8(text)) return error_answer("request is not UTF-8");
+    if (!kesto::is_utf8(text)) return error_answer(ffi::message::request_not_utf8);
     JsonReader reader(text, request_nesting_budget);
     auto decoded = decode_request(reader);
-    if (!decoded) return bad_request(decoded.error());
-    if (auto end = reader.expect_end(); !end) return bad_request(end.error());
+    if (!decoded) return error_answer(ffi::message::bad_request(decoded.error()));
+    if (auto end = reader.expect_end(); !end)
+        return error_answer(ffi::message::bad_request(end.error()));
     auto handled = handle_request(std::move(*decoded));
     if (!handled) return error_answer(handled.error());
     return std::move(*handled);

@@ -5,18 +5,16 @@
 #include <variant>
 
 #include "encoding/hex.h"
+#include "ffi/messages.h"
 #include "ffi/payment_answers.h"
 #include "lib/destination.h"
 #include "lib/key.h"
+#include "lib/messages.h"
 #include "lib/planner.h"
 #include "lib/script.h"
 
 namespace dwc {
 namespace {
-
-constexpr const char* not_litoshis = "amount must be litoshis";
-constexpr const char* data_not_hex = "data is not hex";
-constexpr const char* not_hex = "not hex";
 
 struct OutputJson {
     std::uint64_t value;
@@ -50,13 +48,13 @@ struct OutputJson {
 
 kesto::Result<std::uint64_t> parse_litoshis(std::string_view text) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return kesto::Failure{not_litoshis};
+    if (text.empty()) return kesto::Failure{ffi::message::amount_not_litoshis};
     constexpr std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
     std::uint64_t value = 0;
     for (const char c : text) {
-        if (c < '0' || c > '9') return kesto::Failure{not_litoshis};
+        if (c < '0' || c > '9') return kesto::Failure{ffi::message::amount_not_litoshis};
         const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (max - digit) / 10) return kesto::Failure{not_litoshis};
+        if (value > (max - digit) / 10) return kesto::Failure{ffi::message::amount_not_litoshis};
         value = value * 10 + digit;
     }
     return value;
@@ -65,7 +63,7 @@ kesto::Result<std::uint64_t> parse_litoshis(std::string_view text) {
 kesto::Result<std::optional<Bytes>> parse_data_hex(const std::optional<std::string>& text) {
     if (!text || text->empty()) return std::optional<Bytes>{};
     auto bytes = kesto::hex_decode(*text);
-    if (!bytes) return kesto::Failure{data_not_hex};
+    if (!bytes) return kesto::Failure{ffi::message::data_not_hex};
     return std::optional<Bytes>{std::move(*bytes)};
 }
 
@@ -87,13 +85,6 @@ Answer signed_tx_json(const SignedTx& signed_tx) {
     answer.put("hex", Answer::text(signed_tx.hex));
     answer.put("txid", Answer::text(signed_tx.txid));
     return answer;
-}
-
-std::vector<std::string> outpoint_strings(const std::vector<OutPoint>& outpoints) {
-    std::vector<std::string> texts;
-    texts.reserve(outpoints.size());
-    for (const OutPoint& outpoint : outpoints) texts.push_back(outpoint.text());
-    return texts;
 }
 
 kesto::Result<Answer> handle_plan_payment(requests::PlanPayment request, const Versions& versions,
@@ -120,20 +111,16 @@ kesto::Result<Answer> handle_plan_payment(requests::PlanPayment request, const V
 
 kesto::Result<Answer> handle_decode_tx(requests::DecodeTx request, const Versions& versions) {
     auto bytes = kesto::hex_decode(request.hex);
-    if (!bytes) return kesto::Failure{not_hex};
-    auto id = txid(*bytes);
-    if (!id) return id.failure();
-    auto inputs = decode_inputs(*bytes);
-    if (!inputs) return inputs.failure();
-    auto outputs = decode_outputs(*bytes);
-    if (!outputs) return outputs.failure();
+    if (!bytes) return kesto::Failure{message::not_hex};
+    auto parsed = parse_transaction(*bytes);
+    if (!parsed) return parsed.failure();
 
-    Answer input_texts = Answer::array();
-    for (const std::string& text : outpoint_strings(*inputs)) input_texts.push(Answer::text(text));
+    Answer inputs = Answer::array();
+    for (const TxIn& input : parsed->tx.inputs) inputs.push(Answer::text(input.previous.text()));
     Answer answer = Answer::object();
-    answer.put("inputs", std::move(input_texts));
-    answer.put("outputs", outputs_json(*outputs, versions));
-    answer.put("txid", Answer::text(*id));
+    answer.put("inputs", std::move(inputs));
+    answer.put("outputs", outputs_json(parsed->tx.outputs, versions));
+    answer.put("txid", Answer::text(txid_of_plain(parsed->plain).hex()));
     return answer;
 }
 

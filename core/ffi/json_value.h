@@ -108,11 +108,10 @@ inline JsonValue::JsonValue(Members members) noexcept
 // "integer `-1`", "floating point `1.0`", "string \"x\"", "sequence", "map".
 std::string describe(const JsonValue& value);
 
+// The decoder's failures for a given value (ffi::message::invalid_type and invalid_value).
 std::string invalid_type(const JsonValue& value, std::string_view expected);
 // "invalid value: integer `{number}`, expected {expected}"
 std::string invalid_integer_value(const JsonValue& value, std::string_view expected);
-std::string missing_field(std::string_view name);
-std::string duplicate_field(std::string_view name);
 
 // The field types.  Each gives the value, or the message naming what was given and what the
 // field expects.

@@ -4,7 +4,7 @@
 
 #include "ffi/answer.h"
 #include "ffi/request.h"
-#include "lib/records.h"
+#include "lib/versions.h"
 #include "util/result.h"
 
 // The steps of the payment and transaction kinds (9 to 11).  Each takes its request with the
@@ -14,7 +14,7 @@ namespace dwc {
 kesto::Result<Answer> handle_plan_payment(requests::PlanPayment request, const Versions& versions,
                                           std::uint64_t fee_rate);
 kesto::Result<Answer> handle_decode_tx(requests::DecodeTx request, const Versions& versions);
-kesto::Result<Answer> handle_build_payment(requests::BuildPayment request,
-                                           const Versions& versions, std::uint64_t fee_rate);
+kesto::Result<Answer> handle_build_payment(requests::BuildPayment request, const Versions& versions,
+                                           std::uint64_t fee_rate);
 
 }  // namespace dwc

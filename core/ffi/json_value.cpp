@@ -4,6 +4,9 @@
 #include <iterator>
 #include <limits>
 
+#include "encoding/decimal.h"
+#include "ffi/messages.h"
+
 namespace dwc {
 
 // A request listing many coins holds millions of values.
@@ -12,12 +15,8 @@ static_assert(sizeof(JsonValue) <= 32);
 namespace {
 
 std::string integer_text(const JsonValue& value) {
-    char digits[24];
-    const auto end =
-        value.type() == JsonValue::Type::Signed
-            ? std::to_chars(std::begin(digits), std::end(digits), value.signed_number()).ptr
-            : std::to_chars(std::begin(digits), std::end(digits), value.unsigned_number()).ptr;
-    return std::string(digits, end);
+    return value.type() == JsonValue::Type::Signed ? kesto::decimal(value.signed_number())
+                                                   : kesto::decimal(value.unsigned_number());
 }
 
 // The shortest digits that read back as the same double, written plainly while the point
@@ -56,7 +55,7 @@ std::string double_text(double number) {
     } else {
         text += digits.substr(0, 1);
         if (length > 1) text += "." + digits.substr(1);
-        text += "e" + std::to_string(point - 1);
+        text += "e" + kesto::decimal(point - 1);
     }
     return text;
 }
@@ -136,20 +135,11 @@ std::string describe(const JsonValue& value) {
 }
 
 std::string invalid_type(const JsonValue& value, std::string_view expected) {
-    return "invalid type: " + describe(value) + ", expected " + std::string(expected);
+    return ffi::message::invalid_type(describe(value), expected);
 }
 
 std::string invalid_integer_value(const JsonValue& value, std::string_view expected) {
-    return "invalid value: integer `" + integer_text(value) + "`, expected " +
-           std::string(expected);
-}
-
-std::string missing_field(std::string_view name) {
-    return "missing field `" + std::string(name) + "`";
-}
-
-std::string duplicate_field(std::string_view name) {
-    return "duplicate field `" + std::string(name) + "`";
+    return ffi::message::invalid_value("integer `" + integer_text(value) + "`", expected);
 }
 
 kesto::Result<std::string> decode_text(const JsonValue& value) {

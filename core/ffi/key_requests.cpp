@@ -49,7 +49,8 @@ kesto::Result<Answer> handle_wif(requests::Wif request, const Versions& versions
     return answer;
 }
 
-kesto::Result<Answer> handle_decode_address(requests::DecodeAddress request, const Versions& versions) {
+kesto::Result<Answer> handle_decode_address(requests::DecodeAddress request,
+                                            const Versions& versions) {
     const auto destination = decode_address(request.address, versions);
     if (!destination) return destination.failure();
     Answer answer = Answer::object();
@@ -59,7 +60,8 @@ kesto::Result<Answer> handle_decode_address(requests::DecodeAddress request, con
     return answer;
 }
 
-kesto::Result<Answer> handle_deposit_address(requests::DepositAddress request, const Versions& versions) {
+kesto::Result<Answer> handle_deposit_address(requests::DepositAddress request,
+                                             const Versions& versions) {
     const auto depositor = decode_address(request.address, versions);
     if (!depositor) return depositor.failure();
     const auto address = deposit_address(*depositor, request.signers, versions);

@@ -8,7 +8,8 @@
 #include "ffi/answer.h"
 #include "ffi/request.h"
 #include "lib/destination.h"
-#include "lib/records.h"
+#include "lib/versions.h"
+#include "session/session.h"
 #include "sweep/sweep.h"
 #include "sweep/sweep_key.h"
 #include "util/result.h"
@@ -39,6 +40,9 @@ Answer key_address_json(const Destination& destination, const Versions& versions
 // The answer of a plan: "fee", "inputs" (address, keyIndex, kind, txid, value, vout each),
 // "outputs" (planned-output objects), "totalIn", "unsignedHex", "vsize".
 Answer sweep_plan_answer(const SweepPlan& plan, const Versions& versions);
+// The same for a session's sweep, under the session's versions, each input naming its key by
+// "keyRef" (its index in the session's key table) instead of "keyIndex".
+Answer sweep_plan_answer(const session::SessionSweep& sweep);
 
 kesto::Result<Answer> handle_addresses_for_key(requests::AddressesForKey request,
                                                const Versions& versions);

@@ -1,12 +1,11 @@
 #include "ffi/answer.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <utility>
 
+#include "encoding/decimal.h"
 #include "ffi/answer_release.h"
 
 namespace dwc {
@@ -23,12 +22,6 @@ auto lower_bound_key(const std::vector<AnswerMember>& members, std::string_view 
     return std::lower_bound(
         members.begin(), members.end(), key,
         [](const AnswerMember& m, std::string_view k) { return m.key.view() < k; });
-}
-
-void append_decimal(kesto::SecureText& out, std::uint64_t value) {
-    char digits[20];
-    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
-    out.append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 
 void write_string(kesto::SecureText& out, std::string_view text) {
@@ -80,7 +73,7 @@ void write_value(kesto::SecureText& out, const Answer& value) {
             out.append(value.as_bool() ? "true" : "false");
             break;
         case Answer::Kind::Number:
-            append_decimal(out, value.as_number());
+            out.append(kesto::Decimal(value.as_number()).view());
             break;
         case Answer::Kind::Text:
             write_string(out, value.as_text());
@@ -135,7 +128,7 @@ Answer Answer::number(std::uint64_t value) {
 Answer Answer::decimal(std::uint64_t value) {
     Answer answer;
     answer.kind_ = Kind::Text;
-    append_decimal(answer.text_, value);
+    answer.text_.append(kesto::Decimal(value).view());
     return answer;
 }
 

@@ -7,6 +7,8 @@
 #include <system_error>
 #include <utility>
 
+#include "encoding/decimal.h"
+
 namespace dwc {
 namespace {
 
@@ -108,8 +110,8 @@ std::string JsonReader::error_at(std::string_view message, std::size_t end) cons
         1 + static_cast<std::size_t>(std::count(read.begin(), read.end(), '\n'));
     const std::size_t line_start = read.rfind('\n');
     const std::size_t column = line_start == std::string_view::npos ? end : end - line_start - 1;
-    return std::string(message) + " at line " + std::to_string(line) + " column " +
-           std::to_string(column);
+    return std::string(message) + " at line " + kesto::decimal(line) + " column " +
+           kesto::decimal(column);
 }
 
 std::string JsonReader::error(std::string_view message) const {
@@ -121,19 +123,19 @@ std::string JsonReader::error_at_next(std::string_view message) const {
 }
 
 kesto::Result<void> JsonReader::enter() {
-    if (--budget_ == 0) return kesto::Failure{error_at_next("recursion limit exceeded")};
+    if (--budget_ == 0) return kesto::Failure{error_at_next(ffi::message::recursion_limit)};
     return {};
 }
 
 kesto::Result<void> JsonReader::expect_end() {
     skip_whitespace();
-    if (!at_end()) return kesto::Failure{error_at_next("trailing characters")};
+    if (!at_end()) return kesto::Failure{error_at_next(ffi::message::trailing_characters)};
     return {};
 }
 
 kesto::Result<JsonValue> JsonReader::read_value() {
     skip_whitespace();
-    if (at_end()) return kesto::Failure{error("EOF while parsing a value")};
+    if (at_end()) return kesto::Failure{error(ffi::message::eof_in_value)};
     switch (peek()) {
         case 'n':
             return read_ident("null", JsonValue{});
@@ -152,16 +154,16 @@ kesto::Result<JsonValue> JsonReader::read_value() {
             return read_object();
         default:
             if (peek() == '-' || is_digit(peek())) return read_number();
-            return kesto::Failure{error_at_next("expected value")};
+            return kesto::Failure{error_at_next(ffi::message::expected_value)};
     }
 }
 
 kesto::Result<JsonValue> JsonReader::read_ident(std::string_view ident, JsonValue value) {
     for (const char expected : ident) {
-        if (at_end()) return kesto::Failure{error("EOF while parsing a value")};
+        if (at_end()) return kesto::Failure{error(ffi::message::eof_in_value)};
         const char c = peek();
         advance();
-        if (c != expected) return kesto::Failure{error("expected ident")};
+        if (c != expected) return kesto::Failure{error(ffi::message::expected_ident)};
     }
     return value;
 }
@@ -170,10 +172,12 @@ kesto::Result<JsonValue> JsonReader::read_number() {
     const std::size_t start = offset_;
     const bool negative = peek() == '-';
     if (negative) advance();
-    if (at_end() || !is_digit(peek())) return kesto::Failure{error_at_next("invalid number")};
+    if (at_end() || !is_digit(peek()))
+        return kesto::Failure{error_at_next(ffi::message::invalid_number)};
     if (peek() == '0') {
         advance();
-        if (!at_end() && is_digit(peek())) return kesto::Failure{error_at_next("invalid number")};
+        if (!at_end() && is_digit(peek()))
+            return kesto::Failure{error_at_next(ffi::message::invalid_number)};
     } else {
         while (!at_end() && is_digit(peek())) advance();
     }
@@ -181,14 +185,16 @@ kesto::Result<JsonValue> JsonReader::read_number() {
     if (!at_end() && peek() == '.') {
         integer = false;
         advance();
-        if (at_end() || !is_digit(peek())) return kesto::Failure{error_at_next("invalid number")};
+        if (at_end() || !is_digit(peek()))
+            return kesto::Failure{error_at_next(ffi::message::invalid_number)};
         while (!at_end() && is_digit(peek())) advance();
     }
     if (!at_end() && (peek() == 'e' || peek() == 'E')) {
         integer = false;
         advance();
         if (!at_end() && (peek() == '+' || peek() == '-')) advance();
-        if (at_end() || !is_digit(peek())) return kesto::Failure{error_at_next("invalid number")};
+        if (at_end() || !is_digit(peek()))
+            return kesto::Failure{error_at_next(ffi::message::invalid_number)};
         while (!at_end() && is_digit(peek())) advance();
     }
     const std::string_view number = text_.substr(start, offset_ - start);
@@ -213,10 +219,11 @@ kesto::Result<JsonValue> JsonReader::read_number() {
     const auto [end, status] =
         std::from_chars(number.data(), number.data() + number.size(), number_value);
     if (status == std::errc::result_out_of_range) {
-        if (magnitude_overflows(number)) return kesto::Failure{error("number out of range")};
+        if (magnitude_overflows(number))
+            return kesto::Failure{error(ffi::message::number_out_of_range)};
         number_value = negative ? -0.0 : 0.0;
     } else if (status != std::errc() || end != number.data() + number.size()) {
-        return kesto::Failure{error("invalid number")};
+        return kesto::Failure{error(ffi::message::invalid_number)};
     }
     return JsonValue(number_value);
 }
@@ -224,7 +231,7 @@ kesto::Result<JsonValue> JsonReader::read_number() {
 kesto::Result<unsigned> JsonReader::read_hex4() {
     unsigned code = 0;
     for (int i = 0; i < 4; ++i) {
-        if (at_end()) return kesto::Failure{error("EOF while parsing a string")};
+        if (at_end()) return kesto::Failure{error(ffi::message::eof_in_string)};
         const char c = peek();
         advance();
         unsigned digit;
@@ -235,7 +242,7 @@ kesto::Result<unsigned> JsonReader::read_hex4() {
         } else if (c >= 'A' && c <= 'F') {
             digit = static_cast<unsigned>(c - 'A' + 10);
         } else {
-            return kesto::Failure{error("invalid escape")};
+            return kesto::Failure{error(ffi::message::invalid_escape)};
         }
         code = code * 16 + digit;
     }
@@ -252,25 +259,23 @@ kesto::Result<JsonText> JsonReader::read_string() {
             return JsonText(text_.substr(start, offset_ - 1 - start));
         }
         if (static_cast<unsigned char>(c) < 0x20) {
-            return kesto::Failure{
-                error_at_next("control character (\\u0000-\\u001F) found while parsing a string")};
+            return kesto::Failure{error_at_next(ffi::message::control_character)};
         }
         advance();
     }
-    if (at_end()) return kesto::Failure{error("EOF while parsing a string")};
+    if (at_end()) return kesto::Failure{error(ffi::message::eof_in_string)};
     // An escape: from here on the string is resolved into storage of its own.
     kesto::SecureText text;
     text.append(text_.substr(start, offset_ - start));
     while (true) {
-        if (at_end()) return kesto::Failure{error("EOF while parsing a string")};
+        if (at_end()) return kesto::Failure{error(ffi::message::eof_in_string)};
         const char c = peek();
         if (c == '"') {
             advance();
             return JsonText(std::move(text));
         }
         if (static_cast<unsigned char>(c) < 0x20) {
-            return kesto::Failure{
-                error_at_next("control character (\\u0000-\\u001F) found while parsing a string")};
+            return kesto::Failure{error_at_next(ffi::message::control_character)};
         }
         if (c != '\\') {
             // The whole run of plain bytes at once: one allocation per text instead of one
@@ -284,7 +289,7 @@ kesto::Result<JsonText> JsonReader::read_string() {
             continue;
         }
         advance();
-        if (at_end()) return kesto::Failure{error("EOF while parsing a string")};
+        if (at_end()) return kesto::Failure{error(ffi::message::eof_in_string)};
         const char escape = peek();
         advance();
         switch (escape) {
@@ -317,19 +322,19 @@ kesto::Result<JsonText> JsonReader::read_string() {
                 if (!code) return std::move(code).failure();
                 unsigned code_point = *code;
                 if (code_point >= 0xDC00 && code_point <= 0xDFFF) {
-                    return kesto::Failure{error("invalid unicode code point")};
+                    return kesto::Failure{error(ffi::message::invalid_code_point)};
                 }
                 if (code_point >= 0xD800 && code_point <= 0xDBFF) {
                     // A leading surrogate must be followed by the escape of a trailing one.
                     if (offset_ + 1 >= text_.size() || text_[offset_] != '\\' ||
                         text_[offset_ + 1] != 'u') {
-                        return kesto::Failure{error("lone leading surrogate in hex escape")};
+                        return kesto::Failure{error(ffi::message::lone_leading_surrogate)};
                     }
                     offset_ += 2;
                     auto trailing = read_hex4();
                     if (!trailing) return std::move(trailing).failure();
                     if (*trailing < 0xDC00 || *trailing > 0xDFFF) {
-                        return kesto::Failure{error("lone leading surrogate in hex escape")};
+                        return kesto::Failure{error(ffi::message::lone_leading_surrogate)};
                     }
                     code_point = 0x10000 + ((code_point - 0xD800) << 10) + (*trailing - 0xDC00);
                 }
@@ -337,76 +342,54 @@ kesto::Result<JsonText> JsonReader::read_string() {
                 break;
             }
             default:
-                return kesto::Failure{error("invalid escape")};
+                return kesto::Failure{error(ffi::message::invalid_escape)};
         }
     }
 }
 
-kesto::Result<JsonValue> JsonReader::read_array() {
-    if (auto entered = enter(); !entered) return std::move(entered).failure();
-    advance();
-    OpenRange open(open_elements_);
-    skip_whitespace();
-    if (!at_end() && peek() == ']') {
-        advance();
-        leave();
-        return JsonValue(JsonValue::Elements{});
+// Holds every member of an object, in document order.
+class JsonReader::HeldMembers {
+  public:
+    explicit HeldMembers(JsonReader& reader) noexcept : reader_(reader) {}
+    kesto::Result<void> name(std::string_view) noexcept { return {}; }
+    kesto::Result<void> value(JsonText&& name) {
+        auto value = reader_.read_value();
+        if (!value) return std::move(value).failure();
+        reader_.open_members_.push_back(JsonMember{std::move(name), std::move(*value)});
+        return {};
     }
-    while (true) {
-        auto element = read_value();
+
+  private:
+    JsonReader& reader_;
+};
+
+// Holds every element of an array, in order.
+class JsonReader::HeldElements {
+  public:
+    explicit HeldElements(JsonReader& reader) noexcept : reader_(reader) {}
+    kesto::Result<void> element() {
+        auto element = reader_.read_value();
         if (!element) return std::move(element).failure();
-        open_elements_.push_back(std::move(*element));
-        skip_whitespace();
-        if (at_end()) return kesto::Failure{error("EOF while parsing a list")};
-        const char c = peek();
-        if (c == ']') {
-            advance();
-            leave();
-            return JsonValue(open.take());
-        }
-        if (c != ',') return kesto::Failure{error_at_next("expected `,` or `]`")};
-        advance();
-        skip_whitespace();
-        if (!at_end() && peek() == ']') return kesto::Failure{error_at_next("trailing comma")};
+        reader_.open_elements_.push_back(std::move(*element));
+        return {};
     }
+
+  private:
+    JsonReader& reader_;
+};
+
+kesto::Result<JsonValue> JsonReader::read_array() {
+    OpenRange open(open_elements_);
+    HeldElements elements(*this);
+    if (auto read = visit_array(elements); !read) return std::move(read).failure();
+    return JsonValue(open.take());
 }
 
 kesto::Result<JsonValue> JsonReader::read_object() {
-    if (auto entered = enter(); !entered) return std::move(entered).failure();
-    advance();
     OpenRange open(open_members_);
-    skip_whitespace();
-    if (!at_end() && peek() == '}') {
-        advance();
-        leave();
-        return JsonValue(JsonValue::Members{});
-    }
-    while (true) {
-        skip_whitespace();
-        if (at_end()) return kesto::Failure{error("EOF while parsing an object")};
-        if (peek() != '"') return kesto::Failure{error_at_next("key must be a string")};
-        auto name = read_string();
-        if (!name) return std::move(name).failure();
-        skip_whitespace();
-        if (at_end()) return kesto::Failure{error("EOF while parsing an object")};
-        if (peek() != ':') return kesto::Failure{error_at_next("expected `:`")};
-        advance();
-        auto member = read_value();
-        if (!member) return std::move(member).failure();
-        open_members_.push_back(JsonMember{std::move(*name), std::move(*member)});
-        skip_whitespace();
-        if (at_end()) return kesto::Failure{error("EOF while parsing an object")};
-        const char c = peek();
-        if (c == '}') {
-            advance();
-            leave();
-            return JsonValue(open.take());
-        }
-        if (c != ',') return kesto::Failure{error_at_next("expected `,` or `}`")};
-        advance();
-        skip_whitespace();
-        if (!at_end() && peek() == '}') return kesto::Failure{error_at_next("trailing comma")};
-    }
+    HeldMembers members(*this);
+    if (auto read = visit_object(members); !read) return std::move(read).failure();
+    return JsonValue(open.take());
 }
 
 }  // namespace dwc
