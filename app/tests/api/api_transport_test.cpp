@@ -44,7 +44,9 @@ TEST(Transport, AnAnswerThatDoesntComeInTimeFails) {
 
 TEST(Transport, TheLimitIsForSilenceNotForTheWholeAnswer) {
     HttpsTestServer server;
-    API api(server.url(), 750ms);
+    // Each silence is a third of the limit and the whole answer takes longer than it, with room
+    // for a loaded machine.
+    API api(server.url(), 3s);
     // The first request pays for the handshake, which the limit also covers.
     server.enqueue(ScriptedAnswer::json(200, R"({"status":"pending"})"));
     resultOf(api.request<PegOutStatus>("api/pegout/t"));
@@ -52,7 +54,7 @@ TEST(Transport, TheLimitIsForSilenceNotForTheWholeAnswer) {
     ScriptedAnswer slow{.status = 200,
                         .headers = {{"Content-Type", "application/json"}},
                         .chunks = {R"({"sta)", R"(tus")", R"(:"pa)", R"(id"})"},
-                        .chunkDelay = 250ms};
+                        .chunkDelay = 1s};
     server.enqueue(slow);
     EXPECT_EQ(resultOf(api.request<PegOutStatus>("api/pegout/t")).status, "paid");
 }
