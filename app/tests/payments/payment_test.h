@@ -7,6 +7,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,26 @@ inline QString scriptOf(const QString& address) {
                               u"script");
 }
 
+// The scripted prompt, with something done at each ask for the passphrase (after the vault
+// has read its files and before it unwraps).
+class HookedPrompt final : public VaultPrompt {
+  public:
+    explicit HookedPrompt(ScriptedVaultPrompt& script) : script_(script) {}
+
+    std::function<void()> onAsk;
+
+    std::optional<SecretBytes> askPassphrase(const QString& reason) override {
+        if (onAsk) onAsk();
+        return script_.askPassphrase(reason);
+    }
+    std::optional<PassphraseChoice> choosePassphrase(const QString& refusal) override {
+        return script_.choosePassphrase(refusal);
+    }
+
+  private:
+    ScriptedVaultPrompt& script_;
+};
+
 class PaymentTest : public ModelTest {
   protected:
     void SetUp() override {
@@ -110,8 +131,25 @@ class PaymentTest : public ModelTest {
 
     AppModel& start() {
         AppModel& m = startModel(options());
-        m.setVault(prompt, cheapVault());
+        m.setVault(hookedPrompt, cheapVault());
         return m;
+    }
+
+    // The transaction that signing `payment` at `feeRate` gives.
+    SignedTransaction signedAs(const PendingPayment& payment, quint64 feeRate) const {
+        WalletCore::RawTransactions rawTxs;
+        for (auto it = payment.rawTxs.begin(); it != payment.rawTxs.end(); ++it) {
+            rawTxs.insert(it.key(), it.value());
+        }
+        return WalletCore::buildPayment(key, payment.utxos, rawTxs, payment.to, payment.litoshis,
+                                        payment.data, feeRate);
+    }
+
+    // The stored list under `prefix` and the own address, as JSON (null when none is stored).
+    json storedList(const QString& prefix) const {
+        const QVariant value = stored(prefix + address);
+        if (!value.isValid()) return nullptr;
+        return json::parse(value.toByteArray().toStdString());
     }
 
     // A model with the wallet's key, the bridge's terms as `info` has them, and `ltc` and `vm`
@@ -167,6 +205,7 @@ class PaymentTest : public ModelTest {
     const QString payee = WalletCore::keyInfo(WalletCore::newKey());
     HttpsTestServer bridge;
     ScriptedVaultPrompt prompt;
+    HookedPrompt hookedPrompt{prompt};
     SecretText key;
     QString address;
     QString script;
