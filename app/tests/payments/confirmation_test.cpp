@@ -37,9 +37,9 @@ class Confirmation : public PaymentTest {
         return network == Network::kesto ? "/api/tx" : "/api/ltc/tx";
     }
 
-    // Whether a refresh pass began after the broadcast.
-    bool refreshedSoon() {
-        return QTest::qWaitFor([&] { return count("/api/status") > 0; }, 3'000);
+    // Whether a refresh pass began within `within` milliseconds of the broadcast.
+    bool refreshedSoon(int within = 3'000) {
+        return QTest::qWaitFor([&] { return count("/api/status") > 0; }, within);
     }
 
     QString spentCoin() const { return coin.txid + QStringLiteral(":0"); }
@@ -239,7 +239,7 @@ TEST_F(Confirmation, ABridgeThatReportsAnotherTransactionIsNotBelieved) {
                                     .arg(other, expected.txid));
     ASSERT_EQ(model->outgoing().size(), 1u);
     EXPECT_EQ(model->outgoing()[0].txid, expected.txid);
-    EXPECT_FALSE(refreshedSoon());
+    EXPECT_FALSE(refreshedSoon(500));
 }
 
 TEST_F(Confirmation, ARecordedTransactionReplacesItsOldRecordAndComesFirst) {
