@@ -81,7 +81,8 @@ class HookedPrompt final : public VaultPrompt {
     ScriptedVaultPrompt& script_;
 };
 
-class PaymentTest : public ModelTest {
+// A wallet's key, its address and the vault that holds it, with the model's waits shortened.
+class WalletTest : public ModelTest {
   protected:
     void SetUp() override {
         ModelTest::SetUp();
@@ -90,6 +91,59 @@ class PaymentTest : public ModelTest {
         address = WalletCore::keyInfo(key);
         script = scriptOf(address);
         signers = {signerKey(), signerKey(), signerKey()};
+    }
+
+    static VaultOptions cheapVault() {
+        VaultOptions options;
+        options.newVaultCost = PassphraseCost::minimum();
+        return options;
+    }
+
+    AppModel::Options options() const {
+        AppModel::Options options = quiet();
+        options.timings.refreshAfterBroadcast = 50ms;
+        options.timings.scanBusyWait = 1ms;
+        options.timings.scanPoll = 1ms;
+        return options;
+    }
+
+    // The wallet's key in the vault under `passphrase`, and its address stored.
+    void holdKey() {
+        prompt.choose(passphrase);
+        storeWalletKey(QString::fromLatin1(key.view()), prompt, cheapVault());
+        store(QStringLiteral("address"), address);
+    }
+
+    AppModel& start(AppModel::Options options) {
+        AppModel& m = startModel(std::move(options));
+        m.setVault(hookedPrompt, cheapVault());
+        return m;
+    }
+
+    // The stored list under `prefix` and the own address, as JSON (null when none is stored).
+    json storedList(const QString& prefix) const {
+        const QVariant value = stored(prefix + address);
+        if (!value.isValid()) return nullptr;
+        return json::parse(value.toByteArray().toStdString());
+    }
+
+    static QJsonValue toQt(const json& value) {
+        return QJsonDocument::fromJson(QByteArray::fromStdString(value.dump())).object();
+    }
+
+    ScriptedVaultPrompt prompt;
+    HookedPrompt hookedPrompt{prompt};
+    SecretText key;
+    QString address;
+    QString script;
+    std::vector<QString> signers;
+};
+
+// The wallet against a scripted bridge, whose "explorer/" paths play the explorer.
+class PaymentTest : public WalletTest {
+  protected:
+    void SetUp() override {
+        WalletTest::SetUp();
         store(QStringLiteral("server"), bridge.url().toString());
         info = {{"litecoinNetwork", "regtest"},
                 {"kestoNetwork", "regtest"},
@@ -107,33 +161,13 @@ class PaymentTest : public ModelTest {
         for (const QString& signer : signers) info["signers"]["publicKeys"].push_back(text(signer));
     }
 
-    static VaultOptions cheapVault() {
-        VaultOptions options;
-        options.newVaultCost = PassphraseCost::minimum();
-        return options;
-    }
-
     AppModel::Options options() const {
-        AppModel::Options options = quiet();
+        AppModel::Options options = WalletTest::options();
         options.explorer = bridge.url(QStringLiteral("explorer"));
-        options.timings.refreshAfterBroadcast = 50ms;
-        options.timings.scanBusyWait = 1ms;
-        options.timings.scanPoll = 1ms;
         return options;
     }
 
-    // The wallet's key in the vault under `passphrase`, and its address stored.
-    void holdKey() {
-        prompt.choose(passphrase);
-        storeWalletKey(QString::fromLatin1(key.view()), prompt, cheapVault());
-        store(QStringLiteral("address"), address);
-    }
-
-    AppModel& start() {
-        AppModel& m = startModel(options());
-        m.setVault(hookedPrompt, cheapVault());
-        return m;
-    }
+    AppModel& start() { return WalletTest::start(options()); }
 
     // The transaction that signing `payment` at `feeRate` gives.
     SignedTransaction signedAs(const PendingPayment& payment, quint64 feeRate) const {
@@ -143,13 +177,6 @@ class PaymentTest : public ModelTest {
         }
         return WalletCore::buildPayment(key, payment.utxos, rawTxs, payment.to, payment.litoshis,
                                         payment.data, feeRate);
-    }
-
-    // The stored list under `prefix` and the own address, as JSON (null when none is stored).
-    json storedList(const QString& prefix) const {
-        const QVariant value = stored(prefix + address);
-        if (!value.isValid()) return nullptr;
-        return json::parse(value.toByteArray().toStdString());
     }
 
     // A model with the wallet's key, the bridge's terms as `info` has them, and `ltc` and `vm`
@@ -183,15 +210,7 @@ class PaymentTest : public ModelTest {
         return (network == Network::kesto ? "/api/rawtx/" : "/api/ltc/rawtx/") + text(txid);
     }
 
-    static QJsonValue toQt(const json& value) {
-        return QJsonDocument::fromJson(QByteArray::fromStdString(value.dump())).object();
-    }
-
-    std::size_t count(const std::string& path) const {
-        const std::vector<RecordedRequest> seen = bridge.requests();
-        return static_cast<std::size_t>(std::count_if(
-            seen.begin(), seen.end(), [&](const RecordedRequest& r) { return r.path == path; }));
-    }
+    std::size_t count(const std::string& path) const { return requestsTo(path).size(); }
 
     std::vector<RecordedRequest> requestsTo(const std::string& path) const {
         std::vector<RecordedRequest> found;
@@ -204,12 +223,6 @@ class PaymentTest : public ModelTest {
     const QString reserveAddress = WalletCore::keyInfo(WalletCore::newKey());
     const QString payee = WalletCore::keyInfo(WalletCore::newKey());
     HttpsTestServer bridge;
-    ScriptedVaultPrompt prompt;
-    HookedPrompt hookedPrompt{prompt};
-    SecretText key;
-    QString address;
-    QString script;
-    std::vector<QString> signers;
     json info;
 
   private:
