@@ -1,5 +1,4 @@
 #include <QDir>
-#include <QTimer>
 
 #include "payment_test.h"
 
@@ -284,9 +283,11 @@ TEST_F(Confirmation, APaymentThatCannotBeRecordedIsNotSent) {
 TEST_F(Confirmation, AServerChangeWhileThePassphraseIsAskedSignsNothing) {
     const PendingPayment payment = reviewedSend();
     HttpsTestServer other;
+    // The passphrase dialog turns the event loop while it is open: the settings screen may
+    // change the server meanwhile.
     hookedPrompt.onAsk = [&] {
         hookedPrompt.onAsk = nullptr;
-        QTimer::singleShot(0, [&] { model->setServer(other.url()); });
+        model->setServer(other.url());
     };
     prompt.passphrases.push_back(passphrase);
     const auto error = thrownBy<CoreError>(model->confirm(payment));
