@@ -40,6 +40,9 @@ class API {
     const QUrl& base() const { return base_; }
     // Applies to the requests that start afterwards.
     void setBase(QUrl base) { base_ = std::move(base); }
+    // How long a request may go without the answer moving on; applies to requests that start
+    // afterwards.
+    void setTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
 
     // GET `path` (relative, no leading "/") below `base`, or POST `body` as compact JSON with
     // "Content-Type: application/json"; a 2xx answer decoded as a T: a record with
