@@ -79,6 +79,7 @@ TEST_P(Listing, SearchesNameThenAddressIgnoringCaseButNotMarks) {
     add(u"Caf\u00e9"_s, segwitAddress);
     add(u"\u00c5ngest"_s, scriptAddress);
     add(u"Bridge"_s, taprootAddress, Network::kesto);
+    add(u"Nai\u0308ve"_s, otherSegwitAddress);
     struct Case {
         QString query;
         Names listed;
@@ -92,11 +93,14 @@ TEST_P(Listing, SearchesNameThenAddressIgnoringCaseButNotMarks) {
         {u"cafe"_s, {}},
         {u"\u00e5ng"_s, {u"\u00c5ngest"_s}},
         {u"ang"_s, {}},
+        {u"NA\u00cfVE"_s, {u"Nai\u0308ve"_s}},
+        {u"naive"_s, {}},
         {u"HDHVRWE6"_s, {u"Caf\u00e9"_s}},
         {u"RibPeA"_s, {u"Corner shop"_s}},
-        {u"ltc1"_s, {u"Bridge"_s, u"Caf\u00e9"_s}},
+        {u"ltc1"_s, {u"Bridge"_s, u"Caf\u00e9"_s, u"Nai\u0308ve"_s}},
         {u"nowhere"_s, {}},
-        {u" \t\u2028"_s, {u"\u00c5ngest"_s, u"Bridge"_s, u"Caf\u00e9"_s, u"Corner shop"_s}},
+        {u" \t\u2028"_s,
+         {u"\u00c5ngest"_s, u"Bridge"_s, u"Caf\u00e9"_s, u"Corner shop"_s, u"Nai\u0308ve"_s}},
     };
     for (const Case& c : cases) {
         Names listed = namesListed(c.query);
