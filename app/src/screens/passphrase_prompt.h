@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "services/vault_prompt.h"
+
+namespace kesto {
+
+// The key vault's prompt as the user sees it: a modal PassphraseDialog over `parent`.
+class PassphrasePrompt final : public VaultPrompt {
+  public:
+    explicit PassphrasePrompt(QWidget* parent = nullptr) : parent_(parent) {}
+
+    std::optional<SecretBytes> askPassphrase(const QString& reason) override;
+    std::optional<PassphraseChoice> choosePassphrase(const QString& refusal) override;
+
+  private:
+    QPointer<QWidget> parent_;
+};
+
+}  // namespace kesto

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <cstdint>
+#include <optional>
+
+#include "services/secret_bytes.h"
+#include "services/vault_crypto.h"
+
+namespace kesto {
+
+// What Argon2id spends on turning the vault passphrase into the key that seals the enclave key.
+struct PassphraseCost {
+    std::uint32_t passes = 3;
+    std::uint32_t memoryKiB = 64 * 1024;
+
+    // The cost of every vault this program makes.
+    static constexpr PassphraseCost standard() { return {}; }
+    // libsodium's least, for tests.
+    static constexpr PassphraseCost minimum() { return {1, 8}; }
+
+    friend bool operator==(const PassphraseCost&, const PassphraseCost&) = default;
+};
+
+// The software stand-in for a hardware enclave key: a P-256 key-agreement key whose public key
+// is kept in the clear, so that a key can be wrapped for it without asking the user, and whose
+// private scalar is sealed under the vault passphrase, so that every unwrap needs the user.
+// "enclave-wrap.bin" holds it in the form `fileBytes` gives.
+class EnclaveStandIn {
+  public:
+    // A new key, sealed under `passphrase` (UTF-8) at `cost`. Throws
+    // VaultError::couldNotProtectKey when the seal can't be made, VaultError::cryptoFailure
+    // when the key can't.
+    static EnclaveStandIn create(const SecretBytes& passphrase, PassphraseCost cost);
+    // The key that `bytes`, the contents of "enclave-wrap.bin", hold. Throws
+    // VaultError::damagedEnclaveKey when they aren't in this program's form.
+    static EnclaveStandIn fromFileBytes(QByteArrayView bytes);
+
+    // The contents of "enclave-wrap.bin".
+    const QByteArray& fileBytes() const noexcept { return fileBytes_; }
+    const P256PublicKey& publicKey() const noexcept { return publicKey_; }
+    PassphraseCost cost() const noexcept { return cost_; }
+
+    // The private key, when `passphrase` (UTF-8) opens the seal; nothing when it doesn't or
+    // Argon2id can't run. Spends one Argon2id at the stored cost.
+    std::optional<P256PrivateKey> unseal(const SecretBytes& passphrase) const;
+
+  private:
+    EnclaveStandIn(QByteArray fileBytes, PassphraseCost cost, P256PublicKey publicKey)
+        : fileBytes_(std::move(fileBytes)), cost_(cost), publicKey_(std::move(publicKey)) {}
+
+    QByteArray fileBytes_;
+    PassphraseCost cost_;
+    P256PublicKey publicKey_;
+};
+
+}  // namespace kesto

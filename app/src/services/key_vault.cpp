@@ -1,0 +1,224 @@
+#include "services/key_vault.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+#include <openssl/rand.h>
+#include <sodium.h>
+
+#include <cerrno>
+#include <memory>
+#include <utility>
+#include <variant>
+
+#include "services/vault_crypto.h"
+#include "services/vault_files.h"
+
+namespace kesto {
+namespace {
+
+// "wallet-key.bin", 125 bytes, no header:
+//
+//   offset  length  content
+//        0      65  ephemeral P-256 public key, X9.63 uncompressed
+//       65      12  AES-256-GCM nonce
+//       77      32  ciphertext of the 32-byte private key
+//      109      16  tag
+//
+// The box's key is HKDF-SHA256 of the ECDH secret of the ephemeral key and the enclave key,
+// salt `vaultSalt`, empty info; it has no associated data. `storeWalletKey` writes this form
+// and `unwrapWalletKey` reads it.
+constexpr qsizetype ephemeralKeySize = p256PublicKeySize;
+constexpr std::size_t walletKeySize = 32;
+
+constexpr char16_t saltLabel[] = u"app.kesto.wallet.wrapped.key";
+static_assert(std::size(saltLabel) - 1 == 28);
+
+SecretBytes wrappingKey(const P256PrivateKey& own, const P256PublicKey& peer) {
+    return hkdfSha256(own.sharedSecret(peer), vaultSalt(), boxKeySize);
+}
+
+int hexDigit(char16_t c) {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    return -1;
+}
+
+// The half of an unwrap that runs on a worker thread; its inputs and its outcome.
+struct UnwrapWork {
+    EnclaveStandIn standIn;
+    SecretBytes passphrase;
+    P256PublicKey ephemeralKey;
+    QByteArray box;
+    std::variant<std::monostate, SecretBytes, VaultError> outcome;
+
+    void run() noexcept {
+        try {
+            outcome = unwrap();
+        } catch (const VaultError& error) {
+            outcome = error;
+        } catch (...) {
+            // Memory running out in the middle of the key agreement fails it like a refusal.
+            outcome = VaultError::passphraseRefused();
+        }
+    }
+
+    SecretBytes unwrap() const {
+        const std::optional<P256PrivateKey> enclaveKey = standIn.unseal(passphrase);
+        if (!enclaveKey) throw VaultError::passphraseRefused();
+        // A key agreement that fails is a refusal, as a failed presence check would be.
+        SecretBytes key = [&] {
+            try {
+                return wrappingKey(*enclaveKey, ephemeralKey);
+            } catch (const VaultError&) {
+                throw VaultError::passphraseRefused();
+            }
+        }();
+        const std::optional<SecretBytes> plaintext = openBox(key, box);
+        if (!plaintext) throw VaultError::passphraseRefused();
+        return hexString(plaintext->span());
+    }
+};
+
+}  // namespace
+
+const QString& vaultFolder() {
+    static const QString folder = [] {
+        QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        if (base.isEmpty()) base = QDir::homePath();
+        QString path = base + QStringLiteral("/KESTO Wallet");
+        createVaultFolder(path);
+        return path;
+    }();
+    return folder;
+}
+
+const QString& walletKeyURL() {
+    static const QString path = vaultFolder() + QStringLiteral("/wallet-key.bin");
+    return path;
+}
+
+const QString& enclaveKeyURL() {
+    static const QString path = vaultFolder() + QStringLiteral("/enclave-wrap.bin");
+    return path;
+}
+
+const QByteArray& vaultSalt() {
+    static const QByteArray salt = utf8Data(saltLabel);
+    return salt;
+}
+
+SecretBytes hexString(std::span<const std::uint8_t> bytes) {
+    static constexpr char digits[] = "0123456789abcdef";
+    SecretBytes text(bytes.size() * 2);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        text.data()[2 * i] = static_cast<std::uint8_t>(digits[bytes[i] >> 4]);
+        text.data()[2 * i + 1] = static_cast<std::uint8_t>(digits[bytes[i] & 0x0F]);
+    }
+    return text;
+}
+
+std::optional<SecretBytes> hexBytes(QStringView text) {
+    if (text.size() % 2 != 0) return std::nullopt;
+    SecretBytes bytes(static_cast<std::size_t>(text.size() / 2));
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const int high = hexDigit(text[2 * i].unicode());
+        const int low = hexDigit(text[2 * i + 1].unicode());
+        if (high < 0 || low < 0) return std::nullopt;
+        bytes.data()[i] = static_cast<std::uint8_t>(high << 4 | low);
+    }
+    return bytes;
+}
+
+QByteArray utf8Data(QStringView text) {
+    return text.toUtf8();
+}
+
+bool protectedKeyStoreReady() {
+    return sodium_init() >= 0 && RAND_status() == 1;
+}
+
+P256PublicKey enclavePublicKey(VaultPrompt& prompt, const VaultOptions& options) {
+    // Only a missing file makes a new key: replacing one that merely can't be read now would
+    // lose the key that opens the wallet already wrapped for it.
+    if (const std::optional<QByteArray> bytes = readVaultFile(enclaveKeyURL())) {
+        return EnclaveStandIn::fromFileBytes(*bytes).publicKey();
+    }
+    QString refusal;
+    while (true) {
+        const std::optional<PassphraseChoice> choice = prompt.choosePassphrase(refusal);
+        if (!choice) throw VaultError::couldNotProtectKey();
+        if (const std::optional<QString> refused = passphraseChoiceRefusal(*choice)) {
+            refusal = *refused;
+            continue;
+        }
+        const EnclaveStandIn standIn =
+            EnclaveStandIn::create(choice->passphrase, options.newVaultCost);
+        writeVaultFile(enclaveKeyURL(), standIn.fileBytes(), options.beforeReplace);
+        return standIn.publicKey();
+    }
+}
+
+void storeWalletKey(QStringView keyHex, VaultPrompt& prompt, const VaultOptions& options) {
+    if (!options.keyStoreReady()) throw VaultError::noProtectedKeyStore();
+    const std::optional<SecretBytes> key = hexBytes(keyHex);
+    if (!key || key->size() != walletKeySize) throw VaultError::invalidKey();
+
+    const P256PublicKey enclaveKey = enclavePublicKey(prompt, options);
+    // The enclave's private half isn't needed to wrap, so storing asks nothing more.
+    const P256PrivateKey ephemeralKey = P256PrivateKey::generate();
+    // Layout: see the table above.
+    QByteArray contents = ephemeralKey.publicKey().x963();
+    contents.append(sealBox(wrappingKey(ephemeralKey, enclaveKey), key->span()));
+    writeVaultFile(walletKeyURL(), contents, options.beforeReplace);
+}
+
+QCoro::Task<SecretBytes> unwrapWalletKey(QString reason, VaultPrompt& prompt) {
+    Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
+    if (!protectedKeyStoreReady()) throw VaultError::noProtectedKeyStore();
+
+    // Layout: see the table above.
+    std::optional<QByteArray> wrapped;
+    try {
+        wrapped = readVaultFile(walletKeyURL());
+    } catch (const VaultError&) {
+        throw VaultError::noWalletKey();
+    }
+    if (!wrapped || wrapped->size() <= ephemeralKeySize) throw VaultError::noWalletKey();
+    P256PublicKey ephemeralKey =
+        P256PublicKey::fromX963(QByteArrayView(*wrapped).first(ephemeralKeySize));
+    QByteArray box = wrapped->sliced(ephemeralKeySize);
+    if (box.size() < static_cast<qsizetype>(boxNonceSize + boxTagSize)) {
+        throw VaultError::boxTooShort();
+    }
+
+    const std::optional<QByteArray> standInBytes = readVaultFile(enclaveKeyURL());
+    if (!standInBytes) throw VaultError::fileFailure(u"read", enclaveKeyURL(), ENOENT);
+    EnclaveStandIn standIn = EnclaveStandIn::fromFileBytes(*standInBytes);
+
+    std::optional<SecretBytes> passphrase = prompt.askPassphrase(reason);
+    if (!passphrase) throw VaultError::passphraseRefused();
+
+    auto work = std::make_shared<UnwrapWork>(UnwrapWork{
+        std::move(standIn), std::move(*passphrase), std::move(ephemeralKey), std::move(box), {}});
+    passphrase.reset();
+    // Named, not awaited as a temporary: g++ 12 destroys the temporaries of a co_await operand
+    // twice, which here would release `work` once too often.
+    QFuture<void> done = QtConcurrent::run([work] { work->run(); });
+    co_await done;
+    if (auto* error = std::get_if<VaultError>(&work->outcome)) throw *error;
+    co_return std::move(std::get<SecretBytes>(work->outcome));
+}
+
+void removeWalletKey() {
+    removeVaultFile(walletKeyURL());
+    removeVaultFile(enclaveKeyURL());
+}
+
+}  // namespace kesto

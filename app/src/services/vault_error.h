@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include "services/user_error.h"
+
+namespace kesto {
+
+// A failure of the key vault. Every sentence of its failures is made here.
+class VaultError : public UserError {
+  public:
+    using UserError::UserError;
+
+    // libsodium or the random source can't start, so no key can be protected.
+    static VaultError noProtectedKeyStore();
+    // The key to store isn't 64 hexadecimal digits.
+    static VaultError invalidKey();
+    // The enclave key couldn't be made and sealed, or no passphrase was chosen for it.
+    static VaultError couldNotProtectKey();
+    // "wallet-key.bin" is missing, unreadable or too short to hold a key.
+    static VaultError noWalletKey();
+    // The passphrase was cancelled, or it or the wrapped key doesn't open.
+    static VaultError passphraseRefused();
+    // A stored public key isn't an uncompressed P-256 point.
+    static VaultError invalidPublicKey();
+    // A sealed box is shorter than its nonce and tag.
+    static VaultError boxTooShort();
+    // "enclave-wrap.bin" isn't in the form this program writes.
+    static VaultError damagedEnclaveKey();
+    // A file operation failed: `action` ("read", "write", "remove") of the file at `path`,
+    // with the system's own sentence for `error` (an errno value).
+    static VaultError fileFailure(QStringView action, const QString& path, int error);
+    // A cryptographic operation failed for a reason of OpenSSL's; its first error text.
+    static VaultError cryptoFailure();
+};
+
+}  // namespace kesto

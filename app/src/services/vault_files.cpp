@@ -1,0 +1,135 @@
+#include "services/vault_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "services/vault_error.h"
+
+namespace kesto {
+namespace {
+
+constexpr mode_t folderMode = 0700;
+constexpr mode_t fileMode = 0600;
+
+// A file descriptor that closes itself; `close` reports the error of an explicit close.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    int get() const noexcept { return fd_; }
+    bool valid() const noexcept { return fd_ >= 0; }
+    int close() noexcept {
+        const int result = ::close(fd_);
+        fd_ = -1;
+        return result;
+    }
+
+  private:
+    int fd_;
+};
+
+bool writeAll(int fd, const char* data, qsizetype size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<std::size_t>(size));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+void syncFolder(const QByteArray& folder, const QString& path) {
+    Descriptor directory(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!directory.valid() || ::fsync(directory.get()) != 0) {
+        throw VaultError::fileFailure(u"write", path, errno);
+    }
+}
+
+}  // namespace
+
+void createVaultFolder(const QString& path) {
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    qsizetype next = absolute.indexOf(u'/', 1);
+    while (true) {
+        const QString step = next < 0 ? absolute : absolute.left(next);
+        const QByteArray native = QFile::encodeName(step);
+        // Only a folder made here gets its mode set; umask can't widen 0700 but could narrow it.
+        if (::mkdir(native.constData(), folderMode) == 0) ::chmod(native.constData(), folderMode);
+        if (next < 0) break;
+        next = absolute.indexOf(u'/', next + 1);
+    }
+}
+
+std::optional<QByteArray> readVaultFile(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    Descriptor file(::open(native.constData(), O_RDONLY | O_CLOEXEC));
+    if (!file.valid()) {
+        if (errno == ENOENT) return std::nullopt;
+        throw VaultError::fileFailure(u"read", path, errno);
+    }
+    QByteArray contents;
+    char chunk[4096];
+    while (true) {
+        const ssize_t count = ::read(file.get(), chunk, sizeof chunk);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            throw VaultError::fileFailure(u"read", path, errno);
+        }
+        if (count == 0) break;
+        contents.append(chunk, count);
+    }
+    return contents;
+}
+
+void writeVaultFile(const QString& path, QByteArrayView contents,
+                    const std::function<void()>& beforeReplace) {
+    const QFileInfo info(path);
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    QByteArray temporary = folder + "/." + QFile::encodeName(info.fileName()) + ".XXXXXX";
+
+    // mkostemp creates the file 0600 and opens it exclusively; fchmod makes the mode exact
+    // whatever the umask, still before any byte is written.
+    Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!file.valid()) throw VaultError::fileFailure(u"write", path, errno);
+    try {
+        if (::fchmod(file.get(), fileMode) != 0 ||
+            !writeAll(file.get(), contents.data(), contents.size()) || ::fsync(file.get()) != 0 ||
+            file.close() != 0) {
+            throw VaultError::fileFailure(u"write", path, errno);
+        }
+        if (beforeReplace) beforeReplace();
+        if (::rename(temporary.constData(), target.constData()) != 0) {
+            throw VaultError::fileFailure(u"write", path, errno);
+        }
+    } catch (...) {
+        ::unlink(temporary.constData());
+        throw;
+    }
+    syncFolder(folder, path);
+}
+
+void removeVaultFile(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    if (::unlink(native.constData()) != 0 && errno != ENOENT) {
+        throw VaultError::fileFailure(u"remove", path, errno);
+    }
+}
+
+}  // namespace kesto

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+#include <stdexcept>
+
+#include "services/key_vault.h"
+#include "services/vault_files.h"
+#include "vault/vault_fixture.h"
+
+namespace kesto {
+namespace {
+
+using VaultFiles = VaultTest;
+
+mode_t modeOf(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) return 0;
+    return status.st_mode;
+}
+
+// Sets the process's umask for one scope.
+class Umask {
+  public:
+    explicit Umask(mode_t mask) : old_(::umask(mask)) {}
+    ~Umask() { ::umask(old_); }
+
+  private:
+    mode_t old_;
+};
+
+struct Crash : std::runtime_error {
+    Crash() : std::runtime_error("crashed before the rename") {}
+};
+
+TEST_F(VaultFiles, FolderIs0700AndFilesAre0600) {
+    storeNew();
+    EXPECT_EQ(modeOf(vaultFolder()), S_IFDIR | 0700);
+    EXPECT_EQ(modeOf(walletKeyURL()), S_IFREG | 0600);
+    EXPECT_EQ(modeOf(enclaveKeyURL()), S_IFREG | 0600);
+}
+
+TEST_F(VaultFiles, NewContentsAre0600BeforeTheyReplaceTheOld) {
+    // With no umask a file created with the default mode would be readable by everyone.
+    Umask open(0);
+    std::vector<std::pair<QString, mode_t>> seen;
+    options.beforeReplace = [&] {
+        for (const QString& name : vaultEntries()) {
+            if (name.startsWith(u'.')) seen.emplace_back(name, modeOf(vaultFolder() + u'/' + name));
+        }
+    };
+    storeNew();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(seen[0].first.startsWith(".enclave-wrap.bin.")) << seen[0].first.toStdString();
+    EXPECT_TRUE(seen[1].first.startsWith(".wallet-key.bin.")) << seen[1].first.toStdString();
+    for (const auto& [name, mode] : seen) EXPECT_EQ(mode, S_IFREG | 0600) << name.toStdString();
+    EXPECT_EQ(modeOf(walletKeyURL()), S_IFREG | 0600);
+    EXPECT_EQ(modeOf(enclaveKeyURL()), S_IFREG | 0600);
+}
+
+TEST_F(VaultFiles, ACrashBeforeTheRenameLeavesTheOldWalletKeyWhole) {
+    storeNew();
+    const QByteArray wallet = fileBytes(walletKeyURL());
+    options.beforeReplace = [] { throw Crash(); };
+    EXPECT_THROW(storeWalletKey(QString::fromLatin1(otherKeyHex), prompt, options), Crash);
+    EXPECT_EQ(fileBytes(walletKeyURL()), wallet);
+    EXPECT_EQ(vaultEntries(), (QStringList{"enclave-wrap.bin", "wallet-key.bin"}));
+    prompt.passphrases.push_back(passphrase);
+    EXPECT_EQ(unwrap(prompt), keyHex);
+}
+
+TEST_F(VaultFiles, ACrashBeforeTheRenameOfANewEnclaveKeyLeavesNoVault) {
+    options.beforeReplace = [] { throw Crash(); };
+    prompt.choose(passphrase);
+    EXPECT_THROW(storeWalletKey(QString::fromLatin1(keyHex), prompt, options), Crash);
+    EXPECT_TRUE(vaultEntries().isEmpty());
+}
+
+TEST_F(VaultFiles, ReplacesAFileWholeAndReportsWhatFails) {
+    const QString path = vaultFolder() + "/file.bin";
+    writeVaultFile(path, "first contents");
+    writeVaultFile(path, "second");
+    EXPECT_EQ(fileBytes(path), "second");
+    EXPECT_EQ(readVaultFile(path), QByteArray("second"));
+    EXPECT_EQ(readVaultFile(vaultFolder() + "/absent.bin"), std::nullopt);
+
+    removeVaultFile(path);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_NO_THROW(removeVaultFile(path));
+
+    const QString missingFolder = vaultFolder() + "/absent/file.bin";
+    EXPECT_EQ(vaultErrorOf([&] { writeVaultFile(missingFolder, "x"); }),
+              "could not write file.bin: No such file or directory");
+    EXPECT_TRUE(vaultEntries().isEmpty());
+}
+
+}  // namespace
+}  // namespace kesto
