@@ -1,5 +1,15 @@
 #include "services/price.h"
 
+#include <QJsonObject>
+#include <QNetworkRequest>
+
+#include <cmath>
+
+#include "services/api.h"
+#include "services/http_exchange.h"
+#include "services/json_parsing.h"
+#include "services/transport_error.h"
+
 namespace kesto {
 
 bool LTCPrice::isUsable(const QDateTime& now) const {
@@ -8,6 +18,32 @@ bool LTCPrice::isUsable(const QDateTime& now) const {
     if (usdCents == 0 || !fetched.isValid() || !now.isValid()) return false;
     const qint64 ageMs = fetched.msecsTo(now);
     return ageMs <= maximumAgeMs && -ageMs < maximumLeadMs;
+}
+
+namespace {
+
+TransportError unreadableAnswer() {
+    return TransportError(QNetworkReply::ProtocolFailure, QStringLiteral("cannot parse response"));
+}
+
+}  // namespace
+
+QCoro::Task<LTCPrice> fetchPrice(QUrl explorer) {
+    constexpr int timeoutMs = 15'000;
+    QNetworkRequest request(joinedUrl(explorer, u"api/v1/prices"));
+    request.setTransferTimeout(timeoutMs);
+    const HttpAnswer answer = co_await exchange(std::move(request));
+    if (answer.status != 200) throw unreadableAnswer();
+
+    const QJsonValue json = parseJson(answer.body);
+    const QJsonValue usd = json.toObject().value(QStringLiteral("USD"));
+    const double dollars = usd.toDouble();
+    if (!json.isObject() || !usd.isDouble() || !std::isfinite(dollars) || !(dollars > 0) ||
+        !(dollars < 1e10)) {
+        throw unreadableAnswer();
+    }
+    co_return LTCPrice{static_cast<quint64>(std::round(dollars * 100)),
+                       QDateTime::currentDateTimeUtc()};
 }
 
 }  // namespace kesto

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QDateTime>
+#include <QUrl>
 #include <QtGlobal>
+
+#include "services/explorer.h"
 
 namespace kesto {
 
@@ -15,5 +19,13 @@ struct LTCPrice {
 
     bool operator==(const LTCPrice&) const = default;
 };
+
+// The explorer's dollar price of one LTC, from GET "/api/v1/prices" below `explorer` within
+// 15 s: its "USD" member, a number above 0 and below 10^10, in cents rounded half away from
+// zero, fetched now.
+// Throws: TransportError when no answer came, and with QNetworkReply::ProtocolFailure ("cannot
+// parse response") for a status other than 200 or an answer of another shape or value;
+// DecodingError for a body that isn't JSON.
+QCoro::Task<LTCPrice> fetchPrice(QUrl explorer = explorerUrl());
 
 }  // namespace kesto

@@ -1,0 +1,313 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QtGlobal>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "address_book/address_book.h"
+#include "model/loop_control.h"
+#include "model/pending_payment.h"
+#include "services/amounts.h"
+#include "services/api.h"
+#include "services/bridge_records.h"
+#include "services/explorer.h"
+#include "services/json_decoding.h"
+#include "services/network.h"
+
+class QNetworkReply;
+
+namespace kesto {
+
+// The application's one state object, on the main thread: what the screens show about the
+// wallet and the bridge, the background loops that keep it current, and the settings and
+// records of sent payments kept in the settings file.
+//
+// Every property has its own change signal. Properties with equality (server, address,
+// ltcNote, connectionError, unit, price, usdReady, streaming, refreshing, refreshAgain,
+// addressBook, depositAddress, knownDepositStatus) store every write and signal only when the
+// value changed; the others signal on every write. Screens re-read the property on the signal.
+class AppModel : public QObject {
+    Q_OBJECT
+
+  public:
+    // A payment this wallet signed and broadcast, kept until its network's history shows it
+    // confirmed, or an hour passes without the bridge listing it.
+    struct Outgoing {
+        QString txid;
+        QString network;     // "kesto" or "litecoin"
+        QString kind;        // "send", "move", "withdraw" or "sweep"
+        QString to;          // the recipient the user meant; for a withdrawal its Litecoin address
+        quint64 amount = 0;  // litoshis paid to the recipient
+        quint64 change = 0;  // litoshis paid back to the own address
+        std::vector<QString> spent;  // the coins spent, each "txid:vout"
+        QDateTime time;              // when it was recorded
+
+        // Throws: DecodingError when a key is missing or holds another type.
+        static Outgoing fromJson(const QJsonValue& value, const JsonPath& at = {});
+        QJsonObject toJson() const;
+
+        bool operator==(const Outgoing&) const = default;
+    };
+
+    // A withdrawal this wallet sent: a KESTO payment to the bridge's reserve that the bridge
+    // pays out on Litecoin. The last four fields follow the bridge's answers.
+    struct Withdrawal {
+        QString txid;    // on the KESTO chain
+        QString to;      // the Litecoin address paid out to
+        QString amount;  // litoshis in decimal digits
+        QDateTime time;
+        QString status;  // "sending" until the bridge reports it, then the bridge's word
+        std::optional<QString> pays;  // decimal LTC
+        std::optional<QString> paymentTxid;
+        std::optional<qint64> paymentConfirmations;
+
+        // Throws: DecodingError when a key is missing or holds another type.
+        static Withdrawal fromJson(const QJsonValue& value, const JsonPath& at = {});
+        QJsonObject toJson() const;
+
+        bool operator==(const Withdrawal&) const = default;
+    };
+
+    // The waits of the background loops.
+    struct LoopTimings {
+        std::chrono::milliseconds poll{15'000};
+        std::chrono::milliseconds streamPause{3'000};        // before the event stream reconnects
+        std::chrono::milliseconds streamInactivity{60'000};  // a silent stream counts as broken
+        std::chrono::milliseconds priceWithoutInfo{5'000};
+        std::chrono::milliseconds price{60'000};
+    };
+
+    // What the model is built with. The defaults are the program's; tests replace the clock
+    // (the wall clock of every "seconds since" rule), the waits and the explorer.
+    struct Options {
+        std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
+        LoopTimings timings;
+        QUrl explorer = explorerUrl();
+        bool startLoops = true;
+    };
+
+    // The bridge server used while no valid URL is stored: fixed when the program is built.
+    static QUrl defaultServer();
+
+    // The key prefixes of the two stored lists in the settings file; the own address follows.
+    static constexpr QLatin1StringView outgoingKeyPrefix{"outgoing."};
+    static constexpr QLatin1StringView withdrawalsKeyPrefix{"withdrawals."};
+
+    // The most records of each list that reach the settings file, newest first.
+    static constexpr std::size_t storedListLimit = 50;
+
+    // Start-up: reads the unit, the address book, the server and the address, forgets an
+    // address whose wrapped key is gone, loads that address's lists, asks the notification
+    // server once, then starts the poll loop, the event stream and the price loop. Never fails:
+    // what can't be read falls back to its default.
+    AppModel();
+    explicit AppModel(Options options, QObject* parent = nullptr);
+
+    // Stops the loops: none touches the model after this, and each ends at its next wake-up.
+    ~AppModel() override;
+
+    // Properties, in declaration order.
+    const QUrl& server() const { return server_; }
+    API& api() { return *api_; }
+    const std::optional<BridgeInfo>& info() const { return info_; }
+    void setInfo(std::optional<BridgeInfo> info);
+    const std::optional<BridgeStatus>& status() const { return status_; }
+    void setStatus(std::optional<BridgeStatus> status);
+    const std::optional<QString>& address() const { return address_; }
+    void setAddress(std::optional<QString> address);
+    const std::optional<AddressView>& vm() const { return vm_; }
+    void setVm(std::optional<AddressView> view);
+    const std::optional<AddressView>& ltc() const { return ltc_; }
+    void setLtc(std::optional<AddressView> view);
+    const std::optional<QString>& ltcNote() const { return ltcNote_; }
+    void setLtcNote(std::optional<QString> note);
+    const std::vector<DepositEntry>& deposits() const { return deposits_; }
+    void setDeposits(std::vector<DepositEntry> deposits);
+    const std::optional<QString>& connectionError() const { return connectionError_; }
+    void setConnectionError(std::optional<QString> error);
+    AmountUnit unit() const { return unit_; }
+    // Also stores the unit's raw text under "amountUnit", whether or not it changed.
+    void setUnit(AmountUnit unit);
+    const std::optional<LTCPrice>& price() const { return price_; }
+    void setPrice(std::optional<LTCPrice> price);
+    bool usdReady() const { return usdReady_; }
+    void setUsdReady(bool ready);
+    bool streaming() const { return streaming_; }
+    void setStreaming(bool streaming);
+    bool refreshing() const { return refreshing_; }
+    void setRefreshing(bool refreshing);
+    bool refreshAgain() const { return refreshAgain_; }
+    void setRefreshAgain(bool again);
+    const AddressBook& addressBook() const { return addressBook_; }
+    // Screens hand over a book only after they have written it to its file.
+    void setAddressBook(AddressBook book);
+    const std::optional<PendingPayment>& review() const { return review_; }
+    void setReview(std::optional<PendingPayment> payment);
+    const std::optional<QString>& depositAddress() const { return depositAddress_; }
+    void setDepositAddress(std::optional<QString> address);
+    const std::vector<Outgoing>& outgoing() const { return outgoing_; }
+    void setOutgoing(std::vector<Outgoing> outgoing);
+    const std::vector<Withdrawal>& withdrawals() const { return withdrawals_; }
+    void setWithdrawals(std::vector<Withdrawal> withdrawals);
+    using DepositStatuses = QHash<QString, QString>;  // status by "txid:vout"
+    const std::optional<DepositStatuses>& knownDepositStatus() const { return knownDepositStatus_; }
+    void setKnownDepositStatus(std::optional<DepositStatuses> statuses);
+
+    // Removes every entry with `id` from a copy of the book, writes the copy to the book's
+    // file and only then holds it. An id that matches nothing still rewrites the file.
+    // Throws: the AddressBookError of the write; the held book then stays as it was.
+    void deleteSavedAddress(const QUuid& id);
+
+    // Replace the list with the one stored under the current address (or under the bare
+    // prefix while there is none). A record that doesn't decode is left out; when one is, the
+    // stored text is kept under the same key + ".unreadable" before the list is next saved.
+    void loadOutgoing();
+    void loadWithdrawals();
+
+    // Store the list's first 50 records under the current address.
+    // Returns: whether the settings file holds them now.
+    bool saveOutgoing();
+    bool saveWithdrawals();
+
+    // Answers that passes and polls already under way bring back are dropped after this, and
+    // the event stream reconnects to the current server. The server and wallet changes call it.
+    void advanceGeneration();
+
+    // The background work's shared state: it expires once the model is gone and every loop,
+    // pass and poll of it has ended.
+    std::weak_ptr<const LoopControl> backgroundWork() const;
+
+    // Amounts in the user's unit.
+    // The unit amounts are shown in: `unit`, except dollars without a usable price show LTC.
+    AmountUnit effectiveUnit() const;
+    // One sentence about the dollar unit, for the unit picker and the amount field.
+    QString usdNote() const;
+    // n litoshis in the effective unit: "1.5 LTC", "10,000 litoshis", "$6.42".
+    QString format(quint64 litoshis) const;
+    // n litoshis in LTC with the dollar value beside it while dollars are shown:
+    // "1.5 LTC (≈ $120.00)"; otherwise the text of `format`.
+    QString formatWithUSD(quint64 litoshis) const;
+    // What the user typed, read in the chosen unit (not the effective one).
+    // Throws: UnitError with the sentence to show.
+    quint64 parseAmount(const QString& text) const;
+    // Selects the unit after the effective one: LTC, litoshis, then dollars while usable.
+    void cycleUnit();
+
+    // Refreshes the bridge state, the balances, the deposits and the withdrawals. A call made
+    // while a pass runs asks for one more pass and returns at once; otherwise it returns after
+    // the last pass. Never throws: failures land in connectionError and ltcNote.
+    QCoro::Task<> refresh();
+
+    // Tracking, at the end of every pass.
+    // Drops the outgoing payments of `network` that `history` shows mined, or that it hasn't
+    // listed for more than an hour; a withdrawal still "sending" whose payment is dropped as
+    // unlisted becomes "unknown".
+    void reconcileOutgoing(Network network, const std::vector<HistoryEntry>& history);
+    // Posts "Deposit credited" for each deposit credited since the last pass.
+    void processDeposits();
+    // Asks the bridge about every withdrawal not yet paid and confirmed, stores the answers and
+    // posts "Withdrawal paid" when one has just been paid out.
+    QCoro::Task<> pollWithdrawals();
+
+  signals:
+    void serverChanged();
+    void infoChanged();
+    void statusChanged();
+    void addressChanged();
+    void vmChanged();
+    void ltcChanged();
+    void ltcNoteChanged();
+    void depositsChanged();
+    void connectionErrorChanged();
+    void unitChanged();
+    void priceChanged();
+    void usdReadyChanged();
+    void streamingChanged();
+    void refreshingChanged();
+    void refreshAgainChanged();
+    void addressBookChanged();
+    void reviewChanged();
+    void depositAddressChanged();
+    void outgoingChanged();
+    void withdrawalsChanged();
+    void knownDepositStatusChanged();
+
+  private:
+    // A stored list whose text didn't fully decode, kept until the next save of that key.
+    struct UnreadableList {
+        QString key;
+        QByteArray text;
+    };
+
+    QString noticeAmount(const QString& decimal) const;
+    QString outgoingKey() const;
+    QString withdrawalsKey() const;
+    static bool saveList(const QString& key, const QByteArray& text,
+                         std::optional<UnreadableList>& unreadable);
+    QUrl eventsUrl() const;
+    QDateTime now() const { return clock_(); }
+    bool priceUsable(const std::optional<LTCPrice>& price) const;
+    PassScope scope() const { return PassScope(control_); }
+
+    // The server's writer; the server change stores and re-points around it.
+    void publishServer(QUrl server);
+
+    QCoro::Task<> runPollLoop(std::shared_ptr<LoopControl> control);
+    QCoro::Task<> runEventStream(std::shared_ptr<LoopControl> control);
+    QCoro::Task<> runPriceLoop(std::shared_ptr<LoopControl> control);
+    QCoro::Task<> refreshOnce();
+    QCoro::Task<> refreshLitecoin(QString address);
+    QCoro::Task<> readEventStream(PassScope scope, QNetworkReply* reply);
+    void markUnknownWithdrawals(const std::vector<QString>& txids);
+
+    template <class T>
+    void publish(T& field, T value, void (AppModel::*changed)());
+    template <class T>
+    void publishChange(T& field, T value, void (AppModel::*changed)());
+
+    std::function<QDateTime()> clock_;
+    LoopTimings timings_;
+    QUrl explorer_;
+    std::shared_ptr<LoopControl> control_ = std::make_shared<LoopControl>();
+    QPointer<QNetworkReply> eventStream_;
+    std::optional<UnreadableList> unreadableOutgoing_;
+    std::optional<UnreadableList> unreadableWithdrawals_;
+
+    QUrl server_;
+    std::unique_ptr<API> api_;
+    std::optional<BridgeInfo> info_;
+    std::optional<BridgeStatus> status_;
+    std::optional<QString> address_;
+    std::optional<AddressView> vm_;
+    std::optional<AddressView> ltc_;
+    std::optional<QString> ltcNote_;
+    std::vector<DepositEntry> deposits_;
+    std::optional<QString> connectionError_;
+    AmountUnit unit_ = AmountUnit::ltc;
+    std::optional<LTCPrice> price_;
+    bool usdReady_ = false;
+    bool streaming_ = false;
+    bool refreshing_ = false;
+    bool refreshAgain_ = false;
+    AddressBook addressBook_;
+    std::optional<PendingPayment> review_;
+    std::optional<QString> depositAddress_;
+    std::vector<Outgoing> outgoing_;
+    std::vector<Withdrawal> withdrawals_;
+    std::optional<DepositStatuses> knownDepositStatus_;
+};
+
+}  // namespace kesto

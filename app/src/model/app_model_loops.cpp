@@ -1,0 +1,224 @@
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include "model/app_model.h"
+#include "model/event_lines.h"
+#include "model/reply_activity.h"
+#include "model/request_attempt.h"
+#include "services/api.h"
+#include "services/network_access.h"
+
+namespace kesto {
+namespace {
+
+constexpr QLatin1StringView mainnet("mainnet");
+
+// How old the last fetched price may grow before it is fetched again.
+constexpr qint64 priceRenewalMs = 300'000;
+
+}  // namespace
+
+QUrl AppModel::eventsUrl() const {
+    return joinedUrl(server_, u"api/events");
+}
+
+QCoro::Task<> AppModel::refresh() {
+    if (refreshing_) {
+        setRefreshAgain(true);
+        co_return;
+    }
+    const PassScope pass = scope();
+    setRefreshing(true);
+    setRefreshAgain(false);
+    co_await refreshOnce();
+    if (!pass.alive()) co_return;
+    while (refreshAgain_) {
+        setRefreshAgain(false);
+        co_await refreshOnce();
+        if (!pass.alive()) co_return;
+    }
+    setRefreshing(false);
+}
+
+QCoro::Task<> AppModel::refreshOnce() {
+    const PassScope pass = scope();
+    if (!info_) {
+        RequestAttempt<BridgeInfo> info =
+            co_await attempt(api_->request<BridgeInfo>(QStringLiteral("api/info")));
+        if (!pass.current()) co_return;
+        if (!info.answer) {
+            setConnectionError(info.failure);
+            co_return;
+        }
+        setInfo(std::move(info.answer));
+    }
+
+    RequestAttempt<BridgeStatus> status =
+        co_await attempt(api_->request<BridgeStatus>(QStringLiteral("api/status")));
+    if (!pass.current()) co_return;
+    if (!status.answer) {
+        setConnectionError(status.failure);
+        co_return;
+    }
+    setStatus(std::move(status.answer));
+    setConnectionError(std::nullopt);
+
+    if (!address_) co_return;
+    const QString address = *address_;
+
+    RequestAttempt<AddressView> kesto =
+        co_await attempt(api_->addressView(address, Network::kesto));
+    if (!pass.current()) co_return;
+    if (kesto.answer) {
+        const std::vector<HistoryEntry> history = kesto.answer->history;
+        setVm(std::move(kesto.answer));
+        reconcileOutgoing(Network::kesto, history);
+    }
+
+    co_await refreshLitecoin(address);
+    if (!pass.current()) co_return;
+    if (ltc_) reconcileOutgoing(Network::litecoin, ltc_->history);
+
+    RequestAttempt<std::vector<DepositEntry>> deposits = co_await attempt(
+        api_->request<std::vector<DepositEntry>>(QStringLiteral("api/deposits/") + address));
+    if (!pass.current()) co_return;
+    if (deposits.answer) {
+        setDeposits(std::move(*deposits.answer));
+        processDeposits();
+    }
+
+    co_await pollWithdrawals();
+}
+
+QCoro::Task<> AppModel::refreshLitecoin(QString address) {
+    const PassScope pass = scope();
+    if (!info_ || !info_->ltcWallet.value_or(false)) {
+        setLtcNote(QStringLiteral("This bridge doesn't serve Litecoin balances."));
+        co_return;
+    }
+
+    RequestAttempt<AddressView> view =
+        co_await attempt(api_->addressView(address, Network::litecoin));
+    if (!pass.current()) co_return;
+    if (view.answer) {
+        setLtc(std::move(view.answer));
+        setLtcNote(std::nullopt);
+    } else if (view.status == 404) {
+        // The bridge doesn't watch the address yet: ask it to, then look once more.
+        try {
+            co_await api_->watch(address);
+        } catch (const std::exception&) {
+        }
+        if (!pass.current()) co_return;
+        RequestAttempt<AddressView> retried =
+            co_await attempt(api_->addressView(address, Network::litecoin));
+        if (!pass.current()) co_return;
+        const bool loaded = retried.answer.has_value();
+        setLtc(std::move(retried.answer));
+        setLtcNote(loaded ? std::nullopt
+                          : std::optional<QString>(
+                                QStringLiteral("Starting to watch your Litecoin address…")));
+    } else if (view.status == 503) {
+        setLtcNote(QStringLiteral("Shows once the bridge's Litecoin node has caught up."));
+    } else {
+        setLtcNote(QStringLiteral("Can't load your Litecoin balance: ") + view.failure);
+    }
+}
+
+QCoro::Task<> AppModel::runPollLoop(std::shared_ptr<LoopControl> control) {
+    while (!control->stopped()) {
+        if (streaming_) {
+            const PassScope pass(control);
+            RequestAttempt<BridgeStatus> status =
+                co_await attempt(api_->request<BridgeStatus>(QStringLiteral("api/status")));
+            if (!pass.alive()) co_return;
+            if (status.answer && pass.current()) setStatus(std::move(status.answer));
+        } else {
+            co_await refresh();
+            if (control->stopped()) co_return;
+        }
+        co_await control->sleep(timings_.poll);
+    }
+}
+
+QCoro::Task<> AppModel::runEventStream(std::shared_ptr<LoopControl> control) {
+    while (!control->stopped()) {
+        const QUrl url = eventsUrl();
+        // Like every request to the bridge, the stream is read only over TLS.
+        if (url.scheme() == QLatin1StringView("https")) {
+            QNetworkRequest request(url);
+            request.setTransferTimeout(static_cast<int>(timings_.streamInactivity.count()));
+            QNetworkReply* reply = networkAccess().get(request);
+            eventStream_ = reply;
+            co_await readEventStream(PassScope(control), reply);
+            reply->abort();
+            reply->deleteLater();
+            if (control->stopped()) co_return;
+            setStreaming(false);
+        }
+        co_await control->sleep(timings_.streamPause);
+    }
+}
+
+// Reads the stream until it ends or fails. Every line that begins with "data:" is followed
+// by a refresh, and nothing more is read until it returns.
+QCoro::Task<> AppModel::readEventStream(PassScope pass, QNetworkReply* reply) {
+    EventLines lines;
+    bool opened = false;
+    while (true) {
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!opened && status.isValid()) {
+            if (status.toInt() != 200) co_return;
+            opened = true;
+            setStreaming(true);
+        }
+        // Read before the bytes, so that nothing that came before the end is missed.
+        const bool finished = reply->isFinished();
+        if (opened) {
+            lines.append(reply->readAll());
+            if (finished) lines.finish();
+            while (const std::optional<QByteArray> line = lines.next()) {
+                if (!line->startsWith("data:")) continue;
+                co_await refresh();
+                if (!pass.alive()) co_return;
+            }
+        }
+        if (finished) co_return;
+        // What came during a refresh is read at once.
+        if ((opened && reply->bytesAvailable() > 0) || reply->isFinished()) continue;
+        co_await replyActivity(*reply, pass.control());
+        if (!pass.alive()) co_return;
+    }
+}
+
+QCoro::Task<> AppModel::runPriceLoop(std::shared_ptr<LoopControl> control) {
+    std::optional<QDateTime> lastFetch;
+    while (!control->stopped()) {
+        if (info_ && info_->litecoinNetwork == mainnet) {
+            const QDateTime moment = now();
+            const bool due =
+                !lastFetch || lastFetch->msecsTo(moment) >= priceRenewalMs || !priceUsable(price_);
+            if (due) {
+                std::optional<LTCPrice> fetched;
+                try {
+                    fetched = co_await fetchPrice(explorer_);
+                } catch (const std::exception&) {
+                }
+                if (control->stopped()) co_return;
+                if (fetched) {
+                    // Every age is measured on the model's clock.
+                    fetched->fetched = now();
+                    lastFetch = fetched->fetched;
+                    setPrice(std::move(fetched));
+                }
+            }
+        } else {
+            setPrice(std::nullopt);
+        }
+        setUsdReady(priceUsable(price_));
+        co_await control->sleep(info_ ? timings_.price : timings_.priceWithoutInfo);
+    }
+}
+
+}  // namespace kesto

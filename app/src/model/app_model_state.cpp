@@ -1,0 +1,168 @@
+#include <QFile>
+#include <QNetworkReply>
+
+#include "model/app_model.h"
+#include "model/stored_settings.h"
+#include "services/key_vault.h"
+#include "services/notifications.h"
+
+namespace kesto {
+namespace {
+
+constexpr QLatin1StringView unitKey("amountUnit");
+constexpr QLatin1StringView serverKey("server");
+constexpr QLatin1StringView addressKey("address");
+
+// The URL stored under "server", when it is one; its scheme is not checked here.
+std::optional<QUrl> storedServer(const QSettings& settings) {
+    const QVariant value = settings.value(serverKey);
+    if (!value.isValid()) return std::nullopt;
+    const QString text = value.toString();
+    QUrl url(text, QUrl::StrictMode);
+    if (text.isEmpty() || !url.isValid()) return std::nullopt;
+    return url;
+}
+
+}  // namespace
+
+QUrl AppModel::defaultServer() {
+    return QUrl(QStringLiteral(KESTO_DEFAULT_SERVER_URL));
+}
+
+AppModel::AppModel() : AppModel(Options{}) {}
+
+AppModel::AppModel(Options options, QObject* parent)
+    : QObject(parent),
+      clock_(std::move(options.clock)),
+      timings_(options.timings),
+      explorer_(std::move(options.explorer)) {
+    const std::unique_ptr<QSettings> settings = openSettings();
+    unit_ = amountUnitFromRawText(settings->value(unitKey).toString()).value_or(AmountUnit::ltc);
+    addressBook_ = AddressBook::load(AddressBook::fileURL());
+    server_ = storedServer(*settings).value_or(defaultServer());
+    api_ = std::make_unique<API>(server_);
+    if (settings->contains(addressKey)) address_ = settings->value(addressKey).toString();
+    if (address_ && !QFile::exists(walletKeyURL())) address_.reset();
+    loadWithdrawals();
+    loadOutgoing();
+    requestNotificationPermission();
+    if (options.startLoops) {
+        runPollLoop(control_);
+        runEventStream(control_);
+        runPriceLoop(control_);
+    }
+}
+
+AppModel::~AppModel() {
+    control_->stop();
+    if (eventStream_) eventStream_->abort();
+}
+
+std::weak_ptr<const LoopControl> AppModel::backgroundWork() const {
+    return control_;
+}
+
+template <class T>
+void AppModel::publish(T& field, T value, void (AppModel::*changed)()) {
+    field = std::move(value);
+    emit(this->*changed)();
+}
+
+template <class T>
+void AppModel::publishChange(T& field, T value, void (AppModel::*changed)()) {
+    const bool differs = !(field == value);
+    field = std::move(value);
+    if (differs) emit(this->*changed)();
+}
+
+void AppModel::publishServer(QUrl server) {
+    publishChange(server_, std::move(server), &AppModel::serverChanged);
+}
+
+void AppModel::setInfo(std::optional<BridgeInfo> info) {
+    publish(info_, std::move(info), &AppModel::infoChanged);
+}
+
+void AppModel::setStatus(std::optional<BridgeStatus> status) {
+    publish(status_, std::move(status), &AppModel::statusChanged);
+}
+
+void AppModel::setAddress(std::optional<QString> address) {
+    publishChange(address_, std::move(address), &AppModel::addressChanged);
+}
+
+void AppModel::setVm(std::optional<AddressView> view) {
+    publish(vm_, std::move(view), &AppModel::vmChanged);
+}
+
+void AppModel::setLtc(std::optional<AddressView> view) {
+    publish(ltc_, std::move(view), &AppModel::ltcChanged);
+}
+
+void AppModel::setLtcNote(std::optional<QString> note) {
+    publishChange(ltcNote_, std::move(note), &AppModel::ltcNoteChanged);
+}
+
+void AppModel::setDeposits(std::vector<DepositEntry> deposits) {
+    publish(deposits_, std::move(deposits), &AppModel::depositsChanged);
+}
+
+void AppModel::setConnectionError(std::optional<QString> error) {
+    publishChange(connectionError_, std::move(error), &AppModel::connectionErrorChanged);
+}
+
+void AppModel::setUnit(AmountUnit unit) {
+    openSettings()->setValue(unitKey, rawText(unit));
+    publishChange(unit_, unit, &AppModel::unitChanged);
+}
+
+void AppModel::setPrice(std::optional<LTCPrice> price) {
+    publishChange(price_, std::move(price), &AppModel::priceChanged);
+}
+
+void AppModel::setUsdReady(bool ready) {
+    publishChange(usdReady_, ready, &AppModel::usdReadyChanged);
+}
+
+void AppModel::setStreaming(bool streaming) {
+    publishChange(streaming_, streaming, &AppModel::streamingChanged);
+}
+
+void AppModel::setRefreshing(bool refreshing) {
+    publishChange(refreshing_, refreshing, &AppModel::refreshingChanged);
+}
+
+void AppModel::setRefreshAgain(bool again) {
+    publishChange(refreshAgain_, again, &AppModel::refreshAgainChanged);
+}
+
+void AppModel::setAddressBook(AddressBook book) {
+    publishChange(addressBook_, std::move(book), &AppModel::addressBookChanged);
+}
+
+void AppModel::setReview(std::optional<PendingPayment> payment) {
+    publish(review_, std::move(payment), &AppModel::reviewChanged);
+}
+
+void AppModel::setDepositAddress(std::optional<QString> address) {
+    publishChange(depositAddress_, std::move(address), &AppModel::depositAddressChanged);
+}
+
+void AppModel::setOutgoing(std::vector<Outgoing> outgoing) {
+    publish(outgoing_, std::move(outgoing), &AppModel::outgoingChanged);
+}
+
+void AppModel::setWithdrawals(std::vector<Withdrawal> withdrawals) {
+    publish(withdrawals_, std::move(withdrawals), &AppModel::withdrawalsChanged);
+}
+
+void AppModel::setKnownDepositStatus(std::optional<DepositStatuses> statuses) {
+    publishChange(knownDepositStatus_, std::move(statuses), &AppModel::knownDepositStatusChanged);
+}
+
+void AppModel::advanceGeneration() {
+    control_->advanceGeneration();
+    if (eventStream_ && eventStream_->url() != eventsUrl()) eventStream_->abort();
+}
+
+}  // namespace kesto

@@ -1,0 +1,139 @@
+#include <QHash>
+
+#include <algorithm>
+
+#include "model/app_model.h"
+#include "model/request_attempt.h"
+#include "services/notifications.h"
+
+namespace kesto {
+namespace {
+
+constexpr QLatin1StringView credited("credited");
+constexpr QLatin1StringView sending("sending");
+constexpr QLatin1StringView unknown("unknown");
+constexpr QLatin1StringView paid("paid");
+
+// How long a broadcast payment may stay unlisted by its network's history.
+constexpr qint64 unlistedLimitMs = 3'600'000;
+
+}  // namespace
+
+// A bridge's decimal LTC text in the user's unit, with "−" (U+2212) when it is negative.
+QString AppModel::noticeAmount(const QString& decimal) const {
+    const SignedLitoshis amount = decimalLitoshis(decimal);
+    const QString sign = amount.negative && amount.litoshis != 0 ? QStringLiteral("−") : QString();
+    return sign + format(amount.litoshis);
+}
+
+void AppModel::reconcileOutgoing(Network network, const std::vector<HistoryEntry>& history) {
+    QHash<QString, qint64> confirmations;
+    confirmations.reserve(static_cast<qsizetype>(history.size()));
+    for (const HistoryEntry& entry : history) {
+        if (!confirmations.contains(entry.txid))
+            confirmations.insert(entry.txid, entry.confirmations);
+    }
+
+    const QString networkText = rawText(network);
+    const QDateTime moment = now();
+    std::vector<Outgoing> kept;
+    std::vector<QString> unlisted;
+    kept.reserve(outgoing_.size());
+    for (const Outgoing& record : outgoing_) {
+        if (record.network == networkText) {
+            const auto listed = confirmations.constFind(record.txid);
+            if (listed != confirmations.cend()) {
+                if (*listed >= 1) continue;
+            } else if (record.time.msecsTo(moment) > unlistedLimitMs) {
+                unlisted.push_back(record.txid);
+                continue;
+            }
+        }
+        kept.push_back(record);
+    }
+    if (kept.size() == outgoing_.size()) return;
+    setOutgoing(std::move(kept));
+    saveOutgoing();
+    markUnknownWithdrawals(unlisted);
+}
+
+// A withdrawal whose transaction never reached its chain would stay "sending" for ever once
+// its outgoing record is gone; "unknown" ends its card.
+void AppModel::markUnknownWithdrawals(const std::vector<QString>& txids) {
+    if (txids.empty()) return;
+    std::vector<Withdrawal> updated = withdrawals_;
+    bool changed = false;
+    for (Withdrawal& record : updated) {
+        if (record.status == sending &&
+            std::find(txids.begin(), txids.end(), record.txid) != txids.end()) {
+            record.status = unknown;
+            changed = true;
+        }
+    }
+    if (!changed) return;
+    setWithdrawals(std::move(updated));
+    saveWithdrawals();
+}
+
+void AppModel::processDeposits() {
+    DepositStatuses current;
+    current.reserve(static_cast<qsizetype>(deposits_.size()));
+    for (const DepositEntry& deposit : deposits_) {
+        const QString key = deposit.id();
+        if (!current.contains(key)) current.insert(key, deposit.status);
+    }
+
+    if (knownDepositStatus_) {
+        for (const DepositEntry& deposit : deposits_) {
+            if (deposit.status != credited) continue;
+            if (knownDepositStatus_->value(deposit.id()) == credited) continue;
+            postNotification(QStringLiteral("Deposit credited"),
+                             noticeAmount(deposit.credited.value_or(deposit.amount)) +
+                                 QStringLiteral(" is in your KESTO balance."));
+        }
+    }
+    setKnownDepositStatus(std::move(current));
+}
+
+QCoro::Task<> AppModel::pollWithdrawals() {
+    const PassScope pass = scope();
+    const std::vector<Withdrawal> records = withdrawals_;
+    for (const Withdrawal& record : records) {
+        if (record.status == paid && record.paymentConfirmations.value_or(0) != 0) continue;
+        RequestAttempt<PegOutStatus> polled = co_await attempt(
+            api_->request<PegOutStatus>(QStringLiteral("api/pegout/") + record.txid));
+        if (!pass.current()) co_return;
+        if (!polled.answer) continue;
+        const PegOutStatus& answer = *polled.answer;
+
+        // A withdrawal recorded meanwhile moves the others down: the answer belongs to the
+        // record of that txid wherever it stands now.
+        const auto stored =
+            std::find_if(withdrawals_.begin(), withdrawals_.end(),
+                         [&](const Withdrawal& held) { return held.txid == record.txid; });
+        if (stored == withdrawals_.end()) continue;
+        Withdrawal updated = *stored;
+        const bool wasPaid = updated.status == paid;
+        updated.status = answer.status == unknown && updated.status == sending ? QString(sending)
+                                                                               : answer.status;
+        updated.pays = answer.pays;
+        updated.paymentTxid = answer.paymentTxid;
+        updated.paymentConfirmations = answer.paymentConfirmations;
+        // An answer that changes nothing is not written, so an idle pass redraws nothing.
+        if (updated != *stored) {
+            std::vector<Withdrawal> list = withdrawals_;
+            list[static_cast<std::size_t>(stored - withdrawals_.begin())] = updated;
+            setWithdrawals(std::move(list));
+        }
+
+        if (updated.status == paid && !wasPaid) {
+            postNotification(QStringLiteral("Withdrawal paid"),
+                             noticeAmount(answer.pays.value_or(QStringLiteral("0"))) +
+                                 QStringLiteral(" is on its way to ") + updated.to.left(8) +
+                                 QStringLiteral("… on Litecoin."));
+        }
+    }
+    saveWithdrawals();
+}
+
+}  // namespace kesto

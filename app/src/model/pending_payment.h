@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QUuid>
+#include <QtGlobal>
+
+#include <optional>
+#include <vector>
+
+#include "services/bridge_records.h"
+#include "services/network.h"
+#include "services/wallet_core_answers.h"
+
+namespace kesto {
+
+// The wallet-file part of a sweep: the core's session of the opened file, the coins with
+// their key numbers, and what signing must reproduce of the reviewed plan.
+struct SweepContext {
+    QString session;
+    std::vector<SweepCoin> coins;
+    quint64 feeRate = 0;  // litoshis per virtual byte
+    QString unsignedHex;
+
+    bool operator==(const SweepContext&) const = default;
+};
+
+// A fully planned payment awaiting the user's review.
+struct PendingPayment {
+    enum class Kind { send, moveIn, withdraw, sweep };
+
+    QUuid id;  // new for every preparation: the review's identity
+    Kind kind = Kind::send;
+    Network network = Network::kesto;
+    // The typed address of a send, the bridge's deposit address of a move to KESTO, its
+    // reserve address of a withdrawal, the own address of a sweep.
+    QString to;
+    quint64 litoshis = 0;         // paid to `to`; for a sweep the value of the plan's first output
+    std::optional<QString> data;  // the withdrawal instruction in hex
+    std::optional<QString> withdrawalTo;  // the Litecoin address a withdrawal pays out to
+    std::vector<Utxo> utxos;              // the own coins offered to the planner; empty for a sweep
+    QHash<QString, QString> rawTxs;       // previous transactions in hex, by txid
+    PaymentPlan plan;
+    std::optional<SweepContext> sweep;
+
+    bool operator==(const PendingPayment&) const = default;
+};
+
+}  // namespace kesto

@@ -1,0 +1,138 @@
+#include "services/api.h"
+
+#include <QHash>
+#include <QJsonDocument>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+
+#include "services/http_exchange.h"
+#include "services/json_parsing.h"
+#include "services/transport_error.h"
+
+namespace kesto {
+namespace {
+
+using TextObject = QHash<QString, QString>;
+
+QString unreachable(const QString& description) {
+    return QStringLiteral("Can't reach the bridge: ") + description;
+}
+
+// An answer that must be a JSON object whose every value is text.
+TextObject textObject(const QJsonValue& value) {
+    const JsonPath root;
+    if (!value.isObject()) throwWrongType(value, root, QLatin1StringView("an object"));
+    const QJsonObject object = value.toObject();
+    TextObject texts;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QByteArray key = it.key().toLatin1();
+        texts.insert(it.key(), JsonValueDecoder<QString>::decode(it.value(),
+                                                                 root.key(QLatin1StringView(key))));
+    }
+    return texts;
+}
+
+// The message of a failed answer: the bridge's own "error" text when its body is an object of
+// texts that has one; an empty text says nothing, so it gets the general form too.
+QString failureMessage(const HttpAnswer& answer) {
+    try {
+        const QString error = textObject(parseJson(answer.body)).value(QStringLiteral("error"));
+        if (!error.isEmpty()) return error;
+    } catch (const DecodingError&) {
+    }
+    return QStringLiteral("request failed (%1)").arg(answer.status);
+}
+
+QString picked(const TextObject& texts, const QString& key, const QString& failure) {
+    const auto found = texts.find(key);
+    if (found == texts.end()) throw APIError(0, failure);
+    return *found;
+}
+
+}  // namespace
+
+QUrl joinedUrl(const QUrl& base, QStringView path) {
+    QString joined = base.path(QUrl::FullyEncoded);
+    if (!joined.endsWith(u'/')) joined += u'/';
+    joined += QString::fromLatin1(QUrl::toPercentEncoding(path.toString(), "/"));
+    QUrl url = base;
+    url.setPath(joined, QUrl::StrictMode);
+    return url;
+}
+
+API::API(QUrl base, std::chrono::milliseconds timeout)
+    : base_(std::move(base)), timeout_(timeout) {}
+
+QCoro::Task<QJsonValue> API::requestJson(QString path, std::optional<QJsonObject> body) {
+    if (base_.scheme() != u"https") {
+        throw APIError(0, unreachable(QStringLiteral("the server address must use https")));
+    }
+    QNetworkRequest request(joinedUrl(base_, path));
+    request.setTransferTimeout(static_cast<int>(timeout_.count()));
+    std::optional<QByteArray> bytes;
+    if (body) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        bytes = QJsonDocument(*body).toJson(QJsonDocument::Compact);
+    }
+
+    HttpAnswer answer;
+    try {
+        answer = co_await exchange(std::move(request), std::move(bytes));
+    } catch (const TransportError& error) {
+        throw APIError(0, unreachable(error.message()));
+    }
+    if (answer.status < 200 || answer.status > 299) {
+        throw APIError(answer.status, failureMessage(answer));
+    }
+    co_return parseJson(answer.body);
+}
+
+QCoro::Task<AddressView> API::addressView(QString address, Network network) {
+    const QString prefix = network == Network::kesto ? QStringLiteral("api/address/")
+                                                     : QStringLiteral("api/ltc/address/");
+    co_return co_await request<AddressView>(prefix + address);
+}
+
+QCoro::Task<> API::watch(QString address) {
+    const QJsonValue answer = co_await requestJson(
+        QStringLiteral("api/ltc/watch"), QJsonObject{{QStringLiteral("address"), address}});
+    if (!answer.isObject()) throwWrongType(answer, JsonPath(), QLatin1StringView("an object"));
+}
+
+QCoro::Task<QString> API::rawTransaction(QString txid, Network network) {
+    const QString prefix =
+        network == Network::kesto ? QStringLiteral("api/rawtx/") : QStringLiteral("api/ltc/rawtx/");
+    const TextObject answer = textObject(co_await requestJson(prefix + txid, std::nullopt));
+    co_return picked(answer, QStringLiteral("hex"), QStringLiteral("no transaction ") + txid);
+}
+
+QCoro::Task<QString> API::broadcast(QString hex, Network network) {
+    const QString path =
+        network == Network::kesto ? QStringLiteral("api/tx") : QStringLiteral("api/ltc/tx");
+    const TextObject answer =
+        textObject(co_await requestJson(path, QJsonObject{{QStringLiteral("hex"), hex}}));
+    co_return picked(answer, QStringLiteral("txid"), QStringLiteral("no txid in the answer"));
+}
+
+QCoro::Task<QString> API::depositAddress(QString address) {
+    const TextObject answer = textObject(co_await requestJson(
+        QStringLiteral("api/deposit-address"), QJsonObject{{QStringLiteral("address"), address}}));
+    co_return picked(answer, QStringLiteral("depositAddress"),
+                     QStringLiteral("no deposit address in the answer"));
+}
+
+QCoro::Task<QString> API::fetchText(QUrl url) {
+    QNetworkRequest request(url);
+    request.setTransferTimeout(static_cast<int>(timeout_.count()));
+    const HttpAnswer answer = co_await exchange(std::move(request));
+    if (answer.status == 200) {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QString text = decoder(answer.body);
+        if (!decoder.hasError()) co_return text.trimmed();
+    }
+    const QString host = url.host(QUrl::FullyEncoded);
+    throw APIError(answer.status, (host.isEmpty() ? QStringLiteral("the explorer") : host) +
+                                      QStringLiteral(" doesn't have it"));
+}
+
+}  // namespace kesto

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringView>
+#include <QUrl>
+
+#include <chrono>
+#include <optional>
+
+#include "services/bridge_records.h"
+#include "services/json_decoding.h"
+#include "services/network.h"
+
+namespace kesto {
+
+// `base` with `path` appended below the base's own path, with exactly one "/" between them.
+// Every "/" of `path` separates segments; any other character a path can't carry is
+// percent-encoded, so a value never reaches the query or the fragment.
+QUrl joinedUrl(const QUrl& base, QStringView path);
+
+// The bridge server's client. It lives on the main thread; its requests interleave, each
+// awaiting its own reply, so several may be in flight at once and finish in any order. Each
+// request reads `base` once, when it starts, and nothing after its reply.
+//
+// A failed request throws APIError: status 0 and "Can't reach the bridge: " followed by the
+// transport's description when no answer came (a base URL that isn't https is refused so,
+// before anything is sent); otherwise the answer's status and the bridge's "error" text, or
+// "request failed (<status>)". A successful answer that doesn't decode throws the reader's
+// DecodingError.
+class API {
+  public:
+    static constexpr std::chrono::milliseconds defaultTimeout = std::chrono::seconds(30);
+
+    // `timeout`: how long a request may go without the answer moving on.
+    explicit API(QUrl base, std::chrono::milliseconds timeout = defaultTimeout);
+
+    const QUrl& base() const { return base_; }
+    // Applies to the requests that start afterwards.
+    void setBase(QUrl base) { base_ = std::move(base); }
+
+    // GET `path` (relative, no leading "/") below `base`, or POST `body` as compact JSON with
+    // "Content-Type: application/json"; a 2xx answer decoded as a T: a record with
+    // `T::fromJson`, a std::vector of records, or any type of JsonValueDecoder.
+    template <class T>
+    QCoro::Task<T> request(QString path, std::optional<QJsonObject> body = std::nullopt);
+
+    // GET "api/address/" + address on KESTO, "api/ltc/address/" + address on Litecoin.
+    QCoro::Task<AddressView> addressView(QString address, Network network);
+
+    // POST "api/ltc/watch" with {"address": address}; any JSON object answers it.
+    QCoro::Task<> watch(QString address);
+
+    // The raw transaction in hex from GET "api/rawtx/" + txid (KESTO) or "api/ltc/rawtx/" +
+    // txid (Litecoin). Throws: APIError 0 "no transaction <txid>" when the answer has no "hex".
+    QCoro::Task<QString> rawTransaction(QString txid, Network network);
+
+    // The txid that the bridge reports for POST "api/tx" (KESTO) or "api/ltc/tx" (Litecoin)
+    // with {"hex": hex}. Throws: APIError 0 "no txid in the answer".
+    QCoro::Task<QString> broadcast(QString hex, Network network);
+
+    // The bridge's deposit address for the own `address`, from POST "api/deposit-address".
+    // Throws: APIError 0 "no deposit address in the answer".
+    QCoro::Task<QString> depositAddress(QString address);
+
+    // The text of a complete URL (the explorer's), trimmed at both ends; `base` plays no part.
+    // Throws: TransportError when no answer came; APIError with the status (0 for an answer
+    // that isn't HTTP, 200 for text that isn't UTF-8) and "<host> doesn't have it" ("the
+    // explorer doesn't have it" without a host) unless the answer is 200 with UTF-8 text.
+    QCoro::Task<QString> fetchText(QUrl url);
+
+  private:
+    // The JSON of a 2xx answer.
+    QCoro::Task<QJsonValue> requestJson(QString path, std::optional<QJsonObject> body);
+
+    QUrl base_;
+    std::chrono::milliseconds timeout_;
+};
+
+template <class T>
+QCoro::Task<T> API::request(QString path, std::optional<QJsonObject> body) {
+    const QJsonValue answer = co_await requestJson(std::move(path), std::move(body));
+    co_return JsonValueDecoder<T>::decode(answer, JsonPath());
+}
+
+}  // namespace kesto

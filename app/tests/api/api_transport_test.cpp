@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <QTcpServer>
+
+#include "services/api.h"
+#include "support/https_test_server.h"
+#include "support/result_of.h"
+
+// Requests that get no answer: each is an APIError with status 0 and "Can't reach the
+// bridge: " followed by what went wrong.
+
+namespace kesto {
+namespace {
+
+using namespace std::chrono_literals;
+using test::HttpsTestServer;
+using test::resultOf;
+using test::ScriptedAnswer;
+using test::thrownBy;
+using test::Trust;
+
+// A port on 127.0.0.1 that nothing listens on.
+int closedPort() {
+    QTcpServer listener;
+    EXPECT_TRUE(listener.listen(QHostAddress::LocalHost));
+    return listener.serverPort();
+}
+
+QUrl localUrl(const QString& scheme, int port) {
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2/").arg(scheme).arg(port));
+}
+
+TEST(Transport, AnAnswerThatDoesntComeInTimeFails) {
+    HttpsTestServer server;
+    ScriptedAnswer late = ScriptedAnswer::json(200, R"({"status":"paid"})");
+    late.delay = 10s;
+    server.enqueue(late);
+    API api(server.url(), 300ms);
+    const auto error = thrownBy<APIError>(api.request<PegOutStatus>("api/pegout/t"));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->status(), 0);
+    EXPECT_EQ(error->message(), "Can't reach the bridge: the request timed out");
+}
+
+TEST(Transport, TheLimitIsForSilenceNotForTheWholeAnswer) {
+    HttpsTestServer server;
+    API api(server.url(), 750ms);
+    // The first request pays for the handshake, which the limit also covers.
+    server.enqueue(ScriptedAnswer::json(200, R"({"status":"pending"})"));
+    resultOf(api.request<PegOutStatus>("api/pegout/t"));
+
+    ScriptedAnswer slow{.status = 200,
+                        .headers = {{"Content-Type", "application/json"}},
+                        .chunks = {R"({"sta)", R"(tus")", R"(:"pa)", R"(id"})"},
+                        .chunkDelay = 250ms};
+    server.enqueue(slow);
+    EXPECT_EQ(resultOf(api.request<PegOutStatus>("api/pegout/t")).status, "paid");
+}
+
+TEST(Transport, ARefusedConnectionFails) {
+    API api(localUrl("https", closedPort()));
+    const auto error = thrownBy<APIError>(api.request<BridgeInfo>("api/info"));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->status(), 0);
+    EXPECT_EQ(error->message(), "Can't reach the bridge: Connection refused");
+}
+
+TEST(Transport, AServerOfAnUntrustedAuthorityIsRefused) {
+    HttpsTestServer server(Trust::untrusted);
+    server.answer("/api/info", ScriptedAnswer::json(200, "{}"));
+    API api(server.url());
+    const auto error = thrownBy<APIError>(api.request<BridgeInfo>("api/info"));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->status(), 0);
+    EXPECT_TRUE(error->message().startsWith("Can't reach the bridge: SSL handshake failed"))
+        << error->message().toStdString();
+    EXPECT_TRUE(server.requests().empty());
+}
+
+// The fault mended: an http server address is refused before anything goes out, not sent in
+// the clear.
+TEST(Transport, AServerAddressThatIsntHttpsIsRefusedUnsent) {
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+    for (const QString scheme : {"http", "ftp", ""}) {
+        SCOPED_TRACE(scheme.toStdString());
+        API api(localUrl(scheme, listener.serverPort()), 2s);
+        const auto error = thrownBy<APIError>(
+            api.request<PegOutStatus>("api/pegout/t", QJsonObject{{"hex", "00"}}));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->status(), 0);
+        EXPECT_EQ(error->message(), "Can't reach the bridge: the server address must use https");
+    }
+    EXPECT_FALSE(listener.hasPendingConnections());
+}
+
+TEST(Transport, TheSchemeIsReadWithoutRegardToCase) {
+    HttpsTestServer server;
+    server.answer("/api/pegout/t", ScriptedAnswer::json(200, R"({"status":"paid"})"));
+    API api(localUrl("HTTPS", server.port()));
+    EXPECT_EQ(resultOf(api.request<PegOutStatus>("api/pegout/t")).status, "paid");
+}
+
+// A server whose certificate is mended is reached again: the failed handshake's verdict is
+// not kept for its address. A request in flight elsewhere meanwhile is not cut: the
+// connections are let go once it has its answer.
+TEST(Transport, AMendedCertificateIsTriedAfreshWithoutCuttingRequestsInFlight) {
+    HttpsTestServer other;
+    ScriptedAnswer slow = ScriptedAnswer::json(200, R"({"status":"paid"})");
+    slow.delay = 800ms;
+    other.answer("/api/pegout/t", slow);
+    API otherApi(other.url());
+    QCoro::Task<PegOutStatus> inFlight = otherApi.request<PegOutStatus>("api/pegout/t");
+
+    auto broken = std::make_unique<HttpsTestServer>(Trust::untrusted);
+    const int port = broken->port();
+    API api(broken->url());
+    EXPECT_TRUE(thrownBy<APIError>(api.request<PegOutStatus>("api/pegout/t")));
+    broken.reset();
+
+    HttpsTestServer mended(Trust::trusted, port);
+    mended.answer("/api/pegout/t", ScriptedAnswer::json(200, R"({"status":"pending"})"));
+    EXPECT_EQ(resultOf(std::move(inFlight)).status, "paid");
+    EXPECT_EQ(resultOf(api.request<PegOutStatus>("api/pegout/t")).status, "pending");
+}
+
+}  // namespace
+}  // namespace kesto

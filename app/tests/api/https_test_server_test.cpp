@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTest>
+
+#include <memory>
+
+#include "services/network_access.h"
+#include "support/https_test_server.h"
+
+// The test server's streamed answers, which the event stream's tests lean on: chunks as the
+// script or the test sends them, an answer that stays open, and an end on either side.
+
+namespace kesto {
+namespace {
+
+using namespace std::chrono_literals;
+using test::HttpsTestServer;
+using test::ScriptedAnswer;
+
+struct ReplyDelete {
+    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+};
+using Reply = std::unique_ptr<QNetworkReply, ReplyDelete>;
+
+ScriptedAnswer eventStream(std::vector<std::string> chunks) {
+    return ScriptedAnswer{.status = 200,
+                          .headers = {{"Content-Type", "text/event-stream"}},
+                          .chunks = std::move(chunks),
+                          .staysOpen = true};
+}
+
+// Everything the reply has given so far.
+struct Received {
+    explicit Received(QNetworkReply& reply) {
+        QObject::connect(&reply, &QNetworkReply::readyRead, &context, [this, &reply] {
+            text += reply.readAll();
+            ++reads;
+        });
+    }
+    QObject context;  // ends the connection with this object
+    QByteArray text;
+    int reads = 0;
+};
+
+TEST(TestServerStreams, CarryScriptedAndPushedChunksWhileOpen) {
+    HttpsTestServer server;
+    server.answer("/api/events", eventStream({"data: one\n", ": keep-alive\n"}));
+    Reply reply(networkAccess().get(QNetworkRequest(server.url("api/events"))));
+    Received received(*reply);
+    ASSERT_TRUE(server.waitForOpenStreams(1, 10s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.text.size() == 23; }, 10'000));
+    EXPECT_EQ(received.text, "data: one\n: keep-alive\n");
+
+    // A line split across two reads.
+    server.push("da");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.text.endsWith("da"); }, 10'000));
+    const int readsBefore = received.reads;
+    server.push("ta: two\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.text.endsWith("data: two\n"); }, 10'000));
+    EXPECT_GT(received.reads, readsBefore);
+    EXPECT_FALSE(reply->isFinished());
+
+    server.closeStreams();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 10'000));
+    EXPECT_EQ(reply->error(), QNetworkReply::NoError);
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    EXPECT_EQ(server.openStreamCount(), 0u);
+}
+
+TEST(TestServerStreams, NoticeAClientThatHangsUp) {
+    HttpsTestServer server;
+    server.answer("/api/events", eventStream({}));
+    Reply reply(networkAccess().get(QNetworkRequest(server.url("api/events"))));
+    ASSERT_TRUE(server.waitForOpenStreams(1, 10s));
+    reply->abort();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.openStreamCount() == 0; }, 10'000));
+}
+
+TEST(TestServerStreams, EndWhenTheServerStops) {
+    auto server = std::make_unique<HttpsTestServer>();
+    server->answer("/api/events", eventStream({"data: one\n"}));
+    Reply reply(networkAccess().get(QNetworkRequest(server->url("api/events"))));
+    ASSERT_TRUE(server->waitForOpenStreams(1, 10s));
+    server.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 10'000));
+}
+
+TEST(TestServerStreams, SendChunksAfterTheirDelayAndEnd) {
+    HttpsTestServer server;
+    server.answer("/slow",
+                  ScriptedAnswer{.status = 200, .chunks = {"a", "b", "c"}, .chunkDelay = 100ms});
+    Reply reply(networkAccess().get(QNetworkRequest(server.url("slow"))));
+    Received received(*reply);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 10'000));
+    EXPECT_EQ(received.text + reply->readAll(), "abc");
+    EXPECT_EQ(server.openStreamCount(), 0u);
+}
+
+TEST(TestServerScripts, AnswerFromTheQueueFirstThenByPathAndRecordTheRequest) {
+    HttpsTestServer server;
+    server.answer("/p", ScriptedAnswer{.status = 201, .body = "by path"});
+    server.enqueue(ScriptedAnswer{.status = 202, .body = "queued"});
+    QNetworkRequest post(server.url("p?x=1"));
+    post.setRawHeader("X-Test", "yes");
+    const std::pair<int, QByteArray> expected[] = {
+        {202, "queued"}, {201, "by path"}, {201, "by path"}};
+    for (const auto& [status, body] : expected) {
+        Reply reply(networkAccess().post(post, QByteArray("hello")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 10'000));
+        EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
+        EXPECT_EQ(reply->readAll(), body);
+    }
+    Reply unscripted(networkAccess().get(QNetworkRequest(server.url("q"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unscripted->isFinished(); }, 10'000));
+    EXPECT_EQ(unscripted->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
+    EXPECT_EQ(unscripted->readAll(), R"({"error":"nothing scripted for /q"})");
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].target, "/p?x=1");
+    EXPECT_EQ(requests[0].path, "/p");
+    EXPECT_EQ(requests[0].header("x-test"), "yes");
+    EXPECT_EQ(requests[0].body, "hello");
+    EXPECT_EQ(requests[3].method, "GET");
+}
+
+}  // namespace
+}  // namespace kesto

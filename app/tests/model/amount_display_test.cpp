@@ -1,0 +1,120 @@
+#include "support/model_test.h"
+
+namespace kesto::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+BridgeInfo infoOn(const QString& litecoinNetwork) {
+    BridgeInfo info;
+    info.litecoinNetwork = litecoinNetwork;
+    return info;
+}
+
+class AmountDisplay : public ModelTest {
+  protected:
+    AppModel& showIn(AmountUnit unit) {
+        AppModel::Options options = quiet();
+        options.explorer = QUrl(QStringLiteral("https://explorer.example:8443/base"));
+        AppModel& m = startModel(std::move(options));
+        m.setUnit(unit);
+        return m;
+    }
+};
+
+TEST_F(AmountDisplay, FormatsInLtcAndLitoshis) {
+    AppModel& m = showIn(AmountUnit::litoshis);
+    EXPECT_EQ(m.format(1), "1 litoshi");
+    EXPECT_EQ(m.format(0), "0 litoshis");
+    EXPECT_EQ(m.format(10'000), "10,000 litoshis");
+    EXPECT_EQ(m.formatWithUSD(10'000), "10,000 litoshis");
+    m.setUnit(AmountUnit::ltc);
+    EXPECT_EQ(m.format(150'000'000), "1.5 LTC");
+    EXPECT_EQ(m.formatWithUSD(150'000'000), "1.5 LTC");
+}
+
+TEST_F(AmountDisplay, ShowsDollarsOnlyAtAUsablePrice) {
+    AppModel& m = showIn(AmountUnit::usd);
+    m.setUsdReady(true);
+    const struct {
+        quint64 cents;
+        std::chrono::seconds fetchedAgo;
+        const char* text;
+    } cases[] = {
+        {8'000, 600s, "$120.00"}, {8'000, -59s, "$120.00"}, {8'000, 601s, "1.5 LTC"},
+        {8'000, -60s, "1.5 LTC"}, {0, 0s, "1.5 LTC"},
+    };
+    for (const auto& price : cases) {
+        m.setPrice(LTCPrice{price.cents, clock.now().addSecs(-price.fetchedAgo.count())});
+        EXPECT_EQ(m.format(150'000'000), price.text)
+            << price.cents << " cents fetched " << price.fetchedAgo.count() << " s ago";
+        // Beside the LTC amount the held price shows whatever its age.
+        EXPECT_EQ(m.formatWithUSD(150'000'000),
+                  price.cents == 0 ? "1.5 LTC (≈ < $0.01)" : "1.5 LTC (≈ $120.00)");
+    }
+    m.setPrice(std::nullopt);
+    EXPECT_EQ(m.formatWithUSD(150'000'000), "1.5 LTC");
+}
+
+TEST_F(AmountDisplay, DollarsWithoutAUsablePriceShowLtcButStillParseAsDollars) {
+    AppModel& m = showIn(AmountUnit::usd);
+    EXPECT_EQ(m.effectiveUnit(), AmountUnit::ltc);
+    EXPECT_EQ(m.format(150'000'000), "1.5 LTC");
+    EXPECT_EQ(m.formatWithUSD(150'000'000), "1.5 LTC");
+    try {
+        m.parseAmount(QStringLiteral("6.42"));
+        ADD_FAILURE() << "parsed dollars without a price";
+    } catch (const UnitError& error) {
+        EXPECT_EQ(error.message(),
+                  "The LTC price isn't available right now, so nothing can be sent in USD. "
+                  "Switch to LTC or litoshis.");
+    }
+    // The typed unit and the clock are the model's own: a price 600 s old still counts.
+    m.setPrice(LTCPrice{8'000, clock.now().addSecs(-600)});
+    EXPECT_EQ(m.parseAmount(QStringLiteral("$6.42")), 8'025'000u);
+    clock.advance(1s);
+    EXPECT_THROW(m.parseAmount(QStringLiteral("$6.42")), UnitError);
+}
+
+TEST_F(AmountDisplay, ParsesInTheChosenUnit) {
+    AppModel& m = showIn(AmountUnit::litoshis);
+    EXPECT_EQ(m.parseAmount(QStringLiteral("10,000")), 10'000u);
+    m.setUnit(AmountUnit::ltc);
+    EXPECT_EQ(m.parseAmount(QStringLiteral("0.025")), 2'500'000u);
+    EXPECT_THROW(m.parseAmount(QStringLiteral("0.123456789")), UnitError);
+}
+
+TEST_F(AmountDisplay, ExplainsTheDollarUnit) {
+    AppModel& m = showIn(AmountUnit::ltc);
+    EXPECT_EQ(m.usdNote(), "The LTC price isn't available right now.");
+    m.setInfo(infoOn(QStringLiteral("regtest")));
+    EXPECT_EQ(m.usdNote(), "Test coins have no dollar value.");
+    m.setInfo(infoOn(QStringLiteral("mainnet")));
+    EXPECT_EQ(m.usdNote(), "The LTC price isn't available right now.");
+    m.setUsdReady(true);
+    EXPECT_EQ(m.usdNote(), "Amounts in US dollars, at explorer.example's price.");
+}
+
+TEST_F(AmountDisplay, CyclesThroughTheUnitsThatCanShow) {
+    AppModel& m = showIn(AmountUnit::ltc);
+    const auto cycle = [&] {
+        m.cycleUnit();
+        EXPECT_EQ(stored(QStringLiteral("amountUnit")).toString(), rawText(m.unit()));
+        return m.unit();
+    };
+    EXPECT_EQ(cycle(), AmountUnit::litoshis);
+    EXPECT_EQ(cycle(), AmountUnit::ltc);
+
+    m.setUsdReady(true);
+    EXPECT_EQ(cycle(), AmountUnit::litoshis);
+    EXPECT_EQ(cycle(), AmountUnit::usd);
+    EXPECT_EQ(cycle(), AmountUnit::ltc);
+
+    // Chosen dollars without a usable price show as LTC, so the next unit is litoshis.
+    m.setUnit(AmountUnit::usd);
+    m.setUsdReady(false);
+    EXPECT_EQ(cycle(), AmountUnit::litoshis);
+}
+
+}  // namespace
+}  // namespace kesto::test

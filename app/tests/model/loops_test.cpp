@@ -1,0 +1,250 @@
+#include <QTcpServer>
+
+#include "bridge_answers.h"
+#include "support/https_test_server.h"
+#include "support/model_test.h"
+
+namespace kesto::test {
+namespace {
+
+using namespace std::chrono_literals;
+using answers::json;
+
+const std::string kestoView = "/api/address/" + ownAddress.toStdString();
+
+ScriptedAnswer ok(const json& body, std::chrono::milliseconds delay = 0ms) {
+    ScriptedAnswer answer = ScriptedAnswer::json(200, body.dump());
+    answer.delay = delay;
+    return answer;
+}
+
+ScriptedAnswer openStream(std::vector<std::string> chunks = {}) {
+    ScriptedAnswer answer;
+    answer.headers = {{"Content-Type", "text/event-stream"}};
+    answer.chunks = std::move(chunks);
+    answer.staysOpen = true;
+    return answer;
+}
+
+class Loops : public ModelTest {
+  protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        store(QStringLiteral("server"), bridge.url().toString());
+        bridge.answer("/api/info", ok(answers::info()));
+        bridge.answer("/api/status", ok(answers::status()));
+        bridge.answer(kestoView, ok(answers::addressView(ownAddress)));
+        bridge.answer("/api/ltc/address/" + ownAddress.toStdString(),
+                      ok(answers::addressView(ownAddress)));
+        bridge.answer("/api/deposits/" + ownAddress.toStdString(), ok(json::array()));
+    }
+
+    AppModel& startLooping(AppModel::LoopTimings timings = fast()) {
+        AppModel::Options options = quiet();
+        options.startLoops = true;
+        options.timings = timings;
+        options.explorer = bridge.url();
+        return startModel(std::move(options));
+    }
+
+    static AppModel::LoopTimings fast() {
+        AppModel::LoopTimings timings;
+        timings.poll = 100ms;
+        timings.streamPause = 100ms;
+        timings.priceWithoutInfo = 30ms;
+        timings.price = 30ms;
+        return timings;
+    }
+
+    std::size_t count(const std::string& path) const {
+        std::size_t seen = 0;
+        for (const RecordedRequest& request : bridge.requests()) seen += request.path == path;
+        return seen;
+    }
+
+    // True when `path` is asked for `more` more times within `within`.
+    bool asked(const std::string& path, std::size_t more, std::chrono::milliseconds within) {
+        const std::size_t before = count(path);
+        return QTest::qWaitFor([&] { return count(path) >= before + more; },
+                               static_cast<int>(within.count()));
+    }
+
+    // Nothing more of `path` for a while, with the loops running.
+    bool quietFor(const std::string& path, std::chrono::milliseconds span) {
+        const std::size_t before = count(path);
+        QTest::qWait(static_cast<int>(span.count()));
+        return count(path) == before;
+    }
+
+    HttpsTestServer bridge;
+};
+
+TEST_F(Loops, StartTheFirstRefreshThemselves) {
+    holdWallet();
+    bridge.answer("/api/events", openStream());
+    AppModel& m = startLooping();
+    EXPECT_TRUE(asked(kestoView, 1, 5s));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m.streaming(); }, 5'000));
+    EXPECT_TRUE(m.info());
+}
+
+TEST_F(Loops, AStreamThatIsNotOpenedLeavesRefreshingToThePollLoop) {
+    holdWallet();
+    for (const int status : {204, 404, 500}) {
+        SCOPED_TRACE(status);
+        bridge.answer("/api/events", ScriptedAnswer::json(status, "{}"));
+        AppModel& m = startLooping();
+        EXPECT_TRUE(asked(kestoView, 3, 5s));
+        EXPECT_TRUE(asked("/api/events", 2, 5s));
+        EXPECT_FALSE(m.streaming());
+        endModel();
+    }
+}
+
+TEST_F(Loops, AnOpenStreamLeavesThePollLoopOnlyTheStatus) {
+    holdWallet();
+    bridge.answer("/api/events", openStream());
+    AppModel& m = startLooping();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.streaming(); }, 5'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m.refreshing(); }, 5'000));
+    EXPECT_TRUE(asked("/api/status", 3, 5s));
+    EXPECT_TRUE(quietFor(kestoView, 300ms));
+
+    // The status reads of the poll loop neither set nor clear the connection's error.
+    m.setConnectionError(QStringLiteral("earlier failure"));
+    EXPECT_TRUE(asked("/api/status", 2, 5s));
+    EXPECT_EQ(m.connectionError(), "earlier failure");
+}
+
+TEST_F(Loops, EveryDataLineOfTheStreamRefreshesAndNoOtherDoes) {
+    holdWallet();
+    bridge.answer("/api/events", openStream({": welcome\n"}));
+    AppModel& m = startLooping();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.streaming() && !m.refreshing(); }, 5'000));
+    ASSERT_TRUE(quietFor(kestoView, 200ms));
+
+    bridge.push("data: block 7\n");
+    EXPECT_TRUE(asked(kestoView, 1, 1s));
+
+    // A line split across two reads counts once, whatever ends it.
+    bridge.push("da");
+    QTest::qWait(100);
+    bridge.push("ta: tx\r");
+    EXPECT_TRUE(asked(kestoView, 1, 1s));
+    bridge.push("\ndata:\r\ndata:x\n");
+    EXPECT_TRUE(asked(kestoView, 2, 2s));
+
+    bridge.push("\n: comment\nevent: block\nData: caps\n data: indented\nid: 1\n\n");
+    EXPECT_TRUE(quietFor(kestoView, 400ms));
+}
+
+TEST_F(Loops, ADataLineDuringARefreshOnlyAsksForOneMore) {
+    holdWallet();
+    bridge.answer("/api/events", openStream());
+    AppModel& m = startLooping();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.streaming() && !m.refreshing(); }, 5'000));
+
+    bridge.answer(kestoView, ok(answers::addressView(ownAddress), 600ms));
+    QCoro::Task<> button = m.refresh();
+    bridge.push("data: 1\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.refreshAgain(); }, 1'000));
+    // The stream reads on at once: a second line finds the same pass running.
+    bridge.push("data: 2\n");
+    QTest::qWait(200);
+    EXPECT_TRUE(m.refreshing());
+    run(std::move(button));
+    EXPECT_EQ(count(kestoView), 3u);
+}
+
+TEST_F(Loops, AStreamThatEndsIsOpenedAgainAfterAPause) {
+    bridge.answer("/api/events", openStream());
+    AppModel& m = startLooping();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.streaming(); }, 5'000));
+    ASSERT_TRUE(bridge.waitForOpenStreams(1, 5s));
+    bridge.closeStreams();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.streaming(); }, 5'000));
+    EXPECT_TRUE(asked("/api/events", 1, 5s));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m.streaming(); }, 5'000));
+}
+
+TEST_F(Loops, ASilentStreamCountsAsBroken) {
+    bridge.answer("/api/events", openStream());
+    AppModel::LoopTimings timings = fast();
+    timings.streamInactivity = 300ms;
+    AppModel& m = startLooping(timings);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.streaming(); }, 5'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.streaming(); }, 5'000));
+    EXPECT_TRUE(asked("/api/events", 1, 5s));
+}
+
+TEST_F(Loops, AServerThatIsNotHttpsIsNeverConnectedTo) {
+    QTcpServer plain;
+    ASSERT_TRUE(plain.listen(QHostAddress::LocalHost));
+    store(QStringLiteral("server"), QStringLiteral("http://127.0.0.1:%1/").arg(plain.serverPort()));
+    holdWallet();
+    AppModel& m = startLooping();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.connectionError().has_value(); }, 5'000));
+    QTest::qWait(500);
+    EXPECT_FALSE(plain.hasPendingConnections());
+    EXPECT_FALSE(m.streaming());
+}
+
+class PriceLoop : public Loops {
+  protected:
+    void SetUp() override {
+        Loops::SetUp();
+        bridge.answer("/api/events", openStream());
+        bridge.answer("/api/info", ok(answers::info("mainnet")));
+        bridge.answer(pricePath, ok({{"USD", 80.125}, {"EUR", 74}}));
+    }
+
+    static inline const std::string pricePath = "/api/v1/prices";
+};
+
+TEST_F(PriceLoop, OffMainnetThereIsNoPrice) {
+    bridge.answer("/api/info", ok(answers::info("regtest")));
+    AppModel& m = startLooping();
+    m.setPrice(LTCPrice{8'000, clock.now()});
+    m.setUsdReady(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m.info() && !m.price() && !m.usdReady(); }, 5'000));
+    EXPECT_TRUE(quietFor(pricePath, 200ms));
+    EXPECT_EQ(count(pricePath), 0u);
+}
+
+TEST_F(PriceLoop, RenewsAfter300SecondsAndHoldsAStalePriceUnused) {
+    AppModel& m = startLooping();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.usdReady(); }, 5'000));
+    EXPECT_EQ(m.price(), (LTCPrice{8'013, clock.now()}));
+    EXPECT_EQ(count(pricePath), 1u);
+
+    clock.advance(299s);
+    EXPECT_TRUE(quietFor(pricePath, 200ms));
+    clock.advance(1s);
+    EXPECT_TRUE(asked(pricePath, 1, 2s));
+    const QDateTime fetched = clock.now();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m.price()->fetched == fetched; }, 2'000));
+
+    // The explorer fails from here on: every round retries, and the old price serves 600 s.
+    bridge.answer(pricePath, ScriptedAnswer::json(500, "{}"));
+    clock.advance(300s);
+    EXPECT_TRUE(asked(pricePath, 3, 2s));
+    clock.advance(300s);
+    QTest::qWait(100);
+    EXPECT_TRUE(m.usdReady());
+    clock.advance(1s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.usdReady(); }, 2'000));
+    EXPECT_EQ(m.price(), (LTCPrice{8'013, fetched}));
+}
+
+TEST_F(PriceLoop, APriceFromTheFutureIsFetchedAgain) {
+    AppModel& m = startLooping();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.usdReady(); }, 5'000));
+    EXPECT_TRUE(quietFor(pricePath, 200ms));
+    bridge.answer(pricePath, ok({{"USD", 90}}, 300ms));
+    m.setPrice(LTCPrice{8'013, clock.now().addSecs(60)});
+    EXPECT_TRUE(asked(pricePath, 1, 2s));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m.price()->usdCents == 9'000; }, 2'000));
+}
+
+}  // namespace
+}  // namespace kesto::test

@@ -1,0 +1,184 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "record_samples.h"
+#include "support/model_test.h"
+
+namespace kesto::test {
+namespace {
+
+const QString outgoingKey = QStringLiteral("outgoing.") + ownAddress;
+const QString withdrawalsKey = QStringLiteral("withdrawals.") + ownAddress;
+
+class StoredLists : public ModelTest {
+  protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        holdWallet();
+    }
+};
+
+TEST_F(StoredLists, AreCompactJsonWithDatesCountedFrom2001) {
+    AppModel& m = startModel();
+    AppModel::Withdrawal paid =
+        sampleWithdrawal(2, QDateTime(QDate(2001, 1, 1), QTime(0, 0, 1, 500), Qt::UTC), "paid");
+    paid.pays = QStringLiteral("0.0999");
+    paid.paymentTxid = sampleTxid(9);
+    paid.paymentConfirmations = 3;
+    m.setWithdrawals(
+        {paid, sampleWithdrawal(1, QDateTime(QDate(2000, 12, 31), QTime(23, 59), Qt::UTC))});
+    ASSERT_TRUE(m.saveWithdrawals());
+
+    EXPECT_EQ(stored(withdrawalsKey).toByteArray(),
+              "[{\"amount\":\"10000000\",\"paymentConfirmations\":3,\"paymentTxid\":\"" +
+                  sampleTxid(9).toUtf8() +
+                  "\",\"pays\":\"0.0999\",\"status\":\"paid\",\"time\":1.5,\"to\":\"ltc1qpayout2\","
+                  "\"txid\":\"" +
+                  sampleTxid(2).toUtf8() +
+                  "\"},{\"amount\":\"10000000\",\"status\":\"sending\",\"time\":-60,"
+                  "\"to\":\"ltc1qpayout1\",\"txid\":\"" +
+                  sampleTxid(1).toUtf8() + "\"}]");
+
+    m.setOutgoing({sampleOutgoing(3, QDateTime(QDate(2001, 1, 2), QTime(0, 0), Qt::UTC))});
+    ASSERT_TRUE(m.saveOutgoing());
+    const QJsonObject outgoing =
+        QJsonDocument::fromJson(stored(outgoingKey).toByteArray()).array().at(0).toObject();
+    EXPECT_EQ(outgoing.value(QStringLiteral("time")).toDouble(), 86'400);
+    EXPECT_EQ(outgoing.value(QStringLiteral("amount")).toInteger(), 100'003);
+    EXPECT_EQ(outgoing.value(QStringLiteral("spent")).toArray().at(0).toString(),
+              sampleTxid(1003) + QStringLiteral(":0"));
+}
+
+TEST_F(StoredLists, LoadBackAsTheyWereSaved) {
+    AppModel& m = startModel();
+    AppModel::Withdrawal pending = sampleWithdrawal(1, clock.now().addMSecs(250), "pending");
+    pending.pays = QStringLiteral("0.5");
+    const std::vector<AppModel::Withdrawal> withdrawals = {pending,
+                                                           sampleWithdrawal(2, clock.now())};
+    const std::vector<AppModel::Outgoing> outgoing = {sampleOutgoing(1, clock.now()),
+                                                      sampleOutgoing(2, clock.now().addDays(-3))};
+    m.setWithdrawals(withdrawals);
+    m.setOutgoing(outgoing);
+    ASSERT_TRUE(m.saveWithdrawals());
+    ASSERT_TRUE(m.saveOutgoing());
+
+    const AppModel& restarted = startModel();
+    EXPECT_EQ(restarted.withdrawals(), withdrawals);
+    EXPECT_EQ(restarted.outgoing(), outgoing);
+    EXPECT_FALSE(restarted.withdrawals()[1].pays || restarted.withdrawals()[1].paymentTxid ||
+                 restarted.withdrawals()[1].paymentConfirmations);
+}
+
+TEST_F(StoredLists, BelongToTheAddressOrToTheBarePrefixWithoutOne) {
+    AppModel& m = startModel();
+    m.setOutgoing({sampleOutgoing(1, clock.now())});
+    ASSERT_TRUE(m.saveOutgoing());
+    m.setAddress(std::nullopt);
+    m.setOutgoing({sampleOutgoing(2, clock.now()), sampleOutgoing(3, clock.now())});
+    ASSERT_TRUE(m.saveOutgoing());
+
+    EXPECT_EQ(QJsonDocument::fromJson(stored(outgoingKey).toByteArray()).array().size(), 1);
+    EXPECT_EQ(
+        QJsonDocument::fromJson(stored(QStringLiteral("outgoing.")).toByteArray()).array().size(),
+        2);
+    m.setAddress(ownAddress);
+    m.loadOutgoing();
+    EXPECT_EQ(m.outgoing(), std::vector<AppModel::Outgoing>{sampleOutgoing(1, clock.now())});
+}
+
+// One bad record used to spoil the whole list, and the next save wrote the empty list over it.
+TEST_F(StoredLists, KeepTheRecordsThatDecodeAndTheTextOfTheOnesThatDoNot) {
+    QJsonObject noChange = sampleOutgoing(2, clock.now()).toJson();
+    noChange.remove(QStringLiteral("change"));
+    QJsonObject textAmount = sampleOutgoing(3, clock.now()).toJson();
+    textAmount.insert(QStringLiteral("amount"), QStringLiteral("100"));
+    const QByteArray text =
+        QJsonDocument(QJsonArray{sampleOutgoing(1, clock.now()).toJson(), noChange, 7, textAmount,
+                                 sampleOutgoing(4, clock.now()).toJson()})
+            .toJson(QJsonDocument::Compact);
+    store(outgoingKey, text);
+
+    AppModel& m = startModel();
+    EXPECT_EQ(m.outgoing(), (std::vector<AppModel::Outgoing>{sampleOutgoing(1, clock.now()),
+                                                             sampleOutgoing(4, clock.now())}));
+    EXPECT_FALSE(stored(outgoingKey + QStringLiteral(".unreadable")).isValid());
+
+    ASSERT_TRUE(m.saveOutgoing());
+    EXPECT_EQ(stored(outgoingKey + QStringLiteral(".unreadable")).toByteArray(), text);
+    EXPECT_EQ(QJsonDocument::fromJson(stored(outgoingKey).toByteArray()).array().size(), 2);
+
+    // Kept once: a later save of a list that was read whole leaves the copy alone.
+    m.setOutgoing({});
+    ASSERT_TRUE(m.saveOutgoing());
+    EXPECT_EQ(stored(outgoingKey + QStringLiteral(".unreadable")).toByteArray(), text);
+}
+
+TEST_F(StoredLists, AListThatIsNoJsonArrayStartsEmptyAndIsKeptAside) {
+    for (const QByteArray& text : {QByteArray("not json"), QByteArray("{\"txid\":\"a\"}")}) {
+        SCOPED_TRACE(text.toStdString());
+        store(withdrawalsKey, text);
+        AppModel& m = startModel();
+        EXPECT_TRUE(m.withdrawals().empty());
+        ASSERT_TRUE(m.saveWithdrawals());
+        EXPECT_EQ(stored(withdrawalsKey + QStringLiteral(".unreadable")).toByteArray(), text);
+        EXPECT_EQ(stored(withdrawalsKey).toByteArray(), "[]");
+    }
+}
+
+TEST_F(StoredLists, ASaveThatDoesNotReachTheDiskSaysSo) {
+    AppModel& m = startModel();
+    m.setOutgoing({sampleOutgoing(1, clock.now())});
+    const QString file = openSettings()->fileName();
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkpath(file));
+    EXPECT_FALSE(m.saveOutgoing());
+    EXPECT_FALSE(m.saveWithdrawals());
+    ASSERT_TRUE(QDir(file).removeRecursively());
+    EXPECT_TRUE(m.saveOutgoing());
+    EXPECT_EQ(QJsonDocument::fromJson(stored(outgoingKey).toByteArray()).array().size(), 1);
+}
+
+class SavedAddressDeletion : public ModelTest {
+  protected:
+    static SavedAddress entry(const QUuid& id, const QString& name) {
+        return {id, name, QStringLiteral("address ") + name, Network::kesto,
+                QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC)};
+    }
+};
+
+TEST_F(SavedAddressDeletion, RemovesEveryEntryWithTheIdAndWritesTheFile) {
+    const QUuid gone = QUuid::createUuid();
+    const QUuid kept = QUuid::createUuid();
+    AddressBook book;
+    book.entries = {entry(gone, "a"), entry(kept, "b"), entry(gone, "c")};
+    book.save(AddressBook::fileURL());
+    AppModel& m = startModel();
+    ASSERT_EQ(m.addressBook(), book);
+
+    m.deleteSavedAddress(gone);
+    const AddressBook expected{{entry(kept, "b")}};
+    EXPECT_EQ(m.addressBook(), expected);
+    EXPECT_EQ(AddressBook::load(AddressBook::fileURL()), expected);
+
+    QFile::remove(AddressBook::fileURL());
+    m.deleteSavedAddress(QUuid::createUuid());
+    EXPECT_EQ(AddressBook::load(AddressBook::fileURL()), expected);
+}
+
+TEST_F(SavedAddressDeletion, AFailedWriteKeepsTheModelsBook) {
+    const QUuid id = QUuid::createUuid();
+    AddressBook book;
+    book.entries = {entry(id, "a")};
+    book.save(AddressBook::fileURL());
+    AppModel& m = startModel();
+    QFile::remove(AddressBook::fileURL());
+    ASSERT_TRUE(QDir().mkpath(AddressBook::fileURL()));
+
+    EXPECT_THROW(m.deleteSavedAddress(id), AddressBookError);
+    EXPECT_EQ(m.addressBook(), book);
+    QDir(AddressBook::fileURL()).removeRecursively();
+}
+
+}  // namespace
+}  // namespace kesto::test

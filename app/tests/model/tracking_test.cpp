@@ -1,0 +1,324 @@
+#include <QJsonDocument>
+#include <QSignalSpy>
+
+#include "bridge_answers.h"
+#include "record_samples.h"
+#include "support/https_test_server.h"
+#include "support/model_test.h"
+#include "support/notification_server.h"
+
+namespace kesto::test {
+namespace {
+
+using namespace std::chrono_literals;
+using answers::json;
+
+HistoryEntry listed(const QString& txid, qint64 confirmations) {
+    HistoryEntry entry;
+    entry.txid = txid;
+    entry.net = QStringLiteral("-0.1");
+    entry.confirmations = confirmations;
+    return entry;
+}
+
+DepositEntry deposit(int number, const QString& status,
+                     std::optional<QString> credited = std::nullopt) {
+    DepositEntry entry;
+    entry.txid = sampleTxid(number);
+    entry.vout = number % 3;
+    entry.amount = QStringLiteral("0.75");
+    entry.status = status;
+    entry.credited = std::move(credited);
+    return entry;
+}
+
+std::vector<QString> txids(const std::vector<AppModel::Outgoing>& records) {
+    std::vector<QString> ids;
+    for (const auto& record : records) ids.push_back(record.txid);
+    return ids;
+}
+
+class OutgoingReconciliation : public ModelTest {
+  protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        holdWallet();
+    }
+
+    std::size_t storedCount() const {
+        return static_cast<std::size_t>(
+            QJsonDocument::fromJson(stored(QStringLiteral("outgoing.") + ownAddress).toByteArray())
+                .array()
+                .size());
+    }
+};
+
+TEST_F(OutgoingReconciliation, DropsWhatItsNetworkShowsMinedOrLongUnlisted) {
+    AppModel& m = startModel();
+    const QDateTime t = clock.now();
+    m.setOutgoing({
+        sampleOutgoing(1, t, Network::kesto),                    // mined
+        sampleOutgoing(2, t.addSecs(-7200), Network::kesto),     // listed unconfirmed for 2 h
+        sampleOutgoing(3, t.addSecs(-3601), Network::kesto),     // unlisted past the hour
+        sampleOutgoing(4, t.addSecs(-3600), Network::kesto),     // unlisted, just the hour
+        sampleOutgoing(5, t.addSecs(-7200), Network::litecoin),  // the other network's
+        sampleOutgoing(6, t, Network::litecoin),                 // mined on the other network
+        sampleOutgoing(7, t, Network::kesto),                    // listed 0 and then 3
+    });
+    m.reconcileOutgoing(Network::kesto, {listed(sampleTxid(1), 1), listed(sampleTxid(2), 0),
+                                         listed(sampleTxid(6), 5), listed(sampleTxid(7), 0),
+                                         listed(sampleTxid(7), 3)});
+    EXPECT_EQ(txids(m.outgoing()),
+              (std::vector<QString>{sampleTxid(2), sampleTxid(4), sampleTxid(5), sampleTxid(6),
+                                    sampleTxid(7)}));
+    EXPECT_EQ(storedCount(), 5u);
+
+    m.reconcileOutgoing(Network::litecoin, {listed(sampleTxid(6), 1)});
+    EXPECT_EQ(txids(m.outgoing()),
+              (std::vector<QString>{sampleTxid(2), sampleTxid(4), sampleTxid(7)}));
+    EXPECT_EQ(storedCount(), 3u);
+}
+
+TEST_F(OutgoingReconciliation, SavesNothingWhenNothingIsDropped) {
+    AppModel& m = startModel();
+    m.setOutgoing({sampleOutgoing(1, clock.now())});
+    QSignalSpy changes(&m, &AppModel::outgoingChanged);
+    m.reconcileOutgoing(Network::kesto, {listed(sampleTxid(1), 0)});
+    m.reconcileOutgoing(Network::litecoin, {});
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_FALSE(stored(QStringLiteral("outgoing.") + ownAddress).isValid());
+}
+
+// A withdrawal whose transaction never reached the chain used to stay "sending" for ever.
+TEST_F(OutgoingReconciliation, AWithdrawalWhosePaymentWasNeverListedEndsUnknown) {
+    AppModel& m = startModel();
+    const QDateTime hourAgo = clock.now().addSecs(-3601);
+    AppModel::Outgoing lost = sampleOutgoing(1, hourAgo);
+    lost.kind = QStringLiteral("withdraw");
+    AppModel::Outgoing mined = sampleOutgoing(2, hourAgo);
+    mined.kind = QStringLiteral("withdraw");
+    m.setOutgoing({lost, mined, sampleOutgoing(3, hourAgo)});
+    m.setWithdrawals({sampleWithdrawal(1, hourAgo), sampleWithdrawal(2, hourAgo),
+                      sampleWithdrawal(3, hourAgo, QStringLiteral("pending"))});
+
+    m.reconcileOutgoing(Network::kesto, {listed(sampleTxid(2), 1)});
+    EXPECT_TRUE(m.outgoing().empty());
+    std::vector<QString> statuses;
+    for (const auto& record : m.withdrawals()) statuses.push_back(record.status);
+    EXPECT_EQ(statuses, (std::vector<QString>{"unknown", "sending", "pending"}));
+
+    const AppModel& restarted = startModel();
+    EXPECT_EQ(restarted.withdrawals().front().status, "unknown");
+}
+
+class DepositNotices : public ModelTest {};
+
+TEST_F(DepositNotices, TheFirstPassOnlyRecords) {
+    AppModel& m = startModel();
+    takeNotices();
+    m.setDeposits({deposit(1, "credited"), deposit(2, "pending")});
+    m.processDeposits();
+    EXPECT_TRUE(takeNotices().empty());
+    EXPECT_EQ(m.knownDepositStatus(),
+              (AppModel::DepositStatuses{{sampleTxid(1) + QStringLiteral(":1"), "credited"},
+                                         {sampleTxid(2) + QStringLiteral(":2"), "pending"}}));
+    m.processDeposits();
+    EXPECT_TRUE(takeNotices().empty());
+}
+
+TEST_F(DepositNotices, TellOfEachDepositJustCredited) {
+    AppModel& m = startModel();
+    takeNotices();
+    m.setDeposits({deposit(1, "pending"), deposit(3, "pending")});
+    m.processDeposits();
+
+    m.setDeposits({deposit(1, "credited", QStringLiteral("0.5")), deposit(2, "credited"),
+                   deposit(3, "crediting"), deposit(4, "credited", QStringLiteral("-0.25")),
+                   deposit(5, "credited", QStringLiteral("-0"))});
+    m.processDeposits();
+    std::vector<QString> bodies;
+    for (const Notice& notice : takeNotices()) {
+        EXPECT_EQ(notice.title, "Deposit credited");
+        bodies.push_back(notice.body);
+    }
+    EXPECT_EQ(bodies,
+              (std::vector<QString>{
+                  "0.5 LTC is in your KESTO balance.", "0.75 LTC is in your KESTO balance.",
+                  "−0.25 LTC is in your KESTO balance.", "0 LTC is in your KESTO balance."}));
+
+    m.setUnit(AmountUnit::litoshis);
+    m.setDeposits({deposit(1, "credited", QStringLiteral("0.5")), deposit(6, "credited")});
+    m.processDeposits();
+    const std::vector<Notice> notices = takeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].body, "75,000,000 litoshis is in your KESTO balance.");
+}
+
+TEST_F(DepositNotices, ADepositListedTwiceCountsByItsFirstStatus) {
+    AppModel& m = startModel();
+    takeNotices();
+    m.setDeposits({deposit(1, "pending"), deposit(1, "credited")});
+    m.processDeposits();
+    EXPECT_EQ(m.knownDepositStatus()->value(sampleTxid(1) + QStringLiteral(":1")), "pending");
+    m.processDeposits();
+    // The second listing is credited while the first one's status was pending.
+    EXPECT_EQ(takeNotices().size(), 1u);
+}
+
+class WithdrawalPolls : public ModelTest {
+  protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        holdWallet();
+        store(QStringLiteral("server"), bridge.url().toString());
+    }
+
+    void answer(int number, const json& body, std::chrono::milliseconds delay = 0ms) {
+        ScriptedAnswer scripted = ScriptedAnswer::json(200, body.dump());
+        scripted.delay = delay;
+        bridge.answer("/api/pegout/" + sampleTxid(number).toStdString(), std::move(scripted));
+    }
+
+    std::vector<std::string> pegOutRequests() const {
+        std::vector<std::string> paths;
+        for (const RecordedRequest& request : bridge.requests()) paths.push_back(request.path);
+        return paths;
+    }
+
+    static std::string pathOf(int number) {
+        return "/api/pegout/" + sampleTxid(number).toStdString();
+    }
+
+    HttpsTestServer bridge;
+};
+
+TEST_F(WithdrawalPolls, StoreTheBridgesWordButUnknownNeverReplacesSending) {
+    AppModel& m = startModel();
+    m.setWithdrawals({sampleWithdrawal(1, clock.now()),
+                      sampleWithdrawal(2, clock.now(), QStringLiteral("pending")),
+                      sampleWithdrawal(3, clock.now())});
+    answer(1, answers::pegOut("unknown"));
+    answer(2, answers::pegOut("unknown"));
+    answer(3, {{"status", "pending"},
+               {"pays", "0.0999"},
+               {"paymentTxid", "abc"},
+               {"paymentConfirmations", 0}});
+    run(m.pollWithdrawals());
+
+    const std::vector<AppModel::Withdrawal> records = m.withdrawals();
+    EXPECT_EQ(records[0].status, "sending");
+    EXPECT_EQ(records[1].status, "unknown");
+    EXPECT_EQ(records[2].status, "pending");
+    EXPECT_EQ(records[2].pays, "0.0999");
+    EXPECT_EQ(records[2].paymentTxid, "abc");
+    EXPECT_EQ(records[2].paymentConfirmations, 0);
+    EXPECT_EQ(pegOutRequests(), (std::vector<std::string>{pathOf(1), pathOf(2), pathOf(3)}));
+    EXPECT_EQ(startModel().withdrawals(), records);
+}
+
+TEST_F(WithdrawalPolls, TellOnceOfAWithdrawalPaid) {
+    AppModel& m = startModel();
+    takeNotices();
+    m.setWithdrawals({sampleWithdrawal(1, clock.now(), QStringLiteral("pending"))});
+    answer(1, {{"status", "paid"}, {"pays", "0.0999"}, {"paymentTxid", "abc"}});
+    run(m.pollWithdrawals());
+    const std::vector<Notice> notices = takeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].title, "Withdrawal paid");
+    EXPECT_EQ(notices[0].body, "0.0999 LTC is on its way to ltc1qpay… on Litecoin.");
+
+    // Paid without a confirmed payout is asked again, and tells nothing new.
+    run(m.pollWithdrawals());
+    EXPECT_TRUE(takeNotices().empty());
+    EXPECT_EQ(pegOutRequests().size(), 2u);
+
+    answer(1, {{"status", "paid"}, {"paymentTxid", "abc"}, {"paymentConfirmations", 2}});
+    run(m.pollWithdrawals());
+    run(m.pollWithdrawals());
+    EXPECT_EQ(pegOutRequests().size(), 3u);
+    EXPECT_TRUE(takeNotices().empty());
+}
+
+TEST_F(WithdrawalPolls, APaidAnswerWithoutAnAmountTellsOfNothing) {
+    AppModel& m = startModel();
+    takeNotices();
+    m.setWithdrawals({sampleWithdrawal(1, clock.now())});
+    answer(1, answers::pegOut("paid"));
+    run(m.pollWithdrawals());
+    const std::vector<Notice> notices = takeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].body, "0 LTC is on its way to ltc1qpay… on Litecoin.");
+}
+
+TEST_F(WithdrawalPolls, AFailedAnswerLeavesItsRecordAndTheRestGoOn) {
+    AppModel& m = startModel();
+    m.setWithdrawals({sampleWithdrawal(1, clock.now()), sampleWithdrawal(2, clock.now())});
+    bridge.answer(pathOf(1), ScriptedAnswer::json(500, R"({"error":"down"})"));
+    answer(2, answers::pegOut("pending"));
+    run(m.pollWithdrawals());
+    EXPECT_EQ(m.withdrawals()[0], sampleWithdrawal(1, clock.now()));
+    EXPECT_EQ(m.withdrawals()[1].status, "pending");
+}
+
+TEST_F(WithdrawalPolls, AnEmptyListIsStoredOnEveryPoll) {
+    AppModel& m = startModel();
+    run(m.pollWithdrawals());
+    EXPECT_EQ(stored(QStringLiteral("withdrawals.") + ownAddress).toByteArray(), "[]");
+    store(QStringLiteral("withdrawals.") + ownAddress, "[]x");
+    run(m.pollWithdrawals());
+    EXPECT_EQ(stored(QStringLiteral("withdrawals.") + ownAddress).toByteArray(), "[]");
+    EXPECT_TRUE(bridge.requests().empty());
+}
+
+// A withdrawal recorded during the poll moved the polled record: the answer used to be
+// dropped while the notice went out, and the next poll told of the same payout again.
+TEST_F(WithdrawalPolls, AnAnswerFindsItsRecordAfterANewWithdrawalMovedIt) {
+    AppModel& m = startModel();
+    takeNotices();
+    m.setWithdrawals({sampleWithdrawal(1, clock.now(), QStringLiteral("pending"))});
+    answer(1, {{"status", "paid"}, {"pays", "0.5"}}, 300ms);
+
+    QCoro::Task<> poll = m.pollWithdrawals();
+    std::vector<AppModel::Withdrawal> moved = m.withdrawals();
+    moved.insert(moved.begin(), sampleWithdrawal(2, clock.now()));
+    m.setWithdrawals(moved);
+    run(std::move(poll));
+
+    EXPECT_EQ(m.withdrawals()[0].status, "sending");
+    EXPECT_EQ(m.withdrawals()[1].status, "paid");
+    EXPECT_EQ(m.withdrawals()[1].pays, "0.5");
+    EXPECT_EQ(takeNotices().size(), 1u);
+
+    answer(2, answers::pegOut("unknown"));
+    answer(1, {{"status", "paid"}, {"pays", "0.5"}});
+    run(m.pollWithdrawals());
+    EXPECT_TRUE(takeNotices().empty());
+}
+
+TEST_F(WithdrawalPolls, AnAnswerForARecordThatIsGoneIsDroppedWithoutANotice) {
+    AppModel& m = startModel();
+    takeNotices();
+    m.setWithdrawals({sampleWithdrawal(1, clock.now())});
+    answer(1, answers::pegOut("paid"), 300ms);
+    QCoro::Task<> poll = m.pollWithdrawals();
+    m.setWithdrawals({});
+    run(std::move(poll));
+    EXPECT_TRUE(m.withdrawals().empty());
+    EXPECT_TRUE(takeNotices().empty());
+}
+
+// A server or wallet change during the poll: its answers belong to what was before.
+TEST_F(WithdrawalPolls, AnswersOfAnEarlierGenerationAreDropped) {
+    AppModel& m = startModel();
+    takeNotices();
+    m.setWithdrawals({sampleWithdrawal(1, clock.now())});
+    answer(1, answers::pegOut("paid"), 300ms);
+    QCoro::Task<> poll = m.pollWithdrawals();
+    m.advanceGeneration();
+    run(std::move(poll));
+    EXPECT_EQ(m.withdrawals()[0].status, "sending");
+    EXPECT_TRUE(takeNotices().empty());
+}
+
+}  // namespace
+}  // namespace kesto::test

@@ -1,0 +1,296 @@
+#include "support/https_test_server.h"
+
+#include <httplib.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <strings.h>
+#include <condition_variable>
+#include <deque>
+#include <list>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+
+#include "services/tls_trust.h"
+#include "support/test_certificates.h"
+
+namespace kesto::test {
+namespace {
+
+// The authority of trusted servers and the file it is trusted from, made and trusted once,
+// as the program reads the file once at start-up.
+struct TrustedAuthority {
+    KeyAndCertificate authority = makeCertificateAuthority("KESTO test authority");
+    std::string pem = pemText(authority.certificate.get());
+    QTemporaryDir folder;
+    QString path = folder.filePath(QStringLiteral("test-authority.pem"));
+
+    TrustedAuthority() {
+        QFile file(path);
+        if (!folder.isValid() || !file.open(QIODevice::WriteOnly) ||
+            file.write(pem.data(), static_cast<qint64>(pem.size())) !=
+                static_cast<qint64>(pem.size())) {
+            throw std::runtime_error("can't write the test authority");
+        }
+        file.close();
+        qputenv(extraCaFileVariable, path.toUtf8());
+        trustExtraCertificateAuthorities();
+    }
+};
+
+TrustedAuthority& trustedAuthority() {
+    static TrustedAuthority authority;
+    return authority;
+}
+
+// Whether the client of an open answer has hung up: it sends nothing while it reads an
+// answer, so anything readable is its close.
+bool peerClosed(const httplib::Request& request) {
+    if (request.ssl == nullptr) return false;
+    pollfd descriptor{SSL_get_fd(request.ssl), POLLIN | POLLRDHUP, 0};
+    return poll(&descriptor, 1, 0) != 0;
+}
+
+// The headers the library adds to every request for the connection's two ends.
+bool isAddressHeader(const std::string& name) {
+    for (const char* added : {"LOCAL_ADDR", "LOCAL_PORT", "REMOTE_ADDR", "REMOTE_PORT"}) {
+        if (name == added) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+ScriptedAnswer ScriptedAnswer::json(int status, std::string body) {
+    ScriptedAnswer answer;
+    answer.status = status;
+    answer.headers = {{"Content-Type", "application/json"}};
+    answer.body = std::move(body);
+    return answer;
+}
+
+std::optional<std::string> RecordedRequest::header(const std::string& name) const {
+    for (const auto& [key, value] : headers) {
+        if (strcasecmp(key.c_str(), name.c_str()) == 0) return value;
+    }
+    return std::nullopt;
+}
+
+// What the server's threads and the test share, under one lock.
+struct HttpsTestServer::State {
+    struct Stream {
+        std::deque<std::string> pending;
+        bool closed = false;
+    };
+
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    bool stopping = false;
+    std::map<std::string, ScriptedAnswer> byPath;
+    std::deque<ScriptedAnswer> queue;
+    std::vector<RecordedRequest> requests;
+    std::list<Stream> streams;
+
+    void serve(const httplib::Request& request, httplib::Response& response);
+    bool sendChunks(const ScriptedAnswer& answer, const httplib::Request& request,
+                    httplib::DataSink& sink);
+    // Waits `delay`; false when the server stops first.
+    bool sleep(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds delay) {
+        return !changed.wait_for(lock, delay, [this] { return stopping; });
+    }
+};
+
+void HttpsTestServer::State::serve(const httplib::Request& request, httplib::Response& response) {
+    std::unique_lock lock(mutex);
+    RecordedRequest record{request.method, request.target, request.path, {}, request.body};
+    for (const auto& [name, value] : request.headers) {
+        if (!isAddressHeader(name)) record.headers.emplace_back(name, value);
+    }
+    requests.push_back(std::move(record));
+    // The library would compress what the client accepts, holding back chunks until its
+    // compressor fills; the scripted bytes go out as they are. The request is the library's
+    // own non-const object, handed over as const.
+    const_cast<httplib::Request&>(request).headers.erase("Accept-Encoding");
+
+    ScriptedAnswer answer;
+    if (!queue.empty()) {
+        answer = std::move(queue.front());
+        queue.pop_front();
+    } else if (auto found = byPath.find(request.path); found != byPath.end()) {
+        answer = found->second;
+    } else {
+        answer = ScriptedAnswer::json(
+            404, R"({"error":"nothing scripted for )" + request.path + R"("})");
+    }
+    if (!sleep(lock, answer.delay)) return;
+    lock.unlock();
+
+    response.status = answer.status;
+    std::string contentType;
+    for (const auto& [name, value] : answer.headers) {
+        if (strcasecmp(name.c_str(), "Content-Type") == 0) {
+            contentType = value;
+        } else {
+            response.set_header(name, value);
+        }
+    }
+    if (answer.chunks.empty() && !answer.staysOpen) {
+        if (!contentType.empty()) response.set_header("Content-Type", contentType);
+        // These statuses carry no body; bytes after one would be read as the next answer.
+        const bool bodiless = answer.status < 200 || answer.status == 204 || answer.status == 304;
+        if (!bodiless) response.body = answer.body;
+        return;
+    }
+    response.set_chunked_content_provider(
+        contentType, [this, answer, &request](size_t, httplib::DataSink& sink) {
+            if (sendChunks(answer, request, sink)) sink.done();
+            return true;
+        });
+}
+
+bool HttpsTestServer::State::sendChunks(const ScriptedAnswer& answer,
+                                        const httplib::Request& request, httplib::DataSink& sink) {
+    std::unique_lock lock(mutex);
+    for (const std::string& chunk : answer.chunks) {
+        if (!sleep(lock, answer.chunkDelay)) return false;
+        lock.unlock();
+        if (!sink.write(chunk.data(), chunk.size())) return false;
+        lock.lock();
+    }
+    if (!answer.staysOpen) return true;
+
+    Stream& stream = streams.emplace_back();
+    const auto forget = [&] {
+        for (auto it = streams.begin(); it != streams.end(); ++it) {
+            if (&*it == &stream) {
+                streams.erase(it);
+                break;
+            }
+        }
+    };
+    while (true) {
+        changed.wait_for(lock, std::chrono::milliseconds(20),
+                         [&] { return stopping || stream.closed || !stream.pending.empty(); });
+        if (stopping || (stream.closed && stream.pending.empty())) {
+            const bool finish = !stopping;
+            forget();
+            return finish;
+        }
+        if (stream.pending.empty()) {
+            if (!peerClosed(request)) continue;
+            forget();
+            return false;
+        }
+        std::string chunk = std::move(stream.pending.front());
+        stream.pending.pop_front();
+        lock.unlock();
+        const bool written = sink.write(chunk.data(), chunk.size());
+        lock.lock();
+        if (!written) {
+            forget();
+            return false;
+        }
+    }
+}
+
+HttpsTestServer::HttpsTestServer(Trust trust, int port) : state_(std::make_shared<State>()) {
+    KeyAndCertificate untrustedAuthority;
+    const KeyAndCertificate* authority = &untrustedAuthority;
+    if (trust == Trust::trusted) {
+        authority = &trustedAuthority().authority;
+    } else {
+        untrustedAuthority = makeCertificateAuthority("KESTO untrusted test authority");
+    }
+    const KeyAndCertificate identity = issueServerCertificate(*authority);
+
+    // The server takes its own references to the certificate and the key.
+    server_ = std::make_unique<httplib::SSLServer>(identity.certificate.get(), identity.key.get());
+    if (!server_->is_valid()) throw std::runtime_error("the test server's TLS setup failed");
+    server_->new_task_queue = [] { return new httplib::ThreadPool(24); };
+    server_->set_keep_alive_max_count(1000);
+    // Stopping waits for idle connections to time out.
+    server_->set_keep_alive_timeout(1);
+    const auto handler = [state = state_](const httplib::Request& request,
+                                          httplib::Response& response) {
+        state->serve(request, response);
+    };
+    server_->Get(".*", handler);
+    server_->Post(".*", handler);
+    server_->Put(".*", handler);
+    server_->Patch(".*", handler);
+    server_->Delete(".*", handler);
+    server_->Options(".*", handler);
+
+    port_ = port == 0 ? server_->bind_to_any_port("127.0.0.1")
+                      : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
+    if (port_ <= 0) throw std::runtime_error("the test server can't listen on 127.0.0.1");
+    thread_ = std::thread([server = server_.get()] { server->listen_after_bind(); });
+    // A stop that comes before the accept loop runs would be lost, and the join would hang.
+    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+HttpsTestServer::~HttpsTestServer() {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->stopping = true;
+    }
+    state_->changed.notify_all();
+    server_->stop();
+    thread_.join();
+}
+
+QUrl HttpsTestServer::url(const QString& path) const {
+    return QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(port_) + path);
+}
+
+void HttpsTestServer::answer(const std::string& path, ScriptedAnswer answer) {
+    std::lock_guard lock(state_->mutex);
+    state_->byPath[path] = std::move(answer);
+}
+
+void HttpsTestServer::enqueue(ScriptedAnswer answer) {
+    std::lock_guard lock(state_->mutex);
+    state_->queue.push_back(std::move(answer));
+}
+
+void HttpsTestServer::push(const std::string& chunk) {
+    {
+        std::lock_guard lock(state_->mutex);
+        for (State::Stream& stream : state_->streams) stream.pending.push_back(chunk);
+    }
+    state_->changed.notify_all();
+}
+
+void HttpsTestServer::closeStreams() {
+    {
+        std::lock_guard lock(state_->mutex);
+        for (State::Stream& stream : state_->streams) stream.closed = true;
+    }
+    state_->changed.notify_all();
+}
+
+size_t HttpsTestServer::openStreamCount() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->streams.size();
+}
+
+bool HttpsTestServer::waitForOpenStreams(size_t count, std::chrono::milliseconds timeout) {
+    return QTest::qWaitFor([&] { return openStreamCount() >= count; },
+                           static_cast<int>(timeout.count()));
+}
+
+std::vector<RecordedRequest> HttpsTestServer::requests() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->requests;
+}
+
+QString HttpsTestServer::trustedAuthorityFile() {
+    return trustedAuthority().path;
+}
+
+}  // namespace kesto::test

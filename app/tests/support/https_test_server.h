@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace httplib {
+class SSLServer;
+}
+
+namespace kesto::test {
+
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+// One answer of the test server.
+struct ScriptedAnswer {
+    int status = 200;
+    HeaderList headers;
+    std::string body;
+    // How long the server waits before it sends anything.
+    std::chrono::milliseconds delay{0};
+    // When not empty, these pieces replace `body` and go out with chunked transfer encoding,
+    // each after `chunkDelay`.
+    std::vector<std::string> chunks;
+    std::chrono::milliseconds chunkDelay{0};
+    // After its chunks the answer stays open and carries what `push` sends, until
+    // `closeStreams` or the server stops.
+    bool staysOpen = false;
+
+    // A whole answer with "Content-Type: application/json".
+    static ScriptedAnswer json(int status, std::string body);
+};
+
+// One request as the server received it.
+struct RecordedRequest {
+    std::string method;
+    std::string target;  // as sent on the request line: the path, escapes and query included
+    std::string path;    // decoded, without the query
+    HeaderList headers;
+    std::string body;
+
+    // The first value of the header `name` (compared without case), or nothing.
+    std::optional<std::string> header(const std::string& name) const;
+};
+
+enum class Trust {
+    trusted,    // signed by the authority that the client trusts
+    untrusted,  // signed by an authority of its own that nobody trusts
+};
+
+// An HTTPS server on 127.0.0.1, serving on its own threads and answering from a script; it
+// stops when destroyed. The first trusted server makes the authority of all of them, writes it
+// into a private temporary file, names that in KESTO_EXTRA_CA_FILE and applies it with
+// trustExtraCertificateAuthorities(), as the program does at start-up. Construct it on the
+// main thread after the application object.
+class HttpsTestServer {
+  public:
+    // On a free port when `port` is 0.
+    explicit HttpsTestServer(Trust trust = Trust::trusted, int port = 0);
+    ~HttpsTestServer();
+    HttpsTestServer(const HttpsTestServer&) = delete;
+    HttpsTestServer& operator=(const HttpsTestServer&) = delete;
+
+    int port() const { return port_; }
+    // "https://127.0.0.1:<port>/" followed by `path`.
+    QUrl url(const QString& path = {}) const;
+
+    // Answers every request for `path` (decoded, without the query) with `answer`.
+    void answer(const std::string& path, ScriptedAnswer answer);
+    // Answers the next request, whatever its path, before any per-path answer.
+    void enqueue(ScriptedAnswer answer);
+    // A request with no answer scripted gets 404 with an "error" text naming its path.
+
+    // Sends `chunk` on every answer that is open and waiting.
+    void push(const std::string& chunk);
+    // Ends every open answer.
+    void closeStreams();
+    // The open answers whose client is still connected.
+    size_t openStreamCount() const;
+    // Turns the Qt event loop until `count` answers are open; false after `timeout`.
+    bool waitForOpenStreams(size_t count, std::chrono::milliseconds timeout);
+
+    std::vector<RecordedRequest> requests() const;
+
+    // The PEM file of the trusted servers' authority, which KESTO_EXTRA_CA_FILE names once
+    // the first trusted server was made.
+    static QString trustedAuthorityFile();
+
+  private:
+    struct State;
+    std::shared_ptr<State> state_;
+    std::unique_ptr<httplib::SSLServer> server_;
+    std::thread thread_;
+    int port_ = 0;
+};
+
+}  // namespace kesto::test

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QSettings>
+#include <QTest>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "model/app_model.h"
+#include "model/stored_settings.h"
+#include "services/key_vault.h"
+#include "services/network_access.h"
+
+namespace kesto::test {
+
+// A wall clock that moves only when the test moves it.
+class TestClock {
+  public:
+    QDateTime now() const { return *now_; }
+    void set(const QDateTime& moment) { *now_ = moment; }
+    void advance(std::chrono::milliseconds by) { *now_ = now_->addMSecs(by.count()); }
+    std::function<QDateTime()> function() const {
+        return [now = now_] { return *now; };
+    }
+
+  private:
+    std::shared_ptr<QDateTime> now_ =
+        std::make_shared<QDateTime>(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
+};
+
+inline const QString ownAddress = QStringLiteral("ltc1qg9stkxrszkdqsuj92lm4c7akvk36zvhqw7p6ck");
+
+// Every test starts from no settings, no address book and no wallet key, and ends with its
+// model gone and every loop and pass of that model ended.
+class ModelTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const QString& path :
+             {openSettings()->fileName(), AddressBook::fileURL(), walletKeyURL()}) {
+            if (QFileInfo(path).isDir()) QDir(path).removeRecursively();
+            QFile::remove(path);
+        }
+        const std::unique_ptr<QSettings> settings = openSettings();
+        settings->clear();
+        ASSERT_TRUE(syncSettings(*settings));
+    }
+
+    void TearDown() override { endModel(); }
+
+    // The options of a model whose loops don't run: the test drives it.
+    AppModel::Options quiet() const {
+        AppModel::Options options;
+        options.clock = clock.function();
+        options.startLoops = false;
+        return options;
+    }
+
+    AppModel& startModel(AppModel::Options options) {
+        endModel();
+        model = std::make_unique<AppModel>(std::move(options));
+        return *model;
+    }
+    AppModel& startModel() { return startModel(quiet()); }
+
+    void endModel() {
+        if (!model) return;
+        const std::weak_ptr<const LoopControl> work = model->backgroundWork();
+        model.reset();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return work.expired(); }, 35'000));
+        // Closes the kept-alive connections, so that a test server stops at once.
+        networkAccess().clearConnectionCache();
+    }
+
+    static void store(const QString& key, const QVariant& value) {
+        const std::unique_ptr<QSettings> settings = openSettings();
+        settings->setValue(key, value);
+        ASSERT_TRUE(syncSettings(*settings));
+    }
+
+    static QVariant stored(const QString& key) { return openSettings()->value(key); }
+
+    // The wallet's presence as start-up sees it: a stored address and the wrapped-key file.
+    static void holdWallet(const QString& address = ownAddress) {
+        store(QStringLiteral("address"), address);
+        QDir().mkpath(QFileInfo(walletKeyURL()).absolutePath());
+        QFile key(walletKeyURL());
+        ASSERT_TRUE(key.open(QIODevice::WriteOnly));
+        key.write(QByteArray(125, '\x01'));
+    }
+
+    static void run(QCoro::Task<> task) { QCoro::waitFor(std::move(task)); }
+
+    TestClock clock;
+    std::unique_ptr<AppModel> model;
+};
+
+}  // namespace kesto::test

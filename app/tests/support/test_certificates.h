@@ -1,0 +1,37 @@
+#pragma once
+
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
+#include <memory>
+#include <string>
+
+namespace kesto::test {
+
+struct KeyFree {
+    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+};
+struct CertificateFree {
+    void operator()(X509* certificate) const { X509_free(certificate); }
+};
+using KeyPointer = std::unique_ptr<EVP_PKEY, KeyFree>;
+using CertificatePointer = std::unique_ptr<X509, CertificateFree>;
+
+// A P-256 key and the certificate that goes with it.
+struct KeyAndCertificate {
+    KeyPointer key;
+    CertificatePointer certificate;
+};
+
+// A certificate authority made on the spot, valid from an hour ago for a day.
+// Throws std::runtime_error when OpenSSL fails.
+KeyAndCertificate makeCertificateAuthority(const std::string& commonName);
+
+// A server certificate for 127.0.0.1 and localhost, signed by `authority`.
+// Throws std::runtime_error when OpenSSL fails.
+KeyAndCertificate issueServerCertificate(const KeyAndCertificate& authority);
+
+// The certificate in PEM form.
+std::string pemText(X509* certificate);
+
+}  // namespace kesto::test

@@ -1,0 +1,141 @@
+#include "bridge_routes.h"
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "http_answers.h"
+#include "refusal.h"
+
+namespace localbridge {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Under the clients' 60 s time-out, so that a quiet stream stays open.
+constexpr auto keep_alive_interval = 15s;
+
+// The chain that a path prefix names: "api/" for KESTO, "api/ltc/" for Litecoin.
+struct ChainRoute {
+    const char* prefix;
+    ChainName chain;
+};
+constexpr ChainRoute chain_routes[] = {{"/api/", ChainName::kesto},
+                                       {"/api/ltc/", ChainName::litecoin}};
+
+void add_event_stream(httplib::Server& server, EventHub& events) {
+    server.Get("/api/events", [&events](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Cache-Control", "no-cache");
+        auto position = std::make_shared<std::uint64_t>(events.position());
+        auto greeted = std::make_shared<bool>(false);
+        response.set_chunked_content_provider(
+            "text/event-stream",
+            [&events, position, greeted](std::size_t, httplib::DataSink& sink) {
+                if (!*greeted) {
+                    *greeted = true;
+                    const std::string hello = ": connected\n\n";
+                    return sink.write(hello.data(), hello.size());
+                }
+                auto lines = events.wait(*position, keep_alive_interval);
+                if (events.closed()) {
+                    sink.done();
+                    return true;
+                }
+                if (lines.empty()) lines.push_back(":\n\n");
+                for (const std::string& line : lines)
+                    if (!sink.write(line.data(), line.size())) return false;
+                return true;
+            });
+    });
+}
+
+}  // namespace
+
+void add_bridge_routes(httplib::Server& server, Bridge& bridge, EventHub& events) {
+    server.Get("/api/info", json_handler([&](const httplib::Request&) { return bridge.info(); }));
+    server.Get("/api/status",
+               json_handler([&](const httplib::Request&) { return bridge.status(); }));
+
+    for (const ChainRoute& route : chain_routes) {
+        const std::string prefix = route.prefix;
+        const ChainName chain = route.chain;
+        server.Get(prefix + "address/([^/]+)", json_handler([&bridge, chain](const auto& request) {
+                       return bridge.address_view(chain, request.matches[1]);
+                   }));
+        server.Get(
+            prefix + "rawtx/([^/]+)", json_handler([&bridge, chain](const auto& request) {
+                return nlohmann::json{{"hex", bridge.raw_transaction(chain, request.matches[1])}};
+            }));
+        server.Post(prefix + "tx", json_handler([&bridge, chain](const auto& request) {
+                        const auto hex = text_field(body_object(request), "hex");
+                        return nlohmann::json{{"txid", bridge.broadcast(chain, hex)}};
+                    }));
+    }
+
+    server.Post("/api/ltc/watch", json_handler([&](const httplib::Request& request) {
+                    return bridge.watch(text_field(body_object(request), "address"));
+                }));
+    server.Post("/api/deposit-address", json_handler([&](const httplib::Request& request) {
+                    const auto address = text_field(body_object(request), "address");
+                    return nlohmann::json{{"depositAddress", bridge.deposit_address(address)}};
+                }));
+    server.Get("/api/deposits/([^/]+)", json_handler([&](const httplib::Request& request) {
+                   return bridge.deposits(request.matches[1]);
+               }));
+    server.Get("/api/pegout/([^/]+)", json_handler([&](const httplib::Request& request) {
+                   return bridge.pegout(request.matches[1]);
+               }));
+    server.Post("/api/ltc/scan", json_handler([&](const httplib::Request& request) {
+                    const auto body = body_object(request);
+                    const auto addresses = body.find("addresses");
+                    if (addresses == body.end() || !addresses->is_array())
+                        throw Refusal(400, "\"addresses\" must be a list of texts");
+                    std::vector<std::string> texts;
+                    for (const auto& address : *addresses) {
+                        if (!address.is_string())
+                            throw Refusal(400, "\"addresses\" must be a list of texts");
+                        texts.push_back(address.get<std::string>());
+                    }
+                    return nlohmann::json{{"id", bridge.start_scan(texts)}};
+                }));
+    server.Get("/api/ltc/scan/([^/]+)", json_handler([&](const httplib::Request& request) {
+                   return bridge.scan_status(request.matches[1]);
+               }));
+    add_event_stream(server, events);
+}
+
+void add_explorer_routes(httplib::Server& server, Bridge& bridge, double usd_price) {
+    server.Get("/explorer/api/v1/prices", json_handler([usd_price](const httplib::Request&) {
+                   const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                       std::chrono::system_clock::now().time_since_epoch());
+                   return nlohmann::json{{"time", now.count()}, {"USD", usd_price}};
+               }));
+    server.Get("/explorer/api/tx/([^/]+)/hex", [&bridge](const httplib::Request& request,
+                                                         httplib::Response& response) {
+        try {
+            response.set_content(bridge.raw_transaction(ChainName::litecoin, request.matches[1]),
+                                 "text/plain");
+        } catch (const std::exception&) {
+            response.status = 404;
+            response.set_content("Transaction not found", "text/plain");
+        }
+    });
+}
+
+void add_faults(httplib::Server& server, Faults& faults) {
+    server.set_pre_routing_handler(
+        [&faults](const httplib::Request& request, httplib::Response& response) {
+            const std::string path = request.path.substr(request.path.empty() ? 0 : 1);
+            if (const auto delay = faults.delay_for(path); delay.count() > 0)
+                std::this_thread::sleep_for(delay);
+            const auto failure = faults.take_failure(path);
+            if (!failure) return httplib::Server::HandlerResponse::Unhandled;
+            if (failure->error.empty())
+                response.status = failure->status;
+            else
+                answer_error(response, failure->status, failure->error);
+            return httplib::Server::HandlerResponse::Handled;
+        });
+}
+
+}  // namespace localbridge

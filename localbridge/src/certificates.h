@@ -1,0 +1,33 @@
+#pragma once
+
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace localbridge {
+
+// A CA made for this run, written to a PEM file for the clients to trust, and the server
+// certificate for 127.0.0.1 and localhost that it signed.  The keys stay in memory.
+class ServerCertificate {
+  public:
+    // Throws std::runtime_error when OpenSSL fails or the file can't be written.
+    static ServerCertificate make(const std::filesystem::path& ca_file);
+
+    X509* certificate() const noexcept { return certificate_.get(); }
+    EVP_PKEY* key() const noexcept { return key_.get(); }
+
+  private:
+    struct X509Free {
+        void operator()(X509* certificate) const { X509_free(certificate); }
+    };
+    struct KeyFree {
+        void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+    };
+
+    std::unique_ptr<X509, X509Free> certificate_;
+    std::unique_ptr<EVP_PKEY, KeyFree> key_;
+};
+
+}  // namespace localbridge
