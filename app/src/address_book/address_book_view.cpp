@@ -14,7 +14,6 @@
 #include "address_book/network_choice.h"
 #include "address_book/prominent_button.h"
 #include "address_book/rename_address_sheet.h"
-#include "address_book/user_text.h"
 #include "address_book/view_style.h"
 #include "model/app_model.h"
 #include "screens/field.h"
@@ -22,6 +21,7 @@
 #include "screens/palette_tint.h"
 #include "screens/result_line.h"
 #include "screens/text_style.h"
+#include "screens/trimming.h"
 #include "services/wallet_core.h"
 
 namespace kesto {
@@ -152,13 +152,13 @@ void AddressBookView::deleteEntry(const SavedAddress& entry) {
 void AddressBookView::updateForm() {
     const QString address = address_->text();
     const std::optional<QString> problem =
-        trimmedSpacesAndTabs(address).isEmpty() ? std::nullopt : addressProblem(address);
+        trimmedOfSpacesAndTabs(address).isEmpty() ? std::nullopt : addressProblem(address);
     problem_->setVisible(problem.has_value());
     if (problem) {
         problem_->setText(QStringLiteral("That isn't a Litecoin address this wallet can pay: ") +
                           *problem);
     }
-    save_->setEnabled(!trimmedSpacesAndTabs(name_->name()).isEmpty() && isValidAddress(address) &&
+    save_->setEnabled(!trimmedOfSpacesAndTabs(name_->name()).isEmpty() && isValidAddress(address) &&
                       std::ssize(model_.addressBook().entries) < AddressBook::maxEntries);
 }
 

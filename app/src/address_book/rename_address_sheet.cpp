@@ -9,10 +9,10 @@
 #include "address_book/name_field.h"
 #include "address_book/network_tag.h"
 #include "address_book/prominent_button.h"
-#include "address_book/user_text.h"
 #include "address_book/view_style.h"
 #include "model/app_model.h"
 #include "screens/result_line.h"
+#include "screens/trimming.h"
 
 namespace kesto {
 
@@ -74,7 +74,7 @@ void RenameAddressSheet::rename() {
 }
 
 void RenameAddressSheet::updateRenameButton() {
-    rename_->setEnabled(!trimmedSpacesAndTabs(name_->name()).isEmpty());
+    rename_->setEnabled(!trimmedOfSpacesAndTabs(name_->name()).isEmpty());
 }
 
 }  // namespace kesto

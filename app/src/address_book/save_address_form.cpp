@@ -12,11 +12,11 @@
 #include "address_book/name_field.h"
 #include "address_book/network_choice.h"
 #include "address_book/prominent_button.h"
-#include "address_book/user_text.h"
 #include "address_book/view_style.h"
 #include "model/app_model.h"
 #include "screens/result_line.h"
 #include "screens/text_style.h"
+#include "screens/trimming.h"
 #include "services/wallet_core.h"
 
 namespace kesto {
@@ -89,7 +89,7 @@ void SaveAddressForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void SaveAddressForm::updateSaveButton() {
-    save_->setEnabled(!trimmedSpacesAndTabs(name_->name()).isEmpty());
+    save_->setEnabled(!trimmedOfSpacesAndTabs(name_->name()).isEmpty());
 }
 
 }  // namespace kesto

@@ -9,12 +9,12 @@
 
 #include "address_book/picker_row.h"
 #include "address_book/popover.h"
-#include "address_book/user_text.h"
 #include "address_book/view_style.h"
 #include "model/app_model.h"
 #include "screens/palette.h"
 #include "screens/palette_tint.h"
 #include "screens/text_style.h"
+#include "screens/trimming.h"
 
 namespace kesto {
 namespace {
@@ -131,7 +131,7 @@ void SavedAddressPicker::pick(const SavedAddress& entry) {
 
 QString SavedAddressPicker::emptyText() const {
     const QString query = search_->text();
-    if (!trimmedSpacesAndTabs(query).isEmpty()) {
+    if (!trimmedOfSpacesAndTabs(query).isEmpty()) {
         return QStringLiteral("No saved address matches \u201c") + query +
                QStringLiteral("\u201d.");
     }

@@ -1,24 +1,8 @@
 #include "address_book/user_text.h"
 
-#include <QChar>
 #include <QTextBoundaryFinder>
 
 namespace kesto {
-namespace {
-
-bool isSpaceOrTab(QChar character) {
-    return character == u'\t' || character.category() == QChar::Separator_Space;
-}
-
-}  // namespace
-
-QString trimmedSpacesAndTabs(QStringView text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isSpaceOrTab(text[begin])) ++begin;
-    while (end > begin && isSpaceOrTab(text[end - 1])) --end;
-    return text.sliced(begin, end - begin).toString();
-}
 
 QString trimmedWhiteSpace(QStringView text) {
     // Qt's white space is exactly these: the separators of the three Unicode categories (the

@@ -7,9 +7,6 @@ namespace kesto {
 
 // Texts as the user types and reads them.
 
-// `text` without the spaces and tabs (the tab and the Unicode space separators) at either end.
-QString trimmedSpacesAndTabs(QStringView text);
-
 // `text` without spaces, tabs and line breaks at either end: the space separators and U+0009
 // to U+000D, U+0085, U+2028 and U+2029.
 QString trimmedWhiteSpace(QStringView text);

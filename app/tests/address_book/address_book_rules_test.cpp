@@ -92,22 +92,21 @@ TEST(NameRule, TrimsSpacesTabsAndLineBreaks) {
     }
 }
 
-TEST(Trimming, ComesInTwoStrengths) {
+TEST(Trimming, RemovesSpacesTabsAndLineBreaksAtBothEnds) {
     struct Case {
         QString text;
-        QString spacesAndTabs;
-        QString whiteSpace;
+        QString trimmed;
     };
     const Case cases[] = {
-        {u" \t\u00a0\u2009a b\u202f\u205f"_s, u"a b"_s, u"a b"_s},
-        {u"\na\r\n"_s, u"\na\r\n"_s, u"a"_s},
-        {u"\u2028 a \u0085"_s, u"\u2028 a \u0085"_s, u"a"_s},
-        {u"\t\n\t"_s, u"\n"_s, u""_s},
-        {u"\u200ba\u200b"_s, u"\u200ba\u200b"_s, u"\u200ba\u200b"_s},
+        {u" \t\u00a0\u2009a b\u202f\u205f"_s, u"a b"_s},
+        {u"\na\r\n"_s, u"a"_s},
+        {u"\u2028 a \u0085\u2029\u000b\u000c"_s, u"a"_s},
+        {u"\t\n\t"_s, u""_s},
+        // Neither a zero-width space nor the Mongolian vowel separator is white space.
+        {u"\u200ba\u180e"_s, u"\u200ba\u180e"_s},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(trimmedSpacesAndTabs(c.text), c.spacesAndTabs) << c.text.toStdString();
-        EXPECT_EQ(trimmedWhiteSpace(c.text), c.whiteSpace) << c.text.toStdString();
+        EXPECT_EQ(trimmedWhiteSpace(c.text), c.trimmed) << c.text.toStdString();
     }
 }
 
