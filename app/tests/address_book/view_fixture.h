@@ -54,6 +54,7 @@ class ViewTest : public ::testing::Test {
     // Makes every later save fail: a file stands where the book's folder must be.
     static void blockTheBookFolder() {
         removeBookFolder();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(bookFolder()).path()));
         QFile blocker(bookFolder());
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
