@@ -1,0 +1,37 @@
+#include "appearance.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QWidget>
+
+void useAppearance(kesto::Appearance appearance) {
+    // The desktop's own window colours (Adwaita's), not the palette's.
+    const bool dark = appearance == kesto::Appearance::dark;
+    const QColor window = dark ? QColor(0x30, 0x30, 0x30) : QColor(0xF6, 0xF5, 0xF4);
+    QPalette palette(window);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
+    palette.setColor(QPalette::Text, dark ? Qt::white : Qt::black);
+    palette.setColor(QPalette::Base, dark ? QColor(0x24, 0x24, 0x24) : Qt::white);
+    QApplication::setPalette(palette);
+    // Widgets hear of the change through posted events.
+    QCoreApplication::sendPostedEvents();
+}
+
+QImage grabbed(QWidget& widget) {
+    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+int pixelsOf(const QImage& image, QRgb colour) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if ((image.pixel(x, y) & RGB_MASK) == (colour & RGB_MASK)) ++count;
+        }
+    }
+    return count;
+}
+
+QRgb rgbOf(const kesto::DynamicColor& colour, kesto::Appearance appearance) {
+    return colour.resolved(appearance).rgb() & RGB_MASK;
+}
