@@ -1,6 +1,7 @@
 #include "screens/tx_link.h"
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 
@@ -11,21 +12,36 @@
 namespace kesto {
 
 TxLink::TxLink(const QString& txid, Network network, const QUrl& server, QWidget* parent)
-    : QLabel(parent), url_(pageUrl(txid, network, server, explorerUrl())) {
-    const QString shortened = txid.left(10) + u'…' + txid.right(6);
+    : QLabel(parent),
+      url_(pageUrl(txid, network, server, explorerUrl())),
+      shortened_(txid.left(10) + u'…' + txid.right(6)) {
     setFont(styledFont(TextStyle::callout, Palette::mono()));
     setToolTip(txid);
     if (url_) {
         setTextFormat(Qt::RichText);
-        setText(QStringLiteral("<a href=\"%1\">%2</a>")
-                    .arg(url_->toString(QUrl::FullyEncoded).toHtmlEscaped(),
-                         shortened.toHtmlEscaped()));
         setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-        connect(this, &QLabel::linkActivated, this, [this] { QDesktopServices::openUrl(*url_); });
+        connect(this, &QLabel::linkActivated, this, &TxLink::open);
     } else {
         setTextFormat(Qt::PlainText);
-        setText(shortened);
     }
+    showText();
+}
+
+void TxLink::showText() {
+    if (!url_) {
+        setText(shortened_);
+        return;
+    }
+    // The link's colour is written into the text: a rich text label keeps the colour of the
+    // palette it was parsed under.
+    setText(QStringLiteral("<a href=\"%1\" style=\"color: %2\">%3</a>")
+                .arg(url_->toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                     palette().color(QPalette::Link).name(), shortened_.toHtmlEscaped()));
+}
+
+void TxLink::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) showText();
 }
 
 void TxLink::open() const {

@@ -27,13 +27,16 @@ class TxLink : public QLabel {
     const std::optional<QUrl>& url() const { return url_; }
 
   protected:
+    void changeEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void open() const;
+    void showText();
 
     std::optional<QUrl> url_;
+    QString shortened_;
 };
 
 }  // namespace kesto

@@ -16,6 +16,7 @@ void useAppearance(kesto::Appearance appearance) {
     palette.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
     palette.setColor(QPalette::Text, dark ? Qt::white : Qt::black);
     palette.setColor(QPalette::Base, dark ? QColor(0x24, 0x24, 0x24) : Qt::white);
+    palette.setColor(QPalette::Link, dark ? QColor(0x78, 0xAE, 0xED) : QColor(0x1B, 0x6A, 0xCB));
     QApplication::setPalette(palette);
     // Widgets hear of the change through posted events.
     QCoreApplication::sendPostedEvents();

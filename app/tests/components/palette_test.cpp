@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QColor>
-#include <QIcon>
 #include <QLabel>
 #include <QPalette>
 #include <QTest>
@@ -109,7 +108,6 @@ class PaletteOnScreen : public ::testing::Test {
 };
 
 TEST_F(PaletteOnScreen, ShownWidgetsTakeTheNewAppearanceWithoutBeingRebuilt) {
-    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     auto* line = new ResultLine;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "appearance.h"
 #include "screens/tx_link.h"
 #include "services/explorer.h"
 #include "url_recorder.h"
@@ -23,6 +25,16 @@ TEST(TxLink, ShowsTheIdShortenedAndWholeInItsTooltip) {
     EXPECT_NE(link.text().indexOf(shortened), -1);
     EXPECT_EQ(link.textFormat(), Qt::RichText);
     EXPECT_TRUE(link.textInteractionFlags() & Qt::LinksAccessibleByKeyboard);
+}
+
+TEST(TxLink, TheLinkTakesTheLinkColourOfANewAppearance) {
+    AppearanceTest appearance;
+    TxLink link(txid, Network::kesto, QUrl(QStringLiteral("https://bridge.example/")));
+    link.show();
+    for (const Appearance each : {Appearance::dark, Appearance::light}) {
+        useAppearance(each);
+        EXPECT_NE(link.text().indexOf(QApplication::palette().color(QPalette::Link).name()), -1);
+    }
 }
 
 TEST(TxLink, EachNetworkLinksToItsOwnPage) {
