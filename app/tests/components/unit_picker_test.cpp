@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QTest>
 
 #include <algorithm>
@@ -39,6 +40,22 @@ TEST_F(UnitPickerTest, ListsTheUnitsInOrderAsOneNamedGroup) {
     }
     EXPECT_EQ(segment(AmountUnit::ltc).toolTip(), QStringLiteral("Amounts in LTC"));
     EXPECT_EQ(segment(AmountUnit::litoshis).toolTip(), QStringLiteral("Amounts in litoshis"));
+}
+
+TEST_F(UnitPickerTest, AssistiveTechnologyHearsTheGroupAndTheChosenUnit) {
+    QAccessibleInterface* group = QAccessible::queryAccessibleInterface(picker.get());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->text(QAccessible::Name), QStringLiteral("Show amounts in"));
+    ASSERT_EQ(group->childCount(), 3);
+    const QString names[] = {QStringLiteral("LTC"), QStringLiteral("litoshis"),
+                             QStringLiteral("USD")};
+    for (int index = 0; index < 3; ++index) {
+        QAccessibleInterface* child = group->child(index);
+        EXPECT_EQ(child->text(QAccessible::Name), names[index]);
+        EXPECT_TRUE(child->state().checkable);
+        EXPECT_EQ(child->state().checked, index == 0);
+    }
+    EXPECT_TRUE(group->child(2)->state().disabled);
 }
 
 TEST_F(UnitPickerTest, AClickChoosesTheUnitInTheModel) {
