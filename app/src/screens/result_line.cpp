@@ -15,6 +15,7 @@ ResultLine::ResultLine(QWidget* parent)
       message_(new QLabel(this)) {
     message_->setTextFormat(Qt::PlainText);
     message_->setWordWrap(true);
+    message_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     message_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
 

@@ -20,6 +20,9 @@ int pixelsOf(const QImage& image, QRgb colour);
 // `colour` of the palette in `appearance`, as a 24-bit value.
 QRgb rgbOf(const kesto::DynamicColor& colour, kesto::Appearance appearance);
 
+// The WCAG contrast ratio of two colours, from 1 to 21.
+double contrastRatio(QRgb a, QRgb b);
+
 // Restores the light appearance when a test ends.
 class AppearanceTest {
   public:

@@ -2,13 +2,10 @@
 
 #include <QApplication>
 #include <QColor>
-#include <QIcon>
 #include <QLabel>
 #include <QPalette>
 #include <QTest>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 #include "appearance.h"
 #include "screens/palette.h"
@@ -72,20 +69,6 @@ TEST(Palette, AppearanceFollowsTheWindowColoursLightness) {
     }
 }
 
-double relativeLuminance(QRgb rgb) {
-    const auto linear = [](int channel) {
-        const double c = channel / 255.0;
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(qRed(rgb)) + 0.7152 * linear(qGreen(rgb)) + 0.0722 * linear(qBlue(rgb));
-}
-
-double contrast(QRgb a, QRgb b) {
-    const double la = relativeLuminance(a);
-    const double lb = relativeLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 TEST(Palette, TextOnEveryPaletteFillReadsAtFourAndAHalfToOne) {
     // Every text colour the components put on a fill of the palette.
     const struct {
@@ -106,12 +89,13 @@ TEST(Palette, TextOnEveryPaletteFillReadsAtFourAndAHalfToOne) {
         for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
             SCOPED_TRACE(std::string(entry.pair) +
                          (appearance == Appearance::dark ? " (dark)" : " (light)"));
-            EXPECT_GE(contrast(rgbOf(entry.text, appearance), rgbOf(entry.fill, appearance)), 4.5);
+            EXPECT_GE(contrastRatio(rgbOf(entry.text, appearance), rgbOf(entry.fill, appearance)),
+                      4.5);
         }
     }
     // White, the text colour on these fills before, can't be read on them in the dark.
-    EXPECT_LT(contrast(0xFFFFFF, rgbOf(Palette::ink, Appearance::dark)), 4.5);
-    EXPECT_LT(contrast(0xFFFFFF, rgbOf(Palette::danger, Appearance::dark)), 4.5);
+    EXPECT_LT(contrastRatio(0xFFFFFF, rgbOf(Palette::ink, Appearance::dark)), 4.5);
+    EXPECT_LT(contrastRatio(0xFFFFFF, rgbOf(Palette::danger, Appearance::dark)), 4.5);
 }
 
 TEST(Palette, MonoIsTheSystemsFixedPitchFont) {
@@ -124,7 +108,6 @@ class PaletteOnScreen : public ::testing::Test {
 };
 
 TEST_F(PaletteOnScreen, ShownWidgetsTakeTheNewAppearanceWithoutBeingRebuilt) {
-    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     auto* line = new ResultLine;

@@ -49,10 +49,15 @@ TEST_F(ResultLineTest, SuccessAndFailureEachHaveTheirSymbolAndColour) {
     EXPECT_EQ(symbolName(), QStringLiteral("emblem-ok-symbolic"));
     EXPECT_EQ(messageColour(), rgbOf(Palette::kestoText, Appearance::light));
     EXPECT_EQ(line->messageLabel()->text(), QStringLiteral("Saved “Alice”."));
+    // The symbol is the theme's glyph drawn in the line's colour.
+    window.show();
+    SymbolImage* symbol = line->findChild<SymbolImage*>();
+    EXPECT_GT(pixelsOf(grabbed(*symbol), rgbOf(Palette::kestoText, Appearance::light)), 4);
 
     line->setResult(ActionResult{false, QStringLiteral("LTC has at most 8 decimal places.")});
     EXPECT_EQ(symbolName(), QStringLiteral("dialog-warning-symbolic"));
     EXPECT_EQ(messageColour(), rgbOf(Palette::danger, Appearance::light));
+    EXPECT_GT(pixelsOf(grabbed(*symbol), rgbOf(Palette::danger, Appearance::light)), 4);
 }
 
 TEST_F(ResultLineTest, ShowsTheMessageVerbatim) {
