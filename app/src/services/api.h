@@ -30,7 +30,7 @@ QUrl joinedUrl(const QUrl& base, QStringView path);
 // before anything is sent); otherwise the answer's status and the bridge's "error" text, or
 // "request failed (<status>)". A successful answer that doesn't decode throws the reader's
 // DecodingError.
-class API {
+class API final {
   public:
     static constexpr std::chrono::milliseconds defaultTimeout = std::chrono::seconds(30);
 
