@@ -28,7 +28,6 @@ struct IndexedTx {
     std::vector<TxOutput> outputs;
     std::optional<std::int64_t> height;  // none while in the mempool
     std::int64_t time = 0;               // the block's time, or when the mempool took it
-    std::uint64_t order = 0;             // chain order of confirmed transactions
 };
 
 // A transaction found by a lookup, with its confirmations (0 in the mempool).
@@ -67,7 +66,6 @@ struct Landed {
     };
     std::vector<Block> blocks;
     std::vector<std::string> transactions;  // new in the mempool
-    bool empty() const { return blocks.empty() && transactions.empty(); }
 };
 
 // Every block and the mempool of one node, indexed by output script.  One thread updates it;
@@ -95,23 +93,30 @@ class ChainIndex {
         std::int64_t time = 0;
         std::vector<IndexedTx> txs;
     };
+    struct State {
+        std::vector<std::string> block_hashes;  // by height, from 1 on
+        std::int64_t tip_time = 0;
+        std::unordered_map<std::string, IndexedTx> confirmed;
+        std::map<OutPoint, std::string> spent_by;
+        std::unordered_map<std::string, std::vector<std::string>> by_script;  // chain order
+        std::unordered_map<std::string, IndexedTx> mempool;
 
-    void reset();
-    void add_block(BlockData block, std::int64_t height);
-    const TxOutput* output_of(const OutPoint& outpoint) const;
-    std::int64_t confirmations_of(const IndexedTx& tx) const;
-    std::set<OutPoint> mempool_spends() const;
-    std::vector<const IndexedTx*> mempool_in_time_order() const;
+        void add_block(BlockData block, std::int64_t height);
+        const TxOutput* output_of(const OutPoint& outpoint) const;
+        std::int64_t confirmations_of(const IndexedTx& tx) const;
+        std::set<OutPoint> mempool_spends() const;
+        std::vector<const IndexedTx*> mempool_in_time_order() const;
+    };
+
+    BlockData read_block(std::int64_t height) const;
+    std::unordered_map<std::string, IndexedTx> read_mempool(const State& known,
+                                                            std::vector<std::string>& fresh) const;
 
     const Node& node_;
     mutable std::mutex mutex_;
-    std::vector<std::string> block_hashes_;  // by height, from 1 on
-    std::int64_t tip_time_ = 0;
-    std::uint64_t next_order_ = 0;
-    std::unordered_map<std::string, IndexedTx> confirmed_;
-    std::map<OutPoint, std::string> spent_by_;
-    std::unordered_map<std::string, std::vector<std::string>> by_script_;  // chain order
-    std::unordered_map<std::string, IndexedTx> mempool_;
+    // Written only by the thread that updates; readers take the lock, and so does every
+    // write, so that a reader sees the chain block by block, never half a block.
+    State state_;
 };
 
 }  // namespace localbridge

@@ -31,8 +31,10 @@ LocalBridge::LocalBridge(const Settings& settings) : settings_(settings) {
     temporary_ = settings.data_dir.empty();
     data_dir_ = temporary_ ? make_temporary_folder() : settings.data_dir;
     try {
-        std::filesystem::create_directories(data_dir_);
-        std::filesystem::permissions(data_dir_, std::filesystem::perms::owner_all);
+        // The folder holds the bridge's keys: only a folder made here is made private, so
+        // that a folder the user named keeps the mode it has.
+        if (std::filesystem::create_directories(data_dir_))
+            std::filesystem::permissions(data_dir_, std::filesystem::perms::owner_all);
         const auto certificate = ServerCertificate::make(data_dir_ / "ca.pem");
         const auto keys = load_or_make_keys(data_dir_ / "bridge-keys.json");
         // The ports first, so that a port in use fails before any node starts.

@@ -10,18 +10,20 @@
 #include "services/transport_error.h"
 
 namespace kesto {
+
+using namespace Qt::Literals::StringLiterals;
 namespace {
 
 using TextObject = QHash<QString, QString>;
 
 QString unreachable(const QString& description) {
-    return QStringLiteral("Can't reach the bridge: ") + description;
+    return u"Can't reach the bridge: "_s + description;
 }
 
 // An answer that must be a JSON object whose every value is text.
 TextObject textObject(const QJsonValue& value) {
     const JsonPath root;
-    if (!value.isObject()) throwWrongType(value, root, QLatin1StringView("an object"));
+    if (!value.isObject()) throwWrongType(value, root, "an object"_L1);
     const QJsonObject object = value.toObject();
     TextObject texts;
     for (auto it = object.begin(); it != object.end(); ++it) {
@@ -36,17 +38,25 @@ TextObject textObject(const QJsonValue& value) {
 // texts that has one; an empty text says nothing, so it gets the general form too.
 QString failureMessage(const HttpAnswer& answer) {
     try {
-        const QString error = textObject(parseJson(answer.body)).value(QStringLiteral("error"));
+        const QString error = textObject(parseJson(answer.body)).value(u"error"_s);
         if (!error.isEmpty()) return error;
     } catch (const DecodingError&) {
     }
-    return QStringLiteral("request failed (%1)").arg(answer.status);
+    return u"request failed (%1)"_s.arg(answer.status);
 }
 
 QString picked(const TextObject& texts, const QString& key, const QString& failure) {
     const auto found = texts.find(key);
     if (found == texts.end()) throw APIError(0, failure);
     return *found;
+}
+
+// A body of one text. Built without an initializer list, which GCC 12 can't keep in a
+// coroutine's frame.
+QJsonObject textBody(const QString& key, const QString& value) {
+    QJsonObject body;
+    body.insert(key, value);
+    return body;
 }
 
 }  // namespace
@@ -65,13 +75,13 @@ API::API(QUrl base, std::chrono::milliseconds timeout)
 
 QCoro::Task<QJsonValue> API::requestJson(QString path, std::optional<QJsonObject> body) {
     if (base_.scheme() != u"https") {
-        throw APIError(0, unreachable(QStringLiteral("the server address must use https")));
+        throw APIError(0, unreachable(u"the server address must use https"_s));
     }
     QNetworkRequest request(joinedUrl(base_, path));
     request.setTransferTimeout(static_cast<int>(timeout_.count()));
     std::optional<QByteArray> bytes;
     if (body) {
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
         bytes = QJsonDocument(*body).toJson(QJsonDocument::Compact);
     }
 
@@ -88,37 +98,32 @@ QCoro::Task<QJsonValue> API::requestJson(QString path, std::optional<QJsonObject
 }
 
 QCoro::Task<AddressView> API::addressView(QString address, Network network) {
-    const QString prefix = network == Network::kesto ? QStringLiteral("api/address/")
-                                                     : QStringLiteral("api/ltc/address/");
+    const QString prefix = network == Network::kesto ? u"api/address/"_s : u"api/ltc/address/"_s;
     co_return co_await request<AddressView>(prefix + address);
 }
 
 QCoro::Task<> API::watch(QString address) {
-    const QJsonValue answer = co_await requestJson(
-        QStringLiteral("api/ltc/watch"), QJsonObject{{QStringLiteral("address"), address}});
-    if (!answer.isObject()) throwWrongType(answer, JsonPath(), QLatin1StringView("an object"));
+    const QJsonValue answer =
+        co_await requestJson(u"api/ltc/watch"_s, textBody(u"address"_s, address));
+    if (!answer.isObject()) throwWrongType(answer, JsonPath(), "an object"_L1);
 }
 
 QCoro::Task<QString> API::rawTransaction(QString txid, Network network) {
-    const QString prefix =
-        network == Network::kesto ? QStringLiteral("api/rawtx/") : QStringLiteral("api/ltc/rawtx/");
+    const QString prefix = network == Network::kesto ? u"api/rawtx/"_s : u"api/ltc/rawtx/"_s;
     const TextObject answer = textObject(co_await requestJson(prefix + txid, std::nullopt));
-    co_return picked(answer, QStringLiteral("hex"), QStringLiteral("no transaction ") + txid);
+    co_return picked(answer, u"hex"_s, u"no transaction "_s + txid);
 }
 
 QCoro::Task<QString> API::broadcast(QString hex, Network network) {
-    const QString path =
-        network == Network::kesto ? QStringLiteral("api/tx") : QStringLiteral("api/ltc/tx");
-    const TextObject answer =
-        textObject(co_await requestJson(path, QJsonObject{{QStringLiteral("hex"), hex}}));
-    co_return picked(answer, QStringLiteral("txid"), QStringLiteral("no txid in the answer"));
+    const QString path = network == Network::kesto ? u"api/tx"_s : u"api/ltc/tx"_s;
+    const TextObject answer = textObject(co_await requestJson(path, textBody(u"hex"_s, hex)));
+    co_return picked(answer, u"txid"_s, u"no txid in the answer"_s);
 }
 
 QCoro::Task<QString> API::depositAddress(QString address) {
-    const TextObject answer = textObject(co_await requestJson(
-        QStringLiteral("api/deposit-address"), QJsonObject{{QStringLiteral("address"), address}}));
-    co_return picked(answer, QStringLiteral("depositAddress"),
-                     QStringLiteral("no deposit address in the answer"));
+    const TextObject answer =
+        textObject(co_await requestJson(u"api/deposit-address"_s, textBody(u"address"_s, address)));
+    co_return picked(answer, u"depositAddress"_s, u"no deposit address in the answer"_s);
 }
 
 QCoro::Task<QString> API::fetchText(QUrl url) {
@@ -131,8 +136,8 @@ QCoro::Task<QString> API::fetchText(QUrl url) {
         if (!decoder.hasError()) co_return text.trimmed();
     }
     const QString host = url.host(QUrl::FullyEncoded);
-    throw APIError(answer.status, (host.isEmpty() ? QStringLiteral("the explorer") : host) +
-                                      QStringLiteral(" doesn't have it"));
+    throw APIError(answer.status,
+                   (host.isEmpty() ? u"the explorer"_s : host) + u" doesn't have it"_s);
 }
 
 }  // namespace kesto

@@ -9,6 +9,8 @@
 #include "services/transport_error.h"
 
 namespace kesto {
+
+using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // Hands the reply back to the event loop however the exchange ends.
@@ -36,8 +38,7 @@ QCoro::Task<HttpAnswer> exchange(QNetworkRequest request, std::optional<QByteArr
         if (error == QNetworkReply::SslHandshakeFailedError) clearConnectionCacheWhenIdle();
         // Nothing aborts a request but its transfer time-out, which Qt reports as a cancel.
         if (error == QNetworkReply::OperationCanceledError) {
-            throw TransportError(QNetworkReply::TimeoutError,
-                                 QStringLiteral("the request timed out"));
+            throw TransportError(QNetworkReply::TimeoutError, u"the request timed out"_s);
         }
         throw TransportError(error, reply.errorString());
     }

@@ -12,6 +12,8 @@
 
 namespace kesto {
 
+using namespace Qt::Literals::StringLiterals;
+
 bool LTCPrice::isUsable(const QDateTime& now) const {
     constexpr qint64 maximumAgeMs = 600'000;
     constexpr qint64 maximumLeadMs = 60'000;
@@ -23,7 +25,7 @@ bool LTCPrice::isUsable(const QDateTime& now) const {
 namespace {
 
 TransportError unreadableAnswer() {
-    return TransportError(QNetworkReply::ProtocolFailure, QStringLiteral("cannot parse response"));
+    return TransportError(QNetworkReply::ProtocolFailure, u"cannot parse response"_s);
 }
 
 }  // namespace
@@ -36,7 +38,7 @@ QCoro::Task<LTCPrice> fetchPrice(QUrl explorer) {
     if (answer.status != 200) throw unreadableAnswer();
 
     const QJsonValue json = parseJson(answer.body);
-    const QJsonValue usd = json.toObject().value(QStringLiteral("USD"));
+    const QJsonValue usd = json.toObject().value(u"USD"_s);
     const double dollars = usd.toDouble();
     if (!json.isObject() || !usd.isDouble() || !std::isfinite(dollars) || !(dollars > 0) ||
         !(dollars < 1e10)) {

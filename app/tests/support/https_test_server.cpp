@@ -215,6 +215,9 @@ HttpsTestServer::HttpsTestServer(Trust trust, int port) : state_(std::make_share
     server_->set_keep_alive_max_count(1000);
     // Stopping waits for idle connections to time out.
     server_->set_keep_alive_timeout(1);
+    // The head and the body go out in separate writes; Nagle would hold the body back until
+    // the client's delayed acknowledgement.
+    server_->set_tcp_nodelay(true);
     const auto handler = [state = state_](const httplib::Request& request,
                                           httplib::Response& response) {
         state->serve(request, response);

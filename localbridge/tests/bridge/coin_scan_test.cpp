@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <set>
 #include <thread>
@@ -53,6 +55,27 @@ TEST_F(CoinScanTest, FindsTheCoinsOfEveryAddressKind) {
         EXPECT_TRUE(coin["vout"].is_number_integer());
     }
     EXPECT_EQ(found, scripts);
+}
+
+TEST_F(CoinScanTest, RunsOneScanAtATimeAndReportsItsProgress) {
+    const pid_t node = node_of(bridge(), "litecoin");
+    ASSERT_GT(node, 0);
+    const json addresses = {TestWallet::make().address};
+    // With the node held still, the first scan stays running for as long as the test wants.
+    ASSERT_EQ(::kill(node, SIGSTOP), 0);
+    const Answer first = client().post("api/ltc/scan", {{"addresses", addresses}});
+    const Answer second = client().post("api/ltc/scan", {{"addresses", addresses}});
+    const Answer running = client().get("api/ltc/scan/" + first.json.value("id", ""));
+    ::kill(node, SIGCONT);
+    ASSERT_EQ(first.status, 200) << first.body;
+    EXPECT_EQ(second.status, 503);
+    EXPECT_NE(second.json.value("error", ""), "");
+    EXPECT_EQ(running.json, (json{{"status", "running"}, {"progress", 0.0}}));
+    EXPECT_EQ(scan_until_done(client(), first.json["id"])["status"], "done");
+
+    const Answer next = client().post("api/ltc/scan", {{"addresses", addresses}});
+    ASSERT_EQ(next.status, 200) << next.body;
+    EXPECT_EQ(scan_until_done(client(), next.json["id"])["status"], "done");
 }
 
 TEST_F(CoinScanTest, RefusesBadAddressesAndUnknownScans) {

@@ -2,6 +2,11 @@
 
 #include <httplib.h>
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "rpc_client.h"
 #include "support/bridge_test.h"
 #include "wallet_core.h"
 
@@ -165,6 +170,38 @@ TEST_F(EndpointsTest, RawTransactionsAndBroadcastOnBothChains) {
     const Answer sent = wallet.pay(client(), "litecoin", other.address, 40'000'000, 2);
     ASSERT_EQ(sent.status, 200) << sent.body;
     EXPECT_EQ(sent.json.value("txid", "").size(), 64u);
+}
+
+TEST_F(EndpointsTest, FollowsTheChainWhenItsLastBlockIsUndone) {
+    RpcClient kesto(static_cast<std::uint16_t>(std::stoi(bridge().printed("kesto-rpc-port"))), "/");
+    ASSERT_TRUE(kesto.read_cookie(std::filesystem::path(bridge().printed("kesto-datadir")) /
+                                  "regtest" / ".cookie"));
+    const TestWallet wallet = TestWallet::make();
+    bridge().pay("kesto", wallet.address, "0.6");
+    bridge().mine("kesto", 1);
+    const std::string path = "api/address/" + wallet.address;
+    ASSERT_EQ(client().get(path).json["confirmed"], "0.6");
+
+    const json tip = kesto.call("getbestblockhash");
+    const auto wait_for = [&](const std::string& confirmed) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (client().get(path).json["confirmed"] != confirmed &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return client().get(path).json;
+    };
+    kesto.call("invalidateblock", json::array({tip}));
+    const json undone = wait_for("0");
+    EXPECT_EQ(undone["confirmed"], "0");
+    EXPECT_EQ(undone["pending"], "0.6");
+    ASSERT_EQ(undone["utxos"].size(), 1u) << undone;
+    EXPECT_EQ(undone["utxos"][0]["confirmations"], 0);
+
+    kesto.call("reconsiderblock", json::array({tip}));
+    const json again = wait_for("0.6");
+    EXPECT_EQ(again["pending"], "0");
+    ASSERT_EQ(again["utxos"].size(), 1u) << again;
+    EXPECT_EQ(again["utxos"][0]["confirmations"], 1);
 }
 
 TEST_F(EndpointsTest, ExplorerServesThePriceAndLitecoinTransactions) {

@@ -19,26 +19,6 @@ namespace {
 using LifecycleTest = OwnBridgeTest;
 using nlohmann::json;
 
-// The processes whose parent is `parent`.
-std::vector<pid_t> children_of(pid_t parent) {
-    std::vector<pid_t> children;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
-        const auto close = line.rfind(')');
-        if (close == std::string::npos) continue;
-        std::istringstream rest(line.substr(close + 2));
-        char state;
-        pid_t ppid = 0;
-        rest >> state >> ppid;
-        if (ppid == parent) children.push_back(std::stoi(name));
-    }
-    return children;
-}
-
 // The socket inodes that a process holds open.
 std::set<std::string> socket_inodes(pid_t pid) {
     std::set<std::string> inodes;

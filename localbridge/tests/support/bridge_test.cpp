@@ -3,6 +3,9 @@
 #include <httplib.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "wallet_core.h"
 
@@ -32,6 +35,36 @@ Answer BridgeClient::post(const std::string& path, const nlohmann::json& body) c
     httplib::SSLClient client("127.0.0.1", port_);
     trust_only(client, ca_file_);
     return answer_of(client.Post(("/" + path).c_str(), body.dump(), "application/json"));
+}
+
+std::vector<pid_t> children_of(pid_t parent) {
+    std::vector<pid_t> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state;
+        pid_t ppid = 0;
+        rest >> state >> ppid;
+        if (ppid == parent) children.push_back(std::stoi(name));
+    }
+    return children;
+}
+
+pid_t node_of(const LocalBridgeProcess& bridge, const std::string& chain) {
+    const std::string datadir = "-datadir=" + bridge.printed(chain + "-datadir");
+    for (const pid_t child : children_of(bridge.pid())) {
+        std::ifstream in("/proc/" + std::to_string(child) + "/cmdline");
+        std::string argument;
+        while (std::getline(in, argument, '\0'))
+            if (argument == datadir) return child;
+    }
+    return -1;
 }
 
 std::string api_prefix(const std::string& chain) {

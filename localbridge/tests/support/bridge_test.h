@@ -1,10 +1,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -49,6 +51,12 @@ struct TestWallet {
     Answer pay(const BridgeClient& bridge, const std::string& chain, const std::string& to,
                std::uint64_t litoshis, std::uint64_t fee_rate, const std::string& data = "") const;
 };
+
+// The processes whose parent is `parent`: a bridge's two nodes.
+std::vector<pid_t> children_of(pid_t parent);
+
+// The process of a bridge's node for "litecoin" or "kesto".
+pid_t node_of(const LocalBridgeProcess& bridge, const std::string& chain);
 
 // "api/" for KESTO, "api/ltc/" for Litecoin.
 std::string api_prefix(const std::string& chain);
