@@ -46,6 +46,8 @@ AppModel::AppModel(Options options, QObject* parent)
     loadWithdrawals();
     loadOutgoing();
     requestNotificationPermission();
+    // Each loop holds the control and ends on its own once the model is gone, so its task is
+    // not kept.
     if (options.startLoops) {
         runPollLoop(control_);
         runEventStream(control_);
@@ -73,10 +75,6 @@ void AppModel::publishChange(T& field, T value, void (AppModel::*changed)()) {
     const bool differs = !(field == value);
     field = std::move(value);
     if (differs) emit(this->*changed)();
-}
-
-void AppModel::publishServer(QUrl server) {
-    publishChange(server_, std::move(server), &AppModel::serverChanged);
 }
 
 void AppModel::setInfo(std::optional<BridgeInfo> info) {
