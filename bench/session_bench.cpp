@@ -2,14 +2,18 @@
 // a session sweep holds the store's lock.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "bip32/extended_key.h"
+#include "crypto/hash.h"
 #include "descriptor/scan.h"
 #include "encoding/hex.h"
+#include "keys/aes.h"
+#include "keys/secret.h"
 #include "keys/unlock.h"
 #include "lib/transaction.h"
 #include "session/clock.h"
@@ -24,9 +28,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace dwc;
 
-const fs::path shared_wallets = fs::path(KESTO_SHARED_DIR) / "fixtures" / "wallets";
+const fs::path real_wallets = KESTO_WALLETS_DIR;
 // The reader's own generated fixtures, beside this program's source.
-const fs::path generated_wallets = fs::path(__FILE__).parent_path().parent_path() / "walletdat" / "tests" / "data" / "generated";
+const fs::path generated_wallets =
+    fs::path(__FILE__).parent_path().parent_path() / "walletdat" / "tests" / "data" / "generated";
+const fs::path bench_data = fs::path(__FILE__).parent_path() / "data";
 
 void no_thread(session::SessionStore&) {}
 
@@ -40,11 +46,15 @@ struct WalletCase {
     const char* passphrase;
 };
 
-const WalletCase sqlite_fixture{shared_wallets / "bitcoincore-0.21.1-wallet.dat", "btcr-test-password"};
+const WalletCase sqlite_fixture{real_wallets / "bitcoincore-0.21.1-wallet.dat",
+                                "btcr-test-password"};
 const WalletCase generated_descriptors{generated_wallets / "keys-bip.sqlite", "fixture-pass"};
+const WalletCase encrypted_legacy{bench_data / "ltc-regtest-4000-keys-encrypted.dat",
+                                  "bench-passphrase"};
 
 // Returns: the kind of each scan key the open gave.
-std::vector<AddressKind> open_once(const WalletCase& wallet, std::uint32_t gap, benchmark::State& state) {
+std::vector<AddressKind> open_once(const WalletCase& wallet, std::uint32_t gap,
+                                   benchmark::State& state) {
     auto opened = session::open(session::walletdat_reader(), bench_store(), wallet.path.string(),
                                 wallet.passphrase, gap);
     if (!opened) {
@@ -75,8 +85,8 @@ void BM_OpenParts(benchmark::State& state, const WalletCase& wallet) {
     }
     const std::vector<AddressKind> kinds = open_once(wallet, gap, state);
     const std::string passphrase = wallet.passphrase;
-    const walletdat::ByteView passphrase_bytes(reinterpret_cast<const std::uint8_t*>(passphrase.data()),
-                                               passphrase.size());
+    const walletdat::ByteView passphrase_bytes(
+        reinterpret_cast<const std::uint8_t*>(passphrase.data()), passphrase.size());
     walletdat::bip32::ExtendedPrivKey parent;
     for (std::size_t i = 0; i < 32; ++i) parent.secret[i] = static_cast<std::uint8_t>(i + 1);
     const walletdat::bip32::ChildDeriver deriver(parent);
@@ -85,7 +95,8 @@ void BM_OpenParts(benchmark::State& state, const WalletCase& wallet) {
         benchmark::DoNotOptimize(master);
         for (std::uint32_t i = 0; i < kinds.size(); ++i) {
             auto child = deriver.derive(i);
-            const auto kind = static_cast<walletdat::AddressKind>(static_cast<std::uint8_t>(kinds[i]));
+            const auto kind =
+                static_cast<walletdat::AddressKind>(static_cast<std::uint8_t>(kinds[i]));
             const auto key = walletdat::ScanKey::from_derived(*child, kind, 0, false, i);
             auto address = key.address(walletdat::WalletNetwork::Mainnet);
             benchmark::DoNotOptimize(address);
@@ -95,11 +106,96 @@ void BM_OpenParts(benchmark::State& state, const WalletCase& wallet) {
 }
 
 BENCHMARK_CAPTURE(BM_Open, sqlite_fixture, sqlite_fixture)->Arg(50)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_OpenParts, sqlite_fixture, sqlite_fixture)->Arg(50)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Open, generated_descriptors, generated_descriptors)->Arg(50)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenParts, sqlite_fixture, sqlite_fixture)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Open, generated_descriptors, generated_descriptors)
+    ->Arg(50)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpenParts, generated_descriptors, generated_descriptors)
     ->Arg(50)
     ->Arg(1000)
+    ->Unit(benchmark::kMillisecond);
+
+// The floor of opening an encrypted legacy wallet: one unlock of the file, then for every
+// encrypted key one AES decryption (with its IV), one public key and the hash160 of each of
+// its three addresses (P2PKH, P2SH-P2WPKH's redeem script, P2WPKH).
+bool legacy_floor_once(const walletdat::WalletFile& file, walletdat::ByteView passphrase,
+                       benchmark::State& state) {
+    auto master = walletdat::unlock(file, passphrase);
+    if (!master) {
+        state.SkipWithError(master.error().display().c_str());
+        return false;
+    }
+    for (const auto& record : file.crypted_keys) {
+        const kesto::Hash256 iv = kesto::sha256d(record.public_key);
+        auto plain = walletdat::aes256_cbc_decrypt(master->span(),
+                                                   std::span<const std::uint8_t, 16>(iv.data(), 16),
+                                                   record.encrypted_secret);
+        const walletdat::Secret secret(std::span<const std::uint8_t, 32>(plain->data(), 32));
+        auto public_key = walletdat::public_key_bytes(secret, record.public_key.size() == 33);
+        const kesto::Hash160 key_hash = kesto::hash160(*public_key);
+        std::array<std::uint8_t, 22> redeem{0x00, 0x14};
+        std::copy(key_hash.begin(), key_hash.end(), redeem.begin() + 2);
+        const kesto::Hash160 script_hash = kesto::hash160(redeem);
+        const kesto::Hash160 witness_hash = kesto::hash160(*public_key);
+        benchmark::DoNotOptimize(script_hash);
+        benchmark::DoNotOptimize(witness_hash);
+    }
+    return true;
+}
+
+void BM_LegacyOpenFloor(benchmark::State& state, const WalletCase& wallet) {
+    auto file = walletdat::load(wallet.path.string());
+    if (!file) {
+        state.SkipWithError(file.error().display().c_str());
+        return;
+    }
+    const std::string passphrase = wallet.passphrase;
+    const walletdat::ByteView passphrase_bytes(
+        reinterpret_cast<const std::uint8_t*>(passphrase.data()), passphrase.size());
+    for (auto _ : state)
+        if (!legacy_floor_once(*file, passphrase_bytes, state)) return;
+    state.counters["keys"] = static_cast<double>(file->crypted_keys.size());
+}
+
+// An open and its floor in every iteration, each timed, so that both see the same load:
+// `vs_floor` is the open's time over the floor's.
+void BM_OpenVsLegacyFloor(benchmark::State& state, const WalletCase& wallet) {
+    auto file = walletdat::load(wallet.path.string());
+    if (!file) {
+        state.SkipWithError(file.error().display().c_str());
+        return;
+    }
+    const std::string passphrase = wallet.passphrase;
+    const walletdat::ByteView passphrase_bytes(
+        reinterpret_cast<const std::uint8_t*>(passphrase.data()), passphrase.size());
+    using Clock = std::chrono::steady_clock;
+    Clock::duration open_time{}, floor_time{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        if (open_once(wallet, 50, state).empty()) return;
+        const auto middle = Clock::now();
+        if (!legacy_floor_once(*file, passphrase_bytes, state)) return;
+        floor_time += Clock::now() - middle;
+        open_time += middle - start;
+    }
+    const auto milliseconds = [&](Clock::duration total) {
+        return std::chrono::duration<double, std::milli>(total).count() /
+               static_cast<double>(state.iterations());
+    };
+    state.counters["open_ms"] = milliseconds(open_time);
+    state.counters["floor_ms"] = milliseconds(floor_time);
+    state.counters["vs_floor"] = milliseconds(open_time) / milliseconds(floor_time);
+}
+
+BENCHMARK_CAPTURE(BM_Open, encrypted_legacy, encrypted_legacy)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LegacyOpenFloor, encrypted_legacy, encrypted_legacy)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenVsLegacyFloor, encrypted_legacy, encrypted_legacy)
     ->Unit(benchmark::kMillisecond);
 
 // A session over the plain regtest wallet and one funding transaction per coin, each paying
@@ -115,8 +211,9 @@ struct SweepFixture {
 
 SweepFixture make_sweep(std::size_t coins) {
     SweepFixture f;
-    auto opened = session::open(session::walletdat_reader(), bench_store(),
-                                (shared_wallets / "ltc-regtest-plain-wallet.dat").string(), std::nullopt, 50);
+    auto opened =
+        session::open(session::walletdat_reader(), bench_store(),
+                      (real_wallets / "ltc-regtest-plain-wallet.dat").string(), std::nullopt, 50);
     if (!opened) {
         f.failure = opened.error().message;
         return f;
@@ -139,7 +236,8 @@ SweepFixture make_sweep(std::size_t coins) {
         f.inputs.push_back({txid, 0, owner->key_ref});
     }
     f.to = opened->addresses.front().address;
-    auto plan = session::plan_session_sweep(bench_store(), f.id, f.inputs, f.raw_txs, f.to, 1, std::nullopt);
+    auto plan = session::plan_session_sweep(bench_store(), f.id, f.inputs, f.raw_txs, f.to, 1,
+                                            std::nullopt);
     if (!plan) {
         f.failure = plan.error();
         return f;
@@ -156,7 +254,8 @@ void BM_BuildSweepSessionLockHeld(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        auto signed_tx = session::build(bench_store(), f.id, f.inputs, f.raw_txs, f.to, 1, f.unsigned_hex);
+        auto signed_tx =
+            session::build(bench_store(), f.id, f.inputs, f.raw_txs, f.to, 1, f.unsigned_hex);
         if (!signed_tx) state.SkipWithError(signed_tx.error().c_str());
         benchmark::DoNotOptimize(signed_tx);
     }

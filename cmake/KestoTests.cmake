@@ -1,7 +1,6 @@
-include(GoogleTest)
-
 # The headers every test program leans on, compiled once for all of them.
-if(NOT KESTO_FUZZ)
+if(KESTO_TESTS AND NOT KESTO_FUZZ)
+    include(GoogleTest)
     add_library(kesto_test_pch STATIC "${CMAKE_CURRENT_LIST_DIR}/test_pch.cpp")
     # One PCH serves libraries and programs alike only if all compile with the same code model.
     set_target_properties(kesto_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
@@ -14,12 +13,12 @@ endif()
 # One test program per folder under a library's tests/, so that each module's tests
 # build and fail on their own.  kesto_add_module_tests(<prefix> <tests dir> <libraries...>)
 function(kesto_add_module_tests prefix tests_dir)
-    if(KESTO_FUZZ)
+    if(NOT KESTO_TESTS OR KESTO_FUZZ)
         return()
     endif()
     set(definitions
         KESTO_TEST_DATA_DIR="${tests_dir}/data"
-        KESTO_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+        KESTO_WALLETS_DIR="${PROJECT_SOURCE_DIR}/walletdat/tests/data/wallets")
 
     # tests/support/ holds helpers (fixtures, a regtest node) shared by the library's test
     # programs; built once as a library of its own.
@@ -59,7 +58,8 @@ function(kesto_add_module_tests prefix tests_dir)
         target_compile_definitions(${target} PRIVATE ${definitions})
         target_precompile_headers(${target} REUSE_FROM kesto_test_pch)
         set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+        # A skipped test (no litecoind, no room for a mapping) shows as skipped, not passed.
         gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${prefix}.${module}."
-                             PROPERTIES LABELS "${module}")
+                             PROPERTIES LABELS "${module}" SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
     endforeach()
 endfunction()

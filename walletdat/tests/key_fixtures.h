@@ -17,6 +17,7 @@
 
 #include "crypto/hash.h"
 #include "encoding/hex.h"
+#include "extract/wallet_keys.h"
 #include "keys/secret.h"
 
 namespace walletdat::testing {
@@ -39,8 +40,9 @@ inline nlohmann::json read_vectors(const std::string& name) {
     return nlohmann::json::parse(in);
 }
 
-inline std::filesystem::path shared_wallets() {
-    return std::filesystem::path(KESTO_SHARED_DIR) / "fixtures" / "wallets";
+// Wallet files written by real node software, copied into the test data.
+inline std::filesystem::path real_wallets() {
+    return KESTO_WALLETS_DIR;
 }
 
 // AES-256-CBC with PKCS#7 padding, as wallets encrypt keys.
@@ -78,8 +80,34 @@ inline std::vector<std::uint8_t> encrypt_master_key(std::string_view passphrase,
                               master_key);
 }
 
+// A plain key record's DER private key, with the secret's leading `32 - secret_length` bytes
+// dropped and the sequence length in the 0x81 or 0x82 form.
+inline std::vector<std::uint8_t> der_key(const Secret& secret, std::size_t secret_length = 32,
+                                         std::uint8_t length_form = 0x81) {
+    std::vector<std::uint8_t> body{0x02, 0x01, 0x01, 0x04,
+                                   static_cast<std::uint8_t>(secret_length)};
+    body.insert(body.end(), secret.data() + (32 - secret_length), secret.data() + 32);
+    // Curve parameters and the public key follow in real records; they are never read.
+    body.insert(body.end(), {0xa0, 0x07, 0x06, 0x05, 0x2b, 0x81, 0x04, 0x00, 0x0a});
+    std::vector<std::uint8_t> der{0x30, length_form};
+    if (length_form == 0x82) der.push_back(0x00);
+    der.push_back(static_cast<std::uint8_t>(body.size()));
+    der.insert(der.end(), body.begin(), body.end());
+    return der;
+}
+
 inline ByteView text_bytes(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// What extract gives for the file; a refusal throws.
+inline Extracted extracted_from(const WalletFile& wallet,
+                                std::optional<std::string_view> passphrase) {
+    std::optional<ByteView> bytes;
+    if (passphrase) bytes = text_bytes(*passphrase);
+    auto extracted = extract(wallet, bytes);
+    if (!extracted) throw std::runtime_error(extracted.error().display());
+    return std::move(*extracted);
 }
 
 }  // namespace walletdat::testing

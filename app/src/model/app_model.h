@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 #include "address_book/address_book.h"
@@ -25,7 +26,10 @@
 #include "services/bridge_records.h"
 #include "services/explorer.h"
 #include "services/json_decoding.h"
+#include "services/key_vault.h"
 #include "services/network.h"
+#include "services/secret_text.h"
+#include "services/wallet_core_answers.h"
 
 class QNetworkReply;
 
@@ -88,6 +92,9 @@ class AppModel : public QObject {
         std::chrono::milliseconds streamInactivity{60'000};  // a silent stream counts as broken
         std::chrono::milliseconds priceWithoutInfo{5'000};
         std::chrono::milliseconds price{60'000};
+        std::chrono::milliseconds refreshAfterBroadcast{2'000};
+        std::chrono::milliseconds scanBusyWait{15'000};  // before a busy bridge is asked again
+        std::chrono::milliseconds scanPoll{3'000};       // between looks at a running scan
     };
 
     // What the model is built with. The defaults are the program's; tests replace the clock
@@ -222,6 +229,65 @@ class AppModel : public QObject {
     // posts "Withdrawal paid" when one has just been paid out.
     QCoro::Task<> pollWithdrawals();
 
+    // Payments. Every refusal is thrown with one finished sentence for the user.
+
+    // How the vault asks for the passphrase (the window's dialog; a script in tests) and how it
+    // makes a new vault. `prompt` must outlive the model.
+    void setVault(VaultPrompt& prompt, VaultOptions options = {});
+
+    // Litoshis per virtual byte: 0 on KESTO; on Litecoin the bridge's rate, at least 1, or 2
+    // while the bridge gives none.
+    quint64 feeRate(Network network) const;
+    // Succeeds when the wallet core can pay `address` (in Litecoin mainnet form).
+    // Throws: the core's CoreError naming what is wrong with it.
+    static void decodeAddress(const QString& address);
+
+    // Each preparation first reads the bridge's terms afresh (keeping the held ones when that
+    // fails), plans the payment from the spendable coins and puts it under review.
+    // Throws: UnitError, CoreError, APIError.
+    QCoro::Task<> prepareSend(Network network, QString to, QString amountText);
+    // Also holds the deposit address once it matches the one derived from the bridge's signers.
+    QCoro::Task<> prepareMoveIn(QString amount);
+    QCoro::Task<> prepareWithdraw(QString to, QString amount);
+    // A sweep of an open wallet file's coins into the own address; not put under review.
+    QCoro::Task<PendingPayment> prepareSweep(WalletDatSession session,
+                                             std::vector<SweepCoin> coins);
+    // A Litecoin transaction in hex, from the bridge or else the explorer, checked to be the one
+    // asked for. Throws: CoreError.
+    QCoro::Task<QString> rawTransaction(QString txid);
+
+    // Asks for the passphrase with `reason`, signs the payment, checks it against the review,
+    // records it and broadcasts it; refreshes shortly after. Never changes `review`.
+    // Returns: the transaction id the bridge reported, which is the signed one.
+    // Throws: VaultError, CoreError, APIError.
+    QCoro::Task<QString> confirm(PendingPayment payment);
+    // The wallet key as 64 lower-case hex digits, once the user gave the passphrase.
+    // Throws: VaultError.
+    QCoro::Task<SecretText> unlockKey(QString reason);
+    // Put the record first in place of any with its txid and store the list.
+    // Returns: whether the settings file holds it now.
+    bool recordOutgoing(Outgoing record);
+    bool recordWithdrawal(Withdrawal record);
+    // Drops every record with `txid` and stores the list.
+    void removeOutgoing(const QString& txid);
+    void removeWithdrawal(const QString& txid);
+
+    // Points the model at another bridge and refreshes. Never fails.
+    QCoro::Task<> setServer(QUrl url);
+    // Stores `key` (64 lower-case hex digits) in the vault and makes its address the wallet's.
+    // Throws: VaultError, CoreError; nothing has changed then.
+    void createWallet(const SecretText& key);
+    // After the passphrase, deletes the wrapped key and forgets the wallet; its stored lists
+    // stay. Throws: VaultError; while the key file is there nothing has changed.
+    QCoro::Task<> removeWallet();
+
+    // The coins the bridge finds on `addresses`, searched in parts of at most 5,000. `progress`
+    // is told each step as a sentence; a stop asked for through `stop` ends the scan at its
+    // next wait. Throws: CoreError, APIError, DecodingError.
+    QCoro::Task<std::vector<ScannedCoin>> scanCoins(std::vector<QString> addresses,
+                                                    std::function<void(const QString&)> progress,
+                                                    std::stop_token stop = {});
+
   signals:
     void serverChanged();
     void infoChanged();
@@ -270,6 +336,16 @@ class AppModel : public QObject {
     QCoro::Task<> readEventStream(PassScope scope, QNetworkReply* reply);
     void markUnknownWithdrawals(const std::vector<QString>& txids);
 
+    QCoro::Task<> readInfoAfresh();
+    QCoro::Task<PendingPayment> prepare(PendingPayment::Kind kind, Network network, QString to,
+                                        quint64 litoshis, std::optional<QString> data,
+                                        std::optional<QString> withdrawalTo);
+    QCoro::Task<QString> confirmSweep(PendingPayment payment, SweepContext sweep);
+    QCoro::Task<QString> broadcastRecorded(PendingPayment payment, SignedTransaction signedTx,
+                                           Outgoing outgoing, std::optional<Withdrawal> withdrawal);
+    QCoro::Task<> refreshAfterBroadcast(PassScope pass);
+    void forgetWallet();
+
     template <class T>
     void publish(T& field, T value, void (AppModel::*changed)());
     template <class T>
@@ -282,6 +358,8 @@ class AppModel : public QObject {
     QPointer<QNetworkReply> eventStream_;
     std::optional<UnreadableList> unreadableOutgoing_;
     std::optional<UnreadableList> unreadableWithdrawals_;
+    VaultPrompt* vaultPrompt_ = nullptr;
+    VaultOptions vaultOptions_;
 
     QUrl server_;
     std::unique_ptr<API> api_;

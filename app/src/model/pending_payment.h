@@ -43,6 +43,11 @@ struct PendingPayment {
     PaymentPlan plan;
     std::optional<SweepContext> sweep;
 
+    // The review sheet's title, such as "Send on KESTO".
+    QString title() const;
+    // What the passphrase prompt says the key is wanted for, such as "send 0.5 LTC on KESTO".
+    QString reason() const;
+
     bool operator==(const PendingPayment&) const = default;
 };
 

@@ -12,6 +12,7 @@
 namespace kesto {
 
 using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 using TextObject = QHash<QString, QString>;

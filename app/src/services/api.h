@@ -30,7 +30,7 @@ QUrl joinedUrl(const QUrl& base, QStringView path);
 // before anything is sent); otherwise the answer's status and the bridge's "error" text, or
 // "request failed (<status>)". A successful answer that doesn't decode throws the reader's
 // DecodingError.
-class API {
+class API final {
   public:
     static constexpr std::chrono::milliseconds defaultTimeout = std::chrono::seconds(30);
 
@@ -40,6 +40,9 @@ class API {
     const QUrl& base() const { return base_; }
     // Applies to the requests that start afterwards.
     void setBase(QUrl base) { base_ = std::move(base); }
+    // How long a request may go without the answer moving on; applies to requests that start
+    // afterwards.
+    void setTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
 
     // GET `path` (relative, no leading "/") below `base`, or POST `body` as compact JSON with
     // "Content-Type: application/json"; a 2xx answer decoded as a T: a record with

@@ -11,6 +11,7 @@
 namespace kesto {
 
 using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // Hands the reply back to the event loop however the exchange ends.

@@ -89,6 +89,79 @@ TEST_F(AddressBookFile, OneEntryBreakingTheFormatSpoilsTheWholeFile) {
     }
 }
 
+TEST_F(AddressBookFile, RefusesEachKeyMissingOrOfTheWrongKind) {
+    const QStringList keys = {"added", "address", "id", "name", "network"};
+    for (const QString& key : keys) {
+        for (const QJsonValue& value :
+             {QJsonValue(QJsonValue::Undefined), QJsonValue(), QJsonValue(7), QJsonValue(true),
+              QJsonValue(QJsonArray())}) {
+            QJsonObject entry = entryJson(QStringLiteral("b"), legacyAddress);
+            if (value.isUndefined()) {
+                entry.remove(key);
+            } else {
+                entry.insert(key, value);
+            }
+            writeEntries({entryJson(QStringLiteral("a"), litecoinAddress), entry});
+            EXPECT_TRUE(AddressBook::load(path()).entries.empty())
+                << QJsonDocument(entry).toJson().toStdString();
+        }
+    }
+    for (const QByteArray& bytes :
+         {QByteArray(R"({"entries": [1]})"), QByteArray(R"({"entries": null})"),
+          QByteArray(R"({"book": []})")}) {
+        write(bytes);
+        EXPECT_TRUE(AddressBook::load(path()).entries.empty()) << bytes.toStdString();
+    }
+}
+
+TEST_F(AddressBookFile, ReadsOnlyTheInternetFormsOfIdsDatesAndNetworks) {
+    struct Case {
+        QString key;
+        QString value;
+        bool read;
+    };
+    const Case cases[] = {
+        {"id", "e621e1f8-c36c-495a-93fc-0c247a3e6e5f", true},
+        {"id", "E621E1F8-C36C-495A-93FC-0C247A3E6E5F", true},
+        {"id", "{e621e1f8-c36c-495a-93fc-0c247a3e6e5f}", false},
+        {"id", "e621e1f8c36c495a93fc0c247a3e6e5f", false},
+        {"id", "e621e1f8-c36c-495a-93fc-0c247a3e6e5", false},
+        {"id", "g621e1f8-c36c-495a-93fc-0c247a3e6e5f", false},
+        {"id", "", false},
+        {"added", "2025-03-01T14:02:09Z", true},
+        {"added", "2025-03-01T15:02:09+01:00", true},
+        {"added", "2025-03-01T09:32:09-04:30", true},
+        {"added", "2025-03-01T14:02:09.000Z", false},
+        {"added", "2025-03-01T14:02:09,5Z", false},
+        {"added", "2025-03-01T14:02Z", false},
+        {"added", "2025-03-01T14:02:09", false},
+        {"added", "2025-03-01T14:02:09+0100", false},
+        {"added", "2025-03-01T14:02:09+01", false},
+        {"added", "2025-03-01 14:02:09Z", false},
+        {"added", "20250301T140209Z", false},
+        {"added", "2025-03-01", false},
+        {"added", " 2025-03-01T14:02:09Z", false},
+        {"added", "2025-13-01T14:02:09Z", false},
+        {"added", "2025-02-29T14:02:09Z", false},
+        {"added", "2025-03-01T24:00:00Z", false},
+        {"added", "2025-03-01T14:60:09Z", false},
+        {"added", "2025-03-01T14:02:09+24:00", false},
+        {"added", "1741x37729", false},
+        {"network", "kesto", true},
+        {"network", "Litecoin", false},
+        {"network", "KESTO", false},
+        {"network", "bitcoin", false},
+        {"network", "", false},
+    };
+    for (const Case& c : cases) {
+        QJsonObject entry = entryJson(QStringLiteral("b"), legacyAddress);
+        entry.insert(c.key, c.value);
+        writeEntries({entry});
+        EXPECT_EQ(AddressBook::load(path()).entries.size(), c.read ? 1u : 0u)
+            << c.key.toStdString() << ": " << c.value.toStdString();
+    }
+}
+
 TEST_F(AddressBookFile, ReadsEveryFieldOfAnEntry) {
     QJsonObject entry = entryJson(QStringLiteral("Shop"), litecoinAddress, QStringLiteral("kesto"),
                                   QStringLiteral("2025-03-01T15:02:09+01:00"));
@@ -180,6 +253,114 @@ TEST_F(AddressBookFile, AFailedSaveThrows) {
     EXPECT_THROW(book.save(folder.filePath(QStringLiteral("taken/address-book.json"))),
                  AddressBookError);
     EXPECT_EQ(contents(), "{}");
+}
+
+// An unreadable file loads as an empty book; saving that book must not destroy what the
+// file held.
+TEST_F(AddressBookFile, MovesAnUnreadableFileAsideBeforeTheFirstSave) {
+    QJsonObject newer = entryJson(QStringLiteral("From a newer version"), litecoinAddress);
+    newer.remove(QStringLiteral("added"));
+    newer.insert(QStringLiteral("created"), 1741000000);
+    const QByteArray unreadable[] = {
+        QByteArray("{\"entries\": [{\"name\": \"Damaged"),
+        QJsonDocument(QJsonObject{{QStringLiteral("version"), 2},
+                                  {QStringLiteral("entries"), QJsonArray{newer}}})
+            .toJson(),
+        QByteArray("\xff\xfe not text"),
+    };
+    const QString aside = path() + QStringLiteral(".unreadable");
+    for (const QByteArray& bytes : unreadable) {
+        write(bytes);
+        AddressBook book = AddressBook::load(path());
+        ASSERT_TRUE(book.entries.empty());
+        book.add(QStringLiteral("New"), legacyAddress, Network::litecoin,
+                 QDateTime::currentDateTimeUtc(), [](const QString&) {});
+        book.save(path());
+
+        QFile kept(aside);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), bytes);
+        EXPECT_EQ(AddressBook::load(path()), book);
+    }
+
+    // Once the file reads again, later saves replace it and leave the moved file alone.
+    AddressBook book = AddressBook::load(path());
+    book.entries.clear();
+    book.save(path());
+    QFile kept(aside);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), unreadable[2]);
+    EXPECT_TRUE(AddressBook::load(path()).entries.empty());
+}
+
+TEST_F(AddressBookFile, MovesAsideAFileThatCannotBeOpened) {
+    write(QJsonDocument(QJsonObject{{QStringLiteral("entries"),
+                                     QJsonArray{entryJson(QStringLiteral("a"), legacyAddress)}}})
+              .toJson());
+    ASSERT_TRUE(QFile::setPermissions(path(), QFileDevice::Permissions()));
+    if (QFile(path()).open(QIODevice::ReadOnly)) GTEST_SKIP() << "running with every permission";
+    AddressBook().save(path());
+    EXPECT_TRUE(QFileInfo::exists(path() + QStringLiteral(".unreadable")));
+    EXPECT_TRUE(AddressBook::load(path()).entries.empty());
+}
+
+TEST_F(AddressBookFile, LeavesNoMovedFileForAMissingOrReadableFile) {
+    AddressBook().save(path());
+    // Entries the cleaning drops still make a readable file: the next save replaces it.
+    writeEntries({entryJson(QStringLiteral("trailing space "), legacyAddress)});
+    AddressBook().save(path());
+    EXPECT_FALSE(QFileInfo::exists(path() + QStringLiteral(".unreadable")));
+    EXPECT_EQ(QJsonDocument::fromJson(contents())["entries"].toArray().size(), 0);
+}
+
+TEST_F(AddressBookFile, SavesNothingWhenTheUnreadableFileCannotBeMovedAside) {
+    write("damaged");
+    ASSERT_TRUE(QDir().mkpath(path() + QStringLiteral(".unreadable/in the way")));
+    EXPECT_THROW(AddressBook().save(path()), AddressBookError);
+    EXPECT_EQ(contents(), "damaged");
+}
+
+// Two entries with one id would both go when the user deletes either of them.
+TEST_F(AddressBookFile, GivesEachLaterEntryWithARepeatedIdANewOne) {
+    const QString id = QStringLiteral("e621e1f8-c36c-495a-93fc-0c247a3e6e5f");
+    QJsonArray entries;
+    for (const QString& address : {litecoinAddress, legacyAddress, QStringLiteral("Mthird")}) {
+        QJsonObject entry = entryJson(QStringLiteral("named"), address);
+        entry.insert(QStringLiteral("id"), address == legacyAddress ? id.toUpper() : id);
+        entries.append(entry);
+    }
+    writeEntries(entries);
+
+    AddressBook book = AddressBook::load(path());
+    ASSERT_EQ(book.entries.size(), 3u);
+    EXPECT_EQ(book.entries[0].id, QUuid::fromString(id));
+    EXPECT_NE(book.entries[1].id, book.entries[0].id);
+    EXPECT_NE(book.entries[2].id, book.entries[0].id);
+    EXPECT_NE(book.entries[2].id, book.entries[1].id);
+
+    book.save(path());
+    EXPECT_EQ(AddressBook::load(path()), book);
+
+    const QUuid second = book.entries[1].id;
+    std::erase_if(book.entries, [&](const SavedAddress& entry) { return entry.matchesID(second); });
+    ASSERT_EQ(book.entries.size(), 2u);
+    EXPECT_EQ(book.entries[0].address, litecoinAddress);
+    EXPECT_EQ(book.entries[1].address, QStringLiteral("Mthird"));
+}
+
+TEST_F(AddressBookFile, WritesWhatItReadsBackEqual) {
+    AddressBook book;
+    const QDateTime now = QDateTime(QDate(2025, 3, 1), QTime(14, 2, 9, 750), Qt::UTC);
+    book.add(QStringLiteral("Caf\u00e9 \U0001F44D\U0001F3FD \u201cquoted\u201d \\ \"x\""),
+             litecoinAddress.toUpper(), Network::kesto, now, [](const QString&) {});
+    book.add(QStringLiteral("Shop"), legacyAddress, Network::litecoin, now.addYears(-30),
+             [](const QString&) {});
+    book.add(QStringLiteral("Shop"), litecoinAddress, Network::litecoin, now.addDays(1),
+             [](const QString&) {});
+    book.save(path());
+    EXPECT_EQ(AddressBook::load(path()), book);
+    book.save(path());
+    EXPECT_EQ(AddressBook::load(path()), book);
 }
 
 TEST(SavedAddress, ComparesNamesAsCanonicallyEquivalentText) {

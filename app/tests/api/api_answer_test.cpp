@@ -70,7 +70,7 @@ TEST_F(Answers, FailWithTheBridgesErrorTextOrTheGeneralMessage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
-        ScriptedAnswer answer{.status = c.status, .body = c.body};
+        ScriptedAnswer answer = ScriptedAnswer::bytes(c.status, c.body);
         if (!c.contentType.empty()) answer.headers = {{"Content-Type", c.contentType}};
         server->enqueue(answer);
         const auto error = thrownBy<APIError>(api.request<PegOutStatus>("api/pegout/t"));

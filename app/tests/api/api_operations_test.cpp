@@ -108,9 +108,9 @@ TEST_F(Operations, DepositAddressReturnsTheBridgesAddress) {
 }
 
 TEST_F(Operations, FetchTextReturnsATrimmedTextOfA200) {
-    server->enqueue(ScriptedAnswer{.status = 200, .body = " 0200aabb\r\n"});
+    server->enqueue(ScriptedAnswer::bytes(200, " 0200aabb\r\n"));
     EXPECT_EQ(resultOf(api.fetchText(server->url("api/tx/t/hex"))), "0200aabb");
-    server->enqueue(ScriptedAnswer{.status = 200, .body = ""});
+    server->enqueue(ScriptedAnswer::bytes(200, ""));
     EXPECT_EQ(resultOf(api.fetchText(server->url("api/tx/t/hex"))), "");
 }
 
@@ -121,13 +121,13 @@ TEST_F(Operations, FetchTextRefusesAnyOtherAnswerNamingTheHost) {
     } cases[] = {{201, "0200"}, {404, "0200"}, {500, ""}, {200, "02\xff\xfe"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
-        server->enqueue(ScriptedAnswer{.status = c.status, .body = c.body});
+        server->enqueue(ScriptedAnswer::bytes(c.status, c.body));
         EXPECT_EQ(apiFailure(api.fetchText(server->url("api/tx/t/hex"))),
                   std::pair(c.status, QString("127.0.0.1 doesn't have it")));
     }
     // The base plays no part: an http base doesn't stop it.
     API elsewhere(QUrl("http://bridge.invalid/"));
-    server->enqueue(ScriptedAnswer{.status = 200, .body = "0200"});
+    server->enqueue(ScriptedAnswer::bytes(200, "0200"));
     EXPECT_EQ(resultOf(elsewhere.fetchText(server->url("api/tx/t/hex"))), "0200");
 }
 

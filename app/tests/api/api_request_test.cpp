@@ -109,7 +109,7 @@ TEST(Requests, InterleaveAndKeepTheBaseTheyStartedWith) {
     HttpsTestServer first;
     HttpsTestServer second;
     ScriptedAnswer slow = ScriptedAnswer::json(200, R"({"status":"slow"})");
-    slow.delay = 500ms;
+    slow.delay = 2s;
     first.answer("/api/pegout/slow", slow);
     first.answer("/api/pegout/fast", ScriptedAnswer::json(200, R"({"status":"fast"})"));
     second.answer("/api/pegout/fast", ScriptedAnswer::json(200, R"({"status":"second"})"));
@@ -119,6 +119,7 @@ TEST(Requests, InterleaveAndKeepTheBaseTheyStartedWith) {
     EXPECT_EQ(resultOf(api.request<PegOutStatus>("api/pegout/fast")).status, "fast");
     api.setBase(second.url());
     EXPECT_EQ(resultOf(api.request<PegOutStatus>("api/pegout/fast")).status, "second");
+    EXPECT_FALSE(slowRequest.isReady());
     EXPECT_EQ(resultOf(std::move(slowRequest)).status, "slow");
     EXPECT_EQ(first.requests().size(), 2u);
     EXPECT_EQ(second.requests().size(), 1u);

@@ -42,18 +42,18 @@ TEST(Transport, AnAnswerThatDoesntComeInTimeFails) {
     EXPECT_EQ(error->message(), "Can't reach the bridge: the request timed out");
 }
 
+// An answer that keeps coming, a piece every 100 ms, outlasts the limit without tripping it.
 TEST(Transport, TheLimitIsForSilenceNotForTheWholeAnswer) {
     HttpsTestServer server;
-    API api(server.url(), 750ms);
+    API api(server.url(), 1500ms);
     // The first request pays for the handshake, which the limit also covers.
     server.enqueue(ScriptedAnswer::json(200, R"({"status":"pending"})"));
     resultOf(api.request<PegOutStatus>("api/pegout/t"));
 
-    ScriptedAnswer slow{.status = 200,
-                        .headers = {{"Content-Type", "application/json"}},
-                        .chunks = {R"({"sta)", R"(tus")", R"(:"pa)", R"(id"})"},
-                        .chunkDelay = 250ms};
-    server.enqueue(slow);
+    std::vector<std::string> pieces(20, " ");
+    pieces.front() = R"({"status":)";
+    pieces.back() = R"("paid"})";
+    server.enqueue(ScriptedAnswer::chunked("application/json", pieces, 100ms));
     EXPECT_EQ(resultOf(api.request<PegOutStatus>("api/pegout/t")).status, "paid");
 }
 
@@ -107,7 +107,7 @@ TEST(Transport, TheSchemeIsReadWithoutRegardToCase) {
 TEST(Transport, AMendedCertificateIsTriedAfreshWithoutCuttingRequestsInFlight) {
     HttpsTestServer other;
     ScriptedAnswer slow = ScriptedAnswer::json(200, R"({"status":"paid"})");
-    slow.delay = 800ms;
+    slow.delay = 2s;
     other.answer("/api/pegout/t", slow);
     API otherApi(other.url());
     QCoro::Task<PegOutStatus> inFlight = otherApi.request<PegOutStatus>("api/pegout/t");
@@ -120,6 +120,7 @@ TEST(Transport, AMendedCertificateIsTriedAfreshWithoutCuttingRequestsInFlight) {
 
     HttpsTestServer mended(Trust::trusted, port);
     mended.answer("/api/pegout/t", ScriptedAnswer::json(200, R"({"status":"pending"})"));
+    EXPECT_FALSE(inFlight.isReady());
     EXPECT_EQ(resultOf(std::move(inFlight)).status, "paid");
     EXPECT_EQ(resultOf(api.request<PegOutStatus>("api/pegout/t")).status, "pending");
 }

@@ -24,13 +24,6 @@ struct ReplyDelete {
 };
 using Reply = std::unique_ptr<QNetworkReply, ReplyDelete>;
 
-ScriptedAnswer eventStream(std::vector<std::string> chunks) {
-    return ScriptedAnswer{.status = 200,
-                          .headers = {{"Content-Type", "text/event-stream"}},
-                          .chunks = std::move(chunks),
-                          .staysOpen = true};
-}
-
 // Everything the reply has given so far.
 struct Received {
     explicit Received(QNetworkReply& reply) {
@@ -46,7 +39,7 @@ struct Received {
 
 TEST(TestServerStreams, CarryScriptedAndPushedChunksWhileOpen) {
     HttpsTestServer server;
-    server.answer("/api/events", eventStream({"data: one\n", ": keep-alive\n"}));
+    server.answer("/api/events", ScriptedAnswer::eventStream({"data: one\n", ": keep-alive\n"}));
     Reply reply(networkAccess().get(QNetworkRequest(server.url("api/events"))));
     Received received(*reply);
     ASSERT_TRUE(server.waitForOpenStreams(1, 10s));
@@ -71,7 +64,7 @@ TEST(TestServerStreams, CarryScriptedAndPushedChunksWhileOpen) {
 
 TEST(TestServerStreams, NoticeAClientThatHangsUp) {
     HttpsTestServer server;
-    server.answer("/api/events", eventStream({}));
+    server.answer("/api/events", ScriptedAnswer::eventStream({}));
     Reply reply(networkAccess().get(QNetworkRequest(server.url("api/events"))));
     ASSERT_TRUE(server.waitForOpenStreams(1, 10s));
     reply->abort();
@@ -80,7 +73,7 @@ TEST(TestServerStreams, NoticeAClientThatHangsUp) {
 
 TEST(TestServerStreams, EndWhenTheServerStops) {
     auto server = std::make_unique<HttpsTestServer>();
-    server->answer("/api/events", eventStream({"data: one\n"}));
+    server->answer("/api/events", ScriptedAnswer::eventStream({"data: one\n"}));
     Reply reply(networkAccess().get(QNetworkRequest(server->url("api/events"))));
     ASSERT_TRUE(server->waitForOpenStreams(1, 10s));
     server.reset();
@@ -89,8 +82,7 @@ TEST(TestServerStreams, EndWhenTheServerStops) {
 
 TEST(TestServerStreams, SendChunksAfterTheirDelayAndEnd) {
     HttpsTestServer server;
-    server.answer("/slow",
-                  ScriptedAnswer{.status = 200, .chunks = {"a", "b", "c"}, .chunkDelay = 100ms});
+    server.answer("/slow", ScriptedAnswer::chunked("", {"a", "b", "c"}, 100ms));
     Reply reply(networkAccess().get(QNetworkRequest(server.url("slow"))));
     Received received(*reply);
     ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 10'000));
@@ -100,8 +92,8 @@ TEST(TestServerStreams, SendChunksAfterTheirDelayAndEnd) {
 
 TEST(TestServerScripts, AnswerFromTheQueueFirstThenByPathAndRecordTheRequest) {
     HttpsTestServer server;
-    server.answer("/p", ScriptedAnswer{.status = 201, .body = "by path"});
-    server.enqueue(ScriptedAnswer{.status = 202, .body = "queued"});
+    server.answer("/p", ScriptedAnswer::bytes(201, "by path"));
+    server.enqueue(ScriptedAnswer::bytes(202, "queued"));
     QNetworkRequest post(server.url("p?x=1"));
     post.setRawHeader("X-Test", "yes");
     const std::pair<int, QByteArray> expected[] = {

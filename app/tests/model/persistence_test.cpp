@@ -154,7 +154,8 @@ TEST_F(SavedAddressDeletion, RemovesEveryEntryWithTheIdAndWritesTheFile) {
     book.entries = {entry(gone, "a"), entry(kept, "b"), entry(gone, "c")};
     book.save(AddressBook::fileURL());
     AppModel& m = startModel();
-    ASSERT_EQ(m.addressBook(), book);
+    // Loading gives a repeated id a new one; a book handed over may still repeat it.
+    m.setAddressBook(book);
 
     m.deleteSavedAddress(gone);
     const AddressBook expected{{entry(kept, "b")}};

@@ -74,6 +74,28 @@ ScriptedAnswer ScriptedAnswer::json(int status, std::string body) {
     return answer;
 }
 
+ScriptedAnswer ScriptedAnswer::bytes(int status, std::string body) {
+    ScriptedAnswer answer;
+    answer.status = status;
+    answer.body = std::move(body);
+    return answer;
+}
+
+ScriptedAnswer ScriptedAnswer::chunked(std::string contentType, std::vector<std::string> chunks,
+                                       std::chrono::milliseconds chunkDelay) {
+    ScriptedAnswer answer;
+    if (!contentType.empty()) answer.headers = {{"Content-Type", std::move(contentType)}};
+    answer.chunks = std::move(chunks);
+    answer.chunkDelay = chunkDelay;
+    return answer;
+}
+
+ScriptedAnswer ScriptedAnswer::eventStream(std::vector<std::string> chunks) {
+    ScriptedAnswer answer = chunked("text/event-stream", std::move(chunks), {});
+    answer.staysOpen = true;
+    return answer;
+}
+
 std::optional<std::string> RecordedRequest::header(const std::string& name) const {
     for (const auto& [key, value] : headers) {
         if (strcasecmp(key.c_str(), name.c_str()) == 0) return value;
@@ -148,7 +170,9 @@ void HttpsTestServer::State::serve(const httplib::Request& request, httplib::Res
     }
     response.set_chunked_content_provider(
         contentType, [this, answer, &request](size_t, httplib::DataSink& sink) {
-            if (sendChunks(answer, request, sink)) sink.done();
+            // The library calls a provider again until it is done; false drops the connection.
+            if (!sendChunks(answer, request, sink)) return false;
+            sink.done();
             return true;
         });
 }

@@ -36,6 +36,14 @@ struct ScriptedAnswer {
 
     // A whole answer with "Content-Type: application/json".
     static ScriptedAnswer json(int status, std::string body);
+    // A whole answer without a Content-Type.
+    static ScriptedAnswer bytes(int status, std::string body);
+    // A 200 whose body goes out in `chunks`, each after `chunkDelay`; no Content-Type when
+    // `contentType` is empty.
+    static ScriptedAnswer chunked(std::string contentType, std::vector<std::string> chunks,
+                                  std::chrono::milliseconds chunkDelay);
+    // A 200 "text/event-stream" that sends `chunks` and then stays open.
+    static ScriptedAnswer eventStream(std::vector<std::string> chunks);
 };
 
 // One request as the server received it.

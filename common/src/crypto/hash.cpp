@@ -4,6 +4,7 @@
 #include <openssl/hmac.h>
 
 #include <cstdlib>
+#include <memory>
 
 namespace kesto {
 namespace {
@@ -28,26 +29,45 @@ const EVP_MD* md_ripemd160() {
     return md;
 }
 
+struct ContextFree {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+
+// One context per thread and digest, reused: making one for every digest costs more than
+// hashing a public key.
 template <std::size_t N>
 std::array<std::uint8_t, N> digest(const EVP_MD* md, ByteView data) {
+    thread_local const std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
     std::array<std::uint8_t, N> out;
     unsigned int length = 0;
-    if (EVP_Digest(data.data(), data.size(), out.data(), &length, md, nullptr) != 1 || length != N)
+    if (!context || EVP_DigestInit_ex2(context.get(), md, nullptr) != 1 ||
+        EVP_DigestUpdate(context.get(), data.data(), data.size()) != 1 ||
+        EVP_DigestFinal_ex(context.get(), out.data(), &length) != 1 || length != N)
         std::abort();
     return out;
 }
 
 }  // namespace
 
-Hash256 sha256(ByteView data) { return digest<32>(md_sha256(), data); }
+Hash256 sha256(ByteView data) {
+    return digest<32>(md_sha256(), data);
+}
 
-Hash256 sha256d(ByteView data) { return sha256(sha256(data)); }
+Hash256 sha256d(ByteView data) {
+    return sha256(sha256(data));
+}
 
-Hash512 sha512(ByteView data) { return digest<64>(md_sha512(), data); }
+Hash512 sha512(ByteView data) {
+    return digest<64>(md_sha512(), data);
+}
 
-Hash160 ripemd160(ByteView data) { return digest<20>(md_ripemd160(), data); }
+Hash160 ripemd160(ByteView data) {
+    return digest<20>(md_ripemd160(), data);
+}
 
-Hash160 hash160(ByteView data) { return ripemd160(sha256(data)); }
+Hash160 hash160(ByteView data) {
+    return ripemd160(sha256(data));
+}
 
 Hash256 tagged_hash(std::string_view tag, ByteView data) {
     const Hash256 tag_hash =
@@ -67,12 +87,14 @@ SecretArray<64> hmac_sha512(ByteView key, ByteView data) {
 }
 
 Sha256::Sha256() : context_(EVP_MD_CTX_new()) {
-    if (context_ == nullptr || EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(context_), md_sha256(),
-                                                 nullptr) != 1)
+    if (context_ == nullptr ||
+        EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(context_), md_sha256(), nullptr) != 1)
         std::abort();
 }
 
-Sha256::~Sha256() { EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(context_)); }
+Sha256::~Sha256() {
+    EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(context_));
+}
 
 Sha256& Sha256::write(ByteView data) {
     if (EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(context_), data.data(), data.size()) != 1)

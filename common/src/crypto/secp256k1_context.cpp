@@ -1,9 +1,8 @@
 #include "crypto/secp256k1_context.h"
 
-#include <sys/random.h>
-
 #include <cstdlib>
 
+#include "crypto/random.h"
 #include "secret/secret_array.h"
 
 namespace kesto {
@@ -15,7 +14,7 @@ secp256k1_context* make_context() {
     // Blinding makes signing timings independent of the key even if the library's own
     // constant-time care were to fall short.
     SecretArray<32> seed;
-    if (getrandom(seed.data(), seed.size(), 0) != static_cast<ssize_t>(seed.size())) std::abort();
+    if (!fill_random(seed.span())) std::abort();
     if (secp256k1_context_randomize(context, seed.data()) != 1) std::abort();
     return context;
 }

@@ -1,6 +1,8 @@
 #include "encoding/base58.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "crypto/hash.h"
 
@@ -14,29 +16,51 @@ int alphabet_index(char c) {
     return at == std::string_view::npos ? -1 : static_cast<int>(at);
 }
 
+// 58^5, the largest power of 58 below 2^32: the number is held in limbs of five digits each.
+constexpr std::uint64_t limb_base = 58ull * 58 * 58 * 58 * 58;
+constexpr int digits_per_limb = 5;
+
 template <typename Text>
 Text encode(std::span<const std::uint8_t> bytes) {
     std::size_t zeros = 0;
     while (zeros < bytes.size() && bytes[zeros] == 0) ++zeros;
-    // log(256) / log(58) < 1.38: enough base-58 digits for the rest.
-    SecureBytes digits((bytes.size() - zeros) * 138 / 100 + 1, 0);
+    const std::span<const std::uint8_t> rest = bytes.subspan(zeros);
+    // log(256) / log(58) < 1.38: enough base-58 digits for the rest.  Limbs, least
+    // significant first, may hold a secret (a WIF's), so they are wiped.
+    std::vector<std::uint32_t, WipingAllocator<std::uint32_t>> limbs(
+        (rest.size() * 138 / 100) / digits_per_limb + 2, 0);
     std::size_t used = 0;
-    for (std::size_t i = zeros; i < bytes.size(); ++i) {
-        unsigned carry = bytes[i];
+    // Four bytes at a time: a limb times 2^32 plus a carry stays below 2^64.
+    std::size_t i = 0;
+    const std::size_t head = rest.size() % 4;
+    while (i < rest.size()) {
+        const std::size_t take = i == 0 && head != 0 ? head : 4;
+        std::uint64_t carry = 0;
+        for (std::size_t k = 0; k < take; ++k) carry = carry << 8 | rest[i + k];
+        const int shift = static_cast<int>(8 * take);
+        i += take;
         std::size_t j = 0;
-        for (auto it = digits.rbegin(); (carry != 0 || j < used) && it != digits.rend(); ++it, ++j) {
-            carry += 256u * *it;
-            *it = static_cast<std::uint8_t>(carry % 58);
-            carry /= 58;
+        for (; j < used || carry != 0; ++j) {
+            const std::uint64_t value = (static_cast<std::uint64_t>(limbs[j]) << shift) + carry;
+            limbs[j] = static_cast<std::uint32_t>(value % limb_base);
+            carry = value / limb_base;
         }
         used = j;
     }
-    auto first = digits.begin() + static_cast<std::ptrdiff_t>(digits.size() - used);
-    while (first != digits.end() && *first == 0) ++first;
+    SecureBytes digits;
+    digits.reserve(used * digits_per_limb);
+    for (std::size_t j = 0; j < used; ++j) {
+        std::uint32_t limb = limbs[j];
+        for (int k = 0; k < digits_per_limb; ++k) {
+            digits.push_back(static_cast<std::uint8_t>(limb % 58));
+            limb /= 58;
+        }
+    }
+    while (!digits.empty() && digits.back() == 0) digits.pop_back();
     Text out;
-    out.reserve(zeros + used);
-    for (std::size_t i = 0; i < zeros; ++i) out.push_back('1');
-    for (auto it = first; it != digits.end(); ++it) out.push_back(alphabet[*it]);
+    out.reserve(zeros + digits.size());
+    for (std::size_t k = 0; k < zeros; ++k) out.push_back('1');
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it) out.push_back(alphabet[*it]);
     return out;
 }
 
@@ -50,7 +74,9 @@ Text encode_check(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-std::string base58_encode(std::span<const std::uint8_t> bytes) { return encode<std::string>(bytes); }
+std::string base58_encode(std::span<const std::uint8_t> bytes) {
+    return encode<std::string>(bytes);
+}
 
 SecureText base58_encode_secret(std::span<const std::uint8_t> bytes) {
     return encode<SecureText>(bytes);

@@ -13,7 +13,7 @@ namespace kesto {
 // goes away.  Copies are secrets of their own and are zeroed in turn.
 template <std::size_t N>
 class SecretArray {
-public:
+  public:
     SecretArray() noexcept : bytes_{} {}
     explicit SecretArray(std::span<const std::uint8_t, N> bytes) noexcept {
         for (std::size_t i = 0; i < N; ++i) bytes_[i] = bytes[i];
@@ -31,11 +31,12 @@ public:
     std::span<const std::uint8_t, N> span() const noexcept { return bytes_; }
     operator std::span<const std::uint8_t>() const noexcept { return bytes_; }
 
+    // In constant time, so that comparing secrets tells nothing of where they differ.
     friend bool operator==(const SecretArray& a, const SecretArray& b) noexcept {
-        return a.bytes_ == b.bytes_;
+        return equal_in_constant_time(a.bytes_.data(), b.bytes_.data(), N);
     }
 
-private:
+  private:
     std::array<std::uint8_t, N> bytes_;
 };
 

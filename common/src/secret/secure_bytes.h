@@ -15,7 +15,7 @@ using SecureBytes = std::vector<std::uint8_t, WipingAllocator<std::uint8_t>>;
 // Text that held a secret (a passphrase, a WIF text, an answer).  std::string keeps short
 // texts inside the object where no allocator sees them, so secrets live in a vector instead.
 class SecureText {
-public:
+  public:
     SecureText() = default;
     explicit SecureText(std::string_view text) : chars_(text.begin(), text.end()) {}
 
@@ -35,10 +35,11 @@ public:
     }
 
     friend bool operator==(const SecureText& a, const SecureText& b) noexcept {
-        return a.view() == b.view();
+        return a.size() == b.size() &&
+               equal_in_constant_time(a.chars_.data(), b.chars_.data(), a.size());
     }
 
-private:
+  private:
     std::vector<char, WipingAllocator<char>> chars_;
 };
 

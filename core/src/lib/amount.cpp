@@ -1,18 +1,13 @@
 #include "lib/amount.h"
 
 #include <algorithm>
-#include <charconv>
 
+#include "encoding/decimal.h"
+#include "lib/messages.h"
 #include "lib/text.h"
 
 namespace dwc {
 namespace {
-
-namespace message {
-constexpr const char* bad_form = "enter an amount like 0.025";
-constexpr const char* over_cap = "more than 84 million LTC";
-constexpr const char* too_large = "amount too large";
-}  // namespace message
 
 constexpr std::uint64_t litoshis_per_ltc = 100'000'000;
 constexpr std::size_t max_digits = 8;
@@ -34,17 +29,17 @@ kesto::Result<std::uint64_t> parse_ltc(std::string_view text) {
     const std::string_view t = trim_white_space(text);
     const std::size_t point = t.find('.');
     const std::string_view whole = t.substr(0, point);
-    if (!is_digits(whole)) return kesto::Failure{message::bad_form};
+    if (!is_digits(whole)) return kesto::Failure{message::amount_form};
     std::uint64_t fraction = 0;
     if (point != std::string_view::npos) {
         const std::string_view digits = t.substr(point + 1);
-        if (!is_digits(digits)) return kesto::Failure{message::bad_form};
+        if (!is_digits(digits)) return kesto::Failure{message::amount_form};
         fraction = read_digits(digits);
         for (std::size_t i = digits.size(); i < max_digits; ++i) fraction *= 10;
     }
     // At most 99,999,999.99999999 LTC: no overflow before the cap is checked.
     const std::uint64_t litoshis = read_digits(whole) * litoshis_per_ltc + fraction;
-    if (litoshis > max_litoshis) return kesto::Failure{message::over_cap};
+    if (litoshis > max_litoshis) return kesto::Failure{message::over_amount_cap};
     return litoshis;
 }
 
@@ -53,7 +48,8 @@ std::string format_ltc(std::uint64_t litoshis) {
     std::uint64_t rest = litoshis % litoshis_per_ltc;
     if (rest == 0) return out;
     std::string digits(max_digits, '0');
-    for (std::size_t i = max_digits; i-- > 0; rest /= 10) digits[i] = static_cast<char>('0' + rest % 10);
+    for (std::size_t i = max_digits; i-- > 0; rest /= 10)
+        digits[i] = static_cast<char>('0' + rest % 10);
     digits.erase(digits.find_last_not_of('0') + 1);
     out.push_back('.');
     out += digits;
@@ -61,9 +57,9 @@ std::string format_ltc(std::uint64_t litoshis) {
 }
 
 std::string group_thousands(std::uint64_t value) {
-    char digits[20];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    const std::size_t count = static_cast<std::size_t>(end - digits);
+    const kesto::Decimal decimal(value);
+    const std::string_view digits = decimal.view();
+    const std::size_t count = digits.size();
     std::string out;
     out.reserve(count + count / 3);
     for (std::size_t i = 0; i < count; ++i) {
@@ -72,7 +68,5 @@ std::string group_thousands(std::uint64_t value) {
     }
     return out;
 }
-
-std::string amount_too_large() { return message::too_large; }
 
 }  // namespace dwc

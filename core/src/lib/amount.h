@@ -23,7 +23,4 @@ std::string format_ltc(std::uint64_t litoshis);
 // Decimal with "," between groups of three digits ("1,234,567").
 std::string group_thousands(std::uint64_t value);
 
-// The failure text of a sum or product of amounts that does not fit in 64 bits.
-std::string amount_too_large();
-
 }  // namespace dwc

@@ -2,16 +2,11 @@
 
 #include "crypto/hash.h"
 #include "encoding/hex.h"
+#include "lib/messages.h"
 #include "lib/script.h"
 
 namespace dwc {
 namespace {
-
-namespace message {
-constexpr const char* invalid_signer_set = "invalid signer set";
-constexpr const char* signer_key_not_hex = "signer key is not hex";
-constexpr const char* signer_keys_compressed = "signer keys must be compressed";
-}  // namespace message
 
 constexpr std::uint8_t op_0 = 0x50;  // OP_m is op_0 + m for m from 1 to 16
 constexpr std::uint8_t op_drop = 0x75;
@@ -42,7 +37,7 @@ kesto::Result<std::vector<std::uint8_t>> multisig(const Signers& signers) {
 }
 
 kesto::Result<std::vector<std::uint8_t>> deposit_redeem_script(const Destination& depositor,
-                                                              const Signers& signers) {
+                                                               const Signers& signers) {
     auto keys = multisig(signers);
     if (!keys) return keys.failure();
     std::vector<std::uint8_t> tag{depositor.kind()};

@@ -5,43 +5,23 @@
 #include "crypto/hash.h"
 #include "encoding/base58.h"
 #include "encoding/bech32.h"
+#include "lib/messages.h"
 #include "lib/text.h"
 
 namespace dwc {
 namespace {
 
-namespace message {
-constexpr const char* unknown_kind = "unknown address kind";
-constexpr const char* wrong_program_length = "wrong program length for the address kind";
-constexpr const char* too_short = "too short";
-constexpr const char* not_base58 = "not base58";
-constexpr const char* invalid_character_prefix = "invalid character ";
-constexpr const char* checksum_mismatch = "checksum mismatch: check for a typo";
-constexpr const char* mixed_case = "mixed-case address";
-constexpr const char* not_valid_address = "not a valid address";
-constexpr const char* different_network = "address is for a different network";
-constexpr const char* invalid_address_character = "invalid character in address";
-constexpr const char* invalid_padding = "invalid padding";
-constexpr const char* unsupported_segwit = "unsupported SegWit address";
-constexpr const char* mweb = "MWEB addresses aren't supported; use an ltc1 address";
-constexpr const char* not_an_address = "not an address";
-constexpr const char* old_p2sh =
-    "this is the old 3... form of a P2SH address, which is also a Bitcoin address; use the M... form";
-}  // namespace message
-
-std::string invalid_character(char c) {
-    std::string out = message::invalid_character_prefix;
-    out.push_back('"');
-    out.push_back(c);
-    out.push_back('"');
-    return out;
+std::size_t program_length(std::uint8_t kind) {
+    return kind <= Destination::p2wpkh ? 20 : 32;
 }
 
-std::size_t program_length(std::uint8_t kind) { return kind <= Destination::p2wpkh ? 20 : 32; }
+bool is_ascii_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::size_t leading_letters(std::string_view t) {
     std::size_t count = 0;
@@ -72,9 +52,11 @@ bool has_bech32_shape(std::string_view t) {
 
 }  // namespace
 
-kesto::Result<Destination> Destination::make(std::uint8_t kind, std::span<const std::uint8_t> program) {
-    if (kind > p2tr) return kesto::Failure{message::unknown_kind};
-    if (program.size() != program_length(kind)) return kesto::Failure{message::wrong_program_length};
+kesto::Result<Destination> Destination::make(std::uint8_t kind,
+                                             std::span<const std::uint8_t> program) {
+    if (kind > p2tr) return kesto::Failure{message::unknown_address_kind};
+    if (program.size() != program_length(kind))
+        return kesto::Failure{message::wrong_program_length};
     return Destination(kind, std::vector<std::uint8_t>(program.begin(), program.end()));
 }
 
@@ -127,7 +109,8 @@ kesto::Result<Base58Check> base58check_decode(std::string_view text) {
     auto decoded = kesto::base58_decode(t);
     if (const auto* bad = std::get_if<kesto::Base58BadCharacter>(&decoded)) {
         const char c = t[bad->offset];
-        if (static_cast<unsigned char>(c) < 0x80) return kesto::Failure{invalid_character(c)};
+        if (static_cast<unsigned char>(c) < 0x80)
+            return kesto::Failure{message::invalid_character(c)};
         return kesto::Failure{message::not_base58};
     }
     const kesto::SecureBytes& bytes = std::get<kesto::SecureBytes>(decoded);
@@ -176,7 +159,8 @@ kesto::Result<SegwitProgram> segwit_decode(std::string_view text, std::string_vi
     const auto groups = std::span<const std::uint8_t>(values).subspan(1, values.size() - 7);
     auto program = kesto::bech32::convert_bits(groups, 5, 8, false);
     if (!program) return kesto::Failure{message::invalid_padding};
-    if (program->size() < 2 || program->size() > 40) return kesto::Failure{message::not_valid_address};
+    if (program->size() < 2 || program->size() > 40)
+        return kesto::Failure{message::not_valid_address};
     return SegwitProgram{version, std::move(*program)};
 }
 

@@ -6,7 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/records.h"
+#include "lib/versions.h"
+#include "secret/secure_bytes.h"
 #include "util/result.h"
 
 namespace dwc {
@@ -14,7 +15,7 @@ namespace dwc {
 // What an output pays to: a kind and its hash or witness program, whose length the kind
 // fixes.  Only make() builds one, so kind and length always agree.
 class Destination {
-public:
+  public:
     // The kinds, as the decodeAddress answer numbers them.
     static constexpr std::uint8_t p2pkh = 0;   // 20 bytes, Base58Check with `p2pkh`
     static constexpr std::uint8_t p2sh = 1;    // 20 bytes, Base58Check with `p2sh`
@@ -24,7 +25,8 @@ public:
 
     // Returns: the destination holding a copy of the program; "unknown address kind"
     //          (kind 5 or more) or "wrong program length for the address kind".
-    static kesto::Result<Destination> make(std::uint8_t kind, std::span<const std::uint8_t> program);
+    static kesto::Result<Destination> make(std::uint8_t kind,
+                                           std::span<const std::uint8_t> program);
 
     std::uint8_t kind() const noexcept { return kind_; }
     const std::vector<std::uint8_t>& program() const noexcept { return program_; }
@@ -36,7 +38,7 @@ public:
 
     friend bool operator==(const Destination&, const Destination&) = default;
 
-private:
+  private:
     Destination(std::uint8_t kind, std::vector<std::uint8_t> program)
         : kind_(kind), program_(std::move(program)) {}
 

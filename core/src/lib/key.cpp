@@ -1,42 +1,18 @@
 #include "lib/key.h"
 
-#include <sys/random.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <secp256k1.h>
 
 #include "crypto/hash.h"
+#include "crypto/random.h"
 #include "crypto/secp256k1_context.h"
 #include "encoding/base58.h"
 #include "encoding/hex.h"
+#include "lib/messages.h"
 #include "lib/text.h"
 
 namespace dwc {
 namespace {
-
-namespace message {
-constexpr const char* wrong_length = "a private key is 32 bytes";
-constexpr const char* out_of_range = "not a valid private key";
-constexpr const char* uncompressed_wif = "this is an uncompressed-key WIF; export a compressed one";
-constexpr const char* not_a_private_key = "not a private key";
-constexpr const char* not_hex = "not hex";
-constexpr const char* key_not_hex = "key is not hex";
-constexpr const char* no_randomness = "the operating system's random source failed";
-}  // namespace message
-
-bool fill_random(kesto::SecretArray<32>& out) {
-    std::size_t filled = 0;
-    while (filled < out.size()) {
-        const ssize_t got = getrandom(out.data() + filled, out.size() - filled, 0);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        filled += static_cast<std::size_t>(got);
-    }
-    return true;
-}
 
 // k*G; the library clears its own copy of the scalar.
 secp256k1_pubkey public_point(const kesto::SecretArray<32>& secret) {
@@ -58,10 +34,10 @@ std::array<std::uint8_t, N> serialize(const secp256k1_pubkey& point, unsigned fl
 }  // namespace
 
 kesto::Result<Key> Key::from_bytes(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() != 32) return kesto::Failure{message::wrong_length};
+    if (bytes.size() != 32) return kesto::Failure{message::private_key_length};
     // Verifies 0 < k < n.
     if (secp256k1_ec_seckey_verify(kesto::secp256k1_ctx(), bytes.data()) != 1)
-        return kesto::Failure{message::out_of_range};
+        return kesto::Failure{message::invalid_private_key};
     return Key(bytes.first<32>());
 }
 
@@ -83,7 +59,7 @@ kesto::Result<Key> Key::parse(std::string_view text) {
 kesto::Result<Key> Key::generate() {
     kesto::SecretArray<32> draw;
     for (;;) {
-        if (!fill_random(draw)) return kesto::Failure{message::no_randomness};
+        if (!kesto::fill_random(draw.span())) return kesto::Failure{message::no_randomness};
         // Draws of zero or not below n are discarded, so every valid key is equally likely.
         if (secp256k1_ec_seckey_verify(kesto::secp256k1_ctx(), draw.data()) == 1)
             return Key(draw.span());
@@ -116,12 +92,6 @@ kesto::Result<Key> key_from_hex(std::string_view text) {
     const auto bytes = kesto::hex_decode_secret(text);
     if (!bytes) return kesto::Failure{message::key_not_hex};
     return Key::from_bytes(*bytes);
-}
-
-kesto::Result<std::vector<std::uint8_t>> unhex(std::string_view text) {
-    auto bytes = kesto::hex_decode(text);
-    if (!bytes) return kesto::Failure{message::not_hex};
-    return std::move(*bytes);
 }
 
 }  // namespace dwc

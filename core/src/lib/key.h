@@ -56,8 +56,4 @@ private:
 // from_bytes.
 kesto::Result<Key> key_from_hex(std::string_view text);
 
-// Hex digits of either case, an even number of them (the empty text gives no bytes).
-// Returns: the bytes, or "not hex".
-kesto::Result<std::vector<std::uint8_t>> unhex(std::string_view text);
-
 }  // namespace dwc

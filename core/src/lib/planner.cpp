@@ -6,8 +6,11 @@
 #include <utility>
 
 #include "crypto/hash.h"
+#include "encoding/compact_size.h"
 #include "encoding/hex.h"
 #include "lib/amount.h"
+#include "lib/messages.h"
+#include "lib/policy.h"
 #include "lib/script.h"
 #include "lib/sighash.h"
 #include "lib/signing.h"
@@ -16,63 +19,12 @@
 namespace dwc {
 namespace {
 
-constexpr std::uint64_t dust_threshold = 5'460;
-constexpr std::uint64_t fee_cap = 250'000;
 constexpr std::int64_t confirmations_examined = 5;
-constexpr std::uint32_t plan_version = 2;
-constexpr std::uint32_t plan_sequence = 0xFFFFFFFD;
 constexpr std::uint64_t plain_bytes_per_input = 41;
 constexpr std::uint64_t witness_bytes_per_input = 109;
 constexpr std::uint64_t fixed_plain_bytes = 9;
 constexpr std::uint64_t fixed_witness_bytes = 2;
 constexpr std::uint64_t u64_max = std::numeric_limits<std::uint64_t>::max();
-
-std::string coin_text(std::string_view txid, std::uint32_t vout) {
-    std::string text(txid);
-    text += ':';
-    text += std::to_string(vout);
-    return text;
-}
-
-std::string smallest_payment() {
-    return "the smallest payment on Litecoin is " + group_thousands(dust_threshold) +
-           " litoshis (" + format_ltc(dust_threshold) + " LTC)";
-}
-constexpr const char* smallest_payment_at_rate_zero = "the smallest payment is 1 litoshi";
-constexpr const char* not_p2wpkh = "the wallet pays from a native SegWit (P2WPKH) address";
-std::string bad_value(std::string_view txid, std::uint32_t vout) {
-    return "bad value for " + coin_text(txid, vout);
-}
-std::string listed_twice(std::string_view txid, std::uint32_t vout) {
-    return "coin " + coin_text(txid, vout) + " is listed twice";
-}
-std::string no_transaction(std::string_view txid) {
-    return "no transaction " + std::string(txid);
-}
-constexpr const char* not_hex = "not hex";
-std::string wrong_transaction(std::string_view txid) {
-    return "the server sent the wrong transaction for " + std::string(txid);
-}
-std::string no_output(std::string_view txid, std::uint32_t vout) {
-    return "transaction " + std::string(txid) + " has no output " + std::to_string(vout);
-}
-std::string not_yours(std::string_view txid, std::uint32_t vout) {
-    return "output " + coin_text(txid, vout) + " is not yours";
-}
-std::string not_enough(std::uint64_t have, std::uint64_t need) {
-    return "not enough confirmed LTC: have " + format_ltc(have) + ", need " + format_ltc(need) +
-           " including the fee";
-}
-std::string fee_too_high(std::uint64_t fee) {
-    return "the fee would be " + format_ltc(fee) + " LTC; refusing to sign";
-}
-constexpr const char* not_the_plans_key = "this key does not own the plan's inputs";
-constexpr const char* outputs_differ =
-    "the signed transaction differs from the one reviewed; nothing was sent";
-
-std::uint64_t compact_size_length(std::uint64_t value) {
-    return value < 253 ? 1 : value < 65'536 ? 3 : 5;
-}
 
 // A listed value: white space around it, empty for 0, an optional "+", decimal digits.
 std::optional<std::uint64_t> read_listed_value(std::string_view text) {
@@ -161,21 +113,21 @@ std::vector<TxOut> Plan::outputs() const {
 
 kesto::Result<Prevout> FundingTransactions::check(std::string_view txid, std::uint32_t vout) {
     auto entry = raw_txs_.find(std::string(txid));
-    if (entry == raw_txs_.end()) return kesto::Failure{no_transaction(txid)};
+    if (entry == raw_txs_.end()) return kesto::Failure{message::no_transaction(txid)};
     const std::string_view key = entry->first;
 
     auto proven = proven_.find(key);
     if (proven == proven_.end()) {
-        auto raw = unhex(entry->second);
-        if (!raw) return kesto::Failure{not_hex};
+        auto raw = kesto::hex_decode(entry->second);
+        if (!raw) return kesto::Failure{message::not_hex};
         auto parsed = parse_transaction(*raw);
         if (!parsed) return parsed.failure();
         if (txid_of_plain(parsed->plain).hex() != txid)
-            return kesto::Failure{wrong_transaction(txid)};
+            return kesto::Failure{message::wrong_transaction(txid)};
         proven = proven_.emplace(key, std::move(parsed->tx)).first;
     }
     const Transaction& funding = proven->second;
-    if (vout >= funding.outputs.size()) return kesto::Failure{no_output(txid, vout)};
+    if (vout >= funding.outputs.size()) return kesto::Failure{message::no_output(txid, vout)};
     const TxOut& output = funding.outputs[vout];
     return Prevout{*Txid::from_hex(txid), output.value, output.script};
 }
@@ -191,27 +143,29 @@ kesto::Result<Prevout> check_prevouts(std::string_view txid, std::uint32_t vout,
     return funding.check(txid, vout);
 }
 
-kesto::Result<void> check_signed_matches(ByteView signed_tx, std::string_view unsigned_hex) {
+kesto::Result<Txid> check_signed_matches(ByteView signed_tx, std::string_view unsigned_hex) {
     auto signed_parsed = parse_transaction(signed_tx);
     if (!signed_parsed) return signed_parsed.failure();
-    auto unsigned_bytes = unhex(unsigned_hex);
-    if (!unsigned_bytes) return kesto::Failure{not_hex};
+    auto unsigned_bytes = kesto::hex_decode(unsigned_hex);
+    if (!unsigned_bytes) return kesto::Failure{message::not_hex};
     auto unsigned_parsed = parse_transaction(*unsigned_bytes);
     if (!unsigned_parsed) return unsigned_parsed.failure();
     if (signed_parsed->tx.outputs != unsigned_parsed->tx.outputs)
-        return kesto::Failure{outputs_differ};
-    return {};
+        return kesto::Failure{message::outputs_differ};
+    return txid_of_plain(signed_parsed->plain);
 }
 
 kesto::Result<Plan> plan_payment(ByteView from_script, const std::vector<Utxo>& coins,
                                  const RawTxs& raw_txs, ByteView to_script, std::uint64_t amount,
                                  const std::optional<Bytes>& data, std::uint64_t fee_rate) {
-    const std::uint64_t threshold = fee_rate > 0 ? dust_threshold : 1;
-    if (fee_rate > 0 && amount < dust_threshold) return kesto::Failure{smallest_payment()};
-    if (fee_rate == 0 && amount == 0) return kesto::Failure{smallest_payment_at_rate_zero};
+    const std::uint64_t threshold = fee_rate > 0 ? policy::dust_limit : 1;
+    if (fee_rate > 0 && amount < policy::dust_limit)
+        return kesto::Failure{message::smallest_payment()};
+    if (fee_rate == 0 && amount == 0) return kesto::Failure{message::smallest_payment_at_rate_zero};
 
     const auto from = script_destination(from_script);
-    if (!from || from->kind() != Destination::p2wpkh) return kesto::Failure{not_p2wpkh};
+    if (!from || from->kind() != Destination::p2wpkh)
+        return kesto::Failure{message::pays_from_p2wpkh};
 
     // Usable coins in request order; a coin listed twice would be counted twice.  The walk
     // stops at the first bad value; the repeats among the coins before it, and then that coin
@@ -238,19 +192,19 @@ kesto::Result<Plan> plan_payment(ByteView from_script, const std::vector<Utxo>& 
         if (k + fetch_ahead < candidates.size()) seen.prefetch(candidates[k + fetch_ahead].hash);
         const Utxo& coin = coins[candidates[k].position];
         if (!seen.insert(candidates[k].position, candidates[k].hash))
-            return kesto::Failure{listed_twice(coin.txid, coin.vout)};
+            return kesto::Failure{message::listed_twice(coin.txid, coin.vout)};
     }
     if (bad) {
         const Utxo& coin = coins[*bad];
         if (!seen.insert(*bad, coin_hash(coin)))
-            return kesto::Failure{listed_twice(coin.txid, coin.vout)};
-        return kesto::Failure{bad_value(coin.txid, coin.vout)};
+            return kesto::Failure{message::listed_twice(coin.txid, coin.vout)};
+        return kesto::Failure{message::bad_value(coin.txid, coin.vout)};
     }
     // A heap yields the order of a full sort without paying for it when few coins are taken.
     std::make_heap(candidates.begin(), candidates.end(), tried_after);
 
     Transaction tx;
-    tx.version = plan_version;
+    tx.version = policy::tx_version;
     tx.locktime = 0;
     tx.outputs.push_back(TxOut{amount, Bytes(to_script.begin(), to_script.end())});
     if (data) {
@@ -265,13 +219,14 @@ kesto::Result<Plan> plan_payment(ByteView from_script, const std::vector<Utxo>& 
     // The estimate always counts a change output, also when none is made.
     std::uint64_t outputs_bytes = 0;
     for (const TxOut& output : tx.outputs)
-        outputs_bytes += 8 + compact_size_length(output.script.size()) + output.script.size();
+        outputs_bytes +=
+            8 + kesto::compact_size_length(output.script.size()) + output.script.size();
     outputs_bytes +=
-        8 + compact_size_length(change_output.script.size()) + change_output.script.size();
+        8 + kesto::compact_size_length(change_output.script.size()) + change_output.script.size();
     const std::uint64_t estimation_outputs = tx.outputs.size() + 1;
     const auto virtual_size = [&](std::uint64_t inputs) {
         const std::uint64_t base = fixed_plain_bytes + plain_bytes_per_input * inputs +
-                                   compact_size_length(estimation_outputs) + outputs_bytes;
+                                   kesto::compact_size_length(estimation_outputs) + outputs_bytes;
         const std::uint64_t witness = fixed_witness_bytes + witness_bytes_per_input * inputs;
         return base + (witness + 3) / 4;
     };
@@ -288,23 +243,23 @@ kesto::Result<Plan> plan_payment(ByteView from_script, const std::vector<Utxo>& 
         if (!prevout) return prevout.failure();
         if (!std::equal(prevout->script.begin(), prevout->script.end(), from_script.begin(),
                         from_script.end()))
-            return kesto::Failure{not_yours(coin.txid, coin.vout)};
+            return kesto::Failure{message::not_yours(coin.txid, coin.vout)};
         if (coin.confirmations <= confirmations_examined &&
             pays_witness_v8_first(*funding.find(coin.txid)))
             continue;
 
         TxIn input;
         input.previous = OutPoint{prevout->txid, coin.vout};
-        input.sequence = plan_sequence;
+        input.sequence = policy::input_sequence;
         input.spent_value = prevout->value;
         input.spent_script = std::move(prevout->script);
         tx.inputs.push_back(std::move(input));
-        if (total_in > u64_max - prevout->value) return kesto::Failure{amount_too_large()};
+        if (total_in > u64_max - prevout->value) return kesto::Failure{message::amount_too_large};
         total_in += prevout->value;
 
         const std::uint64_t vsize = virtual_size(tx.inputs.size());
         if (fee_rate > 0) {
-            if (fee_rate > u64_max / vsize) return kesto::Failure{amount_too_large()};
+            if (fee_rate > u64_max / vsize) return kesto::Failure{message::amount_too_large};
             fee = vsize * fee_rate;
         } else {
             fee = std::max<std::uint64_t>(vsize / 1000, 1);
@@ -314,7 +269,7 @@ kesto::Result<Plan> plan_payment(ByteView from_script, const std::vector<Utxo>& 
 
     if (!covered()) {
         const std::uint64_t need = amount <= u64_max - fee ? amount + fee : u64_max;
-        return kesto::Failure{not_enough(total_in, need)};
+        return kesto::Failure{message::not_enough(total_in, need)};
     }
     const std::uint64_t change = total_in - amount - fee;
     if (change >= threshold) {
@@ -322,7 +277,7 @@ kesto::Result<Plan> plan_payment(ByteView from_script, const std::vector<Utxo>& 
     } else {
         fee = total_in - amount;
     }
-    if (fee > fee_cap) return kesto::Failure{fee_too_high(fee)};
+    if (fee > policy::fee_cap) return kesto::Failure{message::fee_too_high(fee)};
 
     Plan plan;
     plan.unsigned_hex = kesto::hex_encode(encode_tx(tx));
@@ -338,7 +293,7 @@ kesto::Result<SignedTx> sign_plan(const Key& key, const Plan& plan) {
     const auto public_key = key.public_key();
     const kesto::Hash160 key_hash = kesto::hash160(public_key);
     if (Destination::make(Destination::p2wpkh, key_hash)->pk_script() != plan.from_script)
-        return kesto::Failure{not_the_plans_key};
+        return kesto::Failure{message::not_the_plans_key};
     const SighashContext sighash(plan.unsigned_tx);
 
     Transaction signed_tx = plan.unsigned_tx;
@@ -350,11 +305,9 @@ kesto::Result<SignedTx> sign_plan(const Key& key, const Plan& plan) {
     }
 
     const Bytes bytes = serialize_tx(signed_tx, has_witness(signed_tx));
-    auto matches = check_signed_matches(bytes, plan.unsigned_hex);
-    if (!matches) return matches.failure();
-    auto id = txid(bytes);
+    auto id = check_signed_matches(bytes, plan.unsigned_hex);
     if (!id) return id.failure();
-    return SignedTx{kesto::hex_encode(bytes), std::move(*id), plan.fee};
+    return SignedTx{kesto::hex_encode(bytes), id->hex(), plan.fee};
 }
 
 kesto::Result<SignedTx> build_payment(const Key& key, const std::vector<Utxo>& coins,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,11 +9,24 @@
 #include <vector>
 
 #include "lib/key.h"
-#include "lib/records.h"
 #include "lib/transaction.h"
 #include "util/result.h"
 
 namespace dwc {
+
+// A coin of the own address, as the bridge reports it.
+struct Utxo {
+    std::string txid;
+    std::uint32_t vout = 0;
+    std::string value;  // litoshis as decimal text; only orders coins, never summed
+    std::string script;
+    std::int64_t confirmations = 0;
+
+    friend bool operator==(const Utxo&, const Utxo&) = default;
+};
+
+// Raw transactions by txid text, proving the coins a request spends.
+using RawTxs = std::map<std::string, std::string>;
 
 // A planned payment, unsigned.
 struct Plan {
@@ -78,10 +92,11 @@ kesto::Result<Prevout> check_prevouts(std::string_view txid, std::uint32_t vout,
 
 /* Compares the outputs of a signed transaction with those of the reviewed unsigned one.
  *
- * Returns: nothing; the parser's message for either transaction, "not hex" for the unsigned
- *          text, or "the signed transaction differs from the one reviewed; nothing was sent".
+ * Returns: the id of the signed transaction; the parser's message for either transaction,
+ *          "not hex" for the unsigned text, or "the signed transaction differs from the one
+ *          reviewed; nothing was sent".
  */
-kesto::Result<void> check_signed_matches(ByteView signed_tx, std::string_view unsigned_hex);
+kesto::Result<Txid> check_signed_matches(ByteView signed_tx, std::string_view unsigned_hex);
 
 /* Plans a payment from the coins of one P2WPKH script.
  *

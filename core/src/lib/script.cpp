@@ -1,20 +1,19 @@
 #include "lib/script.h"
 
+#include "lib/messages.h"
+
 #include <algorithm>
 
 namespace dwc {
 namespace {
-
-namespace message {
-constexpr const char* push_too_large = "push too large";
-}  // namespace message
 
 constexpr std::uint8_t op_return = 0x6a;
 constexpr std::uint8_t op_pushdata1 = 0x4c;
 constexpr std::string_view withdrawal_magic = "XJQT";
 
 bool starts_with(std::span<const std::uint8_t> script, std::initializer_list<std::uint8_t> prefix) {
-    return script.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), script.begin());
+    return script.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), script.begin());
 }
 
 std::optional<Destination> make(std::uint8_t kind, std::span<const std::uint8_t> program) {
@@ -26,7 +25,8 @@ std::optional<Destination> make(std::uint8_t kind, std::span<const std::uint8_t>
 // The destination a withdrawal instruction names: "XJQT", a kind byte, then exactly that
 // kind's program.
 std::optional<Destination> withdrawal_destination(std::span<const std::uint8_t> data) {
-    if (data.size() < 5 || !std::equal(withdrawal_magic.begin(), withdrawal_magic.end(), data.begin()))
+    if (data.size() < 5 ||
+        !std::equal(withdrawal_magic.begin(), withdrawal_magic.end(), data.begin()))
         return std::nullopt;
     return make(data[4], data.subspan(5));
 }

@@ -2,15 +2,13 @@
 
 #include <algorithm>
 
+#include "encoding/compact_size.h"
+#include "encoding/endian.h"
+
 namespace dwc {
 namespace {
 
 constexpr std::array<std::uint8_t, 4> sighash_all = {0x01, 0x00, 0x00, 0x00};
-
-std::uint8_t* put_le(std::uint8_t* out, std::uint64_t value, std::size_t width) {
-    for (std::size_t i = 0; i < width; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
-    return out + width;
-}
 
 template <std::size_t N>
 std::uint8_t* put(std::uint8_t* out, const std::array<std::uint8_t, N>& bytes) {
@@ -19,13 +17,13 @@ std::uint8_t* put(std::uint8_t* out, const std::array<std::uint8_t, N>& bytes) {
 
 std::array<std::uint8_t, 8> le64(std::uint64_t value) {
     std::array<std::uint8_t, 8> out;
-    put_le(out.data(), value, 8);
+    kesto::write_le64(out.data(), value);
     return out;
 }
 
 std::array<std::uint8_t, 4> le32(std::uint32_t value) {
     std::array<std::uint8_t, 4> out;
-    put_le(out.data(), value, 4);
+    kesto::write_le32(out.data(), value);
     return out;
 }
 
@@ -42,8 +40,7 @@ constexpr std::size_t legacy_input_length = 36 + 1 + 4;
 Bytes serialize_outputs(const std::vector<TxOut>& outputs) {
     Bytes out;
     for (const TxOut& output : outputs) {
-        const auto value = le64(output.value);
-        out.insert(out.end(), value.begin(), value.end());
+        kesto::append_le64(out, output.value);
         append_var_bytes(output.script, out);
     }
     return out;
@@ -62,17 +59,17 @@ SighashContext::SighashContext(const Transaction& tx) : tx_(tx) {
     }
     const Bytes outputs = serialize_outputs(tx.outputs);
 
-    put_bytes(legacy_head_, le32(tx.version));
-    write_compact_size(tx.inputs.size(), legacy_head_);
+    kesto::append_le32(legacy_head_, tx.version);
+    kesto::write_compact_size(tx.inputs.size(), legacy_head_);
     legacy_inputs_.reserve(legacy_input_length * tx.inputs.size());
     for (const TxIn& input : tx.inputs) {
         put_bytes(legacy_inputs_, write_outpoint(input));
         legacy_inputs_.push_back(0x00);
-        put_bytes(legacy_inputs_, le32(input.sequence));
+        kesto::append_le32(legacy_inputs_, input.sequence);
     }
-    write_compact_size(tx.outputs.size(), legacy_tail_);
+    kesto::write_compact_size(tx.outputs.size(), legacy_tail_);
     legacy_tail_.insert(legacy_tail_.end(), outputs.begin(), outputs.end());
-    put_bytes(legacy_tail_, le32(tx.locktime));
+    kesto::append_le32(legacy_tail_, tx.locktime);
     put_bytes(legacy_tail_, sighash_all);
 
     taproot_.prevouts = prevouts.finish();
@@ -92,17 +89,17 @@ std::array<std::uint8_t, 182> SighashContext::segwit_v0_preimage(
     const TxIn& input = tx_.inputs[index];
     std::array<std::uint8_t, 182> preimage;
     std::uint8_t* out = preimage.data();
-    out = put_le(out, tx_.version, 4);
+    out = kesto::write_le32(out, tx_.version);
     out = put(out, segwit_v0_.prevouts);
     out = put(out, segwit_v0_.sequences);
     out = put(out, write_outpoint(input));
     out = put(out, std::array<std::uint8_t, 4>{0x19, 0x76, 0xA9, 0x14});
     out = put(out, key_hash);
     out = put(out, std::array<std::uint8_t, 2>{0x88, 0xAC});
-    out = put_le(out, input.spent_value, 8);
-    out = put_le(out, input.sequence, 4);
+    out = kesto::write_le64(out, input.spent_value);
+    out = kesto::write_le32(out, input.sequence);
     out = put(out, segwit_v0_.outputs);
-    out = put_le(out, tx_.locktime, 4);
+    out = kesto::write_le32(out, tx_.locktime);
     put(out, sighash_all);
     return preimage;
 }
@@ -135,15 +132,15 @@ std::array<std::uint8_t, 175> SighashContext::taproot_sigmsg(std::size_t index) 
     std::uint8_t* out = message.data();
     *out++ = 0x00;  // epoch
     *out++ = 0x00;  // SIGHASH_DEFAULT
-    out = put_le(out, tx_.version, 4);
-    out = put_le(out, tx_.locktime, 4);
+    out = kesto::write_le32(out, tx_.version);
+    out = kesto::write_le32(out, tx_.locktime);
     out = put(out, taproot_.prevouts);
     out = put(out, taproot_.amounts);
     out = put(out, taproot_.script_pubkeys);
     out = put(out, taproot_.sequences);
     out = put(out, taproot_.outputs);
     *out++ = 0x00;  // key path, no annex
-    put_le(out, index, 4);
+    kesto::write_le32(out, static_cast<std::uint32_t>(index));
     return message;
 }
 

@@ -3,14 +3,9 @@
 #include <secp256k1.h>
 
 #include "crypto/secp256k1_context.h"
+#include "lib/messages.h"
 
 namespace dwc {
-namespace {
-
-constexpr const char* signature_error = "signature error";
-
-}  // namespace
-
 kesto::Result<Bytes> sign_ecdsa(std::span<const std::uint8_t, 32> secret,
                                 const kesto::Hash256& digest) {
     const secp256k1_context* context = kesto::secp256k1_ctx();
@@ -18,11 +13,11 @@ kesto::Result<Bytes> sign_ecdsa(std::span<const std::uint8_t, 32> secret,
     // The default nonce function is RFC 6979 with HMAC-SHA256; signatures come out low-S.
     if (secp256k1_ecdsa_sign(context, &signature, digest.data(), secret.data(),
                              secp256k1_nonce_function_rfc6979, nullptr) != 1)
-        return kesto::Failure{signature_error};
+        return kesto::Failure{message::signature_error};
     Bytes der(73);
     std::size_t length = 72;
     if (secp256k1_ecdsa_signature_serialize_der(context, der.data(), &length, &signature) != 1)
-        return kesto::Failure{signature_error};
+        return kesto::Failure{message::signature_error};
     der.resize(length);
     der.push_back(0x01);
     return der;

@@ -3,35 +3,13 @@
 #include <algorithm>
 
 #include "crypto/hash.h"
+#include "encoding/compact_size.h"
+#include "encoding/endian.h"
 #include "encoding/hex.h"
+#include "lib/messages.h"
 
 namespace dwc {
 namespace {
-
-constexpr const char* truncated = "truncated transaction";
-constexpr const char* too_large = "transaction too large";
-constexpr const char* trailing = "trailing bytes after the transaction";
-
-std::uint32_t read_u32(ByteView raw, std::size_t at) {
-    return static_cast<std::uint32_t>(raw[at]) | static_cast<std::uint32_t>(raw[at + 1]) << 8 |
-           static_cast<std::uint32_t>(raw[at + 2]) << 16 |
-           static_cast<std::uint32_t>(raw[at + 3]) << 24;
-}
-
-std::uint64_t read_u64(ByteView raw, std::size_t at) {
-    return static_cast<std::uint64_t>(read_u32(raw, at)) |
-           static_cast<std::uint64_t>(read_u32(raw, at + 4)) << 32;
-}
-
-void append_u32(std::uint32_t value, Bytes& out) {
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-
-void append_u64(std::uint64_t value, Bytes& out) {
-    for (int shift = 0; shift < 64; shift += 8)
-        out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
 
 std::size_t remaining(ByteView raw, std::size_t position) {
     return raw.size() - position;
@@ -42,7 +20,7 @@ kesto::Result<std::size_t> take_length(ByteView raw, std::size_t& position, std:
     auto length = take_compact_size(raw, position);
     if (!length) return length.failure();
     if (*length > remaining(raw, position) || remaining(raw, position) - *length < extra)
-        return kesto::Failure{truncated};
+        return kesto::Failure{message::truncated_transaction};
     return static_cast<std::size_t>(*length);
 }
 
@@ -81,47 +59,39 @@ std::array<std::uint8_t, 32> Txid::wire() const {
 }
 
 std::string OutPoint::text() const {
-    return txid.hex() + ":" + std::to_string(vout);
+    return message::coin(txid.hex(), vout);
 }
 
 kesto::Result<std::uint64_t> take_compact_size(ByteView raw, std::size_t& position) {
-    if (position >= raw.size()) return kesto::Failure{truncated};
-    const std::uint8_t first = raw[position];
-    if (first < 0xFD) {
-        position += 1;
-        return std::uint64_t{first};
-    }
-    if (first == 0xFF) return kesto::Failure{too_large};
-    const std::size_t width = first == 0xFD ? 2 : 4;
-    if (remaining(raw, position) < 1 + width) return kesto::Failure{truncated};
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < width; ++i)
-        value |= std::uint64_t{raw[position + 1 + i]} << (8 * i);
-    position += 1 + width;
-    return value;
+    if (position >= raw.size()) return kesto::Failure{message::truncated_transaction};
+    if (raw[position] == 0xFF) return kesto::Failure{message::transaction_too_large};
+    const auto size = kesto::read_compact_size(raw.subspan(position));
+    if (!size) return kesto::Failure{message::truncated_transaction};
+    position += size->length;
+    return size->value;
 }
 
 kesto::Result<ParsedTx> parse_transaction(ByteView raw) {
-    if (raw.size() <= 5) return kesto::Failure{truncated};
+    if (raw.size() <= 5) return kesto::Failure{message::truncated_transaction};
     const bool witness_form = raw[4] == 0x00 && raw[5] == 0x01;
     std::size_t position = witness_form ? 6 : 4;
 
     ParsedTx parsed;
     Transaction& tx = parsed.tx;
-    tx.version = read_u32(raw, 0);
+    tx.version = kesto::read_le32(raw.data());
 
     auto input_count = take_compact_size(raw, position);
     if (!input_count) return input_count.failure();
     for (std::uint64_t i = 0; i < *input_count; ++i) {
-        if (remaining(raw, position) < 36) return kesto::Failure{truncated};
+        if (remaining(raw, position) < 36) return kesto::Failure{message::truncated_transaction};
         TxIn input;
         input.previous.txid = Txid::from_wire(raw.subspan(position, 32));
-        input.previous.vout = read_u32(raw, position + 32);
+        input.previous.vout = kesto::read_le32(raw.data() + position + 32);
         position += 36;
         auto length = take_length(raw, position, 4);
         if (!length) return length.failure();
         input.script = take_bytes(raw, position, *length);
-        input.sequence = read_u32(raw, position);
+        input.sequence = kesto::read_le32(raw.data() + position);
         position += 4;
         tx.inputs.push_back(std::move(input));
     }
@@ -129,9 +99,9 @@ kesto::Result<ParsedTx> parse_transaction(ByteView raw) {
     auto output_count = take_compact_size(raw, position);
     if (!output_count) return output_count.failure();
     for (std::uint64_t i = 0; i < *output_count; ++i) {
-        if (remaining(raw, position) < 8) return kesto::Failure{truncated};
+        if (remaining(raw, position) < 8) return kesto::Failure{message::truncated_transaction};
         TxOut output;
-        output.value = read_u64(raw, position);
+        output.value = kesto::read_le64(raw.data() + position);
         position += 8;
         auto length = take_length(raw, position, 0);
         if (!length) return length.failure();
@@ -152,9 +122,9 @@ kesto::Result<ParsedTx> parse_transaction(ByteView raw) {
         }
     }
 
-    if (remaining(raw, position) < 4) return kesto::Failure{truncated};
-    if (remaining(raw, position) > 4) return kesto::Failure{trailing};
-    tx.locktime = read_u32(raw, position);
+    if (remaining(raw, position) < 4) return kesto::Failure{message::truncated_transaction};
+    if (remaining(raw, position) > 4) return kesto::Failure{message::trailing_bytes};
+    tx.locktime = kesto::read_le32(raw.data() + position);
 
     if (witness_form) {
         parsed.plain.reserve(4 + (outputs_end - 6) + 4);
@@ -168,21 +138,8 @@ kesto::Result<ParsedTx> parse_transaction(ByteView raw) {
     return parsed;
 }
 
-void write_compact_size(std::uint64_t value, Bytes& out) {
-    if (value < 0xFD) {
-        out.push_back(static_cast<std::uint8_t>(value));
-    } else if (value <= 0xFFFF) {
-        out.push_back(0xFD);
-        out.push_back(static_cast<std::uint8_t>(value));
-        out.push_back(static_cast<std::uint8_t>(value >> 8));
-    } else {
-        out.push_back(0xFE);
-        append_u32(static_cast<std::uint32_t>(value), out);
-    }
-}
-
 void append_var_bytes(ByteView bytes, Bytes& out) {
-    write_compact_size(bytes.size(), out);
+    kesto::write_compact_size(bytes.size(), out);
     out.insert(out.end(), bytes.begin(), bytes.end());
 }
 
@@ -197,7 +154,7 @@ std::array<std::uint8_t, 36> write_outpoint(const OutPoint& outpoint) {
     std::array<std::uint8_t, 36> out;
     const auto wire = outpoint.txid.wire();
     std::copy(wire.begin(), wire.end(), out.begin());
-    for (int i = 0; i < 4; ++i) out[32 + i] = static_cast<std::uint8_t>(outpoint.vout >> (8 * i));
+    kesto::write_le32(out.data() + 32, outpoint.vout);
     return out;
 }
 
@@ -207,30 +164,30 @@ std::array<std::uint8_t, 36> write_outpoint(const TxIn& input) {
 
 Bytes serialize_tx(const Transaction& tx, bool with_witness) {
     Bytes out;
-    append_u32(tx.version, out);
+    kesto::append_le32(out, tx.version);
     if (with_witness) {
         out.push_back(0x00);
         out.push_back(0x01);
     }
-    write_compact_size(tx.inputs.size(), out);
+    kesto::write_compact_size(tx.inputs.size(), out);
     for (const TxIn& input : tx.inputs) {
         const auto outpoint = write_outpoint(input);
         out.insert(out.end(), outpoint.begin(), outpoint.end());
         append_var_bytes(input.script, out);
-        append_u32(input.sequence, out);
+        kesto::append_le32(out, input.sequence);
     }
-    write_compact_size(tx.outputs.size(), out);
+    kesto::write_compact_size(tx.outputs.size(), out);
     for (const TxOut& output : tx.outputs) {
-        append_u64(output.value, out);
+        kesto::append_le64(out, output.value);
         append_var_bytes(output.script, out);
     }
     if (with_witness) {
         for (const TxIn& input : tx.inputs) {
-            write_compact_size(input.witness.size(), out);
+            kesto::write_compact_size(input.witness.size(), out);
             for (const Bytes& item : input.witness) append_var_bytes(item, out);
         }
     }
-    append_u32(tx.locktime, out);
+    kesto::append_le32(out, tx.locktime);
     return out;
 }
 
@@ -252,21 +209,6 @@ kesto::Result<std::string> txid(ByteView raw) {
     auto parsed = parse_transaction(raw);
     if (!parsed) return parsed.failure();
     return txid_of_plain(parsed->plain).hex();
-}
-
-kesto::Result<std::vector<OutPoint>> decode_inputs(ByteView raw) {
-    auto parsed = parse_transaction(raw);
-    if (!parsed) return parsed.failure();
-    std::vector<OutPoint> outpoints;
-    outpoints.reserve(parsed->tx.inputs.size());
-    for (const TxIn& input : parsed->tx.inputs) outpoints.push_back(input.previous);
-    return outpoints;
-}
-
-kesto::Result<std::vector<TxOut>> decode_outputs(ByteView raw) {
-    auto parsed = parse_transaction(raw);
-    if (!parsed) return parsed.failure();
-    return std::move(parsed->tx.outputs);
 }
 
 }  // namespace dwc

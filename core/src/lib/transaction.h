@@ -89,8 +89,6 @@ kesto::Result<ParsedTx> parse_transaction(ByteView raw);
  */
 kesto::Result<std::uint64_t> take_compact_size(ByteView raw, std::size_t& position);
 
-// Appends the compact size of a value below 2^32 (one, three or five bytes).
-void write_compact_size(std::uint64_t value, Bytes& out);
 // Appends the bytes after their compact-size length.
 void append_var_bytes(ByteView bytes, Bytes& out);
 // The compact-size length, then the bytes.
@@ -115,11 +113,5 @@ Txid txid_of_plain(ByteView plain);
  * Returns: 64 lower-case hexadecimal digits (display order), or the parser's message.
  */
 kesto::Result<std::string> txid(ByteView raw);
-
-// The spent outpoints of a raw transaction in input order, or the parser's message.
-kesto::Result<std::vector<OutPoint>> decode_inputs(ByteView raw);
-
-// The outputs of a raw transaction in order, or the parser's message.
-kesto::Result<std::vector<TxOut>> decode_outputs(ByteView raw);
 
 }  // namespace dwc

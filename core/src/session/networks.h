@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "lib/records.h"
+#include "lib/versions.h"
 #include "records/wallet_file.h"
 
 namespace dwc::session {

@@ -5,11 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "descriptor/convert.h"
-#include "descriptor/key_ring.h"
 #include "descriptor/scan.h"
 #include "error/error.h"
-#include "keys/unlock.h"
+#include "extract/wallet_keys.h"
 #include "records/wallet_file.h"
 #include "summary/summary.h"
 
@@ -19,7 +17,7 @@ namespace dwc::session {
 // tests can put a reader with contrived files and keys in its place.  Every call reads only
 // its arguments and keeps nothing.
 class WalletFileReader {
-public:
+  public:
     virtual ~WalletFileReader() = default;
 
     // Returns: the parsed file (with its storage and network), or NotAWallet, Unsupported,
@@ -29,31 +27,12 @@ public:
     // Returns: the file's summary; never fails.
     virtual walletdat::WalletInfo build_info(const walletdat::WalletFile& file) const = 0;
 
-    // Returns: the master key the passphrase decrypts, or WrongPassphrase, Corrupt or
-    //          Unsupported.
-    virtual walletdat::error::Result<walletdat::MasterKey> unlock(
-        const walletdat::WalletFile& file, walletdat::ByteView passphrase) const = 0;
-
-    // Returns: the secret of a plain key record, or Corrupt.
-    virtual walletdat::error::Result<walletdat::Secret> plain_secret(
-        walletdat::ByteView private_key, walletdat::ByteView public_key) const = 0;
-
-    // Returns: the secret of an encrypted key record, Encrypted without a master key, or Corrupt.
-    virtual walletdat::error::Result<walletdat::Secret> crypted_secret(
-        const std::optional<walletdat::MasterKey>& master_key, walletdat::ByteView encrypted_secret,
-        walletdat::ByteView public_key) const = 0;
-
-    // Returns: the descriptor text with its private keys made public and a fresh checksum.
-    virtual std::string publicize(std::string_view text) const = 0;
-
-    // Returns: the public text with the keys the ring holds made private, and those keys.
-    virtual walletdat::descriptor::Privatized privatize(std::string_view public_text,
-                                                        const walletdat::descriptor::KeyRing& ring,
-                                                        walletdat::WalletNetwork network) const = 0;
-
-    // Returns: the keys to look coins up for, and the descriptors that give none.
-    virtual walletdat::ScanKeys keys_for_scan(const walletdat::Extracted& extracted,
-                                              std::uint32_t gap) const = 0;
+    // Returns: the file's keys to look coins up for, its descriptors that give none, and the
+    //          network its keys are for; Encrypted, WrongPassphrase, Unsupported or Corrupt.
+    // In:      passphrase: the passphrase's UTF-8 bytes, or nothing.  gap: 1 to 1000.
+    virtual walletdat::error::Result<walletdat::WalletKeys> wallet_keys(
+        const walletdat::WalletFile& file, std::optional<walletdat::ByteView> passphrase,
+        std::uint32_t gap) const = 0;
 
     // Returns: the reader's own (Bitcoin-form) address of the key, or nothing.
     virtual std::optional<std::string> address(const walletdat::ScanKey& key,

@@ -1,30 +1,15 @@
 #include "session/session.h"
 
-#include <charconv>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "lib/destination.h"
 #include "lib/key.h"
+#include "session/messages.h"
 
 namespace dwc::session {
 namespace {
-
-std::string decimal(std::uint64_t value) {
-    char digits[20];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    return std::string(digits, end);
-}
-
-std::string coin_names_missing_key(const SessionInput& input) {
-    return "coin " + input.txid + ":" + decimal(input.vout) + " names key " + decimal(input.key_ref) +
-           ", which the wallet doesn't have";
-}
-
-std::string output_not_paid_to_key(const SessionInput& input) {
-    return "output " + input.txid + ":" + decimal(input.vout) + " is not paid to key " + decimal(input.key_ref);
-}
 
 // One distinct key of the request: the table entry it came from and the one script it owns.
 struct RequestKey {
@@ -48,7 +33,7 @@ kesto::Result<RequestKey> request_key(const SessionKey& entry, std::uint64_t key
 kesto::Result<Versions> session_versions(SessionStore& store, std::string_view id) {
     auto locked = store.lock();
     Session* session = locked.find(id);
-    if (session == nullptr) return kesto::Failure{std::string(session_gone_error)};
+    if (session == nullptr) return kesto::Failure{message::session_gone};
     session->last_use = locked.now();
     return session->versions;
 }
@@ -60,7 +45,7 @@ kesto::Result<SessionSweep> plan_session_sweep(SessionStore& store, std::string_
                                                std::optional<std::string_view> reviewed_hex) {
     auto locked = store.lock();
     Session* session = locked.find(id);
-    if (session == nullptr) return kesto::Failure{std::string(session_gone_error)};
+    if (session == nullptr) return kesto::Failure{message::session_gone};
     session->last_use = locked.now();
 
     auto to = decode_address(destination, session->versions);
@@ -71,7 +56,9 @@ kesto::Result<SessionSweep> plan_session_sweep(SessionStore& store, std::string_
     coins.reserve(inputs.size());
     FundingTransactions funding(raw_txs);
     for (const SessionInput& input : inputs) {
-        if (input.key_ref >= session->keys.size()) return kesto::Failure{coin_names_missing_key(input)};
+        if (input.key_ref >= session->keys.size())
+            return kesto::Failure{
+                message::names_missing_key(input.txid, input.vout, input.key_ref)};
         std::size_t index = 0;
         while (index < keys.size() && keys[index].key_ref != input.key_ref) ++index;
         auto prevout = funding.check(input.txid, input.vout);
@@ -83,20 +70,26 @@ kesto::Result<SessionSweep> plan_session_sweep(SessionStore& store, std::string_
         }
         // A coin paid to another address kind of the same key is not this entry's to spend.
         if (!keys[index].script || *keys[index].script != prevout->script)
-            return kesto::Failure{output_not_paid_to_key(input)};
+            return kesto::Failure{message::not_paid_to_key(input.txid, input.vout, input.key_ref)};
         coins.push_back({input.txid, input.vout, index});
     }
 
     std::vector<SweepKey> sweep_keys;
+    std::vector<std::uint64_t> key_refs;
     sweep_keys.reserve(keys.size());
-    for (RequestKey& key : keys) sweep_keys.push_back(std::move(key.key));
+    key_refs.reserve(keys.size());
+    for (RequestKey& key : keys) {
+        sweep_keys.push_back(std::move(key.key));
+        key_refs.push_back(key.key_ref);
+    }
     keys.clear();
 
-    auto plan = sweep::plan_sweep(coins, sweep_keys, raw_txs, to->pk_script(), fee_rate);
+    auto plan = sweep::plan_sweep(coins, sweep_keys, funding, to->pk_script(), fee_rate);
     if (!plan) return plan.failure();
-    SessionSweep result{std::move(*plan), std::nullopt};
+    SessionSweep result{std::move(*plan), std::move(key_refs), session->versions, std::nullopt};
     if (reviewed_hex) {
-        if (*reviewed_hex != result.plan.unsigned_hex) return kesto::Failure{std::string(sweep_changed_error)};
+        if (*reviewed_hex != result.plan.unsigned_hex)
+            return kesto::Failure{message::sweep_changed};
         auto signed_tx = sweep::sign_sweep(sweep_keys, result.plan);
         if (!signed_tx) return signed_tx.failure();
         result.signed_tx = std::move(*signed_tx);
@@ -108,11 +101,14 @@ kesto::Result<SignedTx> build(SessionStore& store, std::string_view id,
                               std::span<const SessionInput> inputs, const RawTxs& raw_txs,
                               std::string_view destination, std::uint64_t fee_rate,
                               std::string_view reviewed_hex) {
-    auto sweep = plan_session_sweep(store, id, inputs, raw_txs, destination, fee_rate, reviewed_hex);
+    auto sweep =
+        plan_session_sweep(store, id, inputs, raw_txs, destination, fee_rate, reviewed_hex);
     if (!sweep) return sweep.failure();
     return std::move(*sweep->signed_tx);
 }
 
-bool close(SessionStore& store, std::string_view id) { return store.lock().close(id); }
+bool close(SessionStore& store, std::string_view id) {
+    return store.lock().close(id);
+}
 
 }  // namespace dwc::session

@@ -1,32 +1,43 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "lib/planner.h"
-#include "lib/records.h"
+#include "lib/versions.h"
+#include "session/messages.h"
 #include "session/store.h"
 #include "sweep/sweep.h"
 #include "util/result.h"
 
+namespace dwc {
+
+// A coin of a sweep of an open wallet-file session.
+struct SessionInput {
+    std::string txid;
+    std::uint32_t vout = 0;
+    std::uint64_t key_ref = 0;
+
+    friend bool operator==(const SessionInput&, const SessionInput&) = default;
+};
+
+}  // namespace dwc
+
 namespace dwc::session {
 
-// The failure of every lookup of a session that is not (or no longer) in the store.
-inline constexpr std::string_view session_gone_error =
-    "the imported wallet was closed or timed out; open it again";
-
 // Returns: a copy of the versions of the session named `id` (byte for byte), whose last use
-//          becomes now; or session_gone_error.
+//          becomes now; or message::session_gone.
 kesto::Result<Versions> session_versions(SessionStore& store, std::string_view id);
-
-// The failure of a build whose new plan is not the one the user reviewed.
-inline constexpr std::string_view sweep_changed_error =
-    "the sweep changed since it was reviewed; nothing was signed";
 
 // A plan of a session's coins, signed when a reviewed unsigned hex was given and matched.
 struct SessionSweep {
     SweepPlan plan;
+    std::vector<std::uint64_t> key_refs;  // the keyRef of each key index of the plan
+    Versions versions;                    // the session's
     std::optional<SignedTx> signed_tx;
 };
 
@@ -35,10 +46,11 @@ struct SessionSweep {
  * meanwhile.  The session's last use becomes now, even when the sweep then fails.
  *
  * Returns: the plan, whose inputs carry key indexes into the distinct keyRefs in order of
- *          first appearance; or session_gone_error, the failure of decode_address,
+ *          first appearance, with those keyRefs and the session's versions; or
+ *          message::session_gone, the failure of decode_address,
  *          "coin {}:{} names key {}, which the wallet doesn't have", the failure of
  *          check_prevouts, "output {}:{} is not paid to key {}", the failures of
- *          sweep::plan_sweep and sweep::sign_sweep, or sweep_changed_error.
+ *          sweep::plan_sweep and sweep::sign_sweep, or message::sweep_changed.
  * In:      destination: an address under the session's versions; fee_rate: litoshis per
  *          virtual byte; reviewed_hex: the unsigned hex the user reviewed, compared byte for
  *          byte (so letter case counts).

@@ -1,20 +1,23 @@
 #include "session/store.h"
 
 #include <pthread.h>
-#include <sys/random.h>
 
 #include <array>
-#include <cerrno>
 
+#include "crypto/random.h"
 #include "encoding/hex.h"
 
 namespace dwc::session {
 namespace {
 
 // Wipes the keys now rather than whenever the vector's storage happens to be reused.
-void discard(Session& session) { session.keys.clear(); }
+void discard(Session& session) {
+    session.keys.clear();
+}
 
-void* reaper_main(void* store) { static_cast<SessionStore*>(store)->run_reaper(); }
+void* reaper_main(void* store) {
+    static_cast<SessionStore*>(store)->run_reaper();
+}
 
 }  // namespace
 
@@ -33,7 +36,9 @@ SessionStore::Locked::Locked(SessionStore& store)
     std::erase_if(store.sessions_, expired);
 }
 
-SessionStore::Locked SessionStore::lock() { return Locked(*this); }
+SessionStore::Locked SessionStore::lock() {
+    return Locked(*this);
+}
 
 Session* SessionStore::Locked::find(std::string_view id) {
     for (Session& s : store_->sessions_)
@@ -87,15 +92,7 @@ SessionStore& session_store() {
 
 std::optional<std::string> new_session_id() {
     std::array<std::uint8_t, 16> bytes{};
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t n = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::nullopt;
-        }
-        filled += static_cast<std::size_t>(n);
-    }
+    if (!kesto::fill_random(bytes)) return std::nullopt;
     return kesto::hex_encode(bytes);
 }
 

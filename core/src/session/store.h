@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/records.h"
+#include "lib/versions.h"
 #include "secret/secret_array.h"
 #include "session/clock.h"
 #include "sweep/sweep_key.h"
@@ -32,7 +32,7 @@ struct Session {
 
 // The open sessions of the process, oldest first, behind one lock.
 class SessionStore {
-public:
+  public:
     static constexpr std::size_t max_sessions = 4;
     static constexpr std::chrono::seconds idle_limit{600};
     static constexpr std::chrono::seconds reaper_interval{30};
@@ -48,7 +48,7 @@ public:
 
     // The list with the store's lock held, released when this goes away.
     class Locked {
-    public:
+      public:
         // Returns: the session whose id equals `id` byte for byte, or null.
         Session* find(std::string_view id);
         // Removes and wipes every session with this id.  Returns: whether one was removed.
@@ -59,7 +59,7 @@ public:
         // Returns: the instant read when the lock was taken.
         SessionClock::Instant now() const { return now_; }
 
-    private:
+      private:
         friend class SessionStore;
         explicit Locked(SessionStore& store);
 
@@ -81,7 +81,7 @@ public:
 
     SessionClock& clock() { return *clock_; }
 
-private:
+  private:
     std::mutex mutex_;
     std::vector<Session> sessions_;
     SessionClock* clock_;

@@ -8,69 +8,19 @@
 #include <unordered_set>
 
 #include "crypto/hash.h"
+#include "encoding/compact_size.h"
 #include "encoding/hex.h"
 #include "lib/amount.h"
+#include "lib/policy.h"
 #include "lib/script.h"
 #include "lib/sighash.h"
 #include "lib/signing.h"
+#include "script/p2wpkh.h"
+#include "sweep/messages.h"
 #include "sweep/taproot.h"
 
 namespace dwc {
 namespace {
-
-namespace message {
-
-std::string nothing_to_sweep() {
-    return "there is nothing to sweep";
-}
-
-std::string listed_twice(std::string_view txid, std::uint32_t vout) {
-    return "coin " + std::string(txid) + ":" + std::to_string(vout) + " is listed twice";
-}
-
-std::string no_such_key(std::string_view txid, std::uint32_t vout, std::uint64_t key_index) {
-    return "coin " + std::string(txid) + ":" + std::to_string(vout) + " names key " +
-           std::to_string(key_index) + ", which there isn't";
-}
-
-std::string not_paid_to_key(std::string_view txid, std::uint32_t vout, std::uint64_t key_index) {
-    return "output " + std::string(txid) + ":" + std::to_string(vout) + " is not paid to key " +
-           std::to_string(key_index);
-}
-
-std::string too_little(std::uint64_t total_in, std::uint64_t fee) {
-    return "the coins found, " + format_ltc(total_in) +
-           " LTC, are too little to sweep: the fee would be " + format_ltc(fee) + " LTC";
-}
-
-std::string fee_too_high(std::uint64_t fee) {
-    return "the fee would be " + format_ltc(fee) + " LTC; refusing to sign";
-}
-
-std::string fee_over_half(std::uint64_t fee, std::uint64_t total_in) {
-    return "the fee would be " + format_ltc(fee) + " LTC, more than half of the " +
-           format_ltc(total_in) + " LTC swept; refusing to sign";
-}
-
-std::string needs_key(std::uint64_t key_index) {
-    return "the sweep needs key " + std::to_string(key_index);
-}
-
-std::string does_not_own(std::uint64_t key_index, const OutPoint& coin) {
-    return "key " + std::to_string(key_index) + " does not own coin " + coin.txid.hex() + ":" +
-           std::to_string(coin.vout);
-}
-
-}  // namespace message
-
-constexpr std::uint32_t sweep_sequence = 0xFFFFFFFD;
-constexpr std::uint32_t sweep_version = 2;
-
-std::uint64_t compact_size_length(std::uint64_t value) {
-    if (value < 253) return 1;
-    if (value < 65'536) return 3;
-    return 5;
-}
 
 // Upper bounds of one input's bytes outside and inside the witness section.
 struct InputSize {
@@ -142,8 +92,8 @@ namespace sweep {
 std::uint64_t estimate_vsize(std::span<const SizedInput> inputs,
                              std::size_t destination_script_length) {
     const std::uint64_t length = destination_script_length;
-    std::uint64_t base =
-        4 + compact_size_length(inputs.size()) + 1 + 8 + compact_size_length(length) + length + 4;
+    std::uint64_t base = 4 + kesto::compact_size_length(inputs.size()) + 1 + 8 +
+                         kesto::compact_size_length(length) + length + 4;
     std::uint64_t witness = 0;
     bool has_witness_section = false;
     for (const SizedInput& input : inputs) {
@@ -160,12 +110,19 @@ std::uint64_t estimate_vsize(std::span<const SizedInput> inputs,
 kesto::Result<SweepPlan> plan_sweep(std::span<const SweepInput> coins,
                                     std::span<const SweepKey> keys, const RawTxs& raw_txs,
                                     ByteView destination_script, std::uint64_t fee_rate) {
-    if (coins.empty()) return kesto::Failure{message::nothing_to_sweep()};
+    FundingTransactions funding(raw_txs);
+    return plan_sweep(coins, keys, funding, destination_script, fee_rate);
+}
+
+kesto::Result<SweepPlan> plan_sweep(std::span<const SweepInput> coins,
+                                    std::span<const SweepKey> keys, FundingTransactions& funding,
+                                    ByteView destination_script, std::uint64_t fee_rate) {
+    if (coins.empty()) return kesto::Failure{message::nothing_to_sweep};
     auto addresses = collect_key_addresses(keys);
     if (!addresses) return addresses.failure();
 
     SweepPlan plan;
-    plan.transaction.version = sweep_version;
+    plan.transaction.version = policy::tx_version;
     plan.transaction.locktime = 0;
     plan.transaction.inputs.reserve(coins.size());
     plan.input_keys.reserve(coins.size());
@@ -173,7 +130,6 @@ kesto::Result<SweepPlan> plan_sweep(std::span<const SweepInput> coins,
     sized.reserve(coins.size());
     std::unordered_set<CoinId, CoinIdHash> seen;
     seen.reserve(coins.size());
-    FundingTransactions funding(raw_txs);
 
     for (const SweepInput& coin : coins) {
         if (!seen.insert(CoinId{coin.txid, coin.vout}).second)
@@ -186,14 +142,14 @@ kesto::Result<SweepPlan> plan_sweep(std::span<const SweepInput> coins,
         if (!kind)
             return kesto::Failure{message::not_paid_to_key(coin.txid, coin.vout, coin.key_index)};
         if (prevout->value > std::numeric_limits<std::uint64_t>::max() - plan.total_in)
-            return kesto::Failure{amount_too_large()};
+            return kesto::Failure{message::amount_too_large};
         plan.total_in += prevout->value;
 
         plan.input_keys.push_back({coin.key_index, *kind});
         sized.push_back({*kind, keys[coin.key_index].compressed});
         TxIn input;
         input.previous = OutPoint{prevout->txid, coin.vout};
-        input.sequence = sweep_sequence;
+        input.sequence = policy::input_sequence;
         input.spent_value = prevout->value;
         input.spent_script = std::move(prevout->script);
         plan.transaction.inputs.push_back(std::move(input));
@@ -201,16 +157,16 @@ kesto::Result<SweepPlan> plan_sweep(std::span<const SweepInput> coins,
 
     plan.vsize = estimate_vsize(sized, destination_script.size());
     if (fee_rate != 0 && plan.vsize > std::numeric_limits<std::uint64_t>::max() / fee_rate)
-        return kesto::Failure{amount_too_large()};
+        return kesto::Failure{message::amount_too_large};
     plan.fee = plan.vsize * fee_rate;
 
     const std::uint64_t smallest_total =
-        plan.fee > std::numeric_limits<std::uint64_t>::max() - smallest_output
+        plan.fee > std::numeric_limits<std::uint64_t>::max() - policy::dust_limit
             ? std::numeric_limits<std::uint64_t>::max()
-            : plan.fee + smallest_output;
+            : plan.fee + policy::dust_limit;
     if (plan.total_in < smallest_total)
         return kesto::Failure{message::too_little(plan.total_in, plan.fee)};
-    if (plan.fee > fee_cap) return kesto::Failure{message::fee_too_high(plan.fee)};
+    if (plan.fee > policy::fee_cap) return kesto::Failure{message::fee_too_high(plan.fee)};
     if (plan.total_in < 2 * plan.fee)
         return kesto::Failure{message::fee_over_half(plan.fee, plan.total_in)};
 
@@ -262,9 +218,7 @@ kesto::Result<SignedTx> sign_sweep(std::span<const SweepKey> keys, const SweepPl
                 auto signature = sign_ecdsa(key.key, sighashes.segwit_v0(i, signer->key_hash));
                 if (!signature) return signature.failure();
                 if (kind == AddressKind::p2sh_p2wpkh) {
-                    std::array<std::uint8_t, 22> redeem{0x00, 0x14};
-                    std::copy(signer->key_hash.begin(), signer->key_hash.end(), redeem.begin() + 2);
-                    auto push = push_data(redeem);
+                    auto push = push_data(kesto::p2wpkh_script(signer->key_hash));
                     if (!push) return push.failure();
                     out.script = std::move(*push);
                 }
@@ -298,11 +252,9 @@ kesto::Result<SignedTx> sign_sweep(std::span<const SweepKey> keys, const SweepPl
     }
 
     const Bytes bytes = serialize_tx(signed_tx, has_witness(signed_tx));
-    auto matches = check_signed_matches(bytes, plan.unsigned_hex);
-    if (!matches) return matches.failure();
-    // The id of the bytes just checked, without parsing them a third time.
-    const std::string id = txid_of_plain(serialize_tx(signed_tx, false)).hex();
-    return SignedTx{kesto::hex_encode(bytes), id, plan.fee};
+    auto id = check_signed_matches(bytes, plan.unsigned_hex);
+    if (!id) return id.failure();
+    return SignedTx{kesto::hex_encode(bytes), id->hex(), plan.fee};
 }
 
 }  // namespace sweep

@@ -8,12 +8,20 @@
 #include <vector>
 
 #include "lib/planner.h"
-#include "lib/records.h"
 #include "lib/transaction.h"
 #include "sweep/sweep_key.h"
 #include "util/result.h"
 
 namespace dwc {
+
+// A coin of a sweep of imported keys.
+struct SweepInput {
+    std::string txid;
+    std::uint32_t vout = 0;
+    std::uint64_t key_index = 0;
+
+    friend bool operator==(const SweepInput&, const SweepInput&) = default;
+};
 
 // The key and the address kind that own one input of a sweep.
 struct InputKey {
@@ -50,10 +58,6 @@ struct SweepPlan {
 
 namespace sweep {
 
-// The smallest output a sweep makes, and the largest fee it pays.
-inline constexpr std::uint64_t smallest_output = 5'460;
-inline constexpr std::uint64_t fee_cap = 250'000;
-
 // The owner of one input, for the size estimate: its kind and its key's compressed flag.
 struct SizedInput {
     AddressKind kind = AddressKind::p2pkh;
@@ -83,6 +87,10 @@ std::uint64_t estimate_vsize(std::span<const SizedInput> inputs,
  */
 kesto::Result<SweepPlan> plan_sweep(std::span<const SweepInput> coins,
                                     std::span<const SweepKey> keys, const RawTxs& raw_txs,
+                                    ByteView destination_script, std::uint64_t fee_rate);
+// The same with the proofs of the funding transactions that a caller has checked already.
+kesto::Result<SweepPlan> plan_sweep(std::span<const SweepInput> coins,
+                                    std::span<const SweepKey> keys, FundingTransactions& funding,
                                     ByteView destination_script, std::uint64_t fee_rate);
 
 /* Signs every input of a plan with the key and in the way its kind needs: legacy ECDSA for

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "crypto/hash.h"
+#include "script/p2wpkh.h"
 #include "sweep/taproot.h"
 
 namespace dwc {
@@ -54,24 +55,25 @@ std::vector<std::uint8_t> SweepKey::public_key() const {
 
 namespace {
 
-// The destination of a kind, from the hash160 of the key's public key in its own form.
-kesto::Result<std::optional<Destination>> destination_of(const SweepKey& key, AddressKind kind,
+// The destination of a kind, from the public key and its hash160.
+kesto::Result<std::optional<Destination>> destination_of(std::span<const std::uint8_t> public_key,
+                                                         AddressKind kind,
                                                          const kesto::Hash160& hash) {
-    if (kind != AddressKind::p2pkh && !key.compressed) return std::optional<Destination>();
+    if (kind != AddressKind::p2pkh && public_key.size() != 33) return std::optional<Destination>();
     switch (kind) {
         case AddressKind::p2pkh:
             return std::optional(Destination::make(Destination::p2pkh, hash).value());
         case AddressKind::p2wpkh:
             return std::optional(Destination::make(Destination::p2wpkh, hash).value());
-        case AddressKind::p2sh_p2wpkh: {
-            // The key's own P2WPKH script is the redeem script.
-            std::array<std::uint8_t, 22> redeem{0x00, 0x14};
-            std::copy(hash.begin(), hash.end(), redeem.begin() + 2);
+        case AddressKind::p2sh_p2wpkh:
             return std::optional(
-                Destination::make(Destination::p2sh, kesto::hash160(redeem)).value());
-        }
+                Destination::make(Destination::p2sh, kesto::hash160(kesto::p2wpkh_script(hash)))
+                    .value());
         case AddressKind::p2tr: {
-            const auto output = sweep::taproot_output_key(sweep::internal_key(key.key.secret()));
+            // The internal key is X(k*G), the compressed key without its parity byte.
+            sweep::XOnlyKey internal;
+            std::copy(public_key.begin() + 1, public_key.end(), internal.begin());
+            const auto output = sweep::taproot_output_key(internal);
             if (!output) return output.failure();
             return std::optional(Destination::make(Destination::p2tr, *output).value());
         }
@@ -81,15 +83,26 @@ kesto::Result<std::optional<Destination>> destination_of(const SweepKey& key, Ad
 
 }  // namespace
 
+kesto::Result<std::optional<Destination>> public_key_destination(
+    std::span<const std::uint8_t> public_key, AddressKind kind) {
+    return destination_of(public_key, kind, kesto::hash160(public_key));
+}
+
+kesto::Result<std::optional<Destination>> public_key_destination(
+    std::span<const std::uint8_t> public_key, const kesto::Hash160& hash, AddressKind kind) {
+    return destination_of(public_key, kind, hash);
+}
+
 kesto::Result<std::optional<Destination>> SweepKey::destination(AddressKind kind) const {
-    return destination_of(*this, kind, kesto::hash160(public_key()));
+    return public_key_destination(public_key(), kind);
 }
 
 kesto::Result<KeyAddresses> SweepKey::addresses() const {
-    const kesto::Hash160 hash = kesto::hash160(public_key());
+    const std::vector<std::uint8_t> point = public_key();
+    const kesto::Hash160 hash = kesto::hash160(point);
     std::array<std::optional<Destination>, 4> found;
     for (const AddressKind kind : all_address_kinds) {
-        auto destination = destination_of(*this, kind, hash);
+        auto destination = destination_of(point, kind, hash);
         if (!destination) return destination.failure();
         found[static_cast<std::size_t>(kind)] = std::move(*destination);
     }

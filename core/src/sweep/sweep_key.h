@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "crypto/hash.h"
 #include "lib/destination.h"
 #include "lib/key.h"
 #include "util/result.h"
@@ -57,6 +58,19 @@ struct SweepKey {
     // Returns: all four in kind order, or the first failure of destination().
     kesto::Result<KeyAddresses> addresses() const;
 };
+
+/* The destination of one kind of a public key, as SweepKey::destination gives it for the key
+ * whose public key it is.
+ *
+ * Returns: the destination, nothing for every kind but p2pkh of a key that is not of 33
+ *          bytes, or the Taproot output key's failure.
+ * In:      public_key: a valid SEC 1 encoding, 33 or 65 bytes.
+ */
+kesto::Result<std::optional<Destination>> public_key_destination(
+    std::span<const std::uint8_t> public_key, AddressKind kind);
+// The same for a public key whose hash160 the caller has made already.
+kesto::Result<std::optional<Destination>> public_key_destination(
+    std::span<const std::uint8_t> public_key, const kesto::Hash160& hash, AddressKind kind);
 
 namespace sweep {
 

@@ -11,34 +11,15 @@
 #include "crypto/hash.h"
 #include "crypto/secp256k1_context.h"
 #include "secret/wipe.h"
+#include "sweep/messages.h"
 
 namespace dwc::sweep {
 namespace {
-
-namespace message {
-constexpr const char* not_x_only = "not an x-only public key";
-constexpr const char* invalid_tweak = "invalid Taproot tweak";
-constexpr const char* invalid_output_key = "invalid Taproot output key";
-constexpr const char* invalid_private_key = "not a valid private key";
-constexpr const char* invalid_tweaked_key = "invalid tweaked key";
-constexpr const char* signing_failed = "Schnorr signing failed";
-}  // namespace message
 
 // The secp256k1 group order n, big-endian.
 constexpr std::array<std::uint8_t, 32> group_order = {
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE,
     0xBA, 0xAE, 0xDC, 0xE6, 0xAF, 0x48, 0xA0, 0x3B, 0xBF, 0xD2, 0x5E, 0x8C, 0xD0, 0x36, 0x41, 0x41};
-
-static_assert(sizeof(secp256k1_keypair) == 96);
-
-// A keypair that wipes itself; libsecp256k1 keeps the secret inside it.
-struct Keypair {
-    secp256k1_keypair value;
-    Keypair() { std::memset(&value, 0, sizeof value); }
-    ~Keypair() { kesto::wipe(&value, sizeof value); }
-    Keypair(const Keypair&) = delete;
-    Keypair& operator=(const Keypair&) = delete;
-};
 
 XOnlyKey serialize(const secp256k1_xonly_pubkey& key) {
     XOnlyKey out{};
@@ -57,11 +38,19 @@ constexpr std::array<std::uint8_t, 32> zero_auxiliary{};
 
 }  // namespace
 
+Keypair::Keypair() noexcept {
+    std::memset(&value_, 0, sizeof value_);
+}
+
+Keypair::~Keypair() {
+    kesto::wipe(&value_, sizeof value_);
+}
+
 XOnlyKey internal_key(const kesto::SecretArray<32>& secret) {
     Keypair keypair;
-    if (secp256k1_keypair_create(kesto::secp256k1_ctx(), &keypair.value, secret.data()) != 1)
+    if (secp256k1_keypair_create(kesto::secp256k1_ctx(), keypair.get(), secret.data()) != 1)
         std::abort();
-    return keypair_x(keypair.value);
+    return keypair_x(*keypair.get());
 }
 
 kesto::Result<std::array<std::uint8_t, 32>> taproot_tweak(const XOnlyKey& internal) {
@@ -91,29 +80,27 @@ kesto::Result<XOnlyKey> taproot_output_key(const XOnlyKey& internal) {
 
 kesto::Result<TweakedKey> TweakedKey::make(const kesto::SecretArray<32>& secret) {
     const secp256k1_context* context = kesto::secp256k1_ctx();
-    Keypair keypair;
-    if (secp256k1_keypair_create(context, &keypair.value, secret.data()) != 1)
+    TweakedKey key;
+    secp256k1_keypair* keypair = key.keypair_.get();
+    if (secp256k1_keypair_create(context, keypair, secret.data()) != 1)
         return kesto::Failure{message::invalid_private_key};
     // The tweak is of the even-Y key; keypair_xonly_tweak_add negates the secret first when
     // its point has odd Y.
-    const auto tweak = taproot_tweak(keypair_x(keypair.value));
+    const auto tweak = taproot_tweak(keypair_x(*keypair));
     if (!tweak) return tweak.failure();
-    if (secp256k1_keypair_xonly_tweak_add(context, &keypair.value, tweak->data()) != 1)
+    if (secp256k1_keypair_xonly_tweak_add(context, keypair, tweak->data()) != 1)
         return kesto::Failure{message::invalid_tweaked_key};
-    TweakedKey key;
-    std::memcpy(key.keypair_.data(), &keypair.value, sizeof keypair.value);
     return key;
 }
 
 XOnlyKey TweakedKey::output_key() const {
-    return keypair_x(*reinterpret_cast<const secp256k1_keypair*>(keypair_.data()));
+    return keypair_x(*keypair_.get());
 }
 
 kesto::Result<SchnorrSignature> TweakedKey::sign(std::span<const std::uint8_t, 32> message) const {
     SchnorrSignature signature{};
-    const auto* keypair = reinterpret_cast<const secp256k1_keypair*>(keypair_.data());
     if (secp256k1_schnorrsig_sign32(kesto::secp256k1_ctx(), signature.data(), message.data(),
-                                    keypair, zero_auxiliary.data()) != 1)
+                                    keypair_.get(), zero_auxiliary.data()) != 1)
         return kesto::Failure{message::signing_failed};
     return signature;
 }
@@ -123,10 +110,10 @@ kesto::Result<SchnorrSignature> bip340_sign(const kesto::SecretArray<32>& secret
                                             std::span<const std::uint8_t, 32> auxiliary) {
     const secp256k1_context* context = kesto::secp256k1_ctx();
     Keypair keypair;
-    if (secp256k1_keypair_create(context, &keypair.value, secret.data()) != 1)
+    if (secp256k1_keypair_create(context, keypair.get(), secret.data()) != 1)
         return kesto::Failure{message::invalid_private_key};
     SchnorrSignature signature{};
-    if (secp256k1_schnorrsig_sign32(context, signature.data(), message.data(), &keypair.value,
+    if (secp256k1_schnorrsig_sign32(context, signature.data(), message.data(), keypair.get(),
                                     auxiliary.data()) != 1)
         return kesto::Failure{message::signing_failed};
     return signature;

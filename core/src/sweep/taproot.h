@@ -1,5 +1,7 @@
 #pragma once
 
+#include <secp256k1_extrakeys.h>
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -33,6 +35,22 @@ kesto::Result<std::array<std::uint8_t, 32>> taproot_tweak(const XOnlyKey& intern
  */
 kesto::Result<XOnlyKey> taproot_output_key(const XOnlyKey& internal);
 
+// A libsecp256k1 keypair, which holds the secret beside its point, zeroed when it goes away.
+// Copies are zeroed in turn.
+class Keypair {
+  public:
+    Keypair() noexcept;
+    Keypair(const Keypair&) noexcept = default;
+    Keypair& operator=(const Keypair&) noexcept = default;
+    ~Keypair();
+
+    secp256k1_keypair* get() noexcept { return &value_; }
+    const secp256k1_keypair* get() const noexcept { return &value_; }
+
+  private:
+    secp256k1_keypair value_;
+};
+
 // A key-path signing key: the secret tweaked by the tweak of its own x-only key, held
 // inside libsecp256k1's keypair form.  Zeroed when it goes away.
 class TweakedKey {
@@ -56,7 +74,7 @@ class TweakedKey {
 
   private:
     TweakedKey() = default;
-    kesto::SecretArray<96> keypair_;  // the bytes of a secp256k1_keypair
+    Keypair keypair_;
 };
 
 /* BIP 340 signing of a 32-byte message with the given auxiliary data and an untweaked

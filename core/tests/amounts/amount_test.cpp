@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lib/amount.h"
+#include "lib/messages.h"
 
 namespace dwc {
 namespace {
@@ -113,7 +114,9 @@ TEST(GroupThousands, SeparatesGroupsOfThreeFromTheRight) {
     for (const Case& c : cases) EXPECT_EQ(group_thousands(c.value), c.text) << c.value;
 }
 
-TEST(AmountTooLarge, IsItsMessage) { EXPECT_EQ(amount_too_large(), "amount too large"); }
+TEST(AmountTooLarge, IsItsMessage) {
+    EXPECT_EQ(message::amount_too_large, "amount too large");
+}
 
 }  // namespace
 }  // namespace dwc

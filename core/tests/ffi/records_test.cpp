@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "ffi/decode_records.h"
 #include "ffi/json_reader.h"
-#include "lib/records_decode.h"
 
 namespace {
 

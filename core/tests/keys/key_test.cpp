@@ -200,15 +200,6 @@ TEST(KeyFromHex, TakesEvenLengthHexOnly) {
     for (const Case& c : cases) EXPECT_EQ(key_from_hex(c.text).error(), c.failure) << c.text;
 }
 
-TEST(Unhex, ReadsEvenLengthHexOfEitherCase) {
-    EXPECT_EQ(unhex("0A0b").value(), (std::vector<std::uint8_t>{0x0a, 0x0b}));
-    EXPECT_TRUE(unhex("").value().empty());
-    for (const char* bad : {"abc", "0g", "0x00", " 00", "é0"}) {
-        ASSERT_FALSE(unhex(bad)) << bad;
-        EXPECT_EQ(unhex(bad).error(), "not hex");
-    }
-}
-
 TEST(KeyWipe, ZeroesTheSecretWhenDropped) {
     alignas(Key) unsigned char storage[sizeof(Key)];
     Key* key = new (storage) Key(key_of(order_n_minus_1));

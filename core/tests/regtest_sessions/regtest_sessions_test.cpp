@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "bdb/reader.h"
 #include "dwc.h"
 #include "lib/key.h"
 #include "support/regtest_node.h"
@@ -27,7 +32,8 @@ json call_core(const json& request) {
 // A folder for the wallet copies, removed with the test.
 struct TempDir {
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kesto-sessions-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "kesto-sessions-XXXXXX").string();
         if (mkdtemp(pattern.data()) != nullptr) path = pattern;
     }
     ~TempDir() {
@@ -38,7 +44,7 @@ struct TempDir {
 };
 
 class RegtestSessions : public RegtestNodeTest {
-protected:
+  protected:
     void SetUp() override {
         RegtestNodeTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
@@ -82,23 +88,35 @@ protected:
         for (const auto& coin : node().call("listunspent", {1})) {
             const std::string address = coin.at("address");
             if (!funded.count(address)) continue;
-            ASSERT_TRUE(key_ref.count(address)) << address << " is not among the session's addresses";
+            ASSERT_TRUE(key_ref.count(address))
+                << address << " is not among the session's addresses";
             const std::string txid = coin.at("txid");
-            inputs.push_back({{"txid", txid}, {"vout", coin.at("vout")}, {"keyRef", key_ref[address]}});
+            inputs.push_back(
+                {{"txid", txid}, {"vout", coin.at("vout")}, {"keyRef", key_ref[address]}});
             raw_txs[txid] = node().get_raw_transaction(txid);
-            expected_total += static_cast<std::uint64_t>(coin.at("amount").get<double>() * 1e8 + 0.5);
+            expected_total +=
+                static_cast<std::uint64_t>(coin.at("amount").get<double>() * 1e8 + 0.5);
         }
         ASSERT_EQ(inputs.size(), funded.size() + 1);
 
-        const std::string to = Key::from_bytes(std::vector<std::uint8_t>(32, 0x42))->destination().address(
-            litecoin_regtest_versions());
+        const std::string to = Key::from_bytes(std::vector<std::uint8_t>(32, 0x42))
+                                   ->destination()
+                                   .address(litecoin_regtest_versions());
         const json session = opened.at("session");
-        const json plan = call_core({{"op", "planSweepSession"}, {"session", session}, {"inputs", inputs},
-                                     {"rawTxs", raw_txs}, {"toAddress", to}, {"feeRate", 20}});
+        const json plan = call_core({{"op", "planSweepSession"},
+                                     {"session", session},
+                                     {"inputs", inputs},
+                                     {"rawTxs", raw_txs},
+                                     {"toAddress", to},
+                                     {"feeRate", 20}});
         ASSERT_FALSE(plan.contains("error")) << plan;
         EXPECT_EQ(plan.at("totalIn"), std::to_string(expected_total));
-        const json built = call_core({{"op", "buildSweepSession"}, {"session", session}, {"inputs", inputs},
-                                      {"rawTxs", raw_txs}, {"toAddress", to}, {"feeRate", 20},
+        const json built = call_core({{"op", "buildSweepSession"},
+                                      {"session", session},
+                                      {"inputs", inputs},
+                                      {"rawTxs", raw_txs},
+                                      {"toAddress", to},
+                                      {"feeRate", 20},
                                       {"unsignedHex", plan.at("unsignedHex")}});
         ASSERT_FALSE(built.contains("error")) << built;
         EXPECT_EQ(built.at("fee"), plan.at("fee"));
@@ -112,7 +130,8 @@ protected:
         const json decoded = node().decode_raw_transaction(built.at("hex"));
         ASSERT_EQ(decoded.at("vout").size(), 1u);
 
-        EXPECT_EQ(call_core({{"op", "closeSession"}, {"session", session}}), (json{{"closed", true}}));
+        EXPECT_EQ(call_core({{"op", "closeSession"}, {"session", session}}),
+                  (json{{"closed", true}}));
     }
 };
 
@@ -128,21 +147,40 @@ TEST_F(RegtestSessions, SweepsCopiesOfTheNodesOwnWalletPlainAndEncrypted) {
     const auto encrypted = dir.path / "encrypted.dat";
     node().call("backupwallet", {encrypted.string()});
 
-    const json refused = call_core({{"op", "openWalletDat"}, {"path", encrypted.string()}, {"passphrase", "nope"}});
+    const json refused =
+        call_core({{"op", "openWalletDat"}, {"path", encrypted.string()}, {"passphrase", "nope"}});
     EXPECT_EQ(refused.at("code"), "wrongPassphrase") << refused;
 
     sweep_copy(plain, nullptr, false, first);
     sweep_copy(encrypted, "kesto sessions e2e", true, second);
 }
 
-TEST_F(RegtestSessions, LiveWalletOfTheRunningNodeIsInUse) {
+// The node resets its wallet's log sequence numbers at each periodic flush, so the file looks
+// cleanly closed while the node still has it open; its lock on ".walletlock" tells.
+TEST_F(RegtestSessions, LiveWalletOfTheRunningNodeIsInUseEvenWhenFlushed) {
     const auto live = node().datadir() / "regtest" / "wallets" / "kesto" / "wallet.dat";
     ASSERT_TRUE(std::filesystem::exists(live)) << live;
-    const json answer = call_core({{"op", "openWalletDat"}, {"path", live.string()}});
-    EXPECT_EQ(answer.at("code"), "inUse") << answer;
-    EXPECT_EQ(answer.at("error"),
-              "The wallet is open in Litecoin Core or was not closed cleanly. Quit Litecoin Core (or use a copy "
-              "made with backupwallet) and try again.");
+    node().new_address();
+    const auto looks_closed = [&] {
+        std::ifstream in(live, std::ios::binary);
+        const std::vector<std::uint8_t> image((std::istreambuf_iterator<char>(in)),
+                                              std::istreambuf_iterator<char>());
+        return walletdat::bdb::read_records(image).ok();
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!looks_closed() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(looks_closed()) << "the node did not flush its wallet within a minute";
+
+    for (const char* op : {"inspectWalletDat", "openWalletDat"}) {
+        const json answer = call_core({{"op", op}, {"path", live.string()}});
+        EXPECT_EQ(answer.at("code"), "inUse") << op << answer;
+        EXPECT_EQ(answer.at("error"),
+                  "The wallet is open in Litecoin Core or was not closed cleanly. Quit Litecoin "
+                  "Core (or use a "
+                  "copy made with backupwallet) and try again.")
+            << op;
+    }
 }
 
 }  // namespace

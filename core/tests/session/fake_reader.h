@@ -32,15 +32,16 @@ inline wd::Bytes public_key_of(const wd::Secret& secret, bool compressed) {
     return {pk.begin(), pk.end()};
 }
 
-// A reader over one contrived file.  Its "stored" private key is the bare secret, its
-// "encrypted" secret the secret XOR the master key, and the passphrase "right" unlocks.
+// A reader over one contrived file, whose keys are the secrets stored bare in its plain key
+// records: each as P2PKH and, compressed, as P2WPKH, then the `derived` ones.
 class FakeReader final : public WalletFileReader {
-public:
+  public:
     std::optional<wd::error::Error> load_failure;
+    std::optional<wd::error::Error> keys_failure;
     wd::WalletFile file;
     wd::WalletInfo info;
-    wd::MasterKey master = secret_of(0x5A);
-    std::vector<wd::ScanSkip> skips;
+    wd::WalletNetwork network = wd::WalletNetwork::Mainnet;
+    std::vector<wd::SkippedDescriptor> skips;
     // Scan keys beyond those of the legacy keys (as if derived from descriptors).
     std::vector<wd::ScanKey> derived;
     // The reader's address of a key, by public key and kind, in place of the right one.
@@ -48,24 +49,13 @@ public:
 
     mutable std::vector<std::string> calls;
     mutable std::optional<std::uint32_t> gap_seen;
-    mutable std::size_t ring_sizes = 0;  // keys of all rings handed to privatize
-
-    // Encrypted form of a secret under `master`.
-    wd::Bytes encrypt(const wd::Secret& secret) const {
-        wd::Bytes out(32);
-        for (std::size_t i = 0; i < 32; ++i) out[i] = secret[i] ^ master[i];
-        return out;
-    }
+    mutable std::optional<std::string> passphrase_seen;
 
     void add_plain_key(std::uint8_t byte, bool compressed = true) {
         const wd::Secret s = secret_of(byte);
-        file.keys.push_back({public_key_of(s, compressed), kesto::SecureBytes(s.data(), s.data() + 32)});
+        file.keys.push_back(
+            {public_key_of(s, compressed), kesto::SecureBytes(s.data(), s.data() + 32)});
     }
-    void add_crypted_key(std::uint8_t byte, bool compressed = true) {
-        const wd::Secret s = secret_of(byte);
-        file.crypted_keys.push_back({public_key_of(s, compressed), encrypt(s)});
-    }
-    void add_master_key() { file.master_keys.push_back({}); }
 
     wd::error::Result<wd::WalletFile> load(std::string_view) const override {
         calls.push_back("load");
@@ -76,57 +66,32 @@ public:
         calls.push_back("build_info");
         return info;
     }
-    wd::error::Result<wd::MasterKey> unlock(const wd::WalletFile& f, wd::ByteView passphrase) const override {
-        calls.push_back("unlock");
-        if (f.master_keys.empty()) return kesto::Failure{wd::error::Error::Corrupt("encrypted keys but no master key")};
-        if (std::string_view(reinterpret_cast<const char*>(passphrase.data()), passphrase.size()) != "right")
-            return kesto::Failure{wd::error::Error::WrongPassphrase()};
-        return master;
-    }
-    wd::error::Result<wd::Secret> plain_secret(wd::ByteView private_key, wd::ByteView public_key) const override {
-        calls.push_back("plain_secret");
-        if (private_key.size() != 32)
-            return kesto::Failure{wd::error::Error::Corrupt("private key encoding is malformed")};
-        return checked(wd::Secret(private_key.first<32>()), public_key,
-                       "a private key does not match its public key");
-    }
-    wd::error::Result<wd::Secret> crypted_secret(const std::optional<wd::MasterKey>& key,
-                                                 wd::ByteView encrypted,
-                                                 wd::ByteView public_key) const override {
-        calls.push_back("crypted_secret");
-        if (!key) return kesto::Failure{wd::error::Error::Encrypted()};
-        wd::Secret s;
-        for (std::size_t i = 0; i < 32 && i < encrypted.size(); ++i) s[i] = encrypted[i] ^ (*key)[i];
-        return checked(s, public_key, "an encrypted key does not decrypt with the wallet's master key");
-    }
-    std::string publicize(std::string_view text) const override {
-        calls.push_back("publicize");
-        return "public " + std::string(text);
-    }
-    wd::descriptor::Privatized privatize(std::string_view public_text,
-                                         const wd::descriptor::KeyRing& ring,
-                                         wd::WalletNetwork) const override {
-        calls.push_back("privatize");
-        ring_sizes += ring.size();
-        wd::descriptor::Privatized p;
-        p.text = kesto::SecureText("private " + std::string(public_text));
-        return p;
-    }
-    wd::ScanKeys keys_for_scan(const wd::Extracted& extracted, std::uint32_t gap) const override {
-        calls.push_back("keys_for_scan");
+    wd::error::Result<wd::WalletKeys> wallet_keys(const wd::WalletFile& loaded,
+                                                  std::optional<wd::ByteView> passphrase,
+                                                  std::uint32_t gap) const override {
+        calls.push_back("wallet_keys");
         gap_seen = gap;
-        wd::ScanKeys out;
-        for (const auto& key : extracted.keys) {
-            out.keys.push_back(scan_key(key.secret, key.compressed, wd::AddressKind::P2pkh));
-            if (key.compressed) out.keys.push_back(scan_key(key.secret, true, wd::AddressKind::P2wpkh));
+        if (passphrase) passphrase_seen = std::string(passphrase->begin(), passphrase->end());
+        if (keys_failure) return kesto::Failure{*keys_failure};
+        wd::WalletKeys out;
+        out.info = info;
+        out.network = network;
+        for (const auto& record : loaded.keys) {
+            const wd::Secret secret(
+                std::span<const std::uint8_t, 32>(record.private_key.data(), 32));
+            const bool compressed = record.public_key.size() == 33;
+            out.keys.push_back(scan_key(secret, compressed, wd::AddressKind::P2pkh));
+            if (compressed) out.keys.push_back(scan_key(secret, true, wd::AddressKind::P2wpkh));
         }
         for (const auto& key : derived) out.keys.push_back(key);
         out.skipped = skips;
         return out;
     }
-    std::optional<std::string> address(const wd::ScanKey& key, wd::WalletNetwork network) const override {
+    std::optional<std::string> address(const wd::ScanKey& key,
+                                       wd::WalletNetwork network) const override {
         calls.push_back("address");
-        if (auto it = addresses.find({key.public_key, key.kind}); it != addresses.end()) return it->second;
+        if (auto it = addresses.find({key.public_key, key.kind}); it != addresses.end())
+            return it->second;
         auto own = Key::from_bytes(key.secret);
         if (!own) return std::nullopt;
         const SweepKey sweep_key{*own, key.compressed};
@@ -144,16 +109,6 @@ public:
         k.change = change;
         k.kind = kind;
         return k;
-    }
-
-private:
-    static wd::error::Result<wd::Secret> checked(const wd::Secret& s, wd::ByteView public_key,
-                                                 std::string reason) {
-        auto key = Key::from_bytes(s);
-        const bool compressed = public_key.size() == 33;
-        if (!key || public_key_of(s, compressed) != wd::Bytes(public_key.begin(), public_key.end()))
-            return kesto::Failure{wd::error::Error::Corrupt(std::move(reason))};
-        return s;
     }
 };
 

@@ -15,7 +15,7 @@
 namespace dwc::session {
 namespace {
 
-const std::filesystem::path wallets = std::filesystem::path(KESTO_SHARED_DIR) / "fixtures" / "wallets";
+const std::filesystem::path wallets = KESTO_WALLETS_DIR;
 
 void no_thread(SessionStore&) {}
 
@@ -23,33 +23,52 @@ struct RealWallet {
     const char* file;
     std::optional<std::string_view> passphrase;
     WalletFileSummary summary;
-    const char* network;   // as open resolves it
+    const char* network;      // as open resolves it
     std::uint64_t key_count;  // at gap 50
 };
 
 // Names the case by its file in test listings, instead of a dump of the struct's bytes.
-void PrintTo(const RealWallet& wallet, std::ostream* out) { *out << wallet.file; }
+void PrintTo(const RealWallet& wallet, std::ostream* out) {
+    *out << wallet.file;
+}
 
 // Legacy keys give three addresses when compressed, one when not; the descriptor wallet's six
 // chains are scanned to their range end 1000 plus the gap.
 const RealWallet real_wallets[] = {
-    {"bitcoincore-wallet.dat", "btcr-test-password", {"legacy", "berkeleyDb", true, 201, 0, "mainnet"}, "mainnet", 603},
-    {"bitcoincore-0.21.1-wallet.dat", "btcr-test-password", {"descriptor", "sqlite", true, 6, 6, "mainnet"}, "mainnet",
+    {"bitcoincore-wallet.dat",
+     "btcr-test-password",
+     {"legacy", "berkeleyDb", true, 201, 0, "mainnet"},
+     "mainnet",
+     603},
+    {"bitcoincore-0.21.1-wallet.dat",
+     "btcr-test-password",
+     {"descriptor", "sqlite", true, 6, 6, "mainnet"},
+     "mainnet",
      6 * 1050},
-    {"bitcoin-0.6-testnet-unencrypted-wallet.dat", std::nullopt, {"legacy", "berkeleyDb", false, 109, 0, "testnet"},
-     "testnet", 106 + 3 * 3},
-    {"bitcoin-0.6-testnet-encrypted-wallet.dat", "hello", {"legacy", "berkeleyDb", true, 209, 0, "testnet"}, "testnet",
+    {"bitcoin-0.6-testnet-unencrypted-wallet.dat",
+     std::nullopt,
+     {"legacy", "berkeleyDb", false, 109, 0, "testnet"},
+     "testnet",
+     106 + 3 * 3},
+    {"bitcoin-0.6-testnet-encrypted-wallet.dat",
+     "hello",
+     {"legacy", "berkeleyDb", true, 209, 0, "testnet"},
+     "testnet",
      0},
-    {"ltc-regtest-plain-wallet.dat", std::nullopt, {"legacy", "berkeleyDb", false, 69, 0, "regtest"}, "regtest", 0},
-    {"ltc-regtest-encrypted-wallet.dat", "dwc-fixture-pass", {"legacy", "berkeleyDb", true, 40, 0, "regtest"},
-     "regtest", 40 * 3},
+    {"ltc-regtest-plain-wallet.dat",
+     std::nullopt,
+     {"legacy", "berkeleyDb", false, 69, 0, "regtest"},
+     "regtest",
+     0},
+    {"ltc-regtest-encrypted-wallet.dat",
+     "dwc-fixture-pass",
+     {"legacy", "berkeleyDb", true, 40, 0, "regtest"},
+     "regtest",
+     40 * 3},
 };
 
 class RealWallets : public ::testing::TestWithParam<RealWallet> {
-protected:
-    void SetUp() override {
-        if (!std::filesystem::is_directory(wallets)) GTEST_SKIP() << "no shared wallet fixtures at " << wallets;
-    }
+  protected:
     testing::FakeClock clock;
     SessionStore store{clock, no_thread};
 };
@@ -69,7 +88,8 @@ TEST_P(RealWallets, InspectAndOpenWithTheirPassphrases) {
     auto opened = open(walletdat_reader(), store, path, w.passphrase, 50);
     ASSERT_TRUE(opened.ok()) << opened.error().message;
     EXPECT_EQ(opened->network, w.network);
-    for (const auto& skip : opened->skipped) ADD_FAILURE() << skip.descriptor << ": " << skip.reason;
+    for (const auto& skip : opened->skipped)
+        ADD_FAILURE() << skip.descriptor << ": " << skip.reason;
     if (w.key_count != 0) {
         EXPECT_EQ(opened->key_count, w.key_count);
     }
@@ -80,7 +100,8 @@ TEST_P(RealWallets, InspectAndOpenWithTheirPassphrases) {
 
 TEST_P(RealWallets, WrongOrMissingPassphrase) {
     const RealWallet& w = GetParam();
-    auto opened = open(walletdat_reader(), store, (wallets / w.file).string(), "btcr-wrong-password-1", 50);
+    auto opened =
+        open(walletdat_reader(), store, (wallets / w.file).string(), "btcr-wrong-password-1", 50);
     if (!w.passphrase) {
         EXPECT_TRUE(opened.ok()) << "a file without master keys ignores the passphrase";
         return;
@@ -104,15 +125,16 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, RealWallets, ::testing::ValuesIn(real_wallets
 // Every coin the node listed for its regtest wallets pays an address the session holds a key
 // for, under the node's own address text.
 TEST(RealWalletCoins, NodesCoinsAreAllAmongTheSessionAddresses) {
-    if (!std::filesystem::is_directory(wallets)) GTEST_SKIP() << "no shared wallet fixtures";
     testing::FakeClock clock;
     SessionStore store(clock, no_thread);
     struct Node {
         const char* name;
         std::optional<std::string_view> passphrase;
     };
-    for (const Node node : {Node{"ltc-regtest-plain", std::nullopt}, Node{"ltc-regtest-encrypted", "dwc-fixture-pass"}}) {
-        auto opened = open(walletdat_reader(), store, (wallets / (std::string(node.name) + "-wallet.dat")).string(),
+    for (const Node node : {Node{"ltc-regtest-plain", std::nullopt},
+                            Node{"ltc-regtest-encrypted", "dwc-fixture-pass"}}) {
+        auto opened = open(walletdat_reader(), store,
+                           (wallets / (std::string(node.name) + "-wallet.dat")).string(),
                            node.passphrase, 50);
         ASSERT_TRUE(opened.ok()) << opened.error().message;
         std::set<std::string> scripts, addresses;
@@ -126,7 +148,8 @@ TEST(RealWalletCoins, NodesCoinsAreAllAmongTheSessionAddresses) {
         for (const auto& coin : coins) {
             const std::string address = coin.at("address");
             if (address.rfind("tmweb", 0) == 0) continue;  // MWEB coins are not swept
-            EXPECT_TRUE(scripts.count(coin.at("scriptPubKey").get<std::string>())) << node.name << " " << address;
+            EXPECT_TRUE(scripts.count(coin.at("scriptPubKey").get<std::string>()))
+                << node.name << " " << address;
             EXPECT_TRUE(addresses.count(address)) << node.name << " " << address;
         }
     }

@@ -13,8 +13,8 @@
 #include "crypto/hash.h"
 #include "crypto/secp256k1_context.h"
 #include "encoding/hex.h"
-#include "lib/records.h"
 #include "lib/transaction.h"
+#include "sweep/sweep.h"
 #include "sweep/sweep_key.h"
 
 namespace dwc::test {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "encoding/compact_size.h"
 #include "encoding/hex.h"
 #include "test_data.h"
 
@@ -161,9 +162,7 @@ TEST(ParseTransaction, ReadsFieldsInDisplayOrder) {
     EXPECT_EQ(tx.outputs[0].value, 0xffffffffffffffffu);
     EXPECT_EQ(serialize_tx(tx, false), raw);
 
-    auto inputs = decode_inputs(raw);
-    ASSERT_TRUE(inputs);
-    EXPECT_EQ((*inputs)[0].text(),
+    EXPECT_EQ(tx.inputs[0].previous.text(),
               "3231302928272625242322212019181716151413121110090807060504030201:4294967294");
 }
 
@@ -177,7 +176,7 @@ TEST(CompactSize, WritesTheShortestOfThreeForms) {
     };
     for (const auto& c : cases) {
         Bytes out;
-        write_compact_size(c.value, out);
+        kesto::write_compact_size(c.value, out);
         EXPECT_EQ(kesto::hex_encode(out), c.hex) << c.value;
         std::size_t position = 0;
         EXPECT_EQ(*take_compact_size(out, position), c.value);
@@ -229,7 +228,6 @@ TEST(ParseTransaction, RoundTripsBitcoinCoreValidTransactions) {
         EXPECT_EQ(serialize_tx(parsed->tx, witness_form), raw) << row[1];
         EXPECT_EQ(serialize_tx(parsed->tx, false), parsed->plain) << row[1];
         EXPECT_EQ(*txid(raw), *txid(parsed->plain));
-        EXPECT_EQ(decode_outputs(raw)->size(), parsed->tx.outputs.size());
         ++checked;
     }
     EXPECT_EQ(checked, 119);

@@ -18,7 +18,7 @@ namespace {
 
 using nlohmann::json;
 
-const std::filesystem::path wallets = std::filesystem::path(KESTO_SHARED_DIR) / "fixtures" / "wallets";
+const std::filesystem::path wallets = KESTO_WALLETS_DIR;
 const std::string gone = "the imported wallet was closed or timed out; open it again";
 
 json call(const json& request) {
@@ -28,14 +28,11 @@ json call(const json& request) {
     return parsed;
 }
 
-std::string wallet(const char* name) { return (wallets / name).string(); }
+std::string wallet(const char* name) {
+    return (wallets / name).string();
+}
 
-class WalletFileRequests : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!std::filesystem::is_directory(wallets)) GTEST_SKIP() << "no shared wallet fixtures at " << wallets;
-    }
-};
+class WalletFileRequests : public ::testing::Test {};
 
 TEST_F(WalletFileRequests, InspectAnswers) {
     struct Case {
@@ -44,13 +41,22 @@ TEST_F(WalletFileRequests, InspectAnswers) {
     };
     const Case cases[] = {
         {"ltc-regtest-plain-wallet.dat",
-         {{"descriptorCount", 0}, {"encrypted", false}, {"format", "legacy"}, {"keyCount", 69},
-          {"network", "regtest"}, {"storage", "berkeleyDb"}}},
+         {{"descriptorCount", 0},
+          {"encrypted", false},
+          {"format", "legacy"},
+          {"keyCount", 69},
+          {"network", "regtest"},
+          {"storage", "berkeleyDb"}}},
         {"bitcoincore-0.21.1-wallet.dat",
-         {{"descriptorCount", 6}, {"encrypted", true}, {"format", "descriptor"}, {"keyCount", 6},
-          {"network", "mainnet"}, {"storage", "sqlite"}}},
+         {{"descriptorCount", 6},
+          {"encrypted", true},
+          {"format", "descriptor"},
+          {"keyCount", 6},
+          {"network", "mainnet"},
+          {"storage", "sqlite"}}},
     };
-    for (const Case& c : cases) EXPECT_EQ(call({{"op", "inspectWalletDat"}, {"path", wallet(c.file)}}), c.answer) << c.file;
+    for (const Case& c : cases)
+        EXPECT_EQ(call({{"op", "inspectWalletDat"}, {"path", wallet(c.file)}}), c.answer) << c.file;
 }
 
 TEST_F(WalletFileRequests, WalletFileFailuresCarryACode) {
@@ -61,12 +67,20 @@ TEST_F(WalletFileRequests, WalletFileFailuresCarryACode) {
     };
     const std::string encrypted = wallet("ltc-regtest-encrypted-wallet.dat");
     const Case cases[] = {
-        {{{"op", "inspectWalletDat"}, {"path", wallet("no-such-wallet.dat")}}, "io", "The wallet file could not be read: "},
-        {{{"op", "openWalletDat"}, {"path", wallet("no-such-wallet.dat")}}, "io", "The wallet file could not be read: "},
-        {{{"op", "inspectWalletDat"}, {"path", wallet("README.md")}}, "notAWallet",
+        {{{"op", "inspectWalletDat"}, {"path", wallet("no-such-wallet.dat")}},
+         "io",
+         "The wallet file could not be read: "},
+        {{{"op", "openWalletDat"}, {"path", wallet("no-such-wallet.dat")}},
+         "io",
+         "The wallet file could not be read: "},
+        {{{"op", "inspectWalletDat"}, {"path", wallet("ltc-regtest-plain-dumpwallet.txt")}},
+         "notAWallet",
          "This file is not a Litecoin Core (or Bitcoin Core) wallet."},
-        {{{"op", "openWalletDat"}, {"path", encrypted}}, "encrypted", "This wallet is encrypted. Enter its passphrase."},
-        {{{"op", "openWalletDat"}, {"path", encrypted}, {"passphrase", "not it"}}, "wrongPassphrase",
+        {{{"op", "openWalletDat"}, {"path", encrypted}},
+         "encrypted",
+         "This wallet is encrypted. Enter its passphrase."},
+        {{{"op", "openWalletDat"}, {"path", encrypted}, {"passphrase", "not it"}},
+         "wrongPassphrase",
          "The passphrase is not correct for this wallet."},
     };
     for (const Case& c : cases) {
@@ -78,17 +92,25 @@ TEST_F(WalletFileRequests, WalletFileFailuresCarryACode) {
 }
 
 TEST_F(WalletFileRequests, SessionFailuresAreMessagesAlone) {
-    const json plan = call({{"op", "planSweepSession"}, {"session", "00000000000000000000000000000000"},
-                            {"inputs", json::array()}, {"rawTxs", json::object()}, {"toAddress", "x"}});
+    const json plan = call({{"op", "planSweepSession"},
+                            {"session", "00000000000000000000000000000000"},
+                            {"inputs", json::array()},
+                            {"rawTxs", json::object()},
+                            {"toAddress", "x"}});
     EXPECT_EQ(plan, (json{{"error", gone}}));
-    const json build = call({{"op", "buildSweepSession"}, {"session", "unknown"}, {"inputs", json::array()},
-                             {"rawTxs", json::object()}, {"toAddress", "x"}, {"unsignedHex", "00"}});
+    const json build = call({{"op", "buildSweepSession"},
+                             {"session", "unknown"},
+                             {"inputs", json::array()},
+                             {"rawTxs", json::object()},
+                             {"toAddress", "x"},
+                             {"unsignedHex", "00"}});
     EXPECT_EQ(build, (json{{"error", gone}}));
     EXPECT_EQ(call({{"op", "closeSession"}, {"session", "unknown"}}), (json{{"closed", false}}));
 }
 
 TEST_F(WalletFileRequests, OpenAnswersAddressesInKeyRefOrder) {
-    const json answer = call({{"op", "openWalletDat"}, {"path", wallet("ltc-regtest-encrypted-wallet.dat")},
+    const json answer = call({{"op", "openWalletDat"},
+                              {"path", wallet("ltc-regtest-encrypted-wallet.dat")},
                               {"passphrase", "dwc-fixture-pass"}});
     ASSERT_FALSE(answer.contains("error")) << answer;
     EXPECT_EQ(answer.at("network"), "regtest");
@@ -104,7 +126,8 @@ TEST_F(WalletFileRequests, OpenAnswersAddressesInKeyRefOrder) {
         EXPECT_EQ(a.at("keyRef"), i);
         const std::string kind = a.at("kind");
         EXPECT_TRUE(kind == "p2pkh" || kind == "p2shP2wpkh" || kind == "p2wpkh") << kind;
-        auto decoded = decode_address(a.at("address").get<std::string>(), litecoin_regtest_versions());
+        auto decoded =
+            decode_address(a.at("address").get<std::string>(), litecoin_regtest_versions());
         ASSERT_TRUE(decoded.ok()) << a;
         EXPECT_EQ(kesto::hex_encode(decoded->pk_script()), a.at("script"));
         EXPECT_TRUE(a.at("change").is_boolean());
@@ -121,8 +144,10 @@ TEST_F(WalletFileRequests, GapDefaultsTo50AndIsKeptBetween1And1000) {
         std::optional<std::uint64_t> gap;
         std::uint64_t per_chain;
     };
-    for (const Case c : {Case{std::nullopt, 1050}, Case{0, 1001}, Case{1000, 2000}, Case{5000, 2000}}) {
-        json request = {{"op", "openWalletDat"}, {"path", wallet("bitcoincore-0.21.1-wallet.dat")},
+    for (const Case c :
+         {Case{std::nullopt, 1050}, Case{0, 1001}, Case{1000, 2000}, Case{5000, 2000}}) {
+        json request = {{"op", "openWalletDat"},
+                        {"path", wallet("bitcoincore-0.21.1-wallet.dat")},
                         {"passphrase", "btcr-test-password"}};
         if (c.gap) request["gap"] = *c.gap;
         const json answer = call(request);
@@ -158,7 +183,8 @@ std::map<std::string, json> keys_by_address() {
 }
 
 TEST_F(WalletFileRequests, SessionSweepMatchesTheSweepOfTheSameKeys) {
-    const json opened = call({{"op", "openWalletDat"}, {"path", wallet("ltc-regtest-plain-wallet.dat")}});
+    const json opened =
+        call({{"op", "openWalletDat"}, {"path", wallet("ltc-regtest-plain-wallet.dat")}});
     ASSERT_FALSE(opened.contains("error")) << opened;
     const std::string session = opened.at("session");
     const auto keys = keys_by_address();
@@ -175,11 +201,15 @@ TEST_F(WalletFileRequests, SessionSweepMatchesTheSweepOfTheSameKeys) {
     std::vector<const json*> paid;
     for (const auto& [kind, a] : first_of_kind) paid.push_back(a);
     paid.push_back(paid.front());
-    for (const json* a : paid) funding.outputs.push_back({1'000'000, *kesto::hex_decode(a->at("script").get<std::string>())});
+    for (const json* a : paid)
+        funding.outputs.push_back(
+            {1'000'000, *kesto::hex_decode(a->at("script").get<std::string>())});
     const Bytes raw = encode_tx(funding);
     const std::string txid = *dwc::txid(raw);
     const json raw_txs = {{txid, kesto::hex_encode(raw)}};
-    const std::string to = Key::from_bytes(std::vector<std::uint8_t>(32, 9))->destination().address(litecoin_regtest_versions());
+    const std::string to = Key::from_bytes(std::vector<std::uint8_t>(32, 9))
+                               ->destination()
+                               .address(litecoin_regtest_versions());
 
     json session_inputs = json::array(), key_inputs = json::array(), imported = json::array();
     std::map<std::uint64_t, std::size_t> index_of_ref;
@@ -194,11 +224,20 @@ TEST_F(WalletFileRequests, SessionSweepMatchesTheSweepOfTheSameKeys) {
     }
     const json versions = {{"p2pkh", 0x6F}, {"p2sh", 0x3A}, {"wif", 0xEF}, {"hrp", "rltc"}};
 
-    json plan = call({{"op", "planSweepSession"}, {"session", session}, {"inputs", session_inputs},
-                      {"rawTxs", raw_txs}, {"toAddress", to}, {"feeRate", 3}});
+    json plan = call({{"op", "planSweepSession"},
+                      {"session", session},
+                      {"inputs", session_inputs},
+                      {"rawTxs", raw_txs},
+                      {"toAddress", to},
+                      {"feeRate", 3}});
     ASSERT_FALSE(plan.contains("error")) << plan;
-    const json expected = call({{"op", "planSweep"}, {"keys", imported}, {"inputs", key_inputs}, {"rawTxs", raw_txs},
-                                {"toAddress", to}, {"feeRate", 3}, {"versions", versions}});
+    const json expected = call({{"op", "planSweep"},
+                                {"keys", imported},
+                                {"inputs", key_inputs},
+                                {"rawTxs", raw_txs},
+                                {"toAddress", to},
+                                {"feeRate", 3},
+                                {"versions", versions}});
     ASSERT_FALSE(expected.contains("error")) << expected;
     for (std::size_t i = 0; i < plan.at("inputs").size(); ++i) {
         json& input = plan["inputs"][i];
@@ -209,12 +248,21 @@ TEST_F(WalletFileRequests, SessionSweepMatchesTheSweepOfTheSameKeys) {
     }
     EXPECT_EQ(plan, expected);
 
-    const json build_request = {{"op", "buildSweepSession"}, {"session", session}, {"inputs", session_inputs},
-                                {"rawTxs", raw_txs}, {"toAddress", to}, {"feeRate", 3},
+    const json build_request = {{"op", "buildSweepSession"},
+                                {"session", session},
+                                {"inputs", session_inputs},
+                                {"rawTxs", raw_txs},
+                                {"toAddress", to},
+                                {"feeRate", 3},
                                 {"unsignedHex", expected.at("unsignedHex")}};
     const json built = call(build_request);
-    const json built_from_keys = call({{"op", "buildSweep"}, {"keys", imported}, {"inputs", key_inputs},
-                                       {"rawTxs", raw_txs}, {"toAddress", to}, {"feeRate", 3}, {"versions", versions},
+    const json built_from_keys = call({{"op", "buildSweep"},
+                                       {"keys", imported},
+                                       {"inputs", key_inputs},
+                                       {"rawTxs", raw_txs},
+                                       {"toAddress", to},
+                                       {"feeRate", 3},
+                                       {"versions", versions},
                                        {"unsignedHex", expected.at("unsignedHex")}});
     EXPECT_EQ(built, built_from_keys);
     EXPECT_EQ(built.at("fee"), expected.at("fee"));
@@ -223,7 +271,8 @@ TEST_F(WalletFileRequests, SessionSweepMatchesTheSweepOfTheSameKeys) {
     std::string upper = expected.at("unsignedHex");
     for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     changed["unsignedHex"] = upper;
-    EXPECT_EQ(call(changed), (json{{"error", "the sweep changed since it was reviewed; nothing was signed"}}));
+    EXPECT_EQ(call(changed),
+              (json{{"error", "the sweep changed since it was reviewed; nothing was signed"}}));
 
     EXPECT_EQ(call({{"op", "closeSession"}, {"session", session}}), (json{{"closed", true}}));
     EXPECT_EQ(call(build_request), (json{{"error", gone}}));

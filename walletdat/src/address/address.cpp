@@ -12,6 +12,7 @@
 #include "encoding/bech32.h"
 #include "keys/crypto.h"
 #include "keys/secret.h"
+#include "script/p2wpkh.h"
 
 namespace walletdat {
 namespace address {
@@ -96,9 +97,7 @@ std::optional<std::string> ScanKey::address(WalletNetwork network) const {
             return address::base58check_address(prefix->p2pkh, crypto::hash160(public_key));
         case AddressKind::P2shP2wpkh: {
             if (public_key.size() != 33) return std::nullopt;
-            std::array<std::uint8_t, 22> redeem_script{0x00, 0x14};
-            const kesto::Hash160 key_hash = crypto::hash160(public_key);
-            std::copy(key_hash.begin(), key_hash.end(), redeem_script.begin() + 2);
+            const auto redeem_script = kesto::p2wpkh_script(crypto::hash160(public_key));
             return address::base58check_address(prefix->p2sh, crypto::hash160(redeem_script));
         }
         case AddressKind::P2wpkh:

@@ -8,6 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "encoding/decimal.h"
+#include "encoding/endian.h"
+
 namespace walletdat::bdb {
 namespace {
 
@@ -33,12 +36,6 @@ constexpr std::uint8_t item_kind = 0x7f;
 
 constexpr std::uint64_t header_size = 26;
 
-std::string decimal(std::uint64_t value) {
-    char text[24];
-    auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    return std::string(text, end);
-}
-
 std::string hexadecimal(std::uint64_t value) {
     char text[24];
     auto end = std::to_chars(text, text + sizeof text, value, 16).ptr;
@@ -49,15 +46,11 @@ Failure<Error> corrupt(std::string text) { return {Error::Corrupt(std::move(text
 
 // The caller has made sure that the bytes are there.
 std::uint16_t u16_at(const std::uint8_t* p, bool big_endian) {
-    return big_endian ? static_cast<std::uint16_t>(p[0] << 8 | p[1])
-                      : static_cast<std::uint16_t>(p[1] << 8 | p[0]);
+    return big_endian ? kesto::read_be16(p) : kesto::read_le16(p);
 }
 
 std::uint32_t u32_at(const std::uint8_t* p, bool big_endian) {
-    if (big_endian) {
-        return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-    }
-    return std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+    return big_endian ? kesto::read_be32(p) : kesto::read_le32(p);
 }
 
 // True when a field of `width` bytes at `offset` would end after the page's last byte.
@@ -79,11 +72,11 @@ Result<Metadata> read_metadata_page(Page page, bool big_endian, std::uint32_t ex
     if (u32_at(p + 12, big_endian) != btree_magic) return Failure{Error::NotAWallet()};
     std::uint32_t version = u32_at(p + 16, big_endian);
     if (version != btree_version) {
-        return Failure{Error::Unsupported("Berkeley DB B-tree version " + decimal(version))};
+        return Failure{Error::Unsupported("Berkeley DB B-tree version " + kesto::decimal(version))};
     }
     std::uint32_t page_size = u32_at(p + 20, big_endian);
     if (page_size < 512 || page_size > 65536 || (page_size & (page_size - 1)) != 0) {
-        return corrupt("bad page size " + decimal(page_size));
+        return corrupt("bad page size " + kesto::decimal(page_size));
     }
     if (p[25] != page_metadata) return corrupt("metadata page has the wrong type");
     std::uint32_t flags = u32_at(p + 48, big_endian);
@@ -162,7 +155,7 @@ private:
 Result<Page> Reader::page_bytes(std::uint32_t page) const {
     std::uint64_t start = std::uint64_t{page} * page_size_;
     if (passes(image_, start, page_size_)) {
-        return corrupt("page " + decimal(page) + " is beyond the end of the file");
+        return corrupt("page " + kesto::decimal(page) + " is beyond the end of the file");
     }
     return image_.subspan(static_cast<std::size_t>(start), page_size_);
 }
@@ -177,12 +170,12 @@ Result<PageHeader> Reader::read_page_header(std::uint32_t number) const {
     if (!page) return page.failure();
     const std::uint8_t* p = page->data();
     if (u32_at(p + 8, big_endian_) != number) {
-        return corrupt("page " + decimal(number) + " has the wrong page number");
+        return corrupt("page " + kesto::decimal(number) + " has the wrong page number");
     }
     std::uint8_t level = p[24];
     std::uint8_t type = p[25];
     if ((type == page_overflow) != (level == 0)) {
-        return corrupt("page " + decimal(number) + " has a bad B-tree level");
+        return corrupt("page " + kesto::decimal(number) + " has a bad B-tree level");
     }
     return PageHeader{u32_at(p + 16, big_endian_), u16_at(p + 20, big_endian_),
                       u16_at(p + 22, big_endian_), type, *page};
@@ -222,7 +215,7 @@ Result<void> Reader::read_leaf_items(const PageHeader& header, std::vector<LeafI
             item.first_page = *first;
             item.total_length = *total;
         } else {
-            return corrupt("unknown record type " + decimal(kind) + " on a leaf page");
+            return corrupt("unknown record type " + kesto::decimal(kind) + " on a leaf page");
         }
         items.push_back(item);
     }
@@ -302,7 +295,7 @@ Result<RecordPairs> Reader::walk(std::uint32_t root) {
         stack_.pop_back();
         if (entry.depth > max_depth) return corrupt("B-tree is too deep");
         if (!visited_.insert(entry.page)) {
-            return corrupt("page " + decimal(entry.page) + " is referenced twice");
+            return corrupt("page " + kesto::decimal(entry.page) + " is referenced twice");
         }
         auto header = read_page_header(entry.page);
         if (!header) return header.failure();
@@ -320,22 +313,37 @@ Result<RecordPairs> Reader::walk(std::uint32_t root) {
         } else if (header->type == page_internal) {
             if (auto read = read_internal_children(*header, entry.depth); !read) return read.failure();
         } else {
-            return corrupt("unexpected page type " + decimal(header->type) + " in the B-tree");
+            return corrupt("unexpected page type " + kesto::decimal(header->type) +
+                           " in the B-tree");
         }
     }
     return pairs;
 }
 
-Result<RecordPairs> Reader::read() {
-    auto outer = read_metadata_page(image_, big_endian_, 0);
+// The outer metadata page, checked against the size of the whole file.
+Result<Metadata> read_outer_metadata(Page first_page, bool big_endian, std::uint64_t file_size) {
+    auto outer = read_metadata_page(first_page, big_endian, 0);
     if (!outer) return outer.failure();
-    page_size_ = outer->page_size;
-    if (image_.size() < page_size_) return corrupt("file is shorter than one page");
-    std::uint64_t last_whole_page = image_.size() / page_size_ - 1;
+    if (file_size < outer->page_size) return corrupt("file is shorter than one page");
+    std::uint64_t last_whole_page = file_size / outer->page_size - 1;
     if (last_whole_page > std::numeric_limits<std::uint32_t>::max()) return corrupt("file too large");
     if (outer->last_page != last_whole_page) {
         return corrupt("last page number does not match the file size");
     }
+    return outer;
+}
+
+Result<bool> byte_order(std::span<const std::uint8_t> image) {
+    if (image.size() < 16) return Failure{Error::NotAWallet()};
+    if (image[12] == 0x62 && image[13] == 0x31 && image[14] == 0x05 && image[15] == 0x00) return false;
+    if (image[12] == 0x00 && image[13] == 0x05 && image[14] == 0x31 && image[15] == 0x62) return true;
+    return Failure{Error::NotAWallet()};
+}
+
+Result<RecordPairs> Reader::read() {
+    auto outer = read_outer_metadata(image_, big_endian_, image_.size());
+    if (!outer) return outer.failure();
+    page_size_ = outer->page_size;
     last_page_ = outer->last_page;
     if (outer->encryption != 0) return Failure{Error::Unsupported("Berkeley DB built-in encryption")};
 
@@ -382,16 +390,17 @@ Result<RecordPairs> Reader::read() {
 }  // namespace
 
 Result<RecordPairs> read_records(std::span<const std::uint8_t> image) {
-    if (image.size() < 16) return Failure{Error::NotAWallet()};
-    bool big_endian;
-    if (image[12] == 0x62 && image[13] == 0x31 && image[14] == 0x05 && image[15] == 0x00) {
-        big_endian = false;
-    } else if (image[12] == 0x00 && image[13] == 0x05 && image[14] == 0x31 && image[15] == 0x62) {
-        big_endian = true;
-    } else {
-        return Failure{Error::NotAWallet()};
-    }
-    return Reader(image, big_endian).read();
+    auto big_endian = byte_order(image);
+    if (!big_endian) return big_endian.failure();
+    return Reader(image, *big_endian).read();
+}
+
+Result<void> check_file_size(std::span<const std::uint8_t> first_page, std::uint64_t file_size) {
+    auto big_endian = byte_order(first_page);
+    if (!big_endian) return big_endian.failure();
+    auto outer = read_outer_metadata(first_page, *big_endian, file_size);
+    if (!outer) return outer.failure();
+    return {};
 }
 
 }  // namespace walletdat::bdb

@@ -8,6 +8,7 @@
 #include "crypto/hash.h"
 #include "crypto/secp256k1_context.h"
 #include "encoding/base58.h"
+#include "encoding/endian.h"
 #include "keys/crypto.h"
 
 namespace walletdat::bip32 {
@@ -23,25 +24,13 @@ constexpr std::array<std::uint8_t, 4> tprv_version{0x04, 0x35, 0x83, 0x94};
 
 constexpr std::size_t serialized_size = 78;
 
-void put_be32(std::uint8_t* out, std::uint32_t value) {
-    out[0] = static_cast<std::uint8_t>(value >> 24);
-    out[1] = static_cast<std::uint8_t>(value >> 16);
-    out[2] = static_cast<std::uint8_t>(value >> 8);
-    out[3] = static_cast<std::uint8_t>(value);
-}
-
-std::uint32_t get_be32(const std::uint8_t* in) {
-    return std::uint32_t{in[0]} << 24 | std::uint32_t{in[1]} << 16 | std::uint32_t{in[2]} << 8 |
-           in[3];
-}
-
 // The first 45 bytes shared by both forms: version, depth, parent, child number, chain code.
 void write_header(std::uint8_t* out, const std::array<std::uint8_t, 4>& version, std::uint8_t depth,
                   const Fingerprint& parent, std::uint32_t child, const std::uint8_t* chain_code) {
     std::copy(version.begin(), version.end(), out);
     out[4] = depth;
     std::copy(parent.begin(), parent.end(), out + 5);
-    put_be32(out + 9, child);
+    kesto::write_be32(out + 9, child);
     std::copy_n(chain_code, 32, out + 13);
 }
 
@@ -64,7 +53,7 @@ bool version_is(const kesto::SecureBytes& payload, const std::array<std::uint8_t
 bool master_fields_ok(const kesto::SecureBytes& payload) {
     return payload[4] != 0 ||
            (std::all_of(payload.begin() + 5, payload.begin() + 9, [](auto b) { return b == 0; }) &&
-            get_be32(payload.data() + 9) == 0);
+            kesto::read_be32(payload.data() + 9) == 0);
 }
 
 }  // namespace
@@ -108,7 +97,7 @@ error::Result<ExtendedPrivKey> ChildDeriver::derive(std::uint32_t index) const {
     } else {
         std::copy(parent_public_key_.begin(), parent_public_key_.end(), data.data());
     }
-    put_be32(data.data() + 33, index);
+    kesto::write_be32(data.data() + 33, index);
     const kesto::SecretArray<64> mac = bip32::hmac_sha512(parent_.chain_code, data);
 
     ExtendedPrivKey child;
@@ -151,7 +140,7 @@ std::optional<ExtendedPubKey> parse_xpub(std::string_view text) {
     ExtendedPubKey key;
     key.depth = (*payload)[4];
     std::copy_n(payload->begin() + 5, 4, key.parent_fingerprint.begin());
-    key.child_number = get_be32(payload->data() + 9);
+    key.child_number = kesto::read_be32(payload->data() + 9);
     std::copy_n(payload->begin() + 13, 32, key.chain_code.begin());
     std::copy_n(payload->begin() + 45, 33, key.public_key.begin());
     key.testnet = testnet;
@@ -170,7 +159,7 @@ std::optional<ExtendedPrivKey> parse_xprv(std::string_view text) {
     if (!is_valid_secret(key.secret.span())) return std::nullopt;
     key.depth = (*payload)[4];
     std::copy_n(payload->begin() + 5, 4, key.parent_fingerprint.begin());
-    key.child_number = get_be32(payload->data() + 9);
+    key.child_number = kesto::read_be32(payload->data() + 9);
     std::copy_n(payload->begin() + 13, 32, key.chain_code.data());
     key.testnet = testnet;
     return key;

@@ -1,7 +1,5 @@
 #include "descriptor/checksum.h"
 
-#include "encoding/hex.h"
-
 namespace walletdat::descriptor {
 namespace {
 
@@ -57,10 +55,6 @@ std::string descriptor_checksum(std::string_view text) {
     out.push_back('#');
     out.append(checksum->begin(), checksum->end());
     return out;
-}
-
-std::optional<std::vector<std::uint8_t>> decode_hex(std::string_view text) {
-    return kesto::hex_decode(text);
 }
 
 }  // namespace walletdat::descriptor

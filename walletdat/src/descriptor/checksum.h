@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace walletdat::descriptor {
 
@@ -16,8 +15,5 @@ std::string descriptor_checksum(std::string_view text);
 // The 8 checksum characters alone, for texts that hold secrets; nothing when a character lies
 // outside the descriptor character set.
 std::optional<std::array<char, 8>> checksum_characters(std::string_view text);
-
-// Even-length hex of either case; nothing on any other text.
-std::optional<std::vector<std::uint8_t>> decode_hex(std::string_view text);
 
 }  // namespace walletdat::descriptor

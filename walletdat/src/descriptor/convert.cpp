@@ -24,7 +24,7 @@ bool same_bytes(ByteView a, ByteView b) {
 
 // The ring's secret for a hex public key token, with the plain key it stands for.
 std::optional<PlainKey> plain_key_for(std::string_view token, const KeyRing& ring) {
-    const auto bytes = decode_hex(token);
+    const auto bytes = kesto::hex_decode(token);
     if (!bytes) return std::nullopt;
     if (bytes->size() == 33 || bytes->size() == 65) {
         if (!is_valid_public_key(*bytes)) return std::nullopt;

@@ -7,6 +7,7 @@
 
 #include "descriptor/checksum.h"
 #include "descriptor/tokens.h"
+#include "encoding/hex.h"
 
 namespace walletdat {
 namespace {
@@ -70,7 +71,7 @@ std::optional<ParsedKey> parse_key(std::string_view text, AddressKind kind) {
         if (!public_key) return std::nullopt;
         return ParsedKey{true, std::move(*public_key)};
     }
-    if (auto bytes = descriptor::decode_hex(text)) {
+    if (auto bytes = kesto::hex_decode(text)) {
         const bool point =
             (bytes->size() == 33 || bytes->size() == 65) && is_valid_public_key(*bytes);
         const bool x_only = bytes->size() == 32 && kind == AddressKind::P2tr;
@@ -234,6 +235,7 @@ ScanKey ScanKey::from_derived(const bip32::ExtendedPrivKey& key, AddressKind kin
 
 ScanKeys Extracted::keys_for_scan(std::uint32_t gap) const {
     ScanKeys result;
+    result.keys.reserve(3 * keys.size());
     for (const ExtractedKey& key : keys) {
         const auto add = [&](AddressKind kind) {
             ScanKey scan;

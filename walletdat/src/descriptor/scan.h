@@ -80,9 +80,10 @@ struct ExtractedDescriptor {
     std::int32_t range_end = 0;
 };
 
-// Everything the wallet core extracted from an opened file.  Secrets are wiped when dropped.
+// Everything extracted from an opened file.  Secrets are wiped when dropped.
 struct Extracted {
     WalletInfo info;
+    WalletNetwork network = WalletNetwork::Mainnet;  // the one its keys are read for
     std::vector<ExtractedKey> keys;
     std::vector<ExtractedDescriptor> descriptors;
 

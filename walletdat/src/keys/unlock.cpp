@@ -3,11 +3,11 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 #include <memory>
 
 #include "crypto/hash.h"
+#include "encoding/decimal.h"
 #include "keys/aes.h"
 
 namespace walletdat {
@@ -58,12 +58,6 @@ kesto::SecretArray<64> passphrase_digest(ByteView passphrase, ByteView salt,
             std::abort();
     }
     return digest;
-}
-
-std::string decimal(std::uint32_t value) {
-    char text[10];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    return std::string(text, end);
 }
 
 }  // namespace
@@ -123,7 +117,8 @@ error::Result<MasterKey> unlock(const WalletFile& wallet, ByteView passphrase) {
                     [](const MasterKeyRecord& record) { return record.derivation_method == 0; });
     if (!any_known_method)
         return kesto::Failure{error::Error::Unsupported(
-            "key derivation method " + decimal(wallet.master_keys.front().derivation_method))};
+            "key derivation method " +
+            kesto::decimal(wallet.master_keys.front().derivation_method))};
 
     const Bytes* test_public_key = nullptr;
     const Bytes* test_encrypted = nullptr;

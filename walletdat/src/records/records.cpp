@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "crypto/hash.h"
+#include "encoding/compact_size.h"
+#include "encoding/endian.h"
 #include "encoding/utf8.h"
 
 namespace walletdat::records {
@@ -19,35 +21,22 @@ Failure<Error> corrupt(std::string text) { return {Error::Corrupt(std::move(text
 
 std::size_t remaining(const Cursor& cursor) { return cursor.bytes.size() - cursor.position; }
 
-// Little-endian number of `width` bytes.
-Result<std::uint64_t> read_number(Cursor& cursor, std::size_t width) {
+// The next `width` bytes, which the cursor moves past.
+Result<const std::uint8_t*> take(Cursor& cursor, std::size_t width) {
     if (remaining(cursor) < width) return corrupt("record is truncated");
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < width; ++i) {
-        value |= std::uint64_t{cursor.bytes[cursor.position + i]} << (8 * i);
-    }
+    const std::uint8_t* bytes = cursor.bytes.data() + cursor.position;
     cursor.position += width;
-    return value;
+    return bytes;
 }
 
 // A compact size; on failure the cursor is left where it was.
 Result<std::uint64_t> read_compact_size(Cursor& cursor) {
-    Cursor probe = cursor;
-    auto first = read_number(probe, 1);
-    if (!first) return first.failure();
-    std::uint64_t minimum = 0;
-    std::size_t width = 0;
-    switch (*first) {
-        case 253: width = 2, minimum = 253; break;
-        case 254: width = 4, minimum = 0x10000; break;
-        case 255: width = 8, minimum = 0x100000000; break;
-        default: cursor = probe; return *first;
-    }
-    auto value = read_number(probe, width);
-    if (!value) return value.failure();
-    if (*value < minimum) return corrupt("non-canonical length in record");
-    cursor = probe;
-    return *value;
+    const auto size = kesto::read_compact_size(cursor.bytes.subspan(cursor.position));
+    if (!size) return corrupt("record is truncated");
+    if (size->length != kesto::compact_size_length(size->value))
+        return corrupt("non-canonical length in record");
+    cursor.position += size->length;
+    return size->value;
 }
 
 // The bytes of a compact-size-prefixed field, still in place.
@@ -303,12 +292,16 @@ Result<Bytes> read_public_key(Cursor& cursor) {
 }
 
 Result<std::uint32_t> read_u32(Cursor& cursor) {
-    auto value = read_number(cursor, 4);
-    if (!value) return value.failure();
-    return static_cast<std::uint32_t>(*value);
+    auto bytes = take(cursor, 4);
+    if (!bytes) return bytes.failure();
+    return kesto::read_le32(*bytes);
 }
 
-Result<std::uint64_t> read_u64(Cursor& cursor) { return read_number(cursor, 8); }
+Result<std::uint64_t> read_u64(Cursor& cursor) {
+    auto bytes = take(cursor, 8);
+    if (!bytes) return bytes.failure();
+    return kesto::read_le64(*bytes);
+}
 
 Result<DescriptorId> read_bytes32(Cursor& cursor) { return read_fixed<32>(cursor); }
 

@@ -17,12 +17,16 @@ namespace {
 using error::Error;
 using kesto::Failure;
 
-Failure<Error> io_failure(int error_number) { return {Error::Io(system_error_text(error_number))}; }
+Failure<Error> io_failure(int error_number) {
+    return {Error::Io(system_error_text(error_number))};
+}
 
+// Without O_NONBLOCK, opening a named pipe waits for a writer before the file's type can be
+// checked; the flag is cleared once the file is known to be a regular one.
 int open_read_only(const char* path) {
     int descriptor;
     do {
-        descriptor = ::open(path, O_RDONLY | O_CLOEXEC);
+        descriptor = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (descriptor < 0 && errno == EINTR);
     return descriptor;
 }
@@ -63,13 +67,23 @@ error::Result<ReadOnlyFile> ReadOnlyFile::open(const std::string& path) {
         ::close(descriptor);
         return io_failure(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
     }
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        int error_number = errno;
+        ::close(descriptor);
+        return io_failure(error_number);
+    }
     return ReadOnlyFile(descriptor, std::move(opened), static_cast<std::uint64_t>(info.st_size));
 }
 
 ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, -1)), path_(std::move(other.path_)), size_(other.size_) {}
+    : descriptor_(std::exchange(other.descriptor_, -1)),
+      path_(std::move(other.path_)),
+      size_(other.size_) {}
 
-ReadOnlyFile::~ReadOnlyFile() { close(); }
+ReadOnlyFile::~ReadOnlyFile() {
+    close();
+}
 
 void ReadOnlyFile::close() noexcept {
     if (descriptor_ >= 0) ::close(descriptor_);
@@ -85,6 +99,17 @@ error::Result<std::size_t> ReadOnlyFile::read_once(std::span<std::uint8_t> buffe
     return static_cast<std::size_t>(count);
 }
 
+error::Result<std::size_t> ReadOnlyFile::read_fully(std::span<std::uint8_t> buffer) {
+    std::size_t filled = 0;
+    while (filled < buffer.size()) {
+        auto count = read_once(buffer.subspan(filled));
+        if (!count) return count.failure();
+        if (*count == 0) break;
+        filled += *count;
+    }
+    return filled;
+}
+
 error::Result<kesto::SecureBytes> ReadOnlyFile::read_whole(std::span<const std::uint8_t> head) {
     if (size_ > SIZE_MAX / 2) return io_failure(EFBIG);
     std::size_t size = std::max<std::size_t>(static_cast<std::size_t>(size_), head.size());
@@ -95,16 +120,29 @@ error::Result<kesto::SecureBytes> ReadOnlyFile::read_whole(std::span<const std::
         return io_failure(ENOMEM);
     }
     std::copy(head.begin(), head.end(), image.begin());
-    std::size_t filled = head.size();
-    while (filled < size) {
-        auto count = read_once(std::span(image).subspan(filled));
-        if (!count) return count.failure();
-        if (*count == 0) break;
-        filled += *count;
-    }
+    auto count = read_fully(std::span(image).subspan(head.size()));
+    if (!count) return count.failure();
     // A file that shrank while it was read is taken as far as it went.
-    image.resize(filled);
+    image.resize(head.size() + *count);
     return image;
+}
+
+bool locked_by_another_process(const std::string& path) {
+    int descriptor;
+    do {
+        descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) return false;
+    // F_GETLK only asks: it takes no lock and changes nothing.  A write lock conflicts with
+    // any lock another process holds; our own process's locks are never reported.
+    struct flock query {};
+    query.l_type = F_WRLCK;
+    query.l_whence = SEEK_SET;
+    query.l_start = 0;
+    query.l_len = 0;
+    const bool held = ::fcntl(descriptor, F_GETLK, &query) == 0 && query.l_type != F_UNLCK;
+    ::close(descriptor);
+    return held;
 }
 
 }  // namespace walletdat::storage

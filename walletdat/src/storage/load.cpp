@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "bdb/reader.h"
+#include "encoding/endian.h"
 #include "records/records.h"
 #include "storage/file.h"
 #include "storage/sqlite_reader.h"
@@ -43,14 +44,9 @@ Result<std::string> absolute_path(const std::string& path) {
 Result<WalletFile> load_sqlite(storage::ReadOnlyFile& file, std::span<const std::uint8_t> head) {
     // Bytes 18 and 19 of the header give the journal mode; 2 is the write-ahead log.
     std::array<std::uint8_t, 4> more{};
-    std::size_t got = 0;
-    while (got < more.size()) {
-        auto count = file.read_once(std::span(more).subspan(got));
-        if (!count) return count.failure();
-        if (*count == 0) break;
-        got += *count;
-    }
-    bool write_ahead_log = got == more.size() && (more[2] == 2 || more[3] == 2);
+    auto got = file.read_fully(more);
+    if (!got) return got.failure();
+    bool write_ahead_log = *got == more.size() && (more[2] == 2 || more[3] == 2);
     if (!write_ahead_log) {
         file.close();
         auto path = absolute_path(file.path());
@@ -89,11 +85,25 @@ Result<WalletFile> load(std::string_view path) {
     if (*count == head.size() && head == sqlite_header) return load_sqlite(*file, head);
 
     if (*count < head.size()) return Failure{Error::NotAWallet()};
-    std::uint32_t magic = std::uint32_t{head[12]} | std::uint32_t{head[13]} << 8 |
-                          std::uint32_t{head[14]} << 16 | std::uint32_t{head[15]} << 24;
+    const std::uint32_t magic = kesto::read_le32(head.data() + 12);
     if (magic != 0x00053162 && magic != 0x62310500) return Failure{Error::NotAWallet()};
 
-    auto image = file->read_whole(head);
+    // A node that has the wallet open holds a lock on this file, and its periodic flushes
+    // leave the pages looking cleanly closed.
+    const std::filesystem::path lock =
+        std::filesystem::path(file->path()).parent_path() / ".walletlock";
+    if (storage::locked_by_another_process(lock.string())) return Failure{Error::InUse()};
+
+    // The metadata page decides whether the file is worth reading whole.
+    std::array<std::uint8_t, 512> first_page{};
+    std::copy(head.begin(), head.end(), first_page.begin());
+    auto rest = file->read_fully(std::span(first_page).subspan(head.size()));
+    if (!rest) return rest.failure();
+    const auto first = std::span(first_page).first(head.size() + *rest);
+    if (auto checked = bdb::check_file_size(first, file->size()); !checked)
+        return checked.failure();
+
+    auto image = file->read_whole(first);
     if (!image) return image.failure();
     file->close();
     auto pairs = bdb::read_records(*image);

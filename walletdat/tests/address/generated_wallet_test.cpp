@@ -5,8 +5,9 @@
 
 #include <set>
 
+#include "key_fixtures.h"
+#include "keys/unlock.h"
 #include "storage/load.h"
-#include "wallet_extract.h"
 
 namespace walletdat {
 namespace {
@@ -39,7 +40,7 @@ TEST_P(BipDescriptorWallet, GivesTheBipListedAddresses) {
                   .error(),
               error::Error::Encrypted());
 
-    const Extracted extracted = testing::extract(wallet, passphrase);
+    const Extracted extracted = testing::extracted_from(wallet, passphrase);
     EXPECT_TRUE(extracted.info.descriptor_wallet);
     EXPECT_TRUE(extracted.info.encrypted);
     EXPECT_EQ(extracted.info.key_count, 8u);
@@ -99,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Generated, BipDescriptorWallet,
 TEST(GeneratedWallets, EverySkipReasonAndThePlainKeys) {
     const auto& expected = expectations()["skips"];
     const WalletFile wallet = load_generated(expected["file"]);
-    const Extracted extracted = testing::extract(wallet, std::nullopt);
+    const Extracted extracted = testing::extracted_from(wallet, std::nullopt);
     ASSERT_EQ(extracted.descriptors.size(), expected["descriptors"].size());
     const ScanKeys keys = extracted.keys_for_scan(5);
 

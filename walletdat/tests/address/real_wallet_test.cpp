@@ -16,13 +16,13 @@
 #include "descriptor/tokens.h"
 #include "encoding/base58.h"
 #include "encoding/bech32.h"
+#include "key_fixtures.h"
 #include "storage/load.h"
-#include "wallet_extract.h"
 
 namespace walletdat {
 namespace {
 
-using testing::shared_wallets;
+using testing::real_wallets;
 
 // An address reduced to what pays to it, so that Litecoin and Bitcoin forms compare:
 // "pkh:", "sh:" or "w<version>:" and the hex of the hash or program.
@@ -99,11 +99,10 @@ void PrintTo(const LitecoinWallet& wallet, std::ostream* out) {
 class LitecoinRegtestWallets : public ::testing::TestWithParam<LitecoinWallet> {};
 
 TEST_P(LitecoinRegtestWallets, GiveTheNodesKeysAndAddresses) {
-    if (!std::filesystem::is_directory(shared_wallets())) GTEST_SKIP() << "no shared wallets";
     const LitecoinWallet& c = GetParam();
-    auto wallet = load((shared_wallets() / c.file).string());
+    auto wallet = load((real_wallets() / c.file).string());
     ASSERT_TRUE(wallet) << wallet.error().display();
-    const Extracted extracted = testing::extract(*wallet, c.passphrase);
+    const Extracted extracted = testing::extracted_from(*wallet, c.passphrase);
     ASSERT_EQ(extracted.info.network, WalletNetwork::Regtest);
 
     std::map<std::string, std::set<std::string>> ours;
@@ -113,7 +112,7 @@ TEST_P(LitecoinRegtestWallets, GiveTheNodesKeysAndAddresses) {
         ASSERT_TRUE(address);
         ours[key_id(key.secret, key.compressed)].insert(program_of(*address));
     }
-    const auto dump = read_dump(shared_wallets() / c.dump);
+    const auto dump = read_dump(real_wallets() / c.dump);
     ASSERT_EQ(ours.size(), dump.size());
     std::size_t listed = 0;
     for (const auto& [id, entry] : dump) {
@@ -131,7 +130,7 @@ TEST_P(LitecoinRegtestWallets, GiveTheNodesKeysAndAddresses) {
     std::set<std::string> scripts;
     for (const auto& [id, programs] : ours)
         for (const std::string& program : programs) scripts.insert(script_of(program));
-    std::ifstream unspent_file(shared_wallets() / c.unspent);
+    std::ifstream unspent_file(real_wallets() / c.unspent);
     const auto unspent = nlohmann::json::parse(unspent_file);
     ASSERT_FALSE(unspent.empty());
     for (const auto& coin : unspent) {
@@ -199,11 +198,10 @@ std::vector<std::uint8_t> public_child(const std::vector<std::uint8_t>& chain_ke
 }
 
 TEST(BitcoinCoreDescriptorWallet, GivesItsSixDescriptorsAndTheirChains) {
-    if (!std::filesystem::is_directory(shared_wallets())) GTEST_SKIP() << "no shared wallets";
-    const auto path = shared_wallets() / "bitcoincore-0.21.1-wallet.dat";
+    const auto path = real_wallets() / "bitcoincore-0.21.1-wallet.dat";
     auto wallet = load(path.string());
     ASSERT_TRUE(wallet) << wallet.error().display();
-    const Extracted extracted = testing::extract(*wallet, "btcr-test-password");
+    const Extracted extracted = testing::extracted_from(*wallet, "btcr-test-password");
     ASSERT_EQ(extracted.info.network, WalletNetwork::Mainnet);
     ASSERT_EQ(extracted.info.descriptors.size(), 6u);
 

@@ -37,12 +37,5 @@ TEST(DescriptorChecksum, CharactersOutsideTheSetLeaveTheTextAlone) {
     EXPECT_EQ(empty[0], '#');
 }
 
-TEST(DecodeHex, EvenLengthDigitsOfEitherCase) {
-    EXPECT_EQ(*decode_hex("00Ff"), (std::vector<std::uint8_t>{0x00, 0xff}));
-    EXPECT_EQ(*decode_hex(""), std::vector<std::uint8_t>{});
-    EXPECT_FALSE(decode_hex("abc"));
-    EXPECT_FALSE(decode_hex("0g"));
-}
-
 }  // namespace
 }  // namespace walletdat::descriptor

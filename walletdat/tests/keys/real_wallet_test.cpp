@@ -12,11 +12,11 @@
 namespace walletdat {
 namespace {
 
-using testing::shared_wallets;
+using testing::real_wallets;
 using testing::text_bytes;
 
-WalletFile load_shared(const char* name) {
-    const auto path = shared_wallets() / name;
+WalletFile load_real(const char* name) {
+    const auto path = real_wallets() / name;
     auto wallet = load(path.string());
     if (!wallet) ADD_FAILURE() << name << ": " << wallet.error().display();
     return wallet ? std::move(*wallet) : WalletFile{};
@@ -36,9 +36,8 @@ void PrintTo(const EncryptedWallet& wallet, std::ostream* out) {
 class EncryptedWallets : public ::testing::TestWithParam<EncryptedWallet> {};
 
 TEST_P(EncryptedWallets, UnlockDecryptsEveryKeyAndRefusesWrongPassphrases) {
-    if (!std::filesystem::is_directory(shared_wallets())) GTEST_SKIP() << "no shared wallets";
     const EncryptedWallet& c = GetParam();
-    const WalletFile wallet = load_shared(c.file);
+    const WalletFile wallet = load_real(c.file);
 
     for (const char* wrong : c.wrong)
         EXPECT_EQ(unlock(wallet, text_bytes(wrong)).error(), error::Error::WrongPassphrase())
@@ -82,8 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(RealWallets, TheOldTestnetWalletOpensItsKnownMasterKey) {
-    if (!std::filesystem::is_directory(shared_wallets())) GTEST_SKIP() << "no shared wallets";
-    const WalletFile wallet = load_shared("bitcoin-0.6-testnet-encrypted-wallet.dat");
+    const WalletFile wallet = load_real("bitcoin-0.6-testnet-encrypted-wallet.dat");
     const auto master = unlock(wallet, text_bytes("hello"));
     ASSERT_TRUE(master);
     EXPECT_EQ(kesto::hex_encode(*master),
@@ -91,8 +89,7 @@ TEST(RealWallets, TheOldTestnetWalletOpensItsKnownMasterKey) {
 }
 
 TEST(RealWallets, EncryptedKeysWithoutThePassphraseNeedIt) {
-    if (!std::filesystem::is_directory(shared_wallets())) GTEST_SKIP() << "no shared wallets";
-    const WalletFile wallet = load_shared("bitcoincore-wallet.dat");
+    const WalletFile wallet = load_real("bitcoincore-wallet.dat");
     ASSERT_FALSE(wallet.crypted_keys.empty());
     const auto& record = wallet.crypted_keys.front();
     EXPECT_EQ(crypted_secret(std::nullopt, record.encrypted_secret, record.public_key).error(),
@@ -100,14 +97,13 @@ TEST(RealWallets, EncryptedKeysWithoutThePassphraseNeedIt) {
 }
 
 TEST(RealWallets, EveryPlainKeyMatchesItsPublicKey) {
-    if (!std::filesystem::is_directory(shared_wallets())) GTEST_SKIP() << "no shared wallets";
     const struct {
         const char* file;
         std::size_t keys;
     } cases[] = {{"bitcoin-0.6-testnet-unencrypted-wallet.dat", 109},
                  {"ltc-regtest-plain-wallet.dat", 69}};
     for (const auto& c : cases) {
-        const WalletFile wallet = load_shared(c.file);
+        const WalletFile wallet = load_real(c.file);
         EXPECT_EQ(wallet.keys.size(), c.keys) << c.file;
         for (const auto& record : wallet.keys) {
             const auto secret = plain_secret(record.private_key, record.public_key);

@@ -7,6 +7,7 @@
 namespace walletdat {
 namespace {
 
+using testing::der_key;
 using testing::encrypt_master_key;
 using testing::encrypt_secret;
 using testing::secret_from_hex;
@@ -18,20 +19,6 @@ const Secret key_secret =
 const MasterKey master =
     secret_from_hex("56722b42c4b9f8689fe9b38745fe75af92d0a50d6fd94b34de6b6d5e287bbed3");
 const std::vector<std::uint8_t> salt = unhex("0102030405060708");
-
-std::vector<std::uint8_t> der_key(const Secret& secret, std::size_t secret_length,
-                                  std::uint8_t length_form = 0x81) {
-    std::vector<std::uint8_t> body{0x02, 0x01, 0x01, 0x04,
-                                   static_cast<std::uint8_t>(secret_length)};
-    body.insert(body.end(), secret.data() + (32 - secret_length), secret.data() + 32);
-    // Curve parameters and the public key follow in real records; they are never read.
-    body.insert(body.end(), {0xa0, 0x07, 0x06, 0x05, 0x2b, 0x81, 0x04, 0x00, 0x0a});
-    std::vector<std::uint8_t> der{0x30, length_form};
-    if (length_form == 0x82) der.push_back(0x00);
-    der.push_back(static_cast<std::uint8_t>(body.size()));
-    der.insert(der.end(), body.begin(), body.end());
-    return der;
-}
 
 error::Error corrupt(const char* text) {
     return error::Error::Corrupt(text);

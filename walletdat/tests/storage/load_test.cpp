@@ -2,8 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bdb/fixture_files.h"
@@ -21,7 +30,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 void write_file(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 TEST(LoadPaths, AFolderMeansTheWalletDatInsideIt) {
@@ -45,7 +55,8 @@ TEST(LoadPaths, WhatCantBeOpenedOrIsNoWalletIsRefused) {
     write_file(folder.file("sixteen"), sixteen);
     sixteen[12] = 0x62, sixteen[13] = 0x31, sixteen[14] = 0x05, sixteen[15] = 0x00;
     write_file(folder.file("magic only"), sixteen);
-    Bytes sqlite_like = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', 1};
+    Bytes sqlite_like = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
+                         'o', 'r', 'm', 'a', 't', ' ', '3', 1};
     write_file(folder.file("almost sqlite"), sqlite_like);
 
     struct Case {
@@ -71,6 +82,137 @@ TEST(LoadPaths, WhatCantBeOpenedOrIsNoWalletIsRefused) {
     EXPECT_EQ(load(folder.file("missing")).error(), Error::Io("No such file or directory"));
 }
 
+// What load answers for a file it refuses, or nothing when it reads it.
+std::optional<Error> refusal(const std::string& path) {
+    auto file = load(path);
+    if (file) return std::nullopt;
+    return file.error();
+}
+
+TEST(LoadPaths, SpecialFilesAnswerIoAtOnce) {
+    TempFolder folder;
+    ASSERT_EQ(::mkfifo(folder.file("pipe").c_str(), 0600), 0);
+    std::filesystem::create_directory(folder.file("folder"));
+    ASSERT_EQ(::mkfifo(folder.file("folder/wallet.dat").c_str(), 0600), 0);
+
+    // Should a read wait for a writer, a writer is found for it so that the test ends.
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool rescued = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        while (!finished.wait_for(lock, std::chrono::seconds(10), [&] { return done; })) {
+            rescued = true;
+            for (const char* name : {"pipe", "folder/wallet.dat"}) {
+                const int writer = ::open(folder.file(name).c_str(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0) ::close(writer);
+            }
+        }
+    });
+    for (const std::string& path :
+         {folder.file("pipe"), folder.file("folder"), std::string("/dev/null")})
+        EXPECT_EQ(refusal(path), Error::Io("Invalid argument")) << path;
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    finished.notify_one();
+    watchdog.join();
+    EXPECT_FALSE(rescued) << "opening a named pipe waited for a writer";
+}
+
+// The growth of the process's peak resident memory while `run` runs.
+template <typename Run>
+std::size_t peak_memory_growth(Run run) {
+    const auto peak = [] {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+        return 0ull;
+    };
+    const std::size_t before = peak();
+    run();
+    return peak() - before;
+}
+
+TEST(LoadPaths, AFileLongerThanItsPagesIsRefusedBeforeItIsRead) {
+    TempFolder folder;
+    const Bytes wallet = generated_file("standard-le-4096.dat");
+    Bytes one_page_more = wallet;
+    one_page_more.resize(wallet.size() + 4096);
+    write_file(folder.file("one page more.dat"), one_page_more);
+    write_file(folder.file("sparse.dat"), wallet);
+    // 6 GiB of which only the wallet's pages take room on the disk.
+    ASSERT_EQ(::truncate(folder.file("sparse.dat").c_str(), off_t{6} << 30), 0);
+
+    const Error expected = Error::Corrupt("last page number does not match the file size");
+    EXPECT_EQ(refusal(folder.file("one page more.dat")), expected);
+    std::optional<Error> sparse;
+    const std::size_t growth =
+        peak_memory_growth([&] { sparse = refusal(folder.file("sparse.dat")); });
+    EXPECT_EQ(sparse, expected);
+    EXPECT_LT(growth, std::size_t{64} << 20) << "the file was read before it was refused";
+}
+
+// A process that holds a write lock on a file until it is told to let go.
+class LockHolder {
+  public:
+    explicit LockHolder(const std::string& path) {
+        int ready[2], release[2];
+        if (::pipe(ready) != 0 || ::pipe(release) != 0) throw std::runtime_error("pipe failed");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT, 0600);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            const char locked = descriptor >= 0 && ::fcntl(descriptor, F_SETLK, &lock) == 0 ? 1 : 0;
+            (void)!::write(ready[1], &locked, 1);
+            char ignored;
+            (void)!::read(release[0], &ignored, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        release_ = release[1];
+        char locked = 0;
+        if (::read(ready[0], &locked, 1) != 1 || locked != 1)
+            throw std::runtime_error("no lock taken");
+        ::close(ready[0]);
+    }
+    ~LockHolder() {
+        ::close(release_);
+        ::waitpid(pid_, nullptr, 0);
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+};
+
+TEST(LoadPaths, ABerkeleyDbWalletWhoseWalletLockAnotherProcessHoldsIsInUse) {
+    TempFolder folder;
+    write_file(folder.file("wallet.dat"), generated_file("standard-le-4096.dat"));
+    write_file(folder.file("copy.sqlite"), generated_file("standard.sqlite"));
+    ASSERT_TRUE(load(folder.file("wallet.dat"))) << "no lock file: no lock";
+    EXPECT_FALSE(std::filesystem::exists(folder.file(".walletlock")))
+        << "the lock file is never created";
+    {
+        LockHolder node(folder.file(".walletlock"));
+        const auto before = folder_state(folder.path());
+        EXPECT_EQ(refusal(folder.file("wallet.dat")), Error::InUse());
+        EXPECT_EQ(refusal(folder.path().string()), Error::InUse());
+        EXPECT_TRUE(load(folder.file("copy.sqlite"))) << "SQLite wallets have locks of their own";
+        EXPECT_EQ(folder_state(folder.path()), before);
+    }
+    EXPECT_TRUE(load(folder.file("wallet.dat")))
+        << "a lock file nobody holds is left over from an earlier run";
+}
+
 TEST(LoadPaths, ABerkeleyDbFileWithNoKnownRecordIsNoWallet) {
     TempFolder folder;
     ImageBuilder builder;
@@ -89,7 +231,8 @@ TEST(LoadPaths, AStructuralRefusalOfTheBTreeComesOutOfLoad) {
     write_file(folder.file("damaged.dat"), image);
     auto file = load(folder.file("damaged.dat"));
     ASSERT_FALSE(file);
-    EXPECT_EQ(file.error().display(), "The wallet file is damaged: unexpected page type 13 in the B-tree.");
+    EXPECT_EQ(file.error().display(),
+              "The wallet file is damaged: unexpected page type 13 in the B-tree.");
 }
 
 WalletFile normalised(WalletFile file) {
@@ -133,7 +276,8 @@ TEST(LoadStorages, EveryGeneratedFileLoadsWithTheRecordsItWasGiven) {
         auto file = load(generated_path(name));
         ASSERT_TRUE(file) << name << ": " << file.error().display();
         EXPECT_EQ(file->recognised, fixture["recognised"].get<std::uint64_t>()) << name;
-        EXPECT_EQ(file->storage, fixture["storage"] == "sqlite" ? StorageFormat::Sqlite : StorageFormat::BerkeleyDb);
+        EXPECT_EQ(file->storage, fixture["storage"] == "sqlite" ? StorageFormat::Sqlite
+                                                                : StorageFormat::BerkeleyDb);
         if (fixture["wallet"] != "standard") continue;
         EXPECT_EQ(file->version, 169900u) << name;
         EXPECT_EQ(file->minversion, 159900u) << name;

@@ -111,8 +111,6 @@ TEST(BuildInfo, EmptyFileAndEncryptionFlags) {
 }
 
 TEST(BuildInfo, RealWallets) {
-    if (!std::filesystem::is_directory(testing::shared_wallets()))
-        GTEST_SKIP() << "no shared wallets";
     const struct {
         const char* file;
         WalletNetwork network;
@@ -133,7 +131,7 @@ TEST(BuildInfo, RealWallets) {
          StorageFormat::BerkeleyDb},
     };
     for (const auto& c : cases) {
-        const auto wallet = load((testing::shared_wallets() / c.file).string());
+        const auto wallet = load((testing::real_wallets() / c.file).string());
         ASSERT_TRUE(wallet) << c.file;
         const WalletInfo info = build_info(*wallet);
         EXPECT_EQ(info.network, c.network) << c.file;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+#include "services/network.h"
+
+class QButtonGroup;
+class QPushButton;
+
+namespace kesto {
+
+// "For": the network an address is saved for, as two segments "Litecoin" and "KESTO".
+class NetworkChoice : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit NetworkChoice(Network network, QWidget* parent = nullptr);
+
+    Network network() const { return network_; }
+    void setNetwork(Network network);
+
+    QPushButton* segment(Network network) const;
+
+  signals:
+    void networkChanged(Network network);
+
+  private:
+    Network network_;
+    QPushButton* litecoin_;
+    QPushButton* kesto_;
+};
+
+}  // namespace kesto

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QPushButton>
+
+#include <functional>
+#include <set>
+#include <vector>
+
+#include "address_book/address_book.h"
+
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace kesto {
+
+class AppModel;
+class PickerRow;
+class Popover;
+
+// "Saved addresses": opens a popover that lists the saved addresses of `networks`, with a search
+// field, and hands the one the user picks to `onPick`. Follows the model's book while open.
+class SavedAddressPicker : public QPushButton {
+    Q_OBJECT
+
+  public:
+    using PickHandler = std::function<void(const SavedAddress&)>;
+
+    SavedAddressPicker(AppModel& model, std::set<Network> networks, PickHandler onPick,
+                       QWidget* parent = nullptr);
+
+    bool showing() const;
+    QString query() const;
+
+    Popover* popover() const { return popover_; }
+    QLineEdit* searchField() const { return search_; }
+    // The rows shown, in order, and the line shown instead of them.
+    const std::vector<PickerRow*>& rows() const { return rows_; }
+    QLabel* emptyLine() const { return empty_; }
+
+  private:
+    void open();
+    void refresh();
+    void refreshIfShowing();
+    void pick(const SavedAddress& entry);
+    QString emptyText() const;
+
+    AppModel& model_;
+    std::set<Network> networks_;
+    PickHandler onPick_;
+    Popover* popover_;
+    QLineEdit* search_;
+    QScrollArea* scroll_;
+    QWidget* column_;
+    QVBoxLayout* columnLayout_;
+    QLabel* empty_;
+    std::vector<PickerRow*> rows_;
+};
+
+}  // namespace kesto

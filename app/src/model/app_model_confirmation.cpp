@@ -1,0 +1,225 @@
+#include <algorithm>
+
+#include "model/app_model.h"
+#include "model/payment_refusals.h"
+#include "services/amounts.h"
+#include "services/key_vault.h"
+#include "services/wallet_core.h"
+
+namespace kesto {
+namespace {
+
+QString kindText(PendingPayment::Kind kind) {
+    switch (kind) {
+        case PendingPayment::Kind::send:
+            return QStringLiteral("send");
+        case PendingPayment::Kind::moveIn:
+            return QStringLiteral("move");
+        case PendingPayment::Kind::withdraw:
+            return QStringLiteral("withdraw");
+        case PendingPayment::Kind::sweep:
+            return QStringLiteral("sweep");
+    }
+    return {};
+}
+
+WalletCore::RawTransactions orderedRawTxs(const QHash<QString, QString>& rawTxs) {
+    WalletCore::RawTransactions ordered;
+    for (auto it = rawTxs.begin(); it != rawTxs.end(); ++it) ordered.insert(it.key(), it.value());
+    return ordered;
+}
+
+// The signed transaction must be the reviewed one: the same outputs in the same order, the
+// same fee, and the id the core reported for it.
+void checkAgainstReview(const PaymentPlan& plan, const SignedTransaction& signedTx,
+                        const DecodedTransaction& decoded) {
+    if (decoded.outputs != plan.outputs || signedTx.fee != plan.fee ||
+        decoded.txid != signedTx.txid) {
+        throw CoreError(QStringLiteral(
+            "The signed transaction didn't match what you reviewed, so it wasn't sent."));
+    }
+}
+
+CoreError notRecorded() {
+    return CoreError(
+        QStringLiteral("The payment couldn't be written to the settings file, so it wasn't sent."));
+}
+
+}  // namespace
+
+QString PendingPayment::reason() const {
+    const QString amount = formatDecimalAmount(ltcDecimal(litoshis));
+    switch (kind) {
+        case Kind::send:
+            return QStringLiteral("send ") + amount + QStringLiteral(" LTC on ") +
+                   displayName(network);
+        case Kind::moveIn:
+            return QStringLiteral("move ") + amount + QStringLiteral(" LTC to KESTO");
+        case Kind::withdraw:
+            return QStringLiteral("withdraw ") + amount + QStringLiteral(" LTC to Litecoin");
+        case Kind::sweep:
+            return QStringLiteral("move ") + amount +
+                   QStringLiteral(" LTC from the imported wallet into this one");
+    }
+    return {};
+}
+
+void AppModel::setVault(VaultPrompt& prompt, VaultOptions options) {
+    vaultPrompt_ = &prompt;
+    vaultOptions_ = std::move(options);
+}
+
+QCoro::Task<SecretText> AppModel::unlockKey(QString reason) {
+    if (!vaultPrompt_) throw VaultError::passphraseRefused();
+    // The vault asks on this thread and unwraps on a worker, so the window keeps running.
+    const SecretBytes key = co_await unwrapWalletKey(std::move(reason), *vaultPrompt_);
+    co_return SecretText(
+        QByteArrayView(reinterpret_cast<const char*>(key.data()), qsizetype(key.size())));
+}
+
+bool AppModel::recordOutgoing(Outgoing record) {
+    std::vector<Outgoing> list = outgoing_;
+    std::erase_if(list, [&](const Outgoing& old) { return old.txid == record.txid; });
+    list.insert(list.begin(), std::move(record));
+    setOutgoing(std::move(list));
+    return saveOutgoing();
+}
+
+bool AppModel::recordWithdrawal(Withdrawal record) {
+    std::vector<Withdrawal> list = withdrawals_;
+    std::erase_if(list, [&](const Withdrawal& old) { return old.txid == record.txid; });
+    list.insert(list.begin(), std::move(record));
+    setWithdrawals(std::move(list));
+    return saveWithdrawals();
+}
+
+void AppModel::removeOutgoing(const QString& txid) {
+    std::vector<Outgoing> list = outgoing_;
+    std::erase_if(list, [&](const Outgoing& record) { return record.txid == txid; });
+    setOutgoing(std::move(list));
+    saveOutgoing();
+}
+
+void AppModel::removeWithdrawal(const QString& txid) {
+    std::vector<Withdrawal> list = withdrawals_;
+    std::erase_if(list, [&](const Withdrawal& record) { return record.txid == txid; });
+    setWithdrawals(std::move(list));
+    saveWithdrawals();
+}
+
+QCoro::Task<QString> AppModel::confirm(PendingPayment payment) {
+    if (payment.sweep) {
+        const SweepContext sweep = *payment.sweep;
+        co_return co_await confirmSweep(std::move(payment), sweep);
+    }
+    const PassScope pass = scope();
+    SecretText key = co_await unlockKey(payment.reason());
+    if (!pass.current() || !address_) throw paymentChanged();
+
+    const SignedTransaction signedTx =
+        WalletCore::buildPayment(key, payment.utxos, orderedRawTxs(payment.rawTxs), payment.to,
+                                 payment.litoshis, payment.data, feeRate(payment.network));
+    key.wipe();
+    const DecodedTransaction decoded = WalletCore::decodeTx(signedTx.hex);
+    checkAgainstReview(payment.plan, signedTx, decoded);
+
+    quint64 change = 0;
+    for (const PlannedOutput& output : decoded.outputs) {
+        if (output.address == address_) change += output.value;
+    }
+    const QDateTime recorded = now();
+    std::optional<Withdrawal> withdrawal;
+    if (payment.withdrawalTo) {
+        withdrawal = Withdrawal{signedTx.txid,
+                                *payment.withdrawalTo,
+                                QString::number(payment.litoshis),
+                                recorded,
+                                QStringLiteral("sending"),
+                                std::nullopt,
+                                std::nullopt,
+                                std::nullopt};
+    }
+    Outgoing outgoing{signedTx.txid,          rawText(payment.network),
+                      kindText(payment.kind), payment.withdrawalTo.value_or(payment.to),
+                      payment.litoshis,       change,
+                      decoded.inputs,         recorded};
+    co_return co_await broadcastRecorded(std::move(payment), signedTx, std::move(outgoing),
+                                         std::move(withdrawal));
+}
+
+QCoro::Task<QString> AppModel::confirmSweep(PendingPayment payment, SweepContext sweep) {
+    const PassScope pass = scope();
+    // The wallet file's own keys sign a sweep; the passphrase is the user's consent.
+    {
+        SecretText key = co_await unlockKey(payment.reason());
+        key.wipe();
+    }
+    if (!pass.current() || !address_) throw paymentChanged();
+
+    const SignedTransaction signedTx =
+        WalletCore::buildSweepSession(sweep.session, sweep.coins, orderedRawTxs(payment.rawTxs),
+                                      payment.to, sweep.feeRate, sweep.unsignedHex);
+    const DecodedTransaction decoded = WalletCore::decodeTx(signedTx.hex);
+    checkAgainstReview(payment.plan, signedTx, decoded);
+
+    Outgoing outgoing{signedTx.txid,          rawText(Network::litecoin),
+                      kindText(payment.kind), payment.to,
+                      payment.litoshis,       0,
+                      decoded.inputs,         now()};
+    payment.network = Network::litecoin;
+    const QString txid =
+        co_await broadcastRecorded(std::move(payment), signedTx, std::move(outgoing), std::nullopt);
+    WalletCore::closeSession(sweep.session);
+    co_return txid;
+}
+
+QCoro::Task<QString> AppModel::broadcastRecorded(PendingPayment payment, SignedTransaction signedTx,
+                                                 Outgoing outgoing,
+                                                 std::optional<Withdrawal> withdrawal) {
+    const PassScope pass = scope();
+    const QString wallet = *address_;
+    const QString& txid = signedTx.txid;
+    // A transaction recorded by an earlier confirmation may be on its way already: its records
+    // stay whatever this broadcast hears, until the history settles it.
+    const bool outgoingKnown = std::any_of(outgoing_.begin(), outgoing_.end(),
+                                           [&](const Outgoing& old) { return old.txid == txid; });
+    const bool withdrawalKnown =
+        std::any_of(withdrawals_.begin(), withdrawals_.end(),
+                    [&](const Withdrawal& old) { return old.txid == txid; });
+
+    const std::vector<Outgoing> outgoingBefore = outgoing_;
+    const std::vector<Withdrawal> withdrawalsBefore = withdrawals_;
+    const bool withdrawalOnDisk = !withdrawal || recordWithdrawal(std::move(*withdrawal));
+    const bool outgoingOnDisk = withdrawalOnDisk && recordOutgoing(std::move(outgoing));
+    if (!outgoingOnDisk) {
+        setOutgoing(outgoingBefore);
+        setWithdrawals(withdrawalsBefore);
+        throw notRecorded();
+    }
+
+    QString reported;
+    try {
+        reported = co_await api_->broadcast(signedTx.hex, payment.network);
+    } catch (const APIError& error) {
+        // Refused outright: the coins are free again, unless an earlier try may hold them.
+        if (error.status() == 400 && pass.alive() && address_ == wallet) {
+            if (!outgoingKnown) removeOutgoing(txid);
+            if (payment.withdrawalTo && !withdrawalKnown) removeWithdrawal(txid);
+        }
+        throw;
+    }
+    if (reported != txid) {
+        throw CoreError(QStringLiteral("The bridge reported transaction ") + reported +
+                        QStringLiteral(", but this wallet signed ") + txid + u'.');
+    }
+    if (pass.alive()) refreshAfterBroadcast(pass);
+    co_return reported;
+}
+
+QCoro::Task<> AppModel::refreshAfterBroadcast(PassScope pass) {
+    co_await pass.control().sleep(timings_.refreshAfterBroadcast);
+    if (!pass.alive()) co_return;
+    co_await refresh();
+}
+
+}  // namespace kesto

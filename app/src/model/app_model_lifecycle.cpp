@@ -1,0 +1,105 @@
+#include <QFile>
+
+#include <algorithm>
+
+#include "model/app_model.h"
+#include "model/stored_settings.h"
+#include "services/key_vault.h"
+#include "services/wallet_core.h"
+
+namespace kesto {
+namespace {
+
+constexpr QLatin1StringView serverKey("server");
+constexpr QLatin1StringView addressKey("address");
+
+}  // namespace
+
+QCoro::Task<> AppModel::setServer(QUrl url) {
+    publishServer(url);
+    {
+        const std::unique_ptr<QSettings> settings = openSettings();
+        settings->setValue(serverKey, url.toString(QUrl::FullyEncoded));
+        syncSettings(*settings);
+    }
+    api_->setBase(url);
+    advanceGeneration();
+    setInfo(std::nullopt);
+    setVm(std::nullopt);
+    setLtc(std::nullopt);
+    // Another bridge's deposits are news to nobody: its first pass only records them.
+    if (knownDepositStatus_) setKnownDepositStatus(std::nullopt);
+    co_await refresh();
+}
+
+void AppModel::createWallet(const SecretText& key) {
+    if (QFile::exists(walletKeyURL())) {
+        throw VaultError(QStringLiteral("This computer already has a wallet. Remove it first."));
+    }
+    const QString address = WalletCore::keyInfo(key);
+    {
+        // The vault takes the key as text; this copy is wiped as soon as it has been used.
+        QString keyText = QString::fromLatin1(key.view());
+        struct Wipe {
+            QString& text;
+            ~Wipe() { std::fill(text.begin(), text.end(), QChar(u'\0')); }
+        } wipe{keyText};
+        if (!vaultPrompt_) throw VaultError::couldNotProtectKey();
+        storeWalletKey(keyText, *vaultPrompt_, vaultOptions_);
+    }
+    {
+        const std::unique_ptr<QSettings> settings = openSettings();
+        settings->setValue(addressKey, address);
+        if (!syncSettings(*settings)) {
+            // A key without its address would be a wallet nobody sees and nobody can remove.
+            try {
+                removeWalletKey();
+            } catch (const VaultError&) {
+            }
+            throw VaultError(QStringLiteral(
+                "The wallet couldn't be written to the settings file, so it wasn't created."));
+        }
+    }
+    advanceGeneration();
+    setAddress(address);
+    loadWithdrawals();
+    loadOutgoing();
+    if (knownDepositStatus_) setKnownDepositStatus(std::nullopt);
+    refresh();
+}
+
+QCoro::Task<> AppModel::removeWallet() {
+    const PassScope pass = scope();
+    {
+        SecretText key = co_await unlockKey(QStringLiteral("remove the wallet from this computer"));
+        key.wipe();
+    }
+    if (!pass.alive()) co_return;
+    try {
+        removeWalletKey();
+    } catch (const VaultError&) {
+        // While the wrapped key is there the wallet is there, and it stays shown as it is.
+        if (QFile::exists(walletKeyURL())) throw;
+        forgetWallet();
+        throw;
+    }
+    forgetWallet();
+}
+
+void AppModel::forgetWallet() {
+    {
+        const std::unique_ptr<QSettings> settings = openSettings();
+        settings->remove(addressKey);
+        syncSettings(*settings);
+    }
+    advanceGeneration();
+    setAddress(std::nullopt);
+    setVm(std::nullopt);
+    setLtc(std::nullopt);
+    setDeposits({});
+    setWithdrawals({});
+    setOutgoing({});
+    if (knownDepositStatus_) setKnownDepositStatus(std::nullopt);
+}
+
+}  // namespace kesto

@@ -1,0 +1,258 @@
+#include <QSet>
+#include <QUuid>
+
+#include <algorithm>
+
+#include "model/app_model.h"
+#include "model/payment_refusals.h"
+#include "services/wallet_core.h"
+
+namespace kesto {
+namespace {
+
+bool isHexDigit(QChar c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// Whether every character of `text` is a hexadecimal digit (true for the empty text).
+bool isTransactionID(QStringView text) {
+    return std::all_of(text.begin(), text.end(), isHexDigit);
+}
+
+CoreError balanceNotLoaded(Network network) {
+    return CoreError(QStringLiteral("Your ") + displayName(network) +
+                     QStringLiteral(" balance hasn't loaded yet."));
+}
+
+CoreError bridgeNotConnected() {
+    return CoreError(QStringLiteral("The bridge isn't connected yet."));
+}
+
+WalletCore::RawTransactions orderedRawTxs(const QHash<QString, QString>& rawTxs) {
+    WalletCore::RawTransactions ordered;
+    for (auto it = rawTxs.begin(); it != rawTxs.end(); ++it) ordered.insert(it.key(), it.value());
+    return ordered;
+}
+
+}  // namespace
+
+QString PendingPayment::title() const {
+    switch (kind) {
+        case Kind::send:
+            return QStringLiteral("Send on ") + displayName(network);
+        case Kind::moveIn:
+            return QStringLiteral("Move to KESTO");
+        case Kind::withdraw:
+            return QStringLiteral("Withdraw to Litecoin");
+        case Kind::sweep:
+            return QStringLiteral("Sweep the imported wallet");
+    }
+    return {};
+}
+
+quint64 AppModel::feeRate(Network network) const {
+    if (network == Network::kesto) return 0;
+    if (!info_ || !info_->ltcFeeRate) return 2;
+    return *info_->ltcFeeRate > 1 ? static_cast<quint64>(*info_->ltcFeeRate) : 1;
+}
+
+void AppModel::decodeAddress(const QString& address) {
+    WalletCore::decodeAddress(address);
+}
+
+QCoro::Task<> AppModel::readInfoAfresh() {
+    const PassScope pass = scope();
+    std::optional<BridgeInfo> fresh;
+    try {
+        fresh = co_await api_->request<BridgeInfo>(QStringLiteral("api/info"));
+    } catch (const std::exception&) {
+        // The terms held from the last good read still stand.
+    }
+    if (!pass.current()) throw paymentChanged();
+    if (fresh) setInfo(std::move(fresh));
+}
+
+QCoro::Task<> AppModel::prepareSend(Network network, QString to, QString amountText) {
+    const PassScope pass = scope();
+    co_await readInfoAfresh();
+    decodeAddress(to);
+    const quint64 litoshis = parseAmount(amountText);
+    PendingPayment payment = co_await prepare(PendingPayment::Kind::send, network, std::move(to),
+                                              litoshis, std::nullopt, std::nullopt);
+    if (!pass.current()) throw paymentChanged();
+    setReview(std::move(payment));
+}
+
+QCoro::Task<> AppModel::prepareMoveIn(QString amount) {
+    const PassScope pass = scope();
+    co_await readInfoAfresh();
+    if (!info_ || !address_) throw bridgeNotConnected();
+    const BridgeInfo info = *info_;
+    const QString own = *address_;
+    const quint64 litoshis = parseAmount(amount);
+    const quint64 minimum = WalletCore::parseLtc(info.minDeposit);
+    const quint64 maximum = WalletCore::parseLtc(info.maxDeposit);
+    if (litoshis < minimum) {
+        throw CoreError(QStringLiteral("The smallest deposit is ") + format(minimum) + u'.');
+    }
+    if (maximum != 0 && litoshis > maximum) {
+        throw CoreError(QStringLiteral("During the beta a deposit can be at most ") +
+                        format(maximum) + QStringLiteral("; a larger one is held for a refund."));
+    }
+    const QString derived =
+        WalletCore::depositAddress(own, info.signers.required, info.signers.publicKeys);
+    const QString given = co_await api_->depositAddress(own);
+    if (!pass.current()) throw paymentChanged();
+    if (given != derived) {
+        throw CoreError(
+            QStringLiteral("The bridge gave a deposit address that doesn't match the "
+                           "peg signers, so nothing was sent."));
+    }
+    setDepositAddress(derived);
+    PendingPayment payment = co_await prepare(PendingPayment::Kind::moveIn, Network::litecoin,
+                                              derived, litoshis, std::nullopt, std::nullopt);
+    if (!pass.current()) throw paymentChanged();
+    setReview(std::move(payment));
+}
+
+QCoro::Task<> AppModel::prepareWithdraw(QString to, QString amount) {
+    const PassScope pass = scope();
+    co_await readInfoAfresh();
+    if (!info_) throw bridgeNotConnected();
+    const BridgeInfo info = *info_;
+    decodeAddress(to);
+    const quint64 litoshis = parseAmount(amount);
+    const quint64 minimum = WalletCore::parseLtc(info.minPegOut);
+    if (litoshis < minimum) {
+        throw CoreError(QStringLiteral("The smallest withdrawal is ") + format(minimum) + u'.');
+    }
+    QString data = WalletCore::pegOutData(to);
+    PendingPayment payment = co_await prepare(PendingPayment::Kind::withdraw, Network::kesto,
+                                              info.reserveAddress, litoshis, std::move(data), to);
+    if (!pass.current()) throw paymentChanged();
+    setReview(std::move(payment));
+}
+
+QCoro::Task<PendingPayment> AppModel::prepare(PendingPayment::Kind kind, Network network,
+                                              QString to, quint64 litoshis,
+                                              std::optional<QString> data,
+                                              std::optional<QString> withdrawalTo) {
+    const PassScope pass = scope();
+    const std::optional<AddressView>& view = network == Network::litecoin ? ltc_ : vm_;
+    if (!address_ || !view) throw balanceNotLoaded(network);
+    const QString own = *address_;
+
+    const QString networkText = rawText(network);
+    QSet<QString> reserved;
+    for (const Outgoing& record : outgoing_) {
+        if (record.network != networkText) continue;
+        for (const QString& coin : record.spent) reserved.insert(coin);
+    }
+
+    std::vector<Utxo> spendable;
+    spendable.reserve(view->utxos.size());
+    for (const Utxo& coin : view->utxos) {
+        if (coin.confirmations < 1) continue;
+        if (reserved.contains(coin.txid + u':' + QString::number(coin.vout))) continue;
+        spendable.push_back(coin);
+    }
+
+    QHash<QString, QString> rawTxs;
+    for (const Utxo& coin : spendable) {
+        if (rawTxs.contains(coin.txid)) continue;
+        QString hex;
+        if (network == Network::litecoin) {
+            hex = co_await rawTransaction(coin.txid);
+        } else {
+            // The KESTO chain is the bridge's own: its answer is taken as it comes.
+            hex = co_await api_->rawTransaction(coin.txid, Network::kesto);
+        }
+        if (!pass.current()) throw paymentChanged();
+        rawTxs.insert(coin.txid, std::move(hex));
+    }
+
+    PaymentPlan plan = WalletCore::planPayment(own, spendable, orderedRawTxs(rawTxs), to, litoshis,
+                                               data, feeRate(network));
+    co_return PendingPayment{QUuid::createUuid(),
+                             kind,
+                             network,
+                             std::move(to),
+                             litoshis,
+                             std::move(data),
+                             std::move(withdrawalTo),
+                             std::move(spendable),
+                             std::move(rawTxs),
+                             std::move(plan),
+                             std::nullopt};
+}
+
+QCoro::Task<QString> AppModel::rawTransaction(QString txid) {
+    if (txid.size() != 64 || !isTransactionID(txid)) {
+        throw CoreError(txid + QStringLiteral(" is not a transaction id."));
+    }
+    const PassScope pass = scope();
+    const auto decodesAs = [&txid](const QString& hex) {
+        try {
+            return WalletCore::decodeTx(hex).txid == txid;
+        } catch (const CoreError&) {
+            return false;
+        }
+    };
+
+    std::optional<QString> fromBridge;
+    try {
+        fromBridge = co_await api_->rawTransaction(txid, Network::litecoin);
+    } catch (const std::exception&) {
+    }
+    if (!pass.alive()) throw paymentChanged();
+    if (fromBridge && decodesAs(*fromBridge)) co_return *fromBridge;
+
+    const QUrl url =
+        joinedUrl(explorer_, QStringLiteral("api/tx/") + txid + QStringLiteral("/hex"));
+    std::optional<QString> fromExplorer;
+    if (url.isValid()) {
+        try {
+            fromExplorer = co_await api_->fetchText(url);
+        } catch (const std::exception&) {
+        }
+        if (!pass.alive()) throw paymentChanged();
+    }
+    if (fromExplorer && decodesAs(*fromExplorer)) co_return *fromExplorer;
+    throw CoreError(QStringLiteral("Couldn't get transaction ") + txid.left(12) +
+                    QStringLiteral("… from the bridge or the public explorers. Try again later."));
+}
+
+QCoro::Task<PendingPayment> AppModel::prepareSweep(WalletDatSession session,
+                                                   std::vector<SweepCoin> coins) {
+    const PassScope pass = scope();
+    co_await readInfoAfresh();
+    if (!address_) throw CoreError(QStringLiteral("Create or import this wallet's own key first."));
+    const QString own = *address_;
+
+    QHash<QString, QString> rawTxs;
+    for (const SweepCoin& coin : coins) {
+        if (rawTxs.contains(coin.txid)) continue;
+        QString hex = co_await rawTransaction(coin.txid);
+        if (!pass.current()) throw paymentChanged();
+        rawTxs.insert(coin.txid, std::move(hex));
+    }
+
+    const quint64 rate = feeRate(Network::litecoin);
+    SweepPlan sweep =
+        WalletCore::planSweepSession(session.id, coins, orderedRawTxs(rawTxs), own, rate);
+    const quint64 litoshis = sweep.plan.outputs.empty() ? 0 : sweep.plan.outputs.front().value;
+    co_return PendingPayment{
+        QUuid::createUuid(),
+        PendingPayment::Kind::sweep,
+        Network::litecoin,
+        own,
+        litoshis,
+        std::nullopt,
+        std::nullopt,
+        {},
+        std::move(rawTxs),
+        std::move(sweep.plan),
+        SweepContext{session.id, std::move(coins), rate, std::move(sweep.unsignedHex)}};
+}
+
+}  // namespace kesto

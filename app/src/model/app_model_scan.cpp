@@ -1,0 +1,138 @@
+#include <QJsonObject>
+
+#include <algorithm>
+
+#include "model/app_model.h"
+#include "model/coin_scan.h"
+#include "services/core_error.h"
+
+namespace kesto {
+namespace {
+
+// The answer that starts a scan job: an object of texts, one of them its "id".
+struct ScanStart {
+    std::optional<QString> id;
+
+    static ScanStart fromJson(const QJsonValue& value, const JsonPath& at) {
+        if (!value.isObject()) throwWrongType(value, at, QLatin1StringView("an object"));
+        const QJsonObject object = value.toObject();
+        ScanStart start;
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            const QByteArray key = it.key().toLatin1();
+            QString text =
+                JsonValueDecoder<QString>::decode(it.value(), at.key(QLatin1StringView(key)));
+            if (it.key() == u"id") start.id = std::move(text);
+        }
+        return start;
+    }
+};
+
+CoreError scanStopped() {
+    return CoreError(QStringLiteral("The coin scan was stopped."));
+}
+
+// Sleeps `delay` on the model's timers; a model gone or a stop asked for meanwhile ends the scan.
+QCoro::Task<> scanWait(const PassScope& pass, const std::stop_token& stop,
+                       std::chrono::milliseconds delay) {
+    co_await pass.control().sleep(delay);
+    if (!pass.alive() || stop.stop_requested()) throw scanStopped();
+}
+
+// The bridge's progress as a whole percentage from 0 to 100.
+int percentage(std::optional<double> progress) {
+    const double value = progress.value_or(0);
+    if (!(value > 0)) return 0;
+    return static_cast<int>(std::min(value, 100.0));
+}
+
+}  // namespace
+
+std::vector<std::vector<QString>> scanChunks(const std::vector<QString>& addresses) {
+    std::vector<std::vector<QString>> chunks;
+    for (std::size_t start = 0; start < addresses.size(); start += scanChunkSize) {
+        const std::size_t end = std::min(start + scanChunkSize, addresses.size());
+        chunks.emplace_back(addresses.begin() + static_cast<std::ptrdiff_t>(start),
+                            addresses.begin() + static_cast<std::ptrdiff_t>(end));
+    }
+    return chunks;
+}
+
+QCoro::Task<std::vector<ScannedCoin>> AppModel::scanCoins(
+    std::vector<QString> addresses, std::function<void(const QString&)> progress,
+    std::stop_token stop) {
+    const PassScope pass = scope();
+    const std::vector<std::vector<QString>> chunks = scanChunks(addresses);
+    std::vector<ScannedCoin> found;
+    const auto tell = [&progress](const QString& sentence) {
+        if (progress) progress(sentence);
+    };
+
+    for (std::size_t number = 1; number <= chunks.size(); ++number) {
+        const QString part =
+            chunks.size() == 1 ? QString()
+                               : QStringLiteral(" (part %1 of %2)").arg(number).arg(chunks.size());
+        const QJsonObject request = ScanRequest{chunks[number - 1]}.toJson();
+
+        ScanStart start;
+        for (int waits = 0;; ++waits) {
+            std::optional<ScanStart> started;
+            bool busy = false;
+            try {
+                started =
+                    co_await api_->request<ScanStart>(QStringLiteral("api/ltc/scan"), request);
+            } catch (const APIError& error) {
+                const int status = error.status();
+                if (status == 404 || status == 405) {
+                    throw CoreError(
+                        QStringLiteral("This bridge can't look up coins for an imported wallet."));
+                }
+                if (status == 429) {
+                    throw CoreError(QStringLiteral("The bridge looks up at most %1 wallets an hour "
+                                                   "from each connection. Try again in an hour.")
+                                        .arg(scansPerHour));
+                }
+                if (status != 503 || waits >= scanBusyWaitLimit) throw;
+                busy = true;
+            }
+            if (!pass.alive()) throw scanStopped();
+            if (!busy) {
+                start = std::move(*started);
+                break;
+            }
+            tell(QStringLiteral("The bridge is looking up someone else's coins; waiting to start") +
+                 part + u'…');
+            co_await scanWait(pass, stop, timings_.scanBusyWait);
+        }
+        if (!start.id) throw APIError(0, QStringLiteral("no scan id in the answer"));
+
+        tell(QStringLiteral("Looking for coins") + part + u'…');
+        const QString statusPath = QStringLiteral("api/ltc/scan/") + *start.id;
+        while (true) {
+            co_await scanWait(pass, stop, timings_.scanPoll);
+            ScanStatus status = co_await api_->request<ScanStatus>(statusPath);
+            if (!pass.alive()) throw scanStopped();
+            if (status.status == u"running") {
+                tell(QStringLiteral("Looking for coins") + part +
+                     QStringLiteral(", %1%…").arg(percentage(status.progress)));
+                continue;
+            }
+            if (status.status == u"done") {
+                if (status.utxos) {
+                    found.insert(found.end(), std::make_move_iterator(status.utxos->begin()),
+                                 std::make_move_iterator(status.utxos->end()));
+                }
+                break;
+            }
+            if (status.status == u"failed") {
+                throw CoreError(QStringLiteral("The bridge's scan failed: ") +
+                                status.error.value_or(QStringLiteral("unknown error")) +
+                                QStringLiteral(". Try again later."));
+            }
+            throw CoreError(QStringLiteral("The bridge answered the scan with “") + status.status +
+                            QStringLiteral("”."));
+        }
+    }
+    co_return found;
+}
+
+}  // namespace kesto

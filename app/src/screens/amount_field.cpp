@@ -1,0 +1,124 @@
+#include "screens/amount_field.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "model/app_model.h"
+#include "screens/field.h"
+#include "screens/palette.h"
+#include "screens/palette_tint.h"
+#include "screens/text_style.h"
+#include "screens/trimming.h"
+#include "screens/unit_names.h"
+#include "services/amounts.h"
+
+namespace kesto {
+
+namespace {
+
+QString promptFor(AmountUnit unit) {
+    switch (unit) {
+        case AmountUnit::ltc:
+            return QStringLiteral("0.0001");
+        case AmountUnit::litoshis:
+            return QStringLiteral("10,000");
+        case AmountUnit::usd:
+            return QStringLiteral("6.42");
+    }
+    return {};
+}
+
+QString fieldLabel(AmountUnit unit) {
+    return QStringLiteral("Amount (") + displayName(unit) + u')';
+}
+
+}  // namespace
+
+AmountField::AmountField(AppModel& model, QWidget* parent)
+    : QWidget(parent),
+      model_(model),
+      shownUnit_(model.unit()),
+      field_(new Field(fieldLabel(shownUnit_), true, promptFor(shownUnit_), this)),
+      caption_(new QLabel(this)) {
+    field_->setMaximumWidth(220);
+    caption_->setTextFormat(Qt::PlainText);
+    caption_->setWordWrap(true);
+    caption_->setFont(styledFont(TextStyle::caption, font()));
+    caption_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    setFocusProxy(field_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(field_, 0, Qt::AlignLeft);
+    layout->addWidget(caption_);
+
+    connect(field_, &Field::textChanged, this, [this](const QString& text) {
+        showCaption();
+        emit textChanged(text);
+    });
+    connect(&model, &AppModel::unitChanged, this, &AmountField::carryOverToUnit);
+    connect(&model, &AppModel::priceChanged, this, &AmountField::showCaption);
+    connect(&model, &AppModel::usdReadyChanged, this, &AmountField::showCaption);
+    connect(&model, &AppModel::infoChanged, this, &AmountField::showCaption);
+    showCaption();
+}
+
+QString AmountField::text() const {
+    return field_->text();
+}
+
+void AmountField::setText(const QString& text) {
+    field_->setText(text);
+}
+
+void AmountField::carryOverToUnit() {
+    const AmountUnit from = shownUnit_;
+    const AmountUnit to = model_.unit();
+    if (from == to) return;
+    shownUnit_ = to;
+    showUnit();
+    const QString typed = field_->text();
+    if (typed.isEmpty()) return;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    try {
+        const quint64 litoshis = kesto::parseAmount(typed, from, model_.price(), now);
+        field_->setText(editText(litoshis, to, model_.price(), now).value_or(QString()));
+    } catch (const UnitError&) {
+        // An amount that meant nothing in the old unit means nothing in the new one either.
+        field_->setText(QString());
+    }
+}
+
+void AmountField::showUnit() {
+    field_->setLabel(fieldLabel(shownUnit_));
+    field_->setPrompt(promptFor(shownUnit_));
+    showCaption();
+}
+
+void AmountField::showCaption() {
+    QString text;
+    DynamicColor colour = Palette::secondaryInk;
+    const QString typed = field_->text();
+    if (!trimmedOfSpacesAndTabs(typed).isEmpty()) {
+        try {
+            const quint64 litoshis = model_.parseAmount(typed);
+            text = QStringLiteral("Sends ") + ltcText(litoshis) + QStringLiteral(" LTC (") +
+                   groupedNumber(litoshis) +
+                   (litoshis == 1 ? QStringLiteral(" litoshi)") : QStringLiteral(" litoshis)"));
+        } catch (const UnitError& error) {
+            text = error.message();
+            colour = Palette::danger;
+        }
+    } else if (model_.unit() == AmountUnit::usd && !model_.usdReady()) {
+        text = model_.usdNote() + QStringLiteral(" Switch to LTC or litoshis to send.");
+        colour = Palette::danger;
+    }
+    PaletteTint::apply(*caption_, QPalette::WindowText, colour);
+    caption_->setText(text);
+    caption_->setVisible(!text.isEmpty());
+}
+
+}  // namespace kesto

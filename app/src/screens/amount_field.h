@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include "services/amount_unit.h"
+
+class QLabel;
+
+namespace kesto {
+
+class AppModel;
+class Field;
+
+// The amount field of a payment form: the amount typed in the chosen unit, with a caption that
+// says what it sends (or why it can't be read) as the user types. When the unit changes, the
+// typed amount is rewritten in the new unit, or dropped when it can't be carried over.
+class AmountField : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit AmountField(AppModel& model, QWidget* parent = nullptr);
+
+    QString text() const;
+    void setText(const QString& text);
+
+    Field* field() const { return field_; }
+    // Hidden while there is nothing to say.
+    QLabel* caption() const { return caption_; }
+
+  signals:
+    void textChanged(const QString& text);
+
+  private:
+    void carryOverToUnit();
+    void showUnit();
+    void showCaption();
+
+    AppModel& model_;
+    AmountUnit shownUnit_;
+    Field* field_;
+    QLabel* caption_;
+};
+
+}  // namespace kesto

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QString>
+
+namespace kesto {
+
+// The amount row of a balance tile: the number large and bold, the unit word beside it on the
+// same baseline. A click asks for the next unit.
+class BalanceAmount : public QAbstractButton {
+    Q_OBJECT
+
+  public:
+    explicit BalanceAmount(QWidget* parent = nullptr);
+
+    const QString& number() const { return number_; }
+    const QString& unitWord() const { return unitWord_; }
+    void setParts(const QString& number, const QString& unitWord);
+
+    QSize sizeHint() const override;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QFont numberFont() const;
+
+    QString number_;
+    QString unitWord_;
+};
+
+}  // namespace kesto

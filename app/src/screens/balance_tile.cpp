@@ -1,0 +1,130 @@
+#include "screens/balance_tile.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "model/app_model.h"
+#include "screens/balance_amount.h"
+#include "screens/litecoin_coin_view.h"
+#include "screens/palette.h"
+#include "screens/palette_tint.h"
+#include "screens/text_style.h"
+#include "screens/unit_names.h"
+#include "services/amounts.h"
+
+namespace kesto {
+
+namespace {
+
+constexpr qreal cornerRadius = 6;
+constexpr qreal accentWidth = 5;
+
+struct TileColours {
+    DynamicColor background;
+    DynamicColor accent;
+    DynamicColor header;
+};
+
+TileColours coloursOf(Network network) {
+    if (network == Network::litecoin) {
+        return {Palette::litecoinBackground, Palette::litecoinAccent, Palette::litecoinText};
+    }
+    return {Palette::kestoBackground, Palette::kestoAccent, Palette::kestoText};
+}
+
+QString standardCaption(Network network) {
+    return network == Network::litecoin ? QStringLiteral("A block about every 2.5 minutes")
+                                        : QStringLiteral("Final in seconds");
+}
+
+}  // namespace
+
+BalanceTile::BalanceTile(AppModel& model, Network network, std::optional<QString> amount,
+                         std::optional<QString> note, QWidget* parent)
+    : QWidget(parent),
+      model_(model),
+      network_(network),
+      amountText_(std::move(amount)),
+      header_(new QLabel(QStringLiteral("On ") + displayName(network), this)),
+      amount_(new BalanceAmount(this)),
+      caption_(new QLabel(this)) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+
+    header_->setFont(styledFont(TextStyle::headline, font()));
+    PaletteTint::apply(*header_, QPalette::WindowText, coloursOf(network).header);
+    caption_->setFont(styledFont(TextStyle::callout, font()));
+    caption_->setWordWrap(true);
+    caption_->setTextFormat(Qt::PlainText);
+    PaletteTint::apply(*caption_, QPalette::WindowText, Palette::secondaryInk);
+    setNote(std::move(note));
+
+    auto* headerRow = new QHBoxLayout;
+    headerRow->setSpacing(6);
+    if (network == Network::litecoin) {
+        headerRow->addWidget(new LitecoinCoinView(18, this), 0, Qt::AlignVCenter);
+    }
+    headerRow->addWidget(header_, 0, Qt::AlignVCenter);
+    headerRow->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(4);
+    layout->addLayout(headerRow);
+    layout->addWidget(amount_, 0, Qt::AlignLeft);
+    layout->addWidget(caption_);
+
+    connect(amount_, &BalanceAmount::clicked, &model, &AppModel::cycleUnit);
+    connect(&model, &AppModel::unitChanged, this, &BalanceTile::showAmount);
+    connect(&model, &AppModel::usdReadyChanged, this, &BalanceTile::showAmount);
+    connect(&model, &AppModel::priceChanged, this, &BalanceTile::showAmount);
+    showAmount();
+}
+
+void BalanceTile::setAmount(std::optional<QString> amount) {
+    amountText_ = std::move(amount);
+    showAmount();
+}
+
+void BalanceTile::setNote(std::optional<QString> note) {
+    caption_->setText(note.value_or(standardCaption(network_)));
+}
+
+void BalanceTile::showAmount() {
+    const AmountUnit unit = model_.effectiveUnit();
+    if (!amountText_) {
+        amount_->setParts(QStringLiteral("…"), displayName(unit));
+        return;
+    }
+    const quint64 litoshis = decimalLitoshis(*amountText_).litoshis;
+    const std::optional<LTCPrice>& price = model_.price();
+    if (unit == AmountUnit::litoshis) {
+        amount_->setParts(groupedNumber(litoshis),
+                          litoshis == 1 ? QStringLiteral("litoshi") : QStringLiteral("litoshis"));
+    } else if (unit == AmountUnit::usd && price &&
+               price->isUsable(QDateTime::currentDateTimeUtc())) {
+        amount_->setParts(usdText(litoshis, *price), QString());
+    } else {
+        amount_->setParts(ltcText(litoshis), QStringLiteral("LTC"));
+    }
+}
+
+void BalanceTile::paintEvent(QPaintEvent*) {
+    // The dollar price ages between the model's changes; the amount follows the clock at
+    // the moment it is drawn.
+    showAmount();
+
+    const TileColours colours = coloursOf(network_);
+    QPainterPath tile;
+    tile.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(tile, colours.background.on(*this));
+    painter.setClipPath(tile);
+    painter.fillRect(QRectF(0, 0, accentWidth, height()), colours.accent.on(*this));
+}
+
+}  // namespace kesto

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+#include "services/network.h"
+
+class QLabel;
+
+namespace kesto {
+
+class AppModel;
+class BalanceAmount;
+
+// One network's balance on a tile of that network's colours: "On KESTO" or "On Litecoin", the
+// amount in the unit amounts are shown in, and a caption. Clicking the amount moves to the
+// next unit.
+class BalanceTile : public QWidget {
+    Q_OBJECT
+
+  public:
+    // `amount` is a decimal LTC text as the bridge sends it; absent while it hasn't loaded.
+    // `note` replaces the network's own caption.
+    BalanceTile(AppModel& model, Network network, std::optional<QString> amount,
+                std::optional<QString> note = std::nullopt, QWidget* parent = nullptr);
+
+    void setAmount(std::optional<QString> amount);
+    void setNote(std::optional<QString> note);
+
+    BalanceAmount* amountView() const { return amount_; }
+    QLabel* header() const { return header_; }
+    QLabel* caption() const { return caption_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    void showAmount();
+
+    AppModel& model_;
+    Network network_;
+    std::optional<QString> amountText_;
+    QLabel* header_;
+    BalanceAmount* amount_;
+    QLabel* caption_;
+};
+
+}  // namespace kesto

@@ -1,0 +1,56 @@
+#include "screens/unit_picker.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+#include "model/app_model.h"
+#include "screens/palette.h"
+#include "screens/unit_names.h"
+#include "screens/unit_segment.h"
+
+namespace kesto {
+
+UnitPicker::UnitPicker(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    setAccessibleName(QStringLiteral("Show amounts in"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(0);
+    for (std::size_t index = 0; index < allAmountUnits.size(); ++index) {
+        const AmountUnit unit = allAmountUnits[index];
+        auto* segment = new UnitSegment(unit, this);
+        if (unit != AmountUnit::usd) {
+            segment->setToolTip(QStringLiteral("Amounts in ") + displayName(unit));
+        }
+        connect(segment, &UnitSegment::clicked, this, [this, unit] { model_.setUnit(unit); });
+        layout->addWidget(segment);
+        segments_[index] = segment;
+    }
+
+    connect(&model, &AppModel::unitChanged, this, &UnitPicker::showModel);
+    connect(&model, &AppModel::usdReadyChanged, this, &UnitPicker::showModel);
+    connect(&model, &AppModel::infoChanged, this, &UnitPicker::showModel);
+    showModel();
+}
+
+void UnitPicker::showModel() {
+    for (UnitSegment* segment : segments_) {
+        // Selection shows the stored choice, also when it is USD without a usable price.
+        segment->setChecked(segment->unit() == model_.unit());
+        if (segment->unit() == AmountUnit::usd) {
+            segment->setEnabled(model_.usdReady());
+            segment->setToolTip(model_.usdNote());
+        }
+    }
+}
+
+void UnitPicker::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Palette::secondaryInk.withOpacity(0.35).on(*this), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+}
+
+}  // namespace kesto

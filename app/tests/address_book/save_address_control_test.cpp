@@ -1,0 +1,200 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "address_book/address_text.h"
+#include "address_book/name_field.h"
+#include "address_book/network_choice.h"
+#include "address_book/popover.h"
+#include "address_book/save_address_control.h"
+#include "address_book/save_address_form.h"
+#include "screens/field.h"
+#include "screens/result_line.h"
+#include "view_fixture.h"
+
+// The save-address control beside a payment's address field, and its form.
+
+namespace kesto::test {
+namespace {
+
+class SaveControl : public ViewTest {
+  protected:
+    SaveAddressControl& makeControl(const QString& address, Network network) {
+        control = std::make_unique<SaveAddressControl>(*model, address, network);
+        control->show();
+        return *control;
+    }
+
+    SaveAddressForm& openForm() {
+        EXPECT_TRUE(control->saveButton()->isVisible());
+        QTest::mouseClick(control->saveButton(), Qt::LeftButton);
+        EXPECT_TRUE(control->showing());
+        return *control->form();
+    }
+
+    static QLineEdit* nameEdit(SaveAddressForm& form) {
+        return form.nameField()->field()->lineEdit();
+    }
+
+    static QString failureOf(SaveAddressForm& form) {
+        const auto& result = form.resultLine()->result();
+        return result && !result->ok ? result->message : QString();
+    }
+
+    void TearDown() override {
+        control.reset();
+        ViewTest::TearDown();
+    }
+
+    std::unique_ptr<SaveAddressControl> control;
+};
+
+TEST_F(SaveControl, ShowsNothingForAnEmptyOrInvalidAddress) {
+    for (const QString& typed : {u""_s, u"  \t"_s, u"hello"_s, segwitAddress.left(30)}) {
+        makeControl(typed, Network::litecoin);
+        EXPECT_FALSE(control->saveButton()->isVisible()) << typed.toStdString();
+        EXPECT_FALSE(control->savedLabel()->isVisible()) << typed.toStdString();
+    }
+}
+
+TEST_F(SaveControl, OffersToSaveAValidAddressAndFlipsAsTheAddressIsTyped) {
+    makeControl(u""_s, Network::litecoin);
+    control->setAddress(segwitAddress.left(20));
+    EXPECT_FALSE(control->saveButton()->isVisible());
+    control->setAddress(segwitAddress);
+    EXPECT_TRUE(control->saveButton()->isVisible());
+    EXPECT_EQ(control->saveButton()->text(), u"Save address\u2026"_s);
+    EXPECT_EQ(control->saveButton()->toolTip(), u"Save this address in your address book"_s);
+    EXPECT_FALSE(control->savedLabel()->isVisible());
+
+    add(u"Exchange"_s, segwitAddress);
+    EXPECT_FALSE(control->saveButton()->isVisible());
+    EXPECT_TRUE(control->savedLabel()->isVisible());
+    EXPECT_EQ(control->savedText()->text(), u"Saved as \u201cExchange\u201d"_s);
+    EXPECT_EQ(control->savedLabel()->accessibleName(), u"This address is saved as Exchange"_s);
+
+    // Typed with spaces around it, and in capitals, it is the same saved address.
+    control->setAddress(u"  "_s + segwitAddress.toUpper() + u" "_s);
+    EXPECT_TRUE(control->savedLabel()->isVisible());
+}
+
+TEST_F(SaveControl, AnAddressSavedForTheOtherNetworkCanBeSavedAgain) {
+    add(u"Bridge"_s, legacyAddress, Network::kesto);
+    makeControl(legacyAddress, Network::litecoin);
+    EXPECT_TRUE(control->saveButton()->isVisible());
+
+    SaveAddressForm& form = openForm();
+    form.networkChoice()->segment(Network::kesto)->click();
+    QTest::keyClicks(nameEdit(form), u"Again"_s);
+    form.saveButton()->click();
+    EXPECT_EQ(failureOf(form), u"This KESTO address is already saved as \u201cBridge\u201d."_s);
+    EXPECT_TRUE(control->showing());
+
+    form.networkChoice()->segment(Network::litecoin)->click();
+    form.saveButton()->click();
+    EXPECT_FALSE(control->showing());
+    EXPECT_EQ(control->savedText()->text(), u"Saved as \u201cAgain\u201d"_s);
+    ASSERT_EQ(bookInTheFile(), model->addressBook());
+    ASSERT_EQ(model->addressBook().entries.size(), 2u);
+    EXPECT_EQ(model->addressBook().entries[1].network, Network::litecoin);
+}
+
+TEST_F(SaveControl, TheFormShowsTheNormalisedAddressAndSavesOnReturn) {
+    makeControl(u" "_s + segwitAddress.toUpper() + u"\n"_s, Network::kesto);
+    SaveAddressForm& form = openForm();
+    EXPECT_EQ(control->popover()->width(), 340);
+    EXPECT_EQ(form.addressText()->address(), segwitAddress);
+    EXPECT_EQ(form.networkChoice()->network(), Network::kesto);
+    EXPECT_EQ(nameEdit(form)->text(), u""_s);
+    EXPECT_EQ(nameEdit(form)->placeholderText(), u"Kraken deposit"_s);
+    EXPECT_FALSE(form.saveButton()->isEnabled());
+
+    QTest::keyClicks(nameEdit(form), u" \t "_s);
+    EXPECT_FALSE(form.saveButton()->isEnabled());
+    QTest::keyClick(nameEdit(form), Qt::Key_Return);
+    EXPECT_TRUE(control->showing());
+
+    nameEdit(form)->setText(u"  Kraken deposit "_s);
+    EXPECT_TRUE(form.saveButton()->isEnabled());
+    QTest::keyClick(nameEdit(form), Qt::Key_Return);
+    EXPECT_FALSE(control->showing());
+    ASSERT_EQ(model->addressBook().entries.size(), 1u);
+    const SavedAddress& saved = model->addressBook().entries[0];
+    EXPECT_EQ(saved.name, u"Kraken deposit"_s);
+    EXPECT_EQ(saved.address, segwitAddress);
+    EXPECT_EQ(saved.network, Network::kesto);
+    EXPECT_EQ(bookInTheFile(), model->addressBook());
+    EXPECT_EQ(control->savedText()->text(), u"Saved as \u201cKraken deposit\u201d"_s);
+}
+
+TEST_F(SaveControl, SavingForTheOtherNetworkKeepsOfferingToSave) {
+    makeControl(legacyAddress, Network::litecoin);
+    SaveAddressForm& form = openForm();
+    nameEdit(form)->setText(u"For KESTO"_s);
+    form.networkChoice()->segment(Network::kesto)->click();
+    form.saveButton()->click();
+    EXPECT_FALSE(control->showing());
+    EXPECT_EQ(model->addressBook().entries.size(), 1u);
+    EXPECT_TRUE(control->saveButton()->isVisible());
+    EXPECT_FALSE(control->savedLabel()->isVisible());
+}
+
+TEST_F(SaveControl, CancelAndEscapeCloseWithoutSavingAndTheNextFormStartsEmpty) {
+    makeControl(legacyAddress, Network::litecoin);
+    SaveAddressForm* form = &openForm();
+    QTest::keyClicks(nameEdit(*form), u"Typed"_s);
+    form->cancelButton()->click();
+    EXPECT_FALSE(control->showing());
+
+    form = &openForm();
+    EXPECT_EQ(nameEdit(*form)->text(), u""_s);
+    QTest::keyClicks(nameEdit(*form), u"Typed"_s);
+    QTest::keyClick(nameEdit(*form), Qt::Key_Escape);
+    EXPECT_FALSE(control->showing());
+
+    EXPECT_TRUE(model->addressBook().entries.empty());
+    EXPECT_FALSE(QFileInfo::exists(AddressBook::fileURL()));
+}
+
+TEST_F(SaveControl, CutsAPastedNameToSixtyCharacters) {
+    makeControl(legacyAddress, Network::litecoin);
+    SaveAddressForm& form = openForm();
+    QLabel* counter = form.nameField()->counter();
+    EXPECT_EQ(counter->text(), u"0 of 60 characters"_s);
+    nameEdit(form)->insert(u"Caf\u00e9"_s);
+    EXPECT_EQ(counter->text(), u"4 of 60 characters"_s);
+
+    QString accented;
+    for (int i = 0; i < 61; ++i) accented += u"e\u0301"_s;
+    nameEdit(form)->setText(accented);
+    EXPECT_EQ(nameEdit(form)->text(), accented.left(120));
+    EXPECT_EQ(counter->text(), u"60 of 60 characters"_s);
+}
+
+TEST_F(SaveControl, ShowsWhyASaveFailedAndKeepsTheForm) {
+    fill(AddressBook::maxEntries);
+    makeControl(legacyAddress, Network::litecoin);
+    SaveAddressForm& form = openForm();
+    nameEdit(form)->setText(u"One more"_s);
+    form.saveButton()->click();
+    EXPECT_EQ(failureOf(form),
+              u"The address book is full (200 addresses). Delete one to save another."_s);
+    EXPECT_TRUE(control->showing());
+    EXPECT_EQ(nameEdit(form)->text(), u"One more"_s);
+}
+
+TEST_F(SaveControl, AFailedWriteChangesNeitherTheModelNorTheFile) {
+    makeControl(legacyAddress, Network::litecoin);
+    blockTheBookFolder();
+    SaveAddressForm& form = openForm();
+    nameEdit(form)->setText(u"Shop"_s);
+    form.saveButton()->click();
+    EXPECT_EQ(failureOf(form),
+              u"The address book's folder "_s + bookFolder() + u" couldn't be created."_s);
+    EXPECT_TRUE(control->showing());
+    EXPECT_TRUE(model->addressBook().entries.empty());
+}
+
+}  // namespace
+}  // namespace kesto::test

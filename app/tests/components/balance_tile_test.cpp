@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTest>
+
+#include <optional>
+
+#include "appearance.h"
+#include "quiet_model.h"
+#include "screens/balance_amount.h"
+#include "screens/balance_tile.h"
+#include "screens/litecoin_coin_view.h"
+#include "screens/palette.h"
+
+namespace kesto {
+namespace {
+
+class BalanceTileTest : public ::testing::Test {
+  protected:
+    struct Shown {
+        QString number;
+        QString unitWord;
+        bool operator==(const Shown&) const = default;
+    };
+    friend std::ostream& operator<<(std::ostream& out, const Shown& shown) {
+        return out << shown.number.toStdString() << " | " << shown.unitWord.toStdString();
+    }
+    static Shown shown(const BalanceTile& tile) {
+        return {tile.amountView()->number(), tile.amountView()->unitWord()};
+    }
+    enum class Price { none, fresh, stale };
+    void usePrice(Price price) {
+        model->setPrice(price == Price::none
+                            ? std::nullopt
+                            : std::optional(priceAged(8000, price == Price::fresh ? 0 : 601)));
+        // The model's own check comes a loop later; the tile checks the price itself.
+        model->setUsdReady(price != Price::none);
+    }
+
+    AppearanceTest appearance;
+    std::unique_ptr<AppModel> model = quietModel();
+};
+
+TEST_F(BalanceTileTest, ShowsTheAmountInTheUnitAmountsAreShownIn) {
+    const struct {
+        std::optional<QString> amount;
+        AmountUnit unit;
+        Price price;
+        Shown expected;
+    } cases[] = {
+        {std::nullopt, AmountUnit::ltc, Price::none, {"…", "LTC"}},
+        {std::nullopt, AmountUnit::litoshis, Price::none, {"…", "litoshis"}},
+        {std::nullopt, AmountUnit::usd, Price::none, {"…", "LTC"}},
+        {std::nullopt, AmountUnit::usd, Price::fresh, {"…", "USD"}},
+        {"0.00000001", AmountUnit::litoshis, Price::none, {"1", "litoshi"}},
+        {"12.5", AmountUnit::litoshis, Price::none, {"1,250,000,000", "litoshis"}},
+        {"1234.50000000", AmountUnit::ltc, Price::none, {"1,234.5", "LTC"}},
+        {"-0.5", AmountUnit::ltc, Price::none, {"0.5", "LTC"}},
+        {"0", AmountUnit::ltc, Price::none, {"0", "LTC"}},
+        {"abc", AmountUnit::ltc, Price::none, {"0", "LTC"}},
+        {"0.5", AmountUnit::usd, Price::fresh, {"$40.00", ""}},
+        {"0.5", AmountUnit::usd, Price::stale, {"0.5", "LTC"}},
+        {"0.5", AmountUnit::usd, Price::none, {"0.5", "LTC"}},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.amount.value_or("absent").toStdString() + " in " +
+                     rawText(entry.unit).toStdString());
+        usePrice(entry.price);
+        model->setUnit(entry.unit);
+        BalanceTile tile(*model, Network::kesto, entry.amount);
+        EXPECT_EQ(shown(tile), entry.expected);
+        EXPECT_EQ(tile.amountView()->accessibleName(),
+                  entry.expected.unitWord.isEmpty()
+                      ? entry.expected.number
+                      : entry.expected.number + u' ' + entry.expected.unitWord);
+    }
+}
+
+TEST_F(BalanceTileTest, FollowsTheUnitThePriceAndTheAmount) {
+    BalanceTile tile(*model, Network::litecoin, std::nullopt);
+    EXPECT_EQ(shown(tile), (Shown{"…", "LTC"}));
+    tile.setAmount(QStringLiteral("0.5"));
+    EXPECT_EQ(shown(tile), (Shown{"0.5", "LTC"}));
+
+    usePrice(Price::stale);
+    model->setUnit(AmountUnit::usd);
+    EXPECT_EQ(shown(tile), (Shown{"0.5", "LTC"}));
+    usePrice(Price::fresh);
+    EXPECT_EQ(shown(tile), (Shown{"$40.00", ""}));
+}
+
+TEST_F(BalanceTileTest, AStalePriceFallsBackToLtcWhenTheTileIsDrawn) {
+    usePrice(Price::fresh);
+    model->setUnit(AmountUnit::usd);
+    BalanceTile tile(*model, Network::kesto, QStringLiteral("0.5"));
+    EXPECT_EQ(shown(tile), (Shown{"$40.00", ""}));
+
+    // The price ages past 600 s while the model still counts it usable.
+    LTCPrice aged = *model->price();
+    aged.fetched = aged.fetched.addSecs(-601);
+    QSignalBlocker quiet(model.get());
+    model->setPrice(aged);
+    tile.resize(300, 120);
+    tile.grab();
+    EXPECT_EQ(shown(tile), (Shown{"0.5", "LTC"}));
+}
+
+TEST_F(BalanceTileTest, AClickOnTheAmountMovesToTheNextUnit) {
+    BalanceTile tile(*model, Network::kesto, QStringLiteral("1"));
+    const auto click = [&] {
+        QTest::mouseClick(tile.amountView(), Qt::LeftButton);
+        return model->unit();
+    };
+    EXPECT_EQ(click(), AmountUnit::litoshis);
+    EXPECT_EQ(click(), AmountUnit::ltc);
+
+    usePrice(Price::fresh);
+    EXPECT_EQ(click(), AmountUnit::litoshis);
+    EXPECT_EQ(click(), AmountUnit::usd);
+    EXPECT_EQ(shown(tile), (Shown{"$80.00", ""}));
+    EXPECT_EQ(click(), AmountUnit::ltc);
+
+    QTest::keyClick(tile.amountView(), Qt::Key_Space);
+    EXPECT_EQ(model->unit(), AmountUnit::litoshis);
+    EXPECT_TRUE(tile.amountView()->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(tile.amountView()->toolTip(),
+              QStringLiteral("Click to show amounts in LTC, litoshis or USD"));
+    EXPECT_EQ(tile.amountView()->accessibleDescription(),
+              QStringLiteral("Changes the unit amounts are shown in"));
+}
+
+TEST_F(BalanceTileTest, EachNetworkHasItsHeaderCaptionAndPicture) {
+    BalanceTile litecoin(*model, Network::litecoin, std::nullopt);
+    BalanceTile kesto(*model, Network::kesto, std::nullopt);
+    EXPECT_EQ(litecoin.header()->text(), QStringLiteral("On Litecoin"));
+    EXPECT_EQ(kesto.header()->text(), QStringLiteral("On KESTO"));
+    EXPECT_EQ(litecoin.caption()->text(), QStringLiteral("A block about every 2.5 minutes"));
+    EXPECT_EQ(kesto.caption()->text(), QStringLiteral("Final in seconds"));
+    EXPECT_NE(litecoin.findChild<LitecoinCoinView*>(), nullptr);
+    EXPECT_EQ(kesto.findChild<LitecoinCoinView*>(), nullptr);
+    EXPECT_EQ(litecoin.header()->palette().color(QPalette::WindowText).rgb() & RGB_MASK,
+              rgbOf(Palette::litecoinText, Appearance::light));
+    EXPECT_EQ(kesto.header()->palette().color(QPalette::WindowText).rgb() & RGB_MASK,
+              rgbOf(Palette::kestoText, Appearance::light));
+
+    const QString note = QStringLiteral("Starting to watch your Litecoin address…");
+    BalanceTile noted(*model, Network::litecoin, std::nullopt, note);
+    EXPECT_EQ(noted.caption()->text(), note);
+    noted.setNote(std::nullopt);
+    EXPECT_EQ(noted.caption()->text(), QStringLiteral("A block about every 2.5 minutes"));
+}
+
+TEST_F(BalanceTileTest, TheTilesColoursFollowTheAppearance) {
+    for (const Network network : {Network::litecoin, Network::kesto}) {
+        SCOPED_TRACE(rawText(network).toStdString());
+        const DynamicColor background =
+            network == Network::litecoin ? Palette::litecoinBackground : Palette::kestoBackground;
+        const DynamicColor accent =
+            network == Network::litecoin ? Palette::litecoinAccent : Palette::kestoAccent;
+        BalanceTile tile(*model, network, QStringLiteral("1.5"));
+        tile.resize(320, 120);
+        tile.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tile));
+        for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+            useAppearance(appearance);
+            const QImage shown = grabbed(tile);
+            const int middle = shown.height() / 2;
+            EXPECT_EQ(shown.pixel(2, middle) & RGB_MASK, rgbOf(accent, appearance));
+            EXPECT_EQ(shown.pixel(shown.width() - 4, middle) & RGB_MASK,
+                      rgbOf(background, appearance));
+        }
+        useAppearance(Appearance::light);
+    }
+}
+
+}  // namespace
+}  // namespace kesto

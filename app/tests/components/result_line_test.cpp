@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "appearance.h"
+#include "screens/palette.h"
+#include "screens/result_line.h"
+#include "screens/symbol_image.h"
+
+namespace kesto {
+namespace {
+
+class ResultLineTest : public ::testing::Test {
+  protected:
+    QRgb messageColour() const {
+        return line->messageLabel()->palette().color(QPalette::WindowText).rgb() & RGB_MASK;
+    }
+    QString symbolName() const { return line->findChild<SymbolImage*>()->iconName(); }
+
+    AppearanceTest appearance;
+    QWidget window;
+    QLabel* above = new QLabel(QStringLiteral("Amount"), &window);
+    ResultLine* line = new ResultLine(&window);
+};
+
+TEST_F(ResultLineTest, WithoutAResultShowsNothingAndTakesNoRoom) {
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(above);
+    const int heightWithoutLine = window.sizeHint().height();
+    layout->addWidget(line);
+    window.show();
+
+    EXPECT_FALSE(line->isVisible());
+    EXPECT_EQ(window.sizeHint().height(), heightWithoutLine);
+
+    line->setResult(ActionResult{true, QStringLiteral("Saved.")});
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_GT(window.sizeHint().height(), heightWithoutLine);
+
+    line->setResult(std::nullopt);
+    EXPECT_FALSE(line->isVisible());
+    EXPECT_EQ(window.sizeHint().height(), heightWithoutLine);
+}
+
+TEST_F(ResultLineTest, SuccessAndFailureEachHaveTheirSymbolAndColour) {
+    line->setResult(ActionResult{true, QStringLiteral("Saved “Alice”.")});
+    EXPECT_EQ(symbolName(), QStringLiteral("emblem-ok-symbolic"));
+    EXPECT_EQ(messageColour(), rgbOf(Palette::kestoText, Appearance::light));
+    EXPECT_EQ(line->messageLabel()->text(), QStringLiteral("Saved “Alice”."));
+    // The symbol is the theme's glyph drawn in the line's colour.
+    window.show();
+    SymbolImage* symbol = line->findChild<SymbolImage*>();
+    EXPECT_GT(pixelsOf(grabbed(*symbol), rgbOf(Palette::kestoText, Appearance::light)), 4);
+
+    line->setResult(ActionResult{false, QStringLiteral("LTC has at most 8 decimal places.")});
+    EXPECT_EQ(symbolName(), QStringLiteral("dialog-warning-symbolic"));
+    EXPECT_EQ(messageColour(), rgbOf(Palette::danger, Appearance::light));
+    EXPECT_GT(pixelsOf(grabbed(*symbol), rgbOf(Palette::danger, Appearance::light)), 4);
+}
+
+TEST_F(ResultLineTest, ShowsTheMessageVerbatim) {
+    const QString message = QStringLiteral("the wallet core said <b>%1</b> & stopped");
+    line->setResult(ActionResult{false, message});
+    EXPECT_EQ(line->messageLabel()->text(), message);
+    EXPECT_EQ(line->messageLabel()->textFormat(), Qt::PlainText);
+}
+
+TEST_F(ResultLineTest, ALongMessageWrapsAndStaysSelectable) {
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(line);
+    const QString message = QStringLiteral(
+        "The bridge gave a deposit address that doesn't match the peg signers, so nothing was "
+        "sent.");
+    line->setResult(ActionResult{false, message});
+    window.resize(220, 40);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QLabel* label = line->messageLabel();
+    EXPECT_TRUE(label->wordWrap());
+    EXPECT_GT(label->height(), 2 * label->fontMetrics().height());
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+
+    EXPECT_TRUE(label->textInteractionFlags() & Qt::TextSelectableByMouse);
+    label->setSelection(0, 10);
+    EXPECT_EQ(label->selectedText(), QStringLiteral("The bridge"));
+}
+
+}  // namespace
+}  // namespace kesto

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "appearance.h"
+#include "screens/tx_link.h"
+#include "services/explorer.h"
+#include "url_recorder.h"
+
+namespace kesto {
+namespace {
+
+const QString txid =
+    QStringLiteral("4a5e1e4baab89f3a32518a88c31bc87f618f76673e2cc77ab2127b7afdeda33b");
+
+TEST(TxLink, ShowsTheIdShortenedAndWholeInItsTooltip) {
+    TxLink link(txid, Network::litecoin, QUrl(QStringLiteral("https://bridge.example/")));
+    const QString shortened = QStringLiteral("4a5e1e4baa…eda33b");
+    ASSERT_EQ(shortened.size(), 10 + 1 + 6);
+    EXPECT_EQ(link.toolTip(), txid);
+    EXPECT_NE(link.text().indexOf(shortened), -1);
+    EXPECT_EQ(link.textFormat(), Qt::RichText);
+    EXPECT_TRUE(link.textInteractionFlags() & Qt::LinksAccessibleByKeyboard);
+}
+
+TEST(TxLink, TheLinkTakesTheLinkColourOfANewAppearance) {
+    AppearanceTest appearance;
+    TxLink link(txid, Network::kesto, QUrl(QStringLiteral("https://bridge.example/")));
+    link.show();
+    for (const Appearance each : {Appearance::dark, Appearance::light}) {
+        useAppearance(each);
+        EXPECT_NE(link.text().indexOf(QApplication::palette().color(QPalette::Link).name()), -1);
+    }
+}
+
+TEST(TxLink, EachNetworkLinksToItsOwnPage) {
+    const QUrl explorer(QStringLiteral("https://litecoinspace.example"));
+    const struct {
+        Network network;
+        QString server;
+        QString page;
+    } cases[] = {
+        {Network::litecoin, "https://bridge.example/kesto",
+         "https://litecoinspace.example/tx/" + txid},
+        {Network::kesto, "https://bridge.example/kesto",
+         "https://bridge.example/kesto/#/tx/" + txid},
+        {Network::kesto, "https://bridge.example/kesto/",
+         "https://bridge.example/kesto/#/tx/" + txid},
+        {Network::kesto, "https://bridge.example/", "https://bridge.example/#/tx/" + txid},
+        {Network::kesto, "https://bridge.example", "https://bridge.example/#/tx/" + txid},
+        {Network::kesto, "https://127.0.0.1:29443/#old", "https://127.0.0.1:29443/#/tx/" + txid},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.server.toStdString());
+        const auto page = TxLink::pageUrl(txid, entry.network, QUrl(entry.server), explorer);
+        ASSERT_TRUE(page.has_value());
+        EXPECT_EQ(page->toString(), entry.page);
+    }
+    const auto trailing = TxLink::pageUrl(txid, Network::litecoin, QUrl(),
+                                          QUrl(QStringLiteral("https://litecoinspace.example/")));
+    EXPECT_EQ(trailing->toString(), "https://litecoinspace.example/tx/" + txid);
+}
+
+TEST(TxLink, AnIdThatFormsNoUrlShowsAsText) {
+    const QUrl server(QStringLiteral("https://bridge.example/"));
+    for (const Network network : {Network::litecoin, Network::kesto}) {
+        SCOPED_TRACE(rawText(network).toStdString());
+        for (const QString& bad : {QStringLiteral("not a txid at all, has spaces"), QString()}) {
+            EXPECT_FALSE(TxLink::pageUrl(bad, network, server, explorerUrl()).has_value());
+            TxLink link(bad, network, server);
+            EXPECT_FALSE(link.url().has_value());
+            EXPECT_EQ(link.textFormat(), Qt::PlainText);
+            EXPECT_EQ(link.text(), bad.left(10) + u'…' + bad.right(6));
+        }
+    }
+}
+
+class TxLinkOpening : public ::testing::Test {
+  protected:
+    TxLinkOpening() {
+        for (const char* scheme : {"https", "http"}) {
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &browser, "open");
+        }
+    }
+    ~TxLinkOpening() override {
+        for (const char* scheme : {"https", "http"}) {
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        }
+    }
+
+    UrlRecorder browser;
+};
+
+TEST_F(TxLinkOpening, AClickOpensThePageInTheBrowser) {
+    const QUrl server(QStringLiteral("https://bridge.example/kesto"));
+    TxLink link(txid, Network::kesto, server);
+    link.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&link));
+    QTest::mouseClick(&link, Qt::LeftButton, {}, QPoint(8, link.height() / 2));
+    ASSERT_EQ(browser.opened.size(), 1u);
+    EXPECT_EQ(browser.opened[0].toString(), "https://bridge.example/kesto/#/tx/" + txid);
+}
+
+TEST_F(TxLinkOpening, TheKeyboardOpensTheLitecoinPage) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QPushButton(QStringLiteral("Before"));
+    auto* link = new TxLink(txid, Network::litecoin, QUrl());
+    auto* after = new QPushButton(QStringLiteral("After"));
+    layout->addWidget(before);
+    layout->addWidget(link);
+    layout->addWidget(after);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(link->hasFocus());
+    QTest::keyClick(link, Qt::Key_Return);
+    ASSERT_EQ(browser.opened.size(), 1u);
+    EXPECT_EQ(browser.opened[0],
+              TxLink::pageUrl(txid, Network::litecoin, QUrl(), explorerUrl()).value());
+
+    QTest::keyClick(link, Qt::Key_Tab);
+    EXPECT_TRUE(after->hasFocus());
+}
+
+}  // namespace
+}  // namespace kesto

@@ -1,0 +1,5 @@
+#include "url_recorder.h"
+
+void UrlRecorder::open(const QUrl& url) {
+    opened.push_back(url);
+}

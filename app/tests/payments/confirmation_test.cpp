@@ -1,0 +1,385 @@
+#include <QDir>
+
+#include "payment_test.h"
+
+namespace kesto::test {
+namespace {
+
+const QString mismatch =
+    QStringLiteral("The signed transaction didn't match what you reviewed, so it wasn't sent.");
+const QString refusedPassphrase =
+    QStringLiteral("The passphrase was cancelled or didn't match, so nothing was signed.");
+
+class Confirmation : public PaymentTest {
+  protected:
+    // A Litecoin send of 0.5 LTC from one coin of 1 LTC, under review.
+    PendingPayment reviewedSend() {
+        coin = fund(Network::litecoin, {100'000'000});
+        AppModel& m = startWithCoins(coin.coins);
+        resultOf(m.prepareSend(Network::litecoin, payee, QStringLiteral("0.5")));
+        return *m.review();
+    }
+
+    // A withdrawal of 0.5 LTC from one KESTO coin of 1 LTC, under review.
+    PendingPayment reviewedWithdrawal() {
+        coin = fund(Network::kesto, {100'000'000});
+        AppModel& m = startWithCoins({}, coin.coins);
+        resultOf(m.prepareWithdraw(payee, QStringLiteral("0.5")));
+        return *m.review();
+    }
+
+    void answerBroadcast(Network network, const QString& txid) {
+        bridge.answer(broadcastPath(network), ok({{"txid", text(txid)}}));
+    }
+
+    static std::string broadcastPath(Network network) {
+        return network == Network::kesto ? "/api/tx" : "/api/ltc/tx";
+    }
+
+    // Whether a refresh pass began within `within` milliseconds of the broadcast.
+    bool refreshedSoon(int within = 3'000) {
+        return QTest::qWaitFor([&] { return count("/api/status") > 0; }, within);
+    }
+
+    QString spentCoin() const { return coin.txid + QStringLiteral(":0"); }
+
+    FundingTransaction coin;
+};
+
+TEST_F(Confirmation, ASendIsSignedRecordedBroadcastAndRefreshedSoonAfter) {
+    const PendingPayment payment = reviewedSend();
+    const SignedTransaction expected = signedAs(payment, 3);
+    answerBroadcast(Network::litecoin, expected.txid);
+    prompt.passphrases.push_back(passphrase);
+
+    EXPECT_EQ(resultOf(model->confirm(payment)), expected.txid);
+
+    EXPECT_EQ(prompt.reasonsAsked, std::vector<QString>{"send 0.5 LTC on Litecoin"});
+    const std::vector<RecordedRequest> broadcasts = requestsTo("/api/ltc/tx");
+    ASSERT_EQ(broadcasts.size(), 1u);
+    EXPECT_EQ(json::parse(broadcasts[0].body), json({{"hex", text(expected.hex)}}));
+    const AppModel::Outgoing record{
+        expected.txid, QStringLiteral("litecoin"), QStringLiteral("send"), payee,
+        50'000'000,    50'000'000 - expected.fee,  {spentCoin()},          clock.now()};
+    EXPECT_EQ(model->outgoing(), std::vector<AppModel::Outgoing>{record});
+    const json stored = storedList(AppModel::outgoingKeyPrefix);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["txid"], text(expected.txid));
+    EXPECT_TRUE(model->withdrawals().empty());
+    EXPECT_EQ(model->review(), payment);
+    EXPECT_TRUE(refreshedSoon());
+}
+
+TEST_F(Confirmation, AWithdrawalIsRecordedAsOneBesideItsPayment) {
+    const PendingPayment payment = reviewedWithdrawal();
+    const SignedTransaction expected = signedAs(payment, 0);
+    answerBroadcast(Network::kesto, expected.txid);
+    prompt.passphrases.push_back(passphrase);
+
+    EXPECT_EQ(resultOf(model->confirm(payment)), expected.txid);
+
+    EXPECT_EQ(prompt.reasonsAsked, std::vector<QString>{"withdraw 0.5 LTC to Litecoin"});
+    ASSERT_EQ(model->outgoing().size(), 1u);
+    const AppModel::Outgoing& outgoing = model->outgoing()[0];
+    EXPECT_EQ(outgoing.txid, expected.txid);
+    EXPECT_EQ(outgoing.network, "kesto");
+    EXPECT_EQ(outgoing.kind, "withdraw");
+    EXPECT_EQ(outgoing.to, payee);
+    EXPECT_EQ(outgoing.amount, 50'000'000u);
+    EXPECT_EQ(outgoing.change, 50'000'000u - expected.fee);
+    const AppModel::Withdrawal withdrawal{expected.txid,
+                                          payee,
+                                          QStringLiteral("50000000"),
+                                          clock.now(),
+                                          QStringLiteral("sending"),
+                                          std::nullopt,
+                                          std::nullopt,
+                                          std::nullopt};
+    EXPECT_EQ(model->withdrawals(), std::vector<AppModel::Withdrawal>{withdrawal});
+    EXPECT_EQ(storedList(AppModel::withdrawalsKeyPrefix).size(), 1u);
+    EXPECT_EQ(requestsTo("/api/tx").size(), 1u);
+}
+
+TEST_F(Confirmation, AMoveToKestoIsRecordedAsAMoveToTheDepositAddress) {
+    coin = fund(Network::litecoin, {100'000'000});
+    AppModel& m = startWithCoins(coin.coins);
+    const QString derived = WalletCore::depositAddress(address, 2, signers);
+    bridge.answer("/api/deposit-address", ok({{"depositAddress", text(derived)}}));
+    resultOf(m.prepareMoveIn(QStringLiteral("0.5")));
+    const SignedTransaction expected = signedAs(*m.review(), 3);
+    answerBroadcast(Network::litecoin, expected.txid);
+    prompt.passphrases.push_back(passphrase);
+
+    resultOf(m.confirm(*m.review()));
+
+    EXPECT_EQ(prompt.reasonsAsked, std::vector<QString>{"move 0.5 LTC to KESTO"});
+    ASSERT_EQ(m.outgoing().size(), 1u);
+    EXPECT_EQ(m.outgoing()[0].kind, "move");
+    EXPECT_EQ(m.outgoing()[0].network, "litecoin");
+    EXPECT_EQ(m.outgoing()[0].to, derived);
+    EXPECT_TRUE(m.withdrawals().empty());
+}
+
+TEST_F(Confirmation, AWrongOrCancelledPassphraseSignsNothing) {
+    const PendingPayment payment = reviewedWithdrawal();
+    prompt.passphrases.push_back("not the passphrase");
+    prompt.passphrases.push_back(std::nullopt);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto error = thrownBy<VaultError>(model->confirm(payment));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->message(), refusedPassphrase);
+    }
+    EXPECT_TRUE(model->outgoing().empty());
+    EXPECT_TRUE(model->withdrawals().empty());
+    EXPECT_EQ(storedList(AppModel::outgoingKeyPrefix), nullptr);
+    EXPECT_EQ(storedList(AppModel::withdrawalsKeyPrefix), nullptr);
+    EXPECT_TRUE(requestsTo("/api/tx").empty());
+}
+
+TEST_F(Confirmation, AFeeRateChangedSinceTheReviewSendsNothing) {
+    const PendingPayment payment = reviewedSend();
+    json terms = info;
+    terms["ltcFeeRate"] = 6;
+    model->setInfo(BridgeInfo::fromJson(toQt(terms)));
+    prompt.passphrases.push_back(passphrase);
+    const auto error = thrownBy<CoreError>(model->confirm(payment));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message(), mismatch);
+    EXPECT_FALSE(error->code());
+    EXPECT_TRUE(model->outgoing().empty());
+    EXPECT_TRUE(requestsTo("/api/ltc/tx").empty());
+}
+
+TEST_F(Confirmation, ABroadcastTheBridgeRefusesFreesItsCoins) {
+    const PendingPayment payment = reviewedWithdrawal();
+    bridge.answer("/api/tx", refused(400, "bad-txns-inputs-missingorspent"));
+    prompt.passphrases.push_back(passphrase);
+
+    const auto error = thrownBy<APIError>(model->confirm(payment));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->status(), 400);
+    EXPECT_EQ(error->message(), "bad-txns-inputs-missingorspent");
+    EXPECT_TRUE(model->outgoing().empty());
+    EXPECT_TRUE(model->withdrawals().empty());
+    EXPECT_EQ(storedList(AppModel::outgoingKeyPrefix), json::array());
+    EXPECT_EQ(storedList(AppModel::withdrawalsKeyPrefix), json::array());
+
+    resultOf(model->prepareWithdraw(payee, QStringLiteral("0.5")));
+    EXPECT_EQ(model->review()->utxos, coin.coins);
+}
+
+TEST_F(Confirmation, ABroadcastWhoseAnswerIsLostKeepsItsRecordsAndItsCoins) {
+    const PendingPayment payment = reviewedWithdrawal();
+    ScriptedAnswer late = ok({{"txid", "irrelevant"}});
+    late.delay = 1s;
+    bridge.answer("/api/tx", late);
+    model->api().setTimeout(200ms);
+    prompt.passphrases.push_back(passphrase);
+
+    const auto error = thrownBy<APIError>(model->confirm(payment));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->status(), 0);
+    ASSERT_EQ(model->outgoing().size(), 1u);
+    EXPECT_EQ(model->outgoing()[0].spent, std::vector<QString>{spentCoin()});
+    EXPECT_EQ(model->withdrawals().size(), 1u);
+    EXPECT_EQ(storedList(AppModel::outgoingKeyPrefix).size(), 1u);
+
+    // Its coin stays out of the next payment.
+    const auto next = thrownBy<CoreError>(model->prepareWithdraw(payee, QStringLiteral("0.5")));
+    EXPECT_TRUE(next);
+    EXPECT_TRUE(requestsTo(rawTxPath(Network::kesto, coin.txid)).size() == 1u);
+}
+
+// The lost answer's transaction went through; signed again, it is the same transaction, and
+// the bridge refuses it as one it has. Its records stay, and so its coins stay reserved.
+TEST_F(Confirmation, ASecondTryThatTheBridgeRefusesKeepsTheRecordsOfTheFirst) {
+    const PendingPayment payment = reviewedWithdrawal();
+    const SignedTransaction expected = signedAs(payment, 0);
+    ScriptedAnswer late = ok({{"txid", text(expected.txid)}});
+    late.delay = 1s;
+    bridge.answer("/api/tx", late);
+    model->api().setTimeout(200ms);
+    prompt.passphrases.push_back(passphrase);
+    EXPECT_TRUE(thrownBy<APIError>(model->confirm(payment)));
+    const std::vector<AppModel::Outgoing> firstOutgoing = model->outgoing();
+
+    bridge.answer("/api/tx", refused(400, "transaction already in block chain"));
+    model->api().setTimeout(API::defaultTimeout);
+    clock.advance(30s);
+    prompt.passphrases.push_back(passphrase);
+    const auto error = thrownBy<APIError>(model->confirm(payment));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->status(), 400);
+
+    const std::vector<RecordedRequest> broadcasts = requestsTo("/api/tx");
+    ASSERT_EQ(broadcasts.size(), 2u);
+    EXPECT_EQ(broadcasts[0].body, broadcasts[1].body);
+    ASSERT_EQ(model->outgoing().size(), 1u);
+    EXPECT_EQ(model->outgoing()[0].txid, expected.txid);
+    EXPECT_EQ(model->outgoing()[0].spent, firstOutgoing[0].spent);
+    ASSERT_EQ(model->withdrawals().size(), 1u);
+    EXPECT_EQ(model->withdrawals()[0].txid, expected.txid);
+    EXPECT_EQ(storedList(AppModel::outgoingKeyPrefix).size(), 1u);
+    EXPECT_EQ(storedList(AppModel::withdrawalsKeyPrefix).size(), 1u);
+    EXPECT_TRUE(thrownBy<CoreError>(model->prepareWithdraw(payee, QStringLiteral("0.5"))));
+}
+
+TEST_F(Confirmation, ABridgeThatReportsAnotherTransactionIsNotBelieved) {
+    const PendingPayment payment = reviewedSend();
+    const SignedTransaction expected = signedAs(payment, 3);
+    const QString other(64, u'a');
+    answerBroadcast(Network::litecoin, other);
+    prompt.passphrases.push_back(passphrase);
+
+    const auto error = thrownBy<CoreError>(model->confirm(payment));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message(), QStringLiteral("The bridge reported transaction %1, but this "
+                                               "wallet signed %2.")
+                                    .arg(other, expected.txid));
+    ASSERT_EQ(model->outgoing().size(), 1u);
+    EXPECT_EQ(model->outgoing()[0].txid, expected.txid);
+    EXPECT_FALSE(refreshedSoon(500));
+}
+
+TEST_F(Confirmation, ARecordedTransactionReplacesItsOldRecordAndComesFirst) {
+    AppModel& m = start();
+    const auto record = [](const QString& txid, quint64 amount) {
+        return AppModel::Outgoing{
+            txid, QStringLiteral("kesto"),        QStringLiteral("send"), {}, amount, 0,
+            {},   QDateTime::currentDateTimeUtc()};
+    };
+    const QString a(64, u'a');
+    const QString b(64, u'b');
+    EXPECT_TRUE(m.recordOutgoing(record(a, 1)));
+    EXPECT_TRUE(m.recordOutgoing(record(b, 2)));
+    EXPECT_TRUE(m.recordOutgoing(record(a, 3)));
+    ASSERT_EQ(m.outgoing().size(), 2u);
+    EXPECT_EQ(m.outgoing()[0].txid, a);
+    EXPECT_EQ(m.outgoing()[0].amount, 3u);
+    EXPECT_EQ(m.outgoing()[1].txid, b);
+    m.removeOutgoing(a);
+    ASSERT_EQ(m.outgoing().size(), 1u);
+    EXPECT_EQ(m.outgoing()[0].txid, b);
+}
+
+TEST_F(Confirmation, APaymentThatCannotBeRecordedIsNotSent) {
+    const PendingPayment payment = reviewedSend();
+    answerBroadcast(Network::litecoin, signedAs(payment, 3).txid);
+    // The settings file can't be replaced while a folder stands in its place.
+    const QString settingsFile = openSettings()->fileName();
+    QFile::remove(settingsFile);
+    ASSERT_TRUE(QDir().mkpath(settingsFile));
+    prompt.passphrases.push_back(passphrase);
+
+    const auto error = thrownBy<CoreError>(model->confirm(payment));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message(),
+              "The payment couldn't be written to the settings file, so it wasn't sent.");
+    EXPECT_TRUE(model->outgoing().empty());
+    EXPECT_TRUE(requestsTo("/api/ltc/tx").empty());
+    QDir(settingsFile).removeRecursively();
+}
+
+TEST_F(Confirmation, AServerChangeWhileThePassphraseIsAskedSignsNothing) {
+    const PendingPayment payment = reviewedSend();
+    HttpsTestServer other;
+    // The passphrase dialog turns the event loop while it is open: the settings screen may
+    // change the server meanwhile.
+    hookedPrompt.onAsk = [&] {
+        hookedPrompt.onAsk = nullptr;
+        model->setServer(other.url());
+    };
+    prompt.passphrases.push_back(passphrase);
+    const auto error = thrownBy<CoreError>(model->confirm(payment));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message(),
+              "The bridge or the wallet changed meanwhile, so nothing was done. Try again.");
+    EXPECT_TRUE(model->outgoing().empty());
+    EXPECT_TRUE(requestsTo("/api/ltc/tx").empty());
+    for (const RecordedRequest& request : other.requests()) EXPECT_NE(request.path, "/api/ltc/tx");
+}
+
+class SweepConfirmation : public PaymentTest {
+  protected:
+    void SetUp() override {
+        PaymentTest::SetUp();
+        session = WalletCore::openWalletDat(
+            QStringLiteral(KESTO_APP_TEST_DATA_DIR "/wallets/ltc-mainnet-sweep-wallet.dat"),
+            std::nullopt);
+        ASSERT_FALSE(session.addresses.empty());
+        const ScanAddress& found = session.addresses[0];
+        funding = fundingTransaction(found.script, {40'000'000, 2'000'000}, 700);
+        bridge.answer(rawTxPath(Network::litecoin, funding.txid), ok({{"hex", text(funding.hex)}}));
+        coins = {{funding.txid, 0, found.keyRef}, {funding.txid, 1, found.keyRef}};
+    }
+
+    void TearDown() override {
+        WalletCore::closeSession(session.id);
+        PaymentTest::TearDown();
+    }
+
+    // Whether the core still holds the session.
+    bool sessionOpen() const {
+        try {
+            WalletCore::planSweepSession(session.id, coins, {{funding.txid, funding.hex}}, address,
+                                         1);
+            return true;
+        } catch (const CoreError&) {
+            return false;
+        }
+    }
+
+    WalletDatSession session;
+    FundingTransaction funding;
+    std::vector<SweepCoin> coins;
+};
+
+TEST_F(SweepConfirmation, ASweepSignedWithTheFilesKeysIsRecordedAndItsSessionClosed) {
+    AppModel& m = startWithCoins({});
+    const PendingPayment sweep = resultOf(m.prepareSweep(session, coins));
+    // Signing uses the rate of the review, whatever the bridge says now.
+    json terms = info;
+    terms["ltcFeeRate"] = 8;
+    m.setInfo(BridgeInfo::fromJson(toQt(terms)));
+    const SignedTransaction expected = WalletCore::buildSweepSession(
+        session.id, coins, {{funding.txid, funding.hex}}, address, 3, sweep.sweep->unsignedHex);
+    bridge.answer("/api/ltc/tx", ok({{"txid", text(expected.txid)}}));
+    prompt.passphrases.push_back(passphrase);
+
+    EXPECT_EQ(resultOf(m.confirm(sweep)), expected.txid);
+
+    ASSERT_EQ(prompt.reasonsAsked.size(), 1u);
+    EXPECT_EQ(prompt.reasonsAsked[0], QStringLiteral("move %1 LTC from the imported wallet into "
+                                                     "this one")
+                                          .arg(formatDecimalAmount(ltcDecimal(sweep.litoshis))));
+    const AppModel::Outgoing record{
+        expected.txid,
+        QStringLiteral("litecoin"),
+        QStringLiteral("sweep"),
+        address,
+        sweep.litoshis,
+        0,
+        {funding.txid + QStringLiteral(":0"), funding.txid + QStringLiteral(":1")},
+        clock.now()};
+    EXPECT_EQ(m.outgoing(), std::vector<AppModel::Outgoing>{record});
+    EXPECT_FALSE(sessionOpen());
+}
+
+TEST_F(SweepConfirmation, AFailedSweepKeepsItsSessionOpen) {
+    AppModel& m = startWithCoins({});
+    const PendingPayment sweep = resultOf(m.prepareSweep(session, coins));
+    bridge.answer("/api/ltc/tx", refused(400, "missing inputs"));
+    prompt.passphrases.push_back(passphrase);
+    EXPECT_TRUE(thrownBy<APIError>(m.confirm(sweep)));
+    EXPECT_TRUE(m.outgoing().empty());
+    EXPECT_TRUE(sessionOpen());
+
+    // Cancelled: nothing is signed or sent.
+    prompt.passphrases.push_back(std::nullopt);
+    EXPECT_TRUE(thrownBy<VaultError>(m.confirm(sweep)));
+    EXPECT_EQ(requestsTo("/api/ltc/tx").size(), 1u);
+    EXPECT_TRUE(sessionOpen());
+}
+
+}  // namespace
+}  // namespace kesto::test

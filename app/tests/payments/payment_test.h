@@ -1,0 +1,232 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "services/key_vault.h"
+#include "services/wallet_core.h"
+#include "support/funding_transactions.h"
+#include "support/https_test_server.h"
+#include "support/model_test.h"
+#include "support/result_of.h"
+#include "support/scripted_vault_prompt.h"
+
+// The payment roads against a scripted HTTPS bridge, with the real wallet core and the real
+// vault (at libsodium's least passphrase cost).
+namespace kesto::test {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+inline const std::string passphrase = "correct horse battery";
+
+inline std::string text(const QString& value) {
+    return value.toStdString();
+}
+
+inline ScriptedAnswer ok(const json& body) {
+    return ScriptedAnswer::json(200, body.dump());
+}
+
+// A text answer, as the explorer gives a raw transaction.
+inline ScriptedAnswer plain(std::string body) {
+    ScriptedAnswer answer;
+    answer.body = std::move(body);
+    return answer;
+}
+
+inline ScriptedAnswer refused(int status, const std::string& error = {}) {
+    return ScriptedAnswer::json(status, error.empty() ? "{}" : json{{"error", error}}.dump());
+}
+
+// The compressed public key of a new key, as a bridge signer's.
+inline QString signerKey() {
+    const SecretText key = WalletCore::newKey();
+    return WalletCore::string({{QStringLiteral("op"), QStringLiteral("keyInfo")},
+                               {QStringLiteral("key"), QString::fromLatin1(key.view())}},
+                              u"publicKey");
+}
+
+inline QString scriptOf(const QString& address) {
+    return WalletCore::string({{QStringLiteral("op"), QStringLiteral("decodeAddress")},
+                               {QStringLiteral("address"), address}},
+                              u"script");
+}
+
+// The scripted prompt, with something done at each ask for the passphrase (after the vault
+// has read its files and before it unwraps).
+class HookedPrompt final : public VaultPrompt {
+  public:
+    explicit HookedPrompt(ScriptedVaultPrompt& script) : script_(script) {}
+
+    std::function<void()> onAsk;
+
+    std::optional<SecretBytes> askPassphrase(const QString& reason) override {
+        if (onAsk) onAsk();
+        return script_.askPassphrase(reason);
+    }
+    std::optional<PassphraseChoice> choosePassphrase(const QString& refusal) override {
+        return script_.choosePassphrase(refusal);
+    }
+
+  private:
+    ScriptedVaultPrompt& script_;
+};
+
+// A wallet's key, its address and the vault that holds it, with the model's waits shortened.
+class WalletTest : public ModelTest {
+  protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        QFile::remove(enclaveKeyURL());
+        key = WalletCore::newKey();
+        address = WalletCore::keyInfo(key);
+        script = scriptOf(address);
+        signers = {signerKey(), signerKey(), signerKey()};
+    }
+
+    static VaultOptions cheapVault() {
+        VaultOptions options;
+        options.newVaultCost = PassphraseCost::minimum();
+        return options;
+    }
+
+    AppModel::Options options() const {
+        AppModel::Options options = quiet();
+        options.timings.refreshAfterBroadcast = 50ms;
+        options.timings.scanBusyWait = 1ms;
+        options.timings.scanPoll = 1ms;
+        return options;
+    }
+
+    // The wallet's key in the vault under `passphrase`, and its address stored.
+    void holdKey() {
+        prompt.choose(passphrase);
+        storeWalletKey(QString::fromLatin1(key.view()), prompt, cheapVault());
+        store(QStringLiteral("address"), address);
+    }
+
+    AppModel& start(AppModel::Options options) {
+        AppModel& m = startModel(std::move(options));
+        m.setVault(hookedPrompt, cheapVault());
+        return m;
+    }
+
+    // The stored list under `prefix` and the own address, as JSON (null when none is stored).
+    json storedList(const QString& prefix) const {
+        const QVariant value = stored(prefix + address);
+        if (!value.isValid()) return nullptr;
+        return json::parse(value.toByteArray().toStdString());
+    }
+
+    static QJsonValue toQt(const json& value) {
+        return QJsonDocument::fromJson(QByteArray::fromStdString(value.dump())).object();
+    }
+
+    ScriptedVaultPrompt prompt;
+    HookedPrompt hookedPrompt{prompt};
+    SecretText key;
+    QString address;
+    QString script;
+    std::vector<QString> signers;
+};
+
+// The wallet against a scripted bridge, whose "explorer/" paths play the explorer.
+class PaymentTest : public WalletTest {
+  protected:
+    void SetUp() override {
+        WalletTest::SetUp();
+        store(QStringLiteral("server"), bridge.url().toString());
+        info = {{"litecoinNetwork", "regtest"},
+                {"kestoNetwork", "regtest"},
+                {"pegAddress", "peg"},
+                {"reserveAddress", text(reserveAddress)},
+                {"signers", {{"required", 2}, {"publicKeys", json::array()}}},
+                {"depositConfirmations", 6},
+                {"vmFee", "0.0001"},
+                {"ltcFeeRate", 3},
+                {"minDeposit", "0.001"},
+                {"minPegOut", "0.01"},
+                {"maxDeposit", "5"},
+                {"maxCirculating", "1000"},
+                {"ltcWallet", true}};
+        for (const QString& signer : signers) info["signers"]["publicKeys"].push_back(text(signer));
+    }
+
+    AppModel::Options options() const {
+        AppModel::Options options = WalletTest::options();
+        options.explorer = bridge.url(QStringLiteral("explorer"));
+        return options;
+    }
+
+    AppModel& start() { return WalletTest::start(options()); }
+
+    // The transaction that signing `payment` at `feeRate` gives.
+    SignedTransaction signedAs(const PendingPayment& payment, quint64 feeRate) const {
+        WalletCore::RawTransactions rawTxs;
+        for (auto it = payment.rawTxs.begin(); it != payment.rawTxs.end(); ++it) {
+            rawTxs.insert(it.key(), it.value());
+        }
+        return WalletCore::buildPayment(key, payment.utxos, rawTxs, payment.to, payment.litoshis,
+                                        payment.data, feeRate);
+    }
+
+    // A model with the wallet's key, the bridge's terms as `info` has them, and `ltc` and `vm`
+    // holding `litecoinCoins` and `kestoCoins`.
+    AppModel& startWithCoins(const std::vector<Utxo>& litecoinCoins,
+                             const std::vector<Utxo>& kestoCoins = {}) {
+        holdKey();
+        scriptInfo();
+        AppModel& m = start();
+        m.setInfo(BridgeInfo::fromJson(toQt(info)));
+        m.setLtc(view(litecoinCoins));
+        m.setVm(view(kestoCoins));
+        return m;
+    }
+
+    void scriptInfo() { bridge.answer("/api/info", ok(info)); }
+
+    AddressView view(const std::vector<Utxo>& coins) const {
+        return AddressView{address, QStringLiteral("1"), QStringLiteral("0"), coins, {}};
+    }
+
+    // A funding transaction of the own address that the bridge serves on `network`.
+    FundingTransaction fund(Network network, const std::vector<quint64>& values,
+                            qint64 confirmations = 1) {
+        FundingTransaction funding = fundingTransaction(script, values, ++seed_, confirmations);
+        bridge.answer(rawTxPath(network, funding.txid), ok({{"hex", text(funding.hex)}}));
+        return funding;
+    }
+
+    static std::string rawTxPath(Network network, const QString& txid) {
+        return (network == Network::kesto ? "/api/rawtx/" : "/api/ltc/rawtx/") + text(txid);
+    }
+
+    std::size_t count(const std::string& path) const { return requestsTo(path).size(); }
+
+    std::vector<RecordedRequest> requestsTo(const std::string& path) const {
+        std::vector<RecordedRequest> found;
+        for (const RecordedRequest& request : bridge.requests()) {
+            if (request.path == path) found.push_back(request);
+        }
+        return found;
+    }
+
+    const QString reserveAddress = WalletCore::keyInfo(WalletCore::newKey());
+    const QString payee = WalletCore::keyInfo(WalletCore::newKey());
+    HttpsTestServer bridge;
+    json info;
+
+  private:
+    quint32 seed_ = 0;
+};
+
+}  // namespace kesto::test

@@ -1,0 +1,375 @@
+#include <sys/prctl.h>
+
+#include <QJsonArray>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <csignal>
+
+#include "local_bridge_process.h"
+#include "payment_test.h"
+#include "services/tls_trust.h"
+
+// The payment roads end to end: the model against the local bridge, its two regtest nodes the
+// judges of every transaction the wallet broadcasts. One bridge serves the whole suite; blocks
+// are mined only when a test asks.
+namespace kesto::test {
+namespace {
+
+using localbridge::LocalBridgeProcess;
+
+// A free TCP port on 127.0.0.1.
+quint16 freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// Runs `program` with `arguments` to its end. Returns its standard output, trimmed.
+// Throws std::runtime_error with its standard error when it fails.
+QString runProgram(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60'000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        throw std::runtime_error(program.toStdString() + " " + arguments.join(u' ').toStdString() +
+                                 ": " + process.readAllStandardError().toStdString());
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// A node's RPC through litecoin-cli.
+class NodeCli {
+  public:
+    NodeCli(QStringList options) : options_(std::move(options)) {}
+
+    QString call(const QStringList& arguments) const {
+        return runProgram(QStringLiteral("litecoin-cli"), options_ + arguments);
+    }
+    json callJson(const QStringList& arguments) const {
+        return json::parse(call(arguments).toStdString());
+    }
+
+  private:
+    QStringList options_;
+};
+
+// A Litecoin Core wallet file of mainnet made by Debian's litecoind, run with networking off
+// in a folder of its own: a legacy wallet with one address of each kind it makes.
+struct MainnetWallet {
+    QString path;
+    QString legacy;      // P2PKH
+    QString p2shSegwit;  // P2SH-P2WPKH
+    QString bech32;      // P2WPKH
+
+    static MainnetWallet make(const QString& folder) {
+        const QStringList datadir{QStringLiteral("-datadir=") + folder,
+                                  QStringLiteral("-rpcport=%1").arg(freePort())};
+        QProcess node;
+        node.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        node.start(
+            QStringLiteral("litecoind"),
+            datadir + QStringList{QStringLiteral("-connect=0"), QStringLiteral("-dnsseed=0"),
+                                  QStringLiteral("-listen=0"), QStringLiteral("-rpcbind=127.0.0.1"),
+                                  QStringLiteral("-rpcallowip=127.0.0.1"),
+                                  QStringLiteral("-keypool=3"),
+                                  QStringLiteral("-printtoconsole=0")});
+        if (!node.waitForStarted()) throw std::runtime_error("litecoind did not start");
+        const NodeCli cli(datadir + QStringList{QStringLiteral("-rpcconnect=127.0.0.1")});
+        const bool answers = QTest::qWaitFor(
+            [&] {
+                if (node.state() == QProcess::NotRunning) return true;
+                try {
+                    cli.call({QStringLiteral("getblockcount")});
+                    return true;
+                } catch (const std::runtime_error&) {
+                    return false;
+                }
+            },
+            30'000);
+        if (!answers || node.state() == QProcess::NotRunning) {
+            node.kill();
+            node.waitForFinished();
+            throw std::runtime_error("litecoind did not answer: " +
+                                     node.readAllStandardError().toStdString());
+        }
+        MainnetWallet wallet;
+        try {
+            cli.call({QStringLiteral("createwallet"), QStringLiteral("sweep")});
+            const auto address = [&](const QString& type) {
+                return cli.call({QStringLiteral("-rpcwallet=sweep"),
+                                 QStringLiteral("getnewaddress"), QString(), type});
+            };
+            wallet.legacy = address(QStringLiteral("legacy"));
+            wallet.p2shSegwit = address(QStringLiteral("p2sh-segwit"));
+            wallet.bech32 = address(QStringLiteral("bech32"));
+            wallet.path = folder + QStringLiteral("/backup.dat");
+            cli.call(
+                {QStringLiteral("-rpcwallet=sweep"), QStringLiteral("backupwallet"), wallet.path});
+            cli.call({QStringLiteral("stop")});
+        } catch (...) {
+            node.kill();
+            node.waitForFinished();
+            throw;
+        }
+        if (!node.waitForFinished(60'000)) node.kill();
+        return wallet;
+    }
+};
+
+class PaymentRoads : public WalletTest {
+  protected:
+    static void SetUpTestSuite() {
+        // An HTTPS client that ends a connection early writes its TLS close to a closed socket.
+        std::signal(SIGPIPE, SIG_IGN);
+        if (LocalBridgeProcess::unavailable_reason()) return;
+        bridge_ = LocalBridgeProcess::start();
+        qputenv(extraCaFileVariable, QByteArray::fromStdString(bridge_->ca_file()));
+        trustExtraCertificateAuthorities();
+        node_ = std::make_unique<NodeCli>(
+            QStringList{QStringLiteral("-regtest"),
+                        QStringLiteral("-datadir=") +
+                            QString::fromStdString(bridge_->printed("litecoin-datadir")),
+                        QStringLiteral("-rpcport=") +
+                            QString::fromStdString(bridge_->printed("litecoin-rpc-port")),
+                        QStringLiteral("-rpcconnect=127.0.0.1")});
+    }
+
+    static void TearDownTestSuite() {
+        node_.reset();
+        bridge_.reset();
+        // Back to the scripted servers' authority, for suites that run after this one.
+        qputenv(extraCaFileVariable, HttpsTestServer::trustedAuthorityFile().toUtf8());
+        trustExtraCertificateAuthorities();
+    }
+
+    void SetUp() override {
+        if (const auto reason = LocalBridgeProcess::unavailable_reason()) GTEST_SKIP() << *reason;
+        ASSERT_TRUE(bridge_);
+        WalletTest::SetUp();
+        store(QStringLiteral("server"), QString::fromStdString(bridge_->bridge_url()));
+    }
+
+    // A model with a wallet made through it, funded on both chains and refreshed.
+    AppModel& startFunded(const std::string& litecoin = "10", const std::string& kesto = "10") {
+        AppModel::Options on = options();
+        on.explorer = QUrl(QString::fromStdString(bridge_->explorer_url()));
+        on.timings.scanPoll = 100ms;
+        AppModel& m = start(on);
+        prompt.choose(passphrase);
+        m.createWallet(key);
+        if (!litecoin.empty()) bridge_->pay("litecoin", text(address), litecoin);
+        if (!kesto.empty()) bridge_->pay("kesto", text(address), kesto);
+        bridge_->mine("", 1);
+        refreshNow();
+        return m;
+    }
+
+    // One whole refresh pass that begins now.
+    void refreshNow() {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !model->refreshing(); }, 30'000));
+        resultOf(model->refresh());
+    }
+
+    // Signs the payment under review with the right passphrase and broadcasts it.
+    QString confirmReview() {
+        prompt.passphrases.push_back(passphrase);
+        return resultOf(model->confirm(*model->review()));
+    }
+
+    // The output of the node's transaction `txid` that pays `script`, or nothing.
+    static std::optional<json> nodeOutput(const QString& txid, const QString& script) {
+        const json transaction =
+            node_->callJson({QStringLiteral("getrawtransaction"), txid, QStringLiteral("true")});
+        EXPECT_EQ(transaction.at("txid"), text(txid));
+        for (const json& output : transaction.at("vout")) {
+            if (output.at("scriptPubKey").at("hex") == text(script)) return output;
+        }
+        return std::nullopt;
+    }
+
+    static LocalBridgeProcess& localBridge() { return *bridge_; }
+
+    static inline std::unique_ptr<LocalBridgeProcess> bridge_;
+    static inline std::unique_ptr<NodeCli> node_;
+};
+
+json addressesForKey() {
+    const SecretText key = WalletCore::newKey();
+    const QJsonObject answer =
+        WalletCore::call({{QStringLiteral("op"), QStringLiteral("addressesForKey")},
+                          {QStringLiteral("key"), QString::fromLatin1(key.view())},
+                          {QStringLiteral("compressed"), true}});
+    return json::parse(QJsonDocument(answer).toJson().toStdString());
+}
+
+TEST_F(PaymentRoads, ANewWalletIsFundedAndPaysEveryKindOfAddress) {
+    AppModel& m = startFunded();
+    ASSERT_TRUE(m.ltc() && m.vm()) << text(m.ltcNote().value_or(QString()));
+    EXPECT_EQ(m.ltc()->confirmed, "10");
+    EXPECT_EQ(m.vm()->confirmed, "10");
+
+    const json keyAddresses = addressesForKey();
+    const std::vector<std::pair<std::string, QString>> payees{
+        {"P2PKH", QString::fromStdString(keyAddresses["p2pkh"]["address"])},
+        {"P2SH", QString::fromStdString(keyAddresses["p2shP2wpkh"]["address"])},
+        {"P2WPKH", QString::fromStdString(keyAddresses["p2wpkh"]["address"])},
+        {"P2WSH", WalletCore::depositAddress(address, 2, signers)},
+        {"P2TR", QString::fromStdString(keyAddresses["p2tr"]["address"])},
+    };
+    for (const auto& [kind, payee] : payees) {
+        SCOPED_TRACE(kind);
+        resultOf(m.prepareSend(Network::litecoin, payee, QStringLiteral("0.1")));
+        const QString txid = confirmReview();
+        const std::optional<json> paid = nodeOutput(txid, scriptOf(payee));
+        ASSERT_TRUE(paid);
+        EXPECT_EQ(paid->at("value").dump(), "0.1");
+        localBridge().mine("litecoin", 1);
+        refreshNow();
+        EXPECT_TRUE(m.outgoing().empty());
+    }
+
+    // And on KESTO, where the fee is a thousandth of the size.
+    resultOf(m.prepareSend(Network::kesto, payees[0].second, QStringLiteral("1.5")));
+    const quint64 fee = m.review()->plan.fee;
+    confirmReview();
+    localBridge().mine("kesto", 1);
+    refreshNow();
+    EXPECT_EQ(decimalLitoshis(m.vm()->confirmed).litoshis, 850'000'000u - fee);
+}
+
+TEST_F(PaymentRoads, LtcMovedToKestoIsCredited) {
+    AppModel& m = startFunded("2", "");
+    resultOf(m.prepareMoveIn(QStringLiteral("0.5")));
+    EXPECT_EQ(m.depositAddress(), m.review()->to);
+    const QString txid = confirmReview();
+    ASSERT_TRUE(nodeOutput(txid, scriptOf(*m.depositAddress())));
+
+    localBridge().mine("litecoin", 1);
+    localBridge().mine("kesto", 1);
+    refreshNow();
+    ASSERT_EQ(m.deposits().size(), 1u);
+    EXPECT_EQ(m.deposits()[0].txid, txid);
+    EXPECT_EQ(m.deposits()[0].status, "credited");
+    ASSERT_TRUE(m.vm());
+    EXPECT_EQ(m.vm()->confirmed, *m.deposits()[0].credited);
+}
+
+TEST_F(PaymentRoads, AWithdrawalIsPaidOutOnLitecoin) {
+    AppModel& m = startFunded("", "2");
+    const QString destination = WalletCore::keyInfo(WalletCore::newKey());
+    resultOf(m.prepareWithdraw(destination, QStringLiteral("1")));
+    const QString txid = confirmReview();
+    ASSERT_EQ(m.withdrawals().size(), 1u);
+    EXPECT_EQ(m.withdrawals()[0].txid, txid);
+
+    localBridge().mine("kesto", 1);
+    refreshNow();
+    const AppModel::Withdrawal paid = m.withdrawals()[0];
+    EXPECT_EQ(paid.status, "paid");
+    ASSERT_TRUE(paid.paymentTxid && paid.pays);
+    const std::optional<json> payout = nodeOutput(*paid.paymentTxid, scriptOf(destination));
+    ASSERT_TRUE(payout);
+    EXPECT_EQ(decimalLitoshis(QString::fromStdString(payout->at("value").dump())).litoshis,
+              decimalLitoshis(*paid.pays).litoshis);
+}
+
+TEST_F(PaymentRoads, AWrongPassphraseSignsNothing) {
+    AppModel& m = startFunded("1", "");
+    resultOf(m.prepareSend(Network::litecoin, WalletCore::keyInfo(WalletCore::newKey()),
+                           QStringLiteral("0.1")));
+    const json mempool = node_->callJson({QStringLiteral("getrawmempool")});
+    prompt.passphrases.push_back("not it");
+    EXPECT_TRUE(thrownBy<VaultError>(m.confirm(*m.review())));
+    EXPECT_TRUE(m.outgoing().empty());
+    EXPECT_EQ(node_->callJson({QStringLiteral("getrawmempool")}), mempool);
+}
+
+// The answer to the broadcast is lost, but the transaction went through and was mined. Signed
+// again it is the same transaction, which the node refuses as one it has: the records stay,
+// and its coin is not offered again.
+TEST_F(PaymentRoads, ALostBroadcastSignedAgainKeepsItsRecords) {
+    AppModel& m = startFunded("1", "");
+    resultOf(m.prepareSend(Network::litecoin, WalletCore::keyInfo(WalletCore::newKey()),
+                           QStringLiteral("0.1")));
+    const PendingPayment payment = *m.review();
+    localBridge().control("delay", {{"path", "api/ltc/tx"}, {"milliseconds", 2000}});
+    m.api().setTimeout(500ms);
+    prompt.passphrases.push_back(passphrase);
+    const auto lost = thrownBy<APIError>(m.confirm(payment));
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(lost->status(), 0);
+    m.api().setTimeout(API::defaultTimeout);
+    localBridge().control("delay", {{"path", "api/ltc/tx"}, {"milliseconds", 0}});
+    ASSERT_EQ(m.outgoing().size(), 1u);
+    const QString txid = m.outgoing()[0].txid;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const json mempool = node_->callJson({QStringLiteral("getrawmempool")});
+            return std::find(mempool.begin(), mempool.end(), text(txid)) != mempool.end();
+        },
+        10'000));
+    localBridge().mine("litecoin", 1);
+
+    prompt.passphrases.push_back(passphrase);
+    const auto again = thrownBy<APIError>(m.confirm(payment));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status(), 400);
+    ASSERT_EQ(m.outgoing().size(), 1u);
+    EXPECT_EQ(m.outgoing()[0].txid, txid);
+    // The Litecoin view is still the one from before: its coin must not be spent twice.
+    EXPECT_TRUE(thrownBy<CoreError>(m.prepareSend(
+        Network::litecoin, WalletCore::keyInfo(WalletCore::newKey()), QStringLiteral("0.1"))));
+
+    refreshNow();
+    EXPECT_TRUE(m.outgoing().empty());
+}
+
+TEST_F(PaymentRoads, ALitecoinCoreWalletIsScannedSweptAndMinedIntoTheWallet) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const MainnetWallet file = MainnetWallet::make(folder.path());
+    AppModel& m = startFunded("1", "");
+    localBridge().pay("litecoin", text(file.legacy), "0.3");
+    localBridge().pay("litecoin", text(file.p2shSegwit), "0.2");
+    localBridge().pay("litecoin", text(file.bech32), "0.1");
+    localBridge().mine("litecoin", 1);
+
+    const WalletDatSession session = WalletCore::openWalletDat(file.path, std::nullopt);
+    EXPECT_EQ(session.network, "mainnet");
+    std::vector<QString> addresses;
+    QHash<QString, qint64> keyRefs;
+    for (const ScanAddress& scanned : session.addresses) {
+        addresses.push_back(scanned.address);
+        keyRefs.insert(scanned.script, scanned.keyRef);
+    }
+    std::vector<QString> told;
+    const std::vector<ScannedCoin> found = resultOf(
+        m.scanCoins(addresses, [&](const QString& sentence) { told.push_back(sentence); }));
+    ASSERT_EQ(found.size(), 3u);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told[0], "Looking for coins…");
+    std::vector<SweepCoin> coins;
+    for (const ScannedCoin& coin : found) {
+        ASSERT_TRUE(keyRefs.contains(coin.script));
+        coins.push_back({coin.txid, coin.vout, keyRefs.value(coin.script)});
+    }
+
+    PendingPayment sweep = resultOf(m.prepareSweep(session, coins));
+    m.setReview(sweep);
+    const QString txid = confirmReview();
+    const std::optional<json> swept = nodeOutput(txid, script);
+    ASSERT_TRUE(swept);
+    EXPECT_EQ(decimalLitoshis(QString::fromStdString(swept->at("value").dump())).litoshis,
+              sweep.litoshis);
+    EXPECT_EQ(sweep.litoshis, 60'000'000u - sweep.plan.fee);
+
+    localBridge().mine("litecoin", 1);
+    refreshNow();
+    EXPECT_EQ(decimalLitoshis(m.ltc()->confirmed).litoshis, 100'000'000u + sweep.litoshis);
+    EXPECT_TRUE(m.outgoing().empty());
+}
+
+}  // namespace
+}  // namespace kesto::test

@@ -1,0 +1,160 @@
+// Preparing a Litecoin send from 5,000 coins in 500 funding transactions, against a scripted
+// HTTPS bridge on 127.0.0.1. Measures the main thread's own work (its CPU time: the network
+// wait and the server's threads are not counted) beside the wallet core's planPayment of the
+// same coins plus one decode of each funding transaction, in the same run.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/app_model.h"
+#include "model/stored_settings.h"
+#include "services/key_vault.h"
+#include "services/network_access.h"
+#include "services/wallet_core.h"
+#include "support/funding_transactions.h"
+#include "support/https_test_server.h"
+
+namespace kesto {
+namespace {
+
+constexpr int fundingCount = 500;
+constexpr int coinsPerFunding = 10;
+constexpr quint64 coinValue = 1'000'000;
+const QString amountText = QStringLiteral("5");
+constexpr quint64 amount = 500'000'000;
+constexpr quint64 feeRate = 3;
+
+// Runs the event loop until `task` ends; aborts on a failure, which would make the figures lie.
+template <class T>
+void await(QCoro::Task<T> task) {
+    QEventLoop loop;
+    bool finished = false;
+    auto run = [&]() -> QCoro::Task<> {
+        try {
+            co_await std::move(task);
+        } catch (const std::exception& error) {
+            qFatal("the preparation failed: %s", error.what());
+        }
+        finished = true;
+        loop.quit();
+    };
+    QCoro::Task<> running = run();
+    if (!finished) loop.exec();
+}
+
+// The wallet, its coins and a bridge that serves their funding transactions.
+struct Scene {
+    Scene() {
+        key = WalletCore::newKey();
+        address = WalletCore::keyInfo(key);
+        payee = WalletCore::keyInfo(WalletCore::newKey());
+        const QString script =
+            WalletCore::string({{QStringLiteral("op"), QStringLiteral("decodeAddress")},
+                                {QStringLiteral("address"), address}},
+                               u"script");
+        const std::vector<quint64> values(coinsPerFunding, coinValue);
+        for (int i = 0; i < fundingCount; ++i) {
+            test::FundingTransaction funding =
+                test::fundingTransaction(script, values, static_cast<quint32>(i), 6);
+            const std::string body =
+                QJsonDocument(QJsonObject{{QStringLiteral("hex"), funding.hex}})
+                    .toJson(QJsonDocument::Compact)
+                    .toStdString();
+            bridge.answer("/api/ltc/rawtx/" + funding.txid.toStdString(),
+                          test::ScriptedAnswer::json(200, body));
+            coins.insert(coins.end(), funding.coins.begin(), funding.coins.end());
+            rawTxs.insert(funding.txid, funding.hex);
+        }
+        bridge.answer("/api/info", test::ScriptedAnswer::json(200, infoJson()));
+
+        const std::unique_ptr<QSettings> settings = openSettings();
+        settings->setValue(QStringLiteral("server"), bridge.url().toString());
+        settings->setValue(QStringLiteral("address"), address);
+        syncSettings(*settings);
+        // Start-up holds the wallet while its wrapped key's file exists.
+        QDir().mkpath(QFileInfo(walletKeyURL()).absolutePath());
+        QFile file(walletKeyURL());
+        file.open(QIODevice::WriteOnly);
+        file.write(QByteArray(125, '\x01'));
+        file.close();
+
+        AppModel::Options options;
+        options.startLoops = false;
+        options.explorer = bridge.url(QStringLiteral("explorer"));
+        model = std::make_unique<AppModel>(options);
+        model->setLtc(AddressView{address, QStringLiteral("50"), QStringLiteral("0"), coins, {}});
+    }
+
+    static std::string infoJson() {
+        return R"({"litecoinNetwork":"regtest","kestoNetwork":"regtest","pegAddress":"peg",)"
+               R"("reserveAddress":"reserve","signers":{"required":1,"publicKeys":[]},)"
+               R"("depositConfirmations":6,"vmFee":"0.0001","ltcFeeRate":3,)"
+               R"("minDeposit":"0.001","minPegOut":"0.001","maxDeposit":"0",)"
+               R"("maxCirculating":"1000","ltcWallet":true})";
+    }
+
+    test::HttpsTestServer bridge;
+    SecretText key;
+    QString address;
+    QString payee;
+    std::vector<Utxo> coins;
+    WalletCore::RawTransactions rawTxs;
+    std::unique_ptr<AppModel> model;
+};
+
+Scene* scene = nullptr;
+
+void PrepareSend(benchmark::State& state) {
+    for (auto _ : state) {
+        await(scene->model->prepareSend(Network::litecoin, scene->payee, amountText));
+        benchmark::DoNotOptimize(scene->model->review());
+    }
+    if (!scene->model->review() || scene->model->review()->utxos.size() != scene->coins.size()) {
+        state.SkipWithError("the preparation did not offer every coin");
+    }
+}
+
+void CorePlanAndDecodes(benchmark::State& state) {
+    for (auto _ : state) {
+        for (auto it = scene->rawTxs.begin(); it != scene->rawTxs.end(); ++it) {
+            benchmark::DoNotOptimize(WalletCore::decodeTx(it.value()));
+        }
+        benchmark::DoNotOptimize(WalletCore::planPayment(scene->address, scene->coins,
+                                                         scene->rawTxs, scene->payee, amount,
+                                                         std::nullopt, feeRate));
+    }
+}
+
+BENCHMARK(PrepareSend)->Unit(benchmark::kMillisecond);
+BENCHMARK(CorePlanAndDecodes)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kesto
+
+int main(int argc, char** argv) {
+    QTemporaryDir home;
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+        qputenv(variable, QByteArray(home.path().toUtf8() + '/' + variable));
+    }
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    {
+        kesto::Scene scene;
+        kesto::scene = &scene;
+        benchmark::RunSpecifiedBenchmarks();
+        kesto::scene = nullptr;
+        kesto::networkAccess().clearConnectionCache();
+    }
+    benchmark::Shutdown();
+    return 0;
+}

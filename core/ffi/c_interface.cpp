@@ -1,0 +1,57 @@
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "dwc.h"
+#include "encoding/utf8.h"
+#include "ffi/answer.h"
+#include "ffi/answer_release.h"
+#include "ffi/decode_request.h"
+#include "ffi/handle_request.h"
+#include "ffi/json_reader.h"
+#include "ffi/messages.h"
+#include "secret/wipe.h"
+
+namespace dwc {
+
+AnswerRelease answer_release = [](char* buffer, std::size_t) { std::free(buffer); };
+
+namespace {
+
+// The request is decoded, handled and released (its secrets wiped) inside this function, so
+// nothing of it outlives the call.
+Answer answer_request(const char* request) {
+    if (request == nullptr) return error_answer(ffi::message::no_request);
+    const std::string_view text(request);
+    if (!kesto::is_utf8(text)) return error_answer(ffi::message::request_not_utf8);
+    JsonReader reader(text, request_nesting_budget);
+    auto decoded = decode_request(reader);
+    if (!decoded) return error_answer(ffi::message::bad_request(decoded.error()));
+    if (auto end = reader.expect_end(); !end)
+        return error_answer(ffi::message::bad_request(end.error()));
+    auto handled = handle_request(std::move(*decoded));
+    if (!handled) return error_answer(handled.error());
+    return std::move(*handled);
+}
+
+}  // namespace
+}  // namespace dwc
+
+char* dwc_call(const char* request) {
+    // Nothing may unwind into the caller: exhausted memory and broken invariants stop the
+    // process, silently.
+    try {
+        return dwc::answer_to_cstring(dwc::answer_request(request));
+    } catch (...) {
+        std::abort();
+    }
+}
+
+void dwc_free(char* answer) {
+    if (answer == nullptr) return;
+    const std::size_t size = std::strlen(answer) + 1;
+    kesto::wipe(answer, size);
+    dwc::answer_release(answer, size);
+}

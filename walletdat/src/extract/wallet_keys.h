@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "descriptor/scan.h"
+#include "error/error.h"
+#include "keys/secret.h"
+#include "records/wallet_file.h"
+#include "summary/summary.h"
+
+namespace walletdat {
+
+// A descriptor that gave no key to look coins up for, and why.
+struct SkippedDescriptor {
+    std::string public_text;
+    std::string reason;  // one of the fixed sentences of ScanSkip
+
+    friend bool operator==(const SkippedDescriptor&, const SkippedDescriptor&) = default;
+};
+
+// What opening a wallet file gives: its summary, the network its keys are for, and its
+// keys.  The secrets are wiped when it is dropped.
+struct WalletKeys {
+    WalletInfo info;
+    WalletNetwork network = WalletNetwork::Mainnet;  // never Unknown
+    std::vector<ScanKey> keys;                       // as Extracted::keys_for_scan lists them
+    std::vector<SkippedDescriptor> skipped;          // in descriptor order
+};
+
+/* Decrypts a loaded file's keys and prepares its descriptors for derivation.  A legacy key
+ * stored more than once is taken once, from its plain record when it has one; every other key
+ * record is read, so a damaged one fails the whole file.  A file whose network neither its
+ * records nor its address book tell is taken for Testnet when some descriptor speaks of tpub
+ * keys, else for Mainnet.
+ *
+ * Returns: the extracted keys; Encrypted when the file has encrypted key records and no
+ *          passphrase is given (before any key is read); the failures of unlock when a
+ *          passphrase is given and the file has encrypted keys or master keys (a passphrase
+ *          for a file of master keys is checked even when no key needs it); or the Corrupt
+ *          failures of plain_secret and crypted_secret.
+ * In:      passphrase: the passphrase's UTF-8 bytes, or nothing.
+ */
+error::Result<Extracted> extract(const WalletFile& file, std::optional<ByteView> passphrase);
+
+/* The keys to look coins up for: extract, then Extracted::keys_for_scan.
+ *
+ * Returns: the keys and the skipped descriptors with their public texts, or the failures
+ *          of extract.
+ * In:      gap: the look-ahead past the used range, 1 to 1000.
+ */
+error::Result<WalletKeys> wallet_keys(const WalletFile& file, std::optional<ByteView> passphrase,
+                                      std::uint32_t gap);
+
+}  // namespace walletdat

@@ -1,0 +1,270 @@
+#include "extract/wallet_keys.h"
+
+#include <gtest/gtest.h>
+
+#include "descriptor/convert.h"
+#include "descriptor/tokens.h"
+#include "encoding/hex.h"
+#include "key_fixtures.h"
+#include "keys/unlock.h"
+
+namespace walletdat {
+namespace {
+
+using testing::der_key;
+using testing::encrypt_master_key;
+using testing::encrypt_secret;
+using testing::secret_from_hex;
+using testing::text_bytes;
+using testing::unhex;
+
+const MasterKey master =
+    secret_from_hex("56722b42c4b9f8689fe9b38745fe75af92d0a50d6fd94b34de6b6d5e287bbed3");
+
+// A secret made of one repeated byte (1 to 255 are all valid keys).
+Secret secret_of(std::uint8_t byte) {
+    Secret secret;
+    for (std::size_t i = 0; i < 32; ++i) secret[i] = byte;
+    return secret;
+}
+
+Bytes public_key_of(std::uint8_t byte, bool compressed = true) {
+    return *public_key_bytes(secret_of(byte), compressed);
+}
+
+// A contrived wallet file whose passphrase is "right".
+struct Wallet {
+    WalletFile file;
+
+    Wallet& plain(std::uint8_t byte, bool compressed = true) {
+        const auto der = der_key(secret_of(byte));
+        file.keys.push_back(
+            {public_key_of(byte, compressed), kesto::SecureBytes(der.begin(), der.end())});
+        return *this;
+    }
+    Wallet& crypted(std::uint8_t byte, bool compressed = true) {
+        const Bytes public_key = public_key_of(byte, compressed);
+        file.crypted_keys.push_back(
+            {public_key, encrypt_secret(master, secret_of(byte), public_key)});
+        return *this;
+    }
+    Wallet& master_key() {
+        const Bytes salt = unhex("0102030405060708");
+        file.master_keys.push_back({encrypt_master_key("right", salt, 3, master), salt, 0, 3});
+        return *this;
+    }
+    // A descriptor of the key, with its key record plain or encrypted.
+    Wallet& descriptor(const std::string& text, std::uint8_t byte, bool encrypted) {
+        DescriptorRecord record;
+        record.descriptor = text;
+        record.id[0] = static_cast<std::uint8_t>(file.descriptors.size() + 1);
+        file.descriptors.push_back(record);
+        const Bytes public_key = public_key_of(byte);
+        if (encrypted) {
+            file.descriptor_crypted_keys.push_back(
+                {record.id, public_key, encrypt_secret(master, secret_of(byte), public_key)});
+        } else {
+            const auto der = der_key(secret_of(byte));
+            file.descriptor_keys.push_back(
+                {record.id, public_key, kesto::SecureBytes(der.begin(), der.end())});
+        }
+        return *this;
+    }
+};
+
+error::Result<WalletKeys> keys_of(const WalletFile& file,
+                                  std::optional<std::string_view> passphrase = {}) {
+    std::optional<ByteView> bytes;
+    if (passphrase) bytes = text_bytes(*passphrase);
+    return wallet_keys(file, bytes, 5);
+}
+
+// Encrypted key records x master key records x passphrase.
+TEST(WalletKeys, PassphraseRules) {
+    enum Records { none, legacy_crypted, descriptor_crypted };
+    struct Case {
+        Records encrypted;
+        bool master;
+        std::optional<std::string_view> passphrase;
+        std::optional<error::Error> failure;
+    };
+    const Case cases[] = {
+        {legacy_crypted, true, "right", std::nullopt},
+        {legacy_crypted, true, "wrong", error::Error::WrongPassphrase()},
+        {legacy_crypted, true, std::nullopt, error::Error::Encrypted()},
+        {legacy_crypted, false, "right", error::Error::Corrupt("encrypted keys but no master key")},
+        {legacy_crypted, false, std::nullopt, error::Error::Encrypted()},
+        {descriptor_crypted, true, "right", std::nullopt},
+        {descriptor_crypted, true, "wrong", error::Error::WrongPassphrase()},
+        {descriptor_crypted, true, std::nullopt, error::Error::Encrypted()},
+        {none, true, "right", std::nullopt},
+        {none, true, "wrong", error::Error::WrongPassphrase()},
+        {none, true, std::nullopt, std::nullopt},
+        {none, false, "anything", std::nullopt},
+        {none, false, std::nullopt, std::nullopt},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(row++);
+        Wallet wallet;
+        wallet.plain(1);
+        if (c.master) wallet.master_key();
+        if (c.encrypted == legacy_crypted) wallet.crypted(2);
+        if (c.encrypted == descriptor_crypted)
+            wallet.descriptor("wpkh(" + kesto::hex_encode(public_key_of(3)) + ")", 3, true);
+        const auto keys = keys_of(wallet.file, c.passphrase);
+        if (!c.failure) {
+            ASSERT_TRUE(keys) << keys.error().display();
+            EXPECT_EQ(keys->keys.size(),
+                      c.encrypted == none ? 3u : 4u + 2 * (c.encrypted == legacy_crypted));
+            continue;
+        }
+        ASSERT_FALSE(keys);
+        EXPECT_EQ(keys.error(), *c.failure);
+    }
+}
+
+TEST(WalletKeys, WithoutThePassphraseNoKeyIsRead) {
+    Wallet wallet;
+    wallet.plain(1).master_key().crypted(2);
+    wallet.file.keys.front().private_key.resize(7);
+    EXPECT_EQ(keys_of(wallet.file).error(), error::Error::Encrypted());
+    EXPECT_EQ(keys_of(wallet.file, "right").error(),
+              error::Error::Corrupt("private key encoding is malformed"));
+}
+
+TEST(WalletKeys, AKeyStoredPlainAndEncryptedIsTakenOnceFromThePlainRecord) {
+    Wallet wallet;
+    wallet.master_key().plain(1).crypted(2).crypted(1).plain(2, false);
+    // Were the repeated record read, its damage would fail the file.
+    wallet.file.crypted_keys.back().encrypted_secret[0] ^= 1;
+    const auto keys = keys_of(wallet.file, "right");
+    ASSERT_TRUE(keys) << keys.error().display();
+    std::vector<std::pair<Bytes, AddressKind>> listed;
+    for (const ScanKey& key : keys->keys) listed.emplace_back(key.public_key, key.kind);
+    const std::vector<std::pair<Bytes, AddressKind>> expected = {
+        {public_key_of(1), AddressKind::P2pkh},  {public_key_of(1), AddressKind::P2shP2wpkh},
+        {public_key_of(1), AddressKind::P2wpkh}, {public_key_of(2, false), AddressKind::P2pkh},
+        {public_key_of(2), AddressKind::P2pkh},  {public_key_of(2), AddressKind::P2shP2wpkh},
+        {public_key_of(2), AddressKind::P2wpkh},
+    };
+    EXPECT_EQ(listed, expected) << "the compressed and uncompressed forms of a key are two keys";
+    EXPECT_EQ(keys->keys[3].secret, secret_of(2));
+}
+
+TEST(WalletKeys, DamagedKeysFailTheWholeFile) {
+    struct Case {
+        const char* name;
+        void (*damage)(Wallet&);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"plain key of another public key",
+         [](Wallet& w) { w.file.keys.back().public_key = public_key_of(9); },
+         "a private key does not match its public key"},
+        {"descriptor key of another public key",
+         [](Wallet& w) {
+             w.descriptor("pkh(" + kesto::hex_encode(public_key_of(4)) + ")", 4, false);
+             w.file.descriptor_keys.back().public_key = public_key_of(5);
+         },
+         "a private key does not match its public key"},
+        {"malformed plain key", [](Wallet& w) { w.file.keys.back().private_key.resize(31); },
+         "private key encoding is malformed"},
+        {"encrypted key of another public key",
+         [](Wallet& w) {
+             w.crypted(6).crypted(7);
+             w.file.crypted_keys.back().public_key = public_key_of(8);
+         },
+         "an encrypted key does not decrypt with the wallet's master key"},
+    };
+    for (const Case& c : cases) {
+        Wallet wallet;
+        wallet.master_key().plain(1);
+        c.damage(wallet);
+        const auto keys = keys_of(wallet.file, "right");
+        ASSERT_FALSE(keys) << c.name;
+        EXPECT_EQ(keys.error(), error::Error::Corrupt(c.reason)) << c.name;
+    }
+}
+
+TEST(WalletKeys, NetworkResolution) {
+    struct Case {
+        WalletNetwork recorded;
+        std::map<std::string, std::string> address_book;
+        std::vector<std::string> descriptors;
+        WalletNetwork expected;
+    };
+    const Case cases[] = {
+        {WalletNetwork::Unknown,
+         {},
+         {"wpkh(xpub)", "pkh([d34db33f/44h]tpubD6Nz/0/*)"},
+         WalletNetwork::Testnet},
+        {WalletNetwork::Unknown, {}, {"wpkh(xpub/0/*)"}, WalletNetwork::Mainnet},
+        {WalletNetwork::Unknown, {}, {}, WalletNetwork::Mainnet},
+        {WalletNetwork::Unknown, {}, {"wpkh(TPUB)"}, WalletNetwork::Mainnet},
+        {WalletNetwork::Unknown, {{"bcrt1qx", ""}}, {"wpkh(tpub)"}, WalletNetwork::Regtest},
+        {WalletNetwork::Mainnet, {}, {"wpkh(tpub)"}, WalletNetwork::Mainnet},
+        {WalletNetwork::Regtest, {}, {}, WalletNetwork::Regtest},
+        {WalletNetwork::Signet, {}, {}, WalletNetwork::Signet},
+    };
+    for (const Case& c : cases) {
+        Wallet wallet;
+        wallet.plain(1);
+        wallet.file.network = c.recorded;
+        wallet.file.names = c.address_book;
+        for (const auto& text : c.descriptors) wallet.file.descriptors.push_back({text});
+        const auto keys = keys_of(wallet.file);
+        ASSERT_TRUE(keys) << keys.error().display();
+        EXPECT_EQ(keys->network, c.expected) << ::testing::PrintToString(c.descriptors);
+        EXPECT_EQ(keys->info.network, c.recorded == WalletNetwork::Unknown && c.address_book.empty()
+                                          ? WalletNetwork::Unknown
+                                          : keys->network);
+    }
+}
+
+TEST(WalletKeys, ThePrivateFormOfADescriptorIsForTheResolvedNetwork) {
+    const std::string key_text = kesto::hex_encode(public_key_of(3));
+    for (const bool test_network : {false, true}) {
+        Wallet wallet;
+        wallet.master_key().descriptor("wpkh(" + key_text + ")", 3, true);
+        if (test_network) wallet.file.descriptors.push_back({"pkh(tpubD6Nz/0/*)"});
+        const auto extracted = extract(wallet.file, text_bytes("right"));
+        ASSERT_TRUE(extracted) << extracted.error().display();
+        ASSERT_TRUE(extracted->descriptors[0].private_text);
+        const std::string wif(encode_wif(secret_of(3), true, test_network).view());
+        EXPECT_EQ(descriptor::descriptor_body(extracted->descriptors[0].private_text->view()),
+                  "wpkh(" + wif + ")");
+        ASSERT_EQ(extracted->descriptors[0].plain_keys.size(), 1u);
+        EXPECT_EQ(extracted->descriptors[0].plain_keys[0].secret, secret_of(3));
+    }
+}
+
+TEST(WalletKeys, DescriptorKeysAndSkipsCarryTheirPublicTexts) {
+    const std::string wif(encode_wif(secret_of(4), true, false).view());
+    Wallet wallet;
+    wallet.descriptor("pkh(" + kesto::hex_encode(public_key_of(3)) + ")", 3, false);
+    wallet.file.descriptors.push_back(
+        {"sh(multi(1," + wif + "," + kesto::hex_encode(public_key_of(5)) + "))"});
+    wallet.file.descriptors.push_back({"wpkh(" + kesto::hex_encode(public_key_of(6)) + ")"});
+    const auto keys = keys_of(wallet.file);
+    ASSERT_TRUE(keys) << keys.error().display();
+    ASSERT_EQ(keys->keys.size(), 1u);
+    EXPECT_EQ(keys->keys[0].descriptor, 0u);
+    EXPECT_EQ(keys->keys[0].kind, AddressKind::P2pkh);
+    EXPECT_EQ(keys->keys[0].secret, secret_of(3));
+    std::vector<std::string> skipped;
+    for (const SkippedDescriptor& skip : keys->skipped)
+        skipped.push_back(skip.public_text + ": " + skip.reason);
+    const std::vector<std::string> expected = {
+        descriptor::publicize(wallet.file.descriptors[1].descriptor) +
+            ": only pkh, wpkh, sh(wpkh) and key-path tr descriptors are derived",
+        descriptor::publicize(wallet.file.descriptors[2].descriptor) +
+            ": no private key in the wallet",
+    };
+    EXPECT_EQ(skipped, expected);
+    EXPECT_EQ(keys->skipped.at(0).public_text.find(wif), std::string::npos)
+        << "no secret in a skipped text";
+}
+
+}  // namespace
+}  // namespace walletdat
