@@ -328,6 +328,9 @@ class AppModel : public QObject {
     bool priceUsable(const std::optional<LTCPrice>& price) const;
     PassScope scope() const { return PassScope(control_); }
 
+    // The server's writer; the server change stores and re-points around it.
+    void publishServer(QUrl server);
+
     QCoro::Task<> runPollLoop(std::shared_ptr<LoopControl> control);
     QCoro::Task<> runEventStream(std::shared_ptr<LoopControl> control);
     QCoro::Task<> runPriceLoop(std::shared_ptr<LoopControl> control);

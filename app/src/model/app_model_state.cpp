@@ -77,6 +77,10 @@ void AppModel::publishChange(T& field, T value, void (AppModel::*changed)()) {
     if (differs) emit(this->*changed)();
 }
 
+void AppModel::publishServer(QUrl server) {
+    publishChange(server_, std::move(server), &AppModel::serverChanged);
+}
+
 void AppModel::setInfo(std::optional<BridgeInfo> info) {
     publish(info_, std::move(info), &AppModel::infoChanged);
 }
