@@ -71,9 +71,8 @@ QCoro::Task<> AppModel::refreshOnce() {
         co_await attempt(api_->addressView(address, Network::kesto));
     if (!pass.current()) co_return;
     if (kesto.answer) {
-        const std::vector<HistoryEntry> history = kesto.answer->history;
         setVm(std::move(kesto.answer));
-        reconcileOutgoing(Network::kesto, history);
+        reconcileOutgoing(Network::kesto, vm_->history);
     }
 
     co_await refreshLitecoin(address);

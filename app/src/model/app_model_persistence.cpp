@@ -161,6 +161,9 @@ bool AppModel::saveList(const QString& key, const QByteArray& text,
     // What couldn't be read stays beside the list instead of vanishing under the first save.
     if (unreadable && unreadable->key == key) {
         settings->setValue(key + QStringLiteral(".unreadable"), unreadable->text);
+    } else if (settings->value(key).toByteArray() == text) {
+        // Every pass saves the withdrawals; the file is rewritten only when they changed.
+        return true;
     }
     settings->setValue(key, text);
     if (!syncSettings(*settings)) return false;

@@ -46,6 +46,8 @@ AppModel::AppModel(Options options, QObject* parent)
     loadWithdrawals();
     loadOutgoing();
     requestNotificationPermission();
+    // Each loop holds the control and ends on its own once the model is gone, so its task is
+    // not kept.
     if (options.startLoops) {
         runPollLoop(control_);
         runEventStream(control_);

@@ -27,23 +27,28 @@ QString AppModel::noticeAmount(const QString& decimal) const {
 }
 
 void AppModel::reconcileOutgoing(Network network, const std::vector<HistoryEntry>& history) {
-    QHash<QString, qint64> confirmations;
-    confirmations.reserve(static_cast<qsizetype>(history.size()));
+    // The confirmations of the first listing of each of the network's own records; the
+    // history is far longer than the records, so only their txids are looked up.
+    const QString networkText = rawText(network);
+    QHash<QString, std::optional<qint64>> listed;
+    for (const Outgoing& record : outgoing_) {
+        if (record.network == networkText) listed.insert(record.txid, std::nullopt);
+    }
+    if (listed.isEmpty()) return;
     for (const HistoryEntry& entry : history) {
-        if (!confirmations.contains(entry.txid))
-            confirmations.insert(entry.txid, entry.confirmations);
+        const auto found = listed.find(entry.txid);
+        if (found != listed.end() && !*found) *found = entry.confirmations;
     }
 
-    const QString networkText = rawText(network);
     const QDateTime moment = now();
     std::vector<Outgoing> kept;
     std::vector<QString> unlisted;
     kept.reserve(outgoing_.size());
     for (const Outgoing& record : outgoing_) {
         if (record.network == networkText) {
-            const auto listed = confirmations.constFind(record.txid);
-            if (listed != confirmations.cend()) {
-                if (*listed >= 1) continue;
+            const std::optional<qint64> confirmations = listed.value(record.txid);
+            if (confirmations) {
+                if (*confirmations >= 1) continue;
             } else if (record.time.msecsTo(moment) > unlistedLimitMs) {
                 unlisted.push_back(record.txid);
                 continue;

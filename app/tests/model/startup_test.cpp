@@ -1,5 +1,6 @@
 #include "record_samples.h"
 #include "support/model_test.h"
+#include "support/notification_server.h"
 
 namespace kesto::test {
 namespace {
@@ -125,6 +126,12 @@ TEST_F(StartUp, AListOf60IsStoredAsItsFirst50) {
     ASSERT_EQ(restarted.outgoing().size(), 50u);
     EXPECT_EQ(restarted.outgoing(),
               std::vector<AppModel::Outgoing>(records.begin(), records.begin() + 50));
+}
+
+TEST_F(StartUp, AsksTheNotificationServerOnceWithoutWaiting) {
+    const int before = capabilityQuestions();
+    startModel();
+    EXPECT_EQ(capabilityQuestions(), before + 1);
 }
 
 }  // namespace

@@ -27,7 +27,6 @@ namespace kesto::test {
 class TestClock {
   public:
     QDateTime now() const { return *now_; }
-    void set(const QDateTime& moment) { *now_ = moment; }
     void advance(std::chrono::milliseconds by) { *now_ = now_->addMSecs(by.count()); }
     std::function<QDateTime()> function() const {
         return [now = now_] { return *now; };
