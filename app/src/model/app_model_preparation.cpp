@@ -153,7 +153,10 @@ QCoro::Task<PendingPayment> AppModel::prepare(PendingPayment::Kind kind, Network
     spendable.reserve(view->utxos.size());
     for (const Utxo& coin : view->utxos) {
         if (coin.confirmations < 1) continue;
-        if (reserved.contains(coin.txid + u':' + QString::number(coin.vout))) continue;
+        if (!reserved.isEmpty() &&
+            reserved.contains(coin.txid + u':' + QString::number(coin.vout))) {
+            continue;
+        }
         spendable.push_back(coin);
     }
 
