@@ -1,7 +1,10 @@
 // Preparing a Litecoin send from 5,000 coins in 500 funding transactions, against a scripted
-// HTTPS bridge on 127.0.0.1. Measures the main thread's own work (its CPU time: the network
-// wait and the server's threads are not counted) beside the wallet core's planPayment of the
-// same coins plus one decode of each funding transaction, in the same run.
+// HTTPS bridge on 127.0.0.1. Every figure is the main thread's CPU time, so the server's
+// threads and the wait for them are not counted: prepare_ms is the whole preparation,
+// requests_ms the same 500 requests through the same bridge client alone (the network's part),
+// core_ms the wallet core's planPayment of the same coins plus one decode of each funding
+// transaction. The aim: own_over_core, the preparation less its requests over the core's
+// part, within 1.5.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -10,8 +13,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 
+#include <time.h>
+
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -114,29 +121,63 @@ struct Scene {
 
 Scene* scene = nullptr;
 
-void PrepareSend(benchmark::State& state) {
+// The main thread's CPU time in milliseconds.
+double cpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+QCoro::Task<> fetchEveryTransaction() {
+    for (auto it = scene->rawTxs.begin(); it != scene->rawTxs.end(); ++it) {
+        benchmark::DoNotOptimize(
+            co_await scene->model->api().rawTransaction(it.key(), Network::litecoin));
+    }
+}
+
+void planAndDecode() {
+    for (auto it = scene->rawTxs.begin(); it != scene->rawTxs.end(); ++it) {
+        benchmark::DoNotOptimize(WalletCore::decodeTx(it.value()));
+    }
+    benchmark::DoNotOptimize(WalletCore::planPayment(scene->address, scene->coins, scene->rawTxs,
+                                                     scene->payee, amount, std::nullopt, feeRate));
+}
+
+// Each iteration takes the three measures one after another, so that the machine's load
+// weighs on them alike. The iteration's time is the preparation's own work: its CPU time less
+// that of the same requests made alone.
+void PreparationAgainstTheCore(benchmark::State& state) {
+    double prepared = 0;
+    double fetched = 0;
+    double core = 0;
     for (auto _ : state) {
+        const double start = cpuMilliseconds();
+        await(fetchEveryTransaction());
+        const double afterFetch = cpuMilliseconds();
         await(scene->model->prepareSend(Network::litecoin, scene->payee, amountText));
-        benchmark::DoNotOptimize(scene->model->review());
+        const double afterPrepare = cpuMilliseconds();
+        planAndDecode();
+        const double afterCore = cpuMilliseconds();
+        fetched += afterFetch - start;
+        prepared += afterPrepare - afterFetch;
+        core += afterCore - afterPrepare;
+        state.SetIterationTime(std::max(0.0, (afterPrepare - afterFetch) - (afterFetch - start)) /
+                               1e3);
     }
     if (!scene->model->review() || scene->model->review()->utxos.size() != scene->coins.size()) {
         state.SkipWithError("the preparation did not offer every coin");
+        return;
     }
+    const auto perIteration = [&](double total) {
+        return benchmark::Counter(total, benchmark::Counter::kAvgIterations);
+    };
+    state.counters["prepare_ms"] = perIteration(prepared);
+    state.counters["requests_ms"] = perIteration(fetched);
+    state.counters["core_ms"] = perIteration(core);
+    state.counters["own_over_core"] = (prepared - fetched) / core;
 }
 
-void CorePlanAndDecodes(benchmark::State& state) {
-    for (auto _ : state) {
-        for (auto it = scene->rawTxs.begin(); it != scene->rawTxs.end(); ++it) {
-            benchmark::DoNotOptimize(WalletCore::decodeTx(it.value()));
-        }
-        benchmark::DoNotOptimize(WalletCore::planPayment(scene->address, scene->coins,
-                                                         scene->rawTxs, scene->payee, amount,
-                                                         std::nullopt, feeRate));
-    }
-}
-
-BENCHMARK(PrepareSend)->Unit(benchmark::kMillisecond);
-BENCHMARK(CorePlanAndDecodes)->Unit(benchmark::kMillisecond);
+BENCHMARK(PreparationAgainstTheCore)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(5);
 
 }  // namespace
 }  // namespace kesto

@@ -340,6 +340,13 @@ class AppModel : public QObject {
     void markUnknownWithdrawals(const std::vector<QString>& txids);
 
     QCoro::Task<> readInfoAfresh();
+    // The bridge's answer for the Litecoin transaction `txid`, unchecked; nothing when it failed.
+    // Throws: CoreError when `txid` is not a transaction id.
+    QCoro::Task<std::optional<QString>> bridgeRawTransaction(QString txid);
+    // The bridge's answer when it is that transaction, else the explorer's when it is.
+    QCoro::Task<QString> checkedRawTransaction(QString txid, std::optional<QString> fromBridge);
+    // Each of `txids` as rawTransaction gives it, by txid.
+    QCoro::Task<QHash<QString, QString>> litecoinRawTransactions(std::vector<QString> txids);
     QCoro::Task<PendingPayment> prepare(PendingPayment::Kind kind, Network network, QString to,
                                         quint64 litoshis, std::optional<QString> data,
                                         std::optional<QString> withdrawalTo);

@@ -153,22 +153,30 @@ QCoro::Task<PendingPayment> AppModel::prepare(PendingPayment::Kind kind, Network
     spendable.reserve(view->utxos.size());
     for (const Utxo& coin : view->utxos) {
         if (coin.confirmations < 1) continue;
-        if (reserved.contains(coin.txid + u':' + QString::number(coin.vout))) continue;
+        if (!reserved.isEmpty() &&
+            reserved.contains(coin.txid + u':' + QString::number(coin.vout))) {
+            continue;
+        }
         spendable.push_back(coin);
     }
 
-    QHash<QString, QString> rawTxs;
+    std::vector<QString> txids;
+    QSet<QString> listed;
     for (const Utxo& coin : spendable) {
-        if (rawTxs.contains(coin.txid)) continue;
-        QString hex;
-        if (network == Network::litecoin) {
-            hex = co_await rawTransaction(coin.txid);
-        } else {
-            // The KESTO chain is the bridge's own: its answer is taken as it comes.
-            hex = co_await api_->rawTransaction(coin.txid, Network::kesto);
+        if (listed.contains(coin.txid)) continue;
+        listed.insert(coin.txid);
+        txids.push_back(coin.txid);
+    }
+    QHash<QString, QString> rawTxs;
+    if (network == Network::litecoin) {
+        rawTxs = co_await litecoinRawTransactions(std::move(txids));
+    } else {
+        // The KESTO chain is the bridge's own: its answers are taken as they come.
+        for (const QString& txid : txids) {
+            QString hex = co_await api_->rawTransaction(txid, Network::kesto);
+            if (!pass.current()) throw paymentChanged();
+            rawTxs.insert(txid, std::move(hex));
         }
-        if (!pass.current()) throw paymentChanged();
-        rawTxs.insert(coin.txid, std::move(hex));
     }
 
     PaymentPlan plan = WalletCore::planPayment(own, spendable, orderedRawTxs(rawTxs), to, litoshis,
@@ -187,9 +195,26 @@ QCoro::Task<PendingPayment> AppModel::prepare(PendingPayment::Kind kind, Network
 }
 
 QCoro::Task<QString> AppModel::rawTransaction(QString txid) {
+    std::optional<QString> fromBridge = co_await bridgeRawTransaction(txid);
+    co_return co_await checkedRawTransaction(std::move(txid), std::move(fromBridge));
+}
+
+QCoro::Task<std::optional<QString>> AppModel::bridgeRawTransaction(QString txid) {
     if (txid.size() != 64 || !isTransactionID(txid)) {
         throw CoreError(txid + QStringLiteral(" is not a transaction id."));
     }
+    const PassScope pass = scope();
+    std::optional<QString> hex;
+    try {
+        hex = co_await api_->rawTransaction(txid, Network::litecoin);
+    } catch (const std::exception&) {
+    }
+    if (!pass.alive()) throw paymentChanged();
+    co_return hex;
+}
+
+QCoro::Task<QString> AppModel::checkedRawTransaction(QString txid,
+                                                     std::optional<QString> fromBridge) {
     const PassScope pass = scope();
     const auto decodesAs = [&txid](const QString& hex) {
         try {
@@ -198,13 +223,6 @@ QCoro::Task<QString> AppModel::rawTransaction(QString txid) {
             return false;
         }
     };
-
-    std::optional<QString> fromBridge;
-    try {
-        fromBridge = co_await api_->rawTransaction(txid, Network::litecoin);
-    } catch (const std::exception&) {
-    }
-    if (!pass.alive()) throw paymentChanged();
     if (fromBridge && decodesAs(*fromBridge)) co_return *fromBridge;
 
     const QUrl url =
@@ -222,6 +240,26 @@ QCoro::Task<QString> AppModel::rawTransaction(QString txid) {
                     QStringLiteral("… from the bridge or the public explorers. Try again later."));
 }
 
+QCoro::Task<QHash<QString, QString>> AppModel::litecoinRawTransactions(std::vector<QString> txids) {
+    const PassScope pass = scope();
+    // Every answer of the bridge comes before any is checked: the wallet core decodes them
+    // in one run much faster than between requests.
+    std::vector<std::optional<QString>> fromBridge;
+    fromBridge.reserve(txids.size());
+    for (const QString& txid : txids) {
+        fromBridge.push_back(co_await bridgeRawTransaction(txid));
+        if (!pass.current()) throw paymentChanged();
+    }
+    QHash<QString, QString> rawTxs;
+    rawTxs.reserve(static_cast<qsizetype>(txids.size()));
+    for (std::size_t i = 0; i < txids.size(); ++i) {
+        QString hex = co_await checkedRawTransaction(txids[i], std::move(fromBridge[i]));
+        if (!pass.current()) throw paymentChanged();
+        rawTxs.insert(txids[i], std::move(hex));
+    }
+    co_return rawTxs;
+}
+
 QCoro::Task<PendingPayment> AppModel::prepareSweep(WalletDatSession session,
                                                    std::vector<SweepCoin> coins) {
     const PassScope pass = scope();
@@ -229,13 +267,14 @@ QCoro::Task<PendingPayment> AppModel::prepareSweep(WalletDatSession session,
     if (!address_) throw CoreError(QStringLiteral("Create or import this wallet's own key first."));
     const QString own = *address_;
 
-    QHash<QString, QString> rawTxs;
+    std::vector<QString> txids;
+    QSet<QString> listed;
     for (const SweepCoin& coin : coins) {
-        if (rawTxs.contains(coin.txid)) continue;
-        QString hex = co_await rawTransaction(coin.txid);
-        if (!pass.current()) throw paymentChanged();
-        rawTxs.insert(coin.txid, std::move(hex));
+        if (listed.contains(coin.txid)) continue;
+        listed.insert(coin.txid);
+        txids.push_back(coin.txid);
     }
+    QHash<QString, QString> rawTxs = co_await litecoinRawTransactions(std::move(txids));
 
     const quint64 rate = feeRate(Network::litecoin);
     SweepPlan sweep =

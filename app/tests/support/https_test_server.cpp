@@ -237,6 +237,9 @@ HttpsTestServer::HttpsTestServer(Trust trust, int port) : state_(std::make_share
     if (!server_->is_valid()) throw std::runtime_error("the test server's TLS setup failed");
     server_->new_task_queue = [] { return new httplib::ThreadPool(24); };
     server_->set_keep_alive_max_count(1000);
+    // An answer goes out in more than one write; without this each waits for the client's
+    // delayed acknowledgement of the one before, some 40 ms.
+    server_->set_tcp_nodelay(true);
     // Stopping waits for idle connections to time out.
     server_->set_keep_alive_timeout(1);
     // The head and the body go out in separate writes; Nagle would hold the body back until
