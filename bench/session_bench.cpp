@@ -202,7 +202,7 @@ BENCHMARK_CAPTURE(BM_OpenVsLegacyFloor, encrypted_legacy, encrypted_legacy)
 // one of its P2WPKH addresses.
 struct SweepFixture {
     std::string id;
-    std::vector<SessionInput> inputs;
+    std::vector<session::SessionInput> inputs;
     RawTxs raw_txs;
     std::string to;
     std::string unsigned_hex;
@@ -221,7 +221,7 @@ SweepFixture make_sweep(std::size_t coins) {
     f.id = opened->id;
     std::vector<const session::SessionAddress*> owners;
     for (const auto& a : opened->addresses)
-        if (a.kind == AddressKind::p2wpkh) owners.push_back(&a);
+        if (a.kind == AddressKind::P2wpkh) owners.push_back(&a);
     for (std::size_t i = 0; i < coins; ++i) {
         Transaction funding;
         funding.version = 2;

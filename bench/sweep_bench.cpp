@@ -73,13 +73,13 @@ class RawSigner {
     void sign(std::size_t count) {
         const secp256k1_context* context = kesto::secp256k1_ctx();
         for (std::size_t i = 0; i < count; ++i) {
-            if (kind_ == dwc::AddressKind::p2tr) {
+            if (kind_ == dwc::AddressKind::P2tr) {
                 std::array<std::uint8_t, 64> signature;
                 const std::array<std::uint8_t, 32> zero{};
                 benchmark::DoNotOptimize(secp256k1_schnorrsig_sign32(
                     context, signature.data(), digest_.data(), &keypair_, zero.data()));
             } else {
-                if (kind_ == dwc::AddressKind::p2pkh) {
+                if (kind_ == dwc::AddressKind::P2pkh) {
                     preimage_[0] ^= 1;
                     digest_ = kesto::sha256d(preimage_);
                 }
@@ -146,10 +146,10 @@ void apply_sizes(benchmark::internal::Benchmark* benchmark) {
     });
 }
 
-BENCHMARK_CAPTURE(SignSweep, p2shP2wpkh, dwc::AddressKind::p2sh_p2wpkh)->Apply(apply_sizes);
-BENCHMARK_CAPTURE(SignSweep, p2wpkh, dwc::AddressKind::p2wpkh)->Apply(apply_sizes);
-BENCHMARK_CAPTURE(SignSweep, p2tr, dwc::AddressKind::p2tr)->Apply(apply_sizes);
-BENCHMARK_CAPTURE(SignSweep, p2pkh, dwc::AddressKind::p2pkh)->Apply(apply_sizes);
+BENCHMARK_CAPTURE(SignSweep, p2shP2wpkh, dwc::AddressKind::P2shP2wpkh)->Apply(apply_sizes);
+BENCHMARK_CAPTURE(SignSweep, p2wpkh, dwc::AddressKind::P2wpkh)->Apply(apply_sizes);
+BENCHMARK_CAPTURE(SignSweep, p2tr, dwc::AddressKind::P2tr)->Apply(apply_sizes);
+BENCHMARK_CAPTURE(SignSweep, p2pkh, dwc::AddressKind::P2pkh)->Apply(apply_sizes);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "encoding/decimal.h"
+#include "encoding/hex.h"
 #include "ffi/answer_release.h"
 
 namespace dwc {
@@ -25,7 +26,7 @@ auto lower_bound_key(const std::vector<AnswerMember>& members, std::string_view 
 }
 
 void write_string(kesto::SecureText& out, std::string_view text) {
-    static constexpr char hex_digits[] = "0123456789abcdef";
+    using kesto::hex_digits;
     out.push_back('"');
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
@@ -147,15 +148,7 @@ Answer Answer::text(kesto::SecureText&& value) {
 }
 
 Answer Answer::hex(std::span<const std::uint8_t> bytes) {
-    static constexpr char hex_digits[] = "0123456789abcdef";
-    Answer answer;
-    answer.kind_ = Kind::Text;
-    answer.text_.reserve(bytes.size() * 2);
-    for (const std::uint8_t byte : bytes) {
-        answer.text_.push_back(hex_digits[byte >> 4]);
-        answer.text_.push_back(hex_digits[byte & 0x0F]);
-    }
-    return answer;
+    return text(kesto::hex_encode_secret(bytes));
 }
 
 Answer Answer::array() {

@@ -74,12 +74,12 @@ struct Schema<SweepInput> {
 };
 
 template <>
-struct Schema<SessionInput> {
+struct Schema<session::SessionInput> {
     static constexpr std::string_view name = "SessionInput";
     static constexpr std::tuple fields{
-        required("txid", &SessionInput::txid, decode_text),
-        required("vout", &SessionInput::vout, decode_u32),
-        required("keyRef", &SessionInput::key_ref, decode_usize),
+        required("txid", &session::SessionInput::txid, decode_text),
+        required("vout", &session::SessionInput::vout, decode_u32),
+        required("keyRef", &session::SessionInput::key_ref, decode_usize),
     };
 };
 
@@ -125,8 +125,8 @@ kesto::Result<SweepInput> decode_sweep_input(const JsonValue& value) {
     return decode_record<SweepInput>(value);
 }
 
-kesto::Result<SessionInput> decode_session_input(const JsonValue& value) {
-    return decode_record<SessionInput>(value);
+kesto::Result<session::SessionInput> decode_session_input(const JsonValue& value) {
+    return decode_record<session::SessionInput>(value);
 }
 
 kesto::Result<ImportedKey> decode_imported_key(const JsonValue& value) {
@@ -141,8 +141,8 @@ kesto::Result<std::vector<SweepInput>> decode_sweep_inputs(const JsonValue& valu
     return decode_list<SweepInput>(value, decode_sweep_input);
 }
 
-kesto::Result<std::vector<SessionInput>> decode_session_inputs(const JsonValue& value) {
-    return decode_list<SessionInput>(value, decode_session_input);
+kesto::Result<std::vector<session::SessionInput>> decode_session_inputs(const JsonValue& value) {
+    return decode_list<session::SessionInput>(value, decode_session_input);
 }
 
 kesto::Result<std::vector<ImportedKey>> decode_imported_keys(const JsonValue& value) {

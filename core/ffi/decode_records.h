@@ -15,13 +15,13 @@ kesto::Result<Versions> decode_versions(const JsonValue& value);
 kesto::Result<Signers> decode_signers(const JsonValue& value);
 kesto::Result<Utxo> decode_utxo(const JsonValue& value);
 kesto::Result<SweepInput> decode_sweep_input(const JsonValue& value);
-kesto::Result<SessionInput> decode_session_input(const JsonValue& value);
+kesto::Result<session::SessionInput> decode_session_input(const JsonValue& value);
 kesto::Result<ImportedKey> decode_imported_key(const JsonValue& value);
 
 // Lists: an array whose elements are decoded in order; the first failing element's message.
 kesto::Result<std::vector<Utxo>> decode_utxos(const JsonValue& value);
 kesto::Result<std::vector<SweepInput>> decode_sweep_inputs(const JsonValue& value);
-kesto::Result<std::vector<SessionInput>> decode_session_inputs(const JsonValue& value);
+kesto::Result<std::vector<session::SessionInput>> decode_session_inputs(const JsonValue& value);
 kesto::Result<std::vector<ImportedKey>> decode_imported_keys(const JsonValue& value);
 
 // An object of texts by txid; a later member of the same name replaces an earlier one.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,84 +19,56 @@ namespace {
 
 using namespace requests;
 
-// The name of a kind in decoding messages, and its fields.
+// The fields of each kind.  There are none for a kind left out here, so that it does not
+// compile.
 template <typename Kind>
-struct Schema;
+constexpr std::nullptr_t fields_of = nullptr;
 
 template <>
-struct Schema<NewKey> {
-    static constexpr std::string_view name = "NewKey";
-    static constexpr std::tuple<> fields{};
+constexpr std::tuple<> fields_of<NewKey>{};
+
+template <>
+constexpr std::tuple fields_of<ParseKey>{
+    required("text", &ParseKey::text, decode_secret_text),
+};
+
+constexpr std::tuple key_text{
+    required("key", &KeyText::key, decode_secret_text),
+    optional("versions", &KeyText::versions, decode_versions),
 };
 
 template <>
-struct Schema<ParseKey> {
-    static constexpr std::string_view name = "ParseKey";
-    static constexpr std::tuple fields{
-        required("text", &ParseKey::text, decode_secret_text),
-    };
+constexpr auto fields_of<KeyInfo> = key_text;
+
+template <>
+constexpr auto fields_of<Wif> = key_text;
+
+constexpr std::tuple address_text{
+    required("address", &AddressText::address, decode_text),
+    optional("versions", &AddressText::versions, decode_versions),
 };
 
 template <>
-struct Schema<KeyInfo> {
-    static constexpr std::string_view name = "KeyInfo";
-    static constexpr std::tuple fields{
-        required("key", &KeyInfo::key, decode_secret_text),
-        optional("versions", &KeyInfo::versions, decode_versions),
-    };
+constexpr auto fields_of<DecodeAddress> = address_text;
+
+template <>
+constexpr std::tuple fields_of<DepositAddress>{
+    required("address", &DepositAddress::address, decode_text),
+    required("signers", &DepositAddress::signers, decode_signers),
+    optional("versions", &DepositAddress::versions, decode_versions),
 };
 
 template <>
-struct Schema<Wif> {
-    static constexpr std::string_view name = "Wif";
-    static constexpr std::tuple fields{
-        required("key", &Wif::key, decode_secret_text),
-        optional("versions", &Wif::versions, decode_versions),
-    };
+constexpr auto fields_of<PegOutData> = address_text;
+
+template <>
+constexpr std::tuple fields_of<ParseLtc>{
+    required("text", &ParseLtc::text, decode_text),
 };
 
 template <>
-struct Schema<DecodeAddress> {
-    static constexpr std::string_view name = "DecodeAddress";
-    static constexpr std::tuple fields{
-        required("address", &DecodeAddress::address, decode_text),
-        optional("versions", &DecodeAddress::versions, decode_versions),
-    };
-};
-
-template <>
-struct Schema<DepositAddress> {
-    static constexpr std::string_view name = "DepositAddress";
-    static constexpr std::tuple fields{
-        required("address", &DepositAddress::address, decode_text),
-        required("signers", &DepositAddress::signers, decode_signers),
-        optional("versions", &DepositAddress::versions, decode_versions),
-    };
-};
-
-template <>
-struct Schema<PegOutData> {
-    static constexpr std::string_view name = "PegOutData";
-    static constexpr std::tuple fields{
-        required("address", &PegOutData::address, decode_text),
-        optional("versions", &PegOutData::versions, decode_versions),
-    };
-};
-
-template <>
-struct Schema<ParseLtc> {
-    static constexpr std::string_view name = "ParseLtc";
-    static constexpr std::tuple fields{
-        required("text", &ParseLtc::text, decode_text),
-    };
-};
-
-template <>
-struct Schema<FormatLtc> {
-    static constexpr std::string_view name = "FormatLtc";
-    static constexpr std::tuple fields{
-        required("litoshis", &FormatLtc::litoshis, decode_u64),
-    };
+constexpr std::tuple fields_of<FormatLtc>{
+    required("litoshis", &FormatLtc::litoshis, decode_u64),
 };
 
 constexpr std::tuple payment_terms{
@@ -109,115 +82,90 @@ constexpr std::tuple payment_terms{
 };
 
 template <>
-struct Schema<PlanPayment> {
-    static constexpr std::string_view name = "PlanPayment";
-    static constexpr auto fields =
-        join(required("fromAddress", &PlanPayment::from_address, decode_text), payment_terms);
+constexpr auto fields_of<PlanPayment> =
+    join(required("fromAddress", &PlanPayment::from_address, decode_text), payment_terms);
+
+template <>
+constexpr std::tuple fields_of<DecodeTx>{
+    required("hex", &DecodeTx::hex, decode_text),
+    optional("versions", &DecodeTx::versions, decode_versions),
 };
 
 template <>
-struct Schema<DecodeTx> {
-    static constexpr std::string_view name = "DecodeTx";
-    static constexpr std::tuple fields{
-        required("hex", &DecodeTx::hex, decode_text),
-        optional("versions", &DecodeTx::versions, decode_versions),
-    };
+constexpr auto fields_of<BuildPayment> =
+    join(required("key", &BuildPayment::key, decode_secret_text), payment_terms);
+
+template <>
+constexpr std::tuple fields_of<AddressesForKey>{
+    required("key", &AddressesForKey::key, decode_secret_text),
+    required("compressed", &AddressesForKey::compressed, decode_boolean),
+    optional("versions", &AddressesForKey::versions, decode_versions),
 };
 
 template <>
-struct Schema<BuildPayment> {
-    static constexpr std::string_view name = "BuildPayment";
-    static constexpr auto fields =
-        join(required("key", &BuildPayment::key, decode_secret_text), payment_terms);
+constexpr std::tuple fields_of<PlanSweep>{
+    required("inputs", &PlanSweep::inputs, decode_sweep_inputs),
+    required("keys", &PlanSweep::keys, decode_imported_keys),
+    required("rawTxs", &PlanSweep::raw_txs, decode_raw_txs),
+    required("toAddress", &PlanSweep::to_address, decode_text),
+    optional("feeRate", &PlanSweep::fee_rate, decode_u64),
+    optional("versions", &PlanSweep::versions, decode_versions),
 };
 
 template <>
-struct Schema<AddressesForKey> {
-    static constexpr std::string_view name = "AddressesForKey";
-    static constexpr std::tuple fields{
-        required("key", &AddressesForKey::key, decode_secret_text),
-        required("compressed", &AddressesForKey::compressed, decode_boolean),
-        optional("versions", &AddressesForKey::versions, decode_versions),
-    };
+constexpr std::tuple fields_of<InspectWalletDat>{
+    required("path", &InspectWalletDat::path, decode_text),
 };
 
 template <>
-struct Schema<PlanSweep> {
-    static constexpr std::string_view name = "PlanSweep";
-    static constexpr std::tuple fields{
-        required("inputs", &PlanSweep::inputs, decode_sweep_inputs),
-        required("keys", &PlanSweep::keys, decode_imported_keys),
-        required("rawTxs", &PlanSweep::raw_txs, decode_raw_txs),
-        required("toAddress", &PlanSweep::to_address, decode_text),
-        optional("feeRate", &PlanSweep::fee_rate, decode_u64),
-        optional("versions", &PlanSweep::versions, decode_versions),
-    };
+constexpr std::tuple fields_of<OpenWalletDat>{
+    required("path", &OpenWalletDat::path, decode_text),
+    optional("passphrase", &OpenWalletDat::passphrase, decode_secret_text),
+    optional("gap", &OpenWalletDat::gap, decode_u32),
 };
 
 template <>
-struct Schema<InspectWalletDat> {
-    static constexpr std::string_view name = "InspectWalletDat";
-    static constexpr std::tuple fields{
-        required("path", &InspectWalletDat::path, decode_text),
-    };
+constexpr std::tuple fields_of<PlanSweepSession>{
+    required("session", &PlanSweepSession::session, decode_text),
+    required("inputs", &PlanSweepSession::inputs, decode_session_inputs),
+    required("rawTxs", &PlanSweepSession::raw_txs, decode_raw_txs),
+    required("toAddress", &PlanSweepSession::to_address, decode_text),
+    optional("feeRate", &PlanSweepSession::fee_rate, decode_u64),
 };
 
 template <>
-struct Schema<OpenWalletDat> {
-    static constexpr std::string_view name = "OpenWalletDat";
-    static constexpr std::tuple fields{
-        required("path", &OpenWalletDat::path, decode_text),
-        optional("passphrase", &OpenWalletDat::passphrase, decode_secret_text),
-        optional("gap", &OpenWalletDat::gap, decode_u32),
-    };
+constexpr auto fields_of<BuildSweepSession> =
+    join(fields_of<PlanSweepSession>,
+         required("unsignedHex", &BuildSweepSession::unsigned_hex, decode_text));
+
+template <>
+constexpr std::tuple fields_of<CloseSession>{
+    required("session", &CloseSession::session, decode_text),
 };
 
 template <>
-struct Schema<PlanSweepSession> {
-    static constexpr std::string_view name = "PlanSweepSession";
-    static constexpr std::tuple fields{
-        required("session", &PlanSweepSession::session, decode_text),
-        required("inputs", &PlanSweepSession::inputs, decode_session_inputs),
-        required("rawTxs", &PlanSweepSession::raw_txs, decode_raw_txs),
-        required("toAddress", &PlanSweepSession::to_address, decode_text),
-        optional("feeRate", &PlanSweepSession::fee_rate, decode_u64),
-    };
-};
-
-template <>
-struct Schema<BuildSweepSession> {
-    static constexpr std::string_view name = "BuildSweepSession";
-    static constexpr auto fields =
-        join(Schema<PlanSweepSession>::fields,
-             required("unsignedHex", &BuildSweepSession::unsigned_hex, decode_text));
-};
-
-template <>
-struct Schema<CloseSession> {
-    static constexpr std::string_view name = "CloseSession";
-    static constexpr std::tuple fields{
-        required("session", &CloseSession::session, decode_text),
-    };
-};
-
-template <>
-struct Schema<BuildSweep> {
-    static constexpr std::string_view name = "BuildSweep";
-    static constexpr auto fields = join(
-        Schema<PlanSweep>::fields, optional("unsignedHex", &BuildSweep::unsigned_hex, decode_text));
-};
+constexpr auto fields_of<BuildSweep> =
+    join(fields_of<PlanSweep>, optional("unsignedHex", &BuildSweep::unsigned_hex, decode_text));
 
 template <typename Kind>
 kesto::Result<Request> decode_kind_members(const std::vector<JsonMember>& members) {
-    auto kind = decode_members<Kind>(members, Schema<Kind>::fields);
+    auto kind = decode_members<Kind>(members, fields_of<Kind>);
     if (!kind) return std::move(kind).failure();
     return Request(std::in_place_type<Kind>, std::move(*kind));
 }
 
-template <typename Kind>
+// A kind's name in decoding messages: its op with a capital first letter ("PlanPayment").
+std::string kind_name(std::size_t kind) {
+    std::string name(request_ops[kind]);
+    name.front() = static_cast<char>(name.front() - 'a' + 'A');
+    return name;
+}
+
+template <std::size_t I>
 kesto::Result<Request> decode_kind_elements(const std::vector<JsonValue>& elements) {
-    auto kind = decode_elements<Kind>(elements, Schema<Kind>::fields,
-                                      "struct variant Request::", Schema<Kind>::name);
+    using Kind = std::variant_alternative_t<I, Request>;
+    auto kind =
+        decode_elements<Kind>(elements, fields_of<Kind>, "struct variant Request::", kind_name(I));
     if (!kind) return std::move(kind).failure();
     return Request(std::in_place_type<Kind>, std::move(*kind));
 }
@@ -232,7 +180,7 @@ constexpr std::array<MembersDecoder, sizeof...(I)> members_decoders(std::index_s
 
 template <std::size_t... I>
 constexpr std::array<ElementsDecoder, sizeof...(I)> elements_decoders(std::index_sequence<I...>) {
-    return {&decode_kind_elements<std::variant_alternative_t<I, Request>>...};
+    return {&decode_kind_elements<I>...};
 }
 
 constexpr auto members_by_kind = members_decoders(std::make_index_sequence<request_kind_count>());

@@ -67,6 +67,7 @@ constexpr FieldRule<Struct, Value, false> optional(std::string_view name,
     return {name, member, decode};
 }
 
+// One rule, or the rules of a struct that another derives from, as a tuple of rules.
 template <typename Struct, typename Value, bool Required>
 constexpr std::tuple<FieldRule<Struct, Value, Required>> as_rules(
     FieldRule<Struct, Value, Required> rule) {

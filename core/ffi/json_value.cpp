@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "encoding/decimal.h"
+#include "encoding/hex.h"
 #include "ffi/messages.h"
 
 namespace dwc {
@@ -61,7 +62,7 @@ std::string double_text(double number) {
 }
 
 std::string quoted(std::string_view text) {
-    static constexpr char hex_digits[] = "0123456789abcdef";
+    using kesto::hex_digits;
     std::string out = "\"";
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);

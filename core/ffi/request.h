@@ -39,20 +39,23 @@ struct ParseKey {
     kesto::SecureText text;
 };
 
-struct KeyInfo {
+// What the kinds that read one key text carry.
+struct KeyText {
     kesto::SecureText key;
     std::optional<Versions> versions;
 };
 
-struct Wif {
-    kesto::SecureText key;
-    std::optional<Versions> versions;
-};
+struct KeyInfo : KeyText {};
 
-struct DecodeAddress {
+struct Wif : KeyText {};
+
+// What the kinds that read one address carry.
+struct AddressText {
     std::string address;
     std::optional<Versions> versions;
 };
+
+struct DecodeAddress : AddressText {};
 
 struct DepositAddress {
     std::string address;
@@ -60,10 +63,7 @@ struct DepositAddress {
     std::optional<Versions> versions;
 };
 
-struct PegOutData {
-    std::string address;
-    std::optional<Versions> versions;
-};
+struct PegOutData : AddressText {};
 
 struct ParseLtc {
     std::string text;
@@ -124,7 +124,7 @@ struct OpenWalletDat {
 
 struct PlanSweepSession {
     std::string session;
-    std::vector<SessionInput> inputs;
+    std::vector<session::SessionInput> inputs;
     RawTxs raw_txs;
     std::string to_address;
     std::optional<std::uint64_t> fee_rate;

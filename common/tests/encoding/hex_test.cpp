@@ -18,6 +18,7 @@ TEST(Hex, DecodesEvenLengthDigitsOfEitherCase) {
         EXPECT_FALSE(hex_decode_secret(bad)) << bad;
     }
     EXPECT_EQ(hex_encode(hex_decode_secret("00Ff").value()), "00ff");
+    EXPECT_EQ(hex_encode_secret(hex_decode("00Ff7a").value()).view(), "00ff7a");
 }
 
 }  // namespace

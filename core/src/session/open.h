@@ -30,7 +30,7 @@ struct WalletFileSummary {
 struct SessionAddress {
     std::string address;  // under the session's versions
     std::vector<std::uint8_t> script;
-    AddressKind kind = AddressKind::p2pkh;
+    AddressKind kind = AddressKind::P2pkh;
     std::uint64_t key_ref = 0;
     bool change = false;
 

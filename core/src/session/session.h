@@ -14,7 +14,11 @@
 #include "sweep/sweep.h"
 #include "util/result.h"
 
-namespace dwc {
+namespace dwc::session {
+
+// Returns: a copy of the versions of the session named `id` (byte for byte), whose last use
+//          becomes now; or message::session_gone.
+kesto::Result<Versions> session_versions(SessionStore& store, std::string_view id);
 
 // A coin of a sweep of an open wallet-file session.
 struct SessionInput {
@@ -24,14 +28,6 @@ struct SessionInput {
 
     friend bool operator==(const SessionInput&, const SessionInput&) = default;
 };
-
-}  // namespace dwc
-
-namespace dwc::session {
-
-// Returns: a copy of the versions of the session named `id` (byte for byte), whose last use
-//          becomes now; or message::session_gone.
-kesto::Result<Versions> session_versions(SessionStore& store, std::string_view id);
 
 // A plan of a session's coins, signed when a reviewed unsigned hex was given and matched.
 struct SessionSweep {

@@ -19,7 +19,7 @@ namespace dwc::session {
 struct SessionKey {
     bool compressed = false;
     kesto::SecretArray<32> secret;  // zeroed when the entry goes away
-    AddressKind kind = AddressKind::p2pkh;
+    AddressKind kind = AddressKind::P2pkh;
 };
 
 // One open wallet file.

@@ -30,13 +30,13 @@ struct InputSize {
 
 InputSize input_size(const sweep::SizedInput& input) {
     switch (input.kind) {
-        case AddressKind::p2pkh:
+        case AddressKind::P2pkh:
             return {input.compressed ? 149U : 181U, 1};
-        case AddressKind::p2sh_p2wpkh:
+        case AddressKind::P2shP2wpkh:
             return {64, 109};
-        case AddressKind::p2wpkh:
+        case AddressKind::P2wpkh:
             return {41, 109};
-        case AddressKind::p2tr:
+        case AddressKind::P2tr:
             return {41, 66};
     }
     return {0, 0};
@@ -100,7 +100,7 @@ std::uint64_t estimate_vsize(std::span<const SizedInput> inputs,
         const InputSize size = input_size(input);
         base += size.base;
         witness += size.witness;
-        has_witness_section = has_witness_section || input.kind != AddressKind::p2pkh;
+        has_witness_section = has_witness_section || input.kind != AddressKind::P2pkh;
     }
     if (!has_witness_section) return base;
     witness += 2;  // marker and flag
@@ -213,11 +213,11 @@ kesto::Result<SignedTx> sign_sweep(std::span<const SweepKey> keys, const SweepPl
 
         TxIn& out = signed_tx.inputs[i];
         switch (kind) {
-            case AddressKind::p2wpkh:
-            case AddressKind::p2sh_p2wpkh: {
+            case AddressKind::P2wpkh:
+            case AddressKind::P2shP2wpkh: {
                 auto signature = sign_ecdsa(key.key, sighashes.segwit_v0(i, signer->key_hash));
                 if (!signature) return signature.failure();
-                if (kind == AddressKind::p2sh_p2wpkh) {
+                if (kind == AddressKind::P2shP2wpkh) {
                     auto push = push_data(kesto::p2wpkh_script(signer->key_hash));
                     if (!push) return push.failure();
                     out.script = std::move(*push);
@@ -225,7 +225,7 @@ kesto::Result<SignedTx> sign_sweep(std::span<const SweepKey> keys, const SweepPl
                 out.witness = {std::move(*signature), signer->public_key};
                 break;
             }
-            case AddressKind::p2pkh: {
+            case AddressKind::P2pkh: {
                 auto signature = sign_ecdsa(key.key, sighashes.legacy(i));
                 if (!signature) return signature.failure();
                 auto signature_push = push_data(*signature);
@@ -236,7 +236,7 @@ kesto::Result<SignedTx> sign_sweep(std::span<const SweepKey> keys, const SweepPl
                 out.script.insert(out.script.end(), key_push->begin(), key_push->end());
                 break;
             }
-            case AddressKind::p2tr: {
+            case AddressKind::P2tr: {
                 const kesto::Hash256 digest = sighashes.taproot(i);
                 if (!signer->tweaked) {
                     auto tweaked = TweakedKey::make(key.key.secret());

@@ -14,19 +14,10 @@
 
 namespace dwc {
 
-// A coin of a sweep of imported keys.
-struct SweepInput {
-    std::string txid;
-    std::uint32_t vout = 0;
-    std::uint64_t key_index = 0;
-
-    friend bool operator==(const SweepInput&, const SweepInput&) = default;
-};
-
 // The key and the address kind that own one input of a sweep.
 struct InputKey {
     std::uint64_t key_index = 0;
-    AddressKind kind = AddressKind::p2pkh;
+    AddressKind kind = AddressKind::P2pkh;
 
     friend bool operator==(const InputKey&, const InputKey&) = default;
 };
@@ -37,7 +28,7 @@ struct PlannedSweepInput {
     Bytes spent_script;
     std::uint64_t value = 0;
     std::uint32_t vout = 0;
-    AddressKind kind = AddressKind::p2pkh;
+    AddressKind kind = AddressKind::P2pkh;
     std::uint64_t key_index = 0;
 };
 
@@ -56,11 +47,20 @@ struct SweepPlan {
     std::vector<TxOut> outputs() const;
 };
 
+// A coin of a sweep of imported keys.
+struct SweepInput {
+    std::string txid;
+    std::uint32_t vout = 0;
+    std::uint64_t key_index = 0;
+
+    friend bool operator==(const SweepInput&, const SweepInput&) = default;
+};
+
 namespace sweep {
 
 // The owner of one input, for the size estimate: its kind and its key's compressed flag.
 struct SizedInput {
-    AddressKind kind = AddressKind::p2pkh;
+    AddressKind kind = AddressKind::P2pkh;
     bool compressed = true;
 };
 

@@ -11,13 +11,13 @@ namespace dwc {
 
 std::string_view address_kind_text(AddressKind kind) {
     switch (kind) {
-        case AddressKind::p2pkh:
+        case AddressKind::P2pkh:
             return "p2pkh";
-        case AddressKind::p2sh_p2wpkh:
+        case AddressKind::P2shP2wpkh:
             return "p2shP2wpkh";
-        case AddressKind::p2wpkh:
+        case AddressKind::P2wpkh:
             return "p2wpkh";
-        case AddressKind::p2tr:
+        case AddressKind::P2tr:
             return "p2tr";
     }
     return "p2pkh";
@@ -25,10 +25,10 @@ std::string_view address_kind_text(AddressKind kind) {
 
 std::vector<std::pair<AddressKind, Destination>> KeyAddresses::all() const {
     std::vector<std::pair<AddressKind, Destination>> out;
-    out.emplace_back(AddressKind::p2pkh, p2pkh);
-    if (p2sh_p2wpkh) out.emplace_back(AddressKind::p2sh_p2wpkh, *p2sh_p2wpkh);
-    if (p2wpkh) out.emplace_back(AddressKind::p2wpkh, *p2wpkh);
-    if (p2tr) out.emplace_back(AddressKind::p2tr, *p2tr);
+    out.emplace_back(AddressKind::P2pkh, p2pkh);
+    if (p2sh_p2wpkh) out.emplace_back(AddressKind::P2shP2wpkh, *p2sh_p2wpkh);
+    if (p2wpkh) out.emplace_back(AddressKind::P2wpkh, *p2wpkh);
+    if (p2tr) out.emplace_back(AddressKind::P2tr, *p2tr);
     return out;
 }
 
@@ -37,10 +37,10 @@ std::optional<AddressKind> KeyAddresses::spend_of(std::span<const std::uint8_t> 
         const auto own = destination.pk_script();
         return std::equal(own.begin(), own.end(), script.begin(), script.end());
     };
-    if (pays(p2pkh)) return AddressKind::p2pkh;
-    if (p2sh_p2wpkh && pays(*p2sh_p2wpkh)) return AddressKind::p2sh_p2wpkh;
-    if (p2wpkh && pays(*p2wpkh)) return AddressKind::p2wpkh;
-    if (p2tr && pays(*p2tr)) return AddressKind::p2tr;
+    if (pays(p2pkh)) return AddressKind::P2pkh;
+    if (p2sh_p2wpkh && pays(*p2sh_p2wpkh)) return AddressKind::P2shP2wpkh;
+    if (p2wpkh && pays(*p2wpkh)) return AddressKind::P2wpkh;
+    if (p2tr && pays(*p2tr)) return AddressKind::P2tr;
     return std::nullopt;
 }
 
@@ -59,21 +59,30 @@ namespace {
 kesto::Result<std::optional<Destination>> destination_of(std::span<const std::uint8_t> public_key,
                                                          AddressKind kind,
                                                          const kesto::Hash160& hash) {
-    if (kind != AddressKind::p2pkh && public_key.size() != 33) return std::optional<Destination>();
+<<<<<<< HEAD
+    if (kind != AddressKind::P2pkh && public_key.size() != 33) return std::optional<Destination>();
+=======
+    if (kind != AddressKind::P2pkh && !key.compressed) return std::optional<Destination>();
+>>>>>>> core-requests
     switch (kind) {
-        case AddressKind::p2pkh:
+        case AddressKind::P2pkh:
             return std::optional(Destination::make(Destination::p2pkh, hash).value());
-        case AddressKind::p2wpkh:
+        case AddressKind::P2wpkh:
             return std::optional(Destination::make(Destination::p2wpkh, hash).value());
-        case AddressKind::p2sh_p2wpkh:
+        case AddressKind::P2shP2wpkh:
             return std::optional(
                 Destination::make(Destination::p2sh, kesto::hash160(kesto::p2wpkh_script(hash)))
                     .value());
-        case AddressKind::p2tr: {
+<<<<<<< HEAD
+        case AddressKind::P2tr: {
             // The internal key is X(k*G), the compressed key without its parity byte.
             sweep::XOnlyKey internal;
             std::copy(public_key.begin() + 1, public_key.end(), internal.begin());
             const auto output = sweep::taproot_output_key(internal);
+=======
+        case AddressKind::P2tr: {
+            const auto output = sweep::taproot_output_key(sweep::internal_key(key.key.secret()));
+>>>>>>> core-requests
             if (!output) return output.failure();
             return std::optional(Destination::make(Destination::p2tr, *output).value());
         }

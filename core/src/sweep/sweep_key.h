@@ -10,20 +10,14 @@
 #include "crypto/hash.h"
 #include "lib/destination.h"
 #include "lib/key.h"
+#include "script/address_kind.h"
 #include "util/result.h"
 
 namespace dwc {
 
-// The ways a sweep key can own a coin, numbered as answers and wallet-file sessions number
-// them.
-enum class AddressKind : std::uint8_t {
-    p2pkh = 0,
-    p2sh_p2wpkh = 1,
-    p2wpkh = 2,
-    p2tr = 3,
-};
-inline constexpr AddressKind all_address_kinds[] = {AddressKind::p2pkh, AddressKind::p2sh_p2wpkh,
-                                                    AddressKind::p2wpkh, AddressKind::p2tr};
+using kesto::AddressKind;
+inline constexpr AddressKind all_address_kinds[] = {AddressKind::P2pkh, AddressKind::P2shP2wpkh,
+                                                    AddressKind::P2wpkh, AddressKind::P2tr};
 
 // "p2pkh", "p2shP2wpkh", "p2wpkh" or "p2tr".
 std::string_view address_kind_text(AddressKind kind);

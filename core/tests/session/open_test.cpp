@@ -147,8 +147,8 @@ TEST_F(OpenTest, AddressesAndKeyRefsFollowTheKeyTable) {
     ASSERT_TRUE(opened.ok());
     ASSERT_EQ(opened->addresses.size(), 5u);
     EXPECT_EQ(opened->key_count, 5u);
-    const AddressKind kinds[] = {AddressKind::p2pkh, AddressKind::p2wpkh, AddressKind::p2pkh,
-                                 AddressKind::p2tr, AddressKind::p2sh_p2wpkh};
+    const AddressKind kinds[] = {AddressKind::P2pkh, AddressKind::P2wpkh, AddressKind::P2pkh,
+                                 AddressKind::P2tr, AddressKind::P2shP2wpkh};
     for (std::size_t i = 0; i < 5; ++i) {
         const SessionAddress& a = opened->addresses[i];
         EXPECT_EQ(a.key_ref, i);
@@ -185,17 +185,17 @@ TEST_F(OpenTest, UnreproducedAddressesAreSkippedAndDuplicateScriptsDropped) {
         return (*d)->address(litecoin_main_versions());
     };
     const std::vector<SkippedEntry> skipped = {
-        {own(1, true, AddressKind::p2pkh), "its address could not be reproduced"},
-        {own(2, true, AddressKind::p2wpkh), "its address could not be reproduced"},
+        {own(1, true, AddressKind::P2pkh), "its address could not be reproduced"},
+        {own(2, true, AddressKind::P2wpkh), "its address could not be reproduced"},
         {"bc1qreaders",
          "its address could not be reproduced"},  // no such address of an uncompressed key
     };
     EXPECT_EQ(opened->skipped, skipped);
     std::vector<std::string> addresses;
     for (const auto& a : opened->addresses) addresses.push_back(a.address);
-    const std::vector<std::string> expected = {own(1, true, AddressKind::p2wpkh),
-                                               own(2, true, AddressKind::p2pkh),
-                                               own(3, false, AddressKind::p2pkh)};
+    const std::vector<std::string> expected = {own(1, true, AddressKind::P2wpkh),
+                                               own(2, true, AddressKind::P2pkh),
+                                               own(3, false, AddressKind::P2pkh)};
     EXPECT_EQ(addresses, expected) << "the second p2wpkh of key 1 is dropped without a trace";
     EXPECT_EQ(opened->key_count, 3u);
 }

@@ -46,7 +46,8 @@ protected:
         funding.inputs.push_back(in);
         for (const auto& a : opened->addresses) funding.outputs.push_back({100'000 * (a.key_ref + 1), a.script});
         funding.outputs.push_back({50'000, opened->addresses[0].script});
-        auto taproot = SweepKey{*Key::from_bytes(secret_of(1)), true}.destination(AddressKind::p2tr);
+        auto taproot =
+            SweepKey{*Key::from_bytes(secret_of(1)), true}.destination(AddressKind::P2tr);
         funding.outputs.push_back({70'000, (*taproot)->pk_script()});
         const Bytes raw = encode_tx(funding);
         txid = *dwc::txid(raw);
@@ -69,8 +70,10 @@ protected:
 TEST_F(SessionSweepTest, PlansEveryKindWithKeyIndexesOfDistinctKeyRefs) {
     auto sweep = plan({{txid, 2, 2}, {txid, 0, 0}, {txid, 3, 0}, {txid, 1, 1}});
     ASSERT_TRUE(sweep.ok()) << sweep.error();
-    const std::vector<InputKey> keys = {{0, AddressKind::p2pkh}, {1, AddressKind::p2pkh},
-                                        {1, AddressKind::p2pkh}, {2, AddressKind::p2wpkh}};
+    const std::vector<InputKey> keys = {{0, AddressKind::P2pkh},
+                                        {1, AddressKind::P2pkh},
+                                        {1, AddressKind::P2pkh},
+                                        {2, AddressKind::P2wpkh}};
     EXPECT_EQ(sweep->plan.input_keys, keys);
     EXPECT_EQ(sweep->plan.total_in, 300'000u + 100'000 + 50'000 + 200'000);
     EXPECT_FALSE(sweep->signed_tx);

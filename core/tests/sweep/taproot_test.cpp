@@ -213,7 +213,7 @@ TEST(SweepKeyAddresses, KindsOfCompressedAndUncompressedKeys) {
     // The compressed key's P2WPKH script is not the uncompressed key's.
     EXPECT_EQ(one.spend_of(four.p2wpkh->pk_script()), std::nullopt);
     EXPECT_EQ(one.spend_of(four.p2pkh.pk_script()), std::nullopt);
-    EXPECT_EQ(one.spend_of(one.p2pkh.pk_script()), AddressKind::p2pkh);
+    EXPECT_EQ(one.spend_of(one.p2pkh.pk_script()), AddressKind::P2pkh);
     for (const auto& [kind, destination] : four.all())
         EXPECT_EQ(four.spend_of(destination.pk_script()), kind) << address_kind_text(kind);
     auto longer = four.p2wpkh->pk_script();

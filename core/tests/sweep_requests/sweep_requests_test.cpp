@@ -68,9 +68,9 @@ TEST(AddressesForKey, RefusesKeysThatAreNotHexKeys) {
 class SweepRequests : public ::testing::Test {
   protected:
     SweepRequests() {
-        const std::string a = funding.fund({TxOut{300'000, script_of(first, AddressKind::p2tr)},
-                                            TxOut{200'000, script_of(second, AddressKind::p2pkh)}});
-        const std::string b = funding.fund(script_of(first, AddressKind::p2sh_p2wpkh), 100'000);
+        const std::string a = funding.fund({TxOut{300'000, script_of(first, AddressKind::P2tr)},
+                                            TxOut{200'000, script_of(second, AddressKind::P2pkh)}});
+        const std::string b = funding.fund(script_of(first, AddressKind::P2shP2wpkh), 100'000);
         inputs = {{{"txid", b}, {"vout", 0}, {"keyIndex", 0}},
                   {{"txid", a}, {"vout", 1}, {"keyIndex", 1}},
                   {{"txid", a}, {"vout", 0}, {"keyIndex", 0}}};

@@ -10,17 +10,13 @@
 #include "descriptor/convert.h"
 #include "keys/secret.h"
 #include "records/wallet_file.h"
+#include "script/address_kind.h"
 #include "secret/secure_bytes.h"
 #include "summary/summary.h"
 
 namespace walletdat {
 
-enum class AddressKind : std::uint8_t {
-    P2pkh = 0,
-    P2shP2wpkh = 1,
-    P2wpkh = 2,
-    P2tr = 3,
-};
+using kesto::AddressKind;
 
 // One key whose coins a sweep can collect, in one address kind.  Its secret is wiped when
 // it goes away.
