@@ -31,7 +31,8 @@ void put32(Page& p, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-Page page_header(std::uint32_t number, std::uint16_t entries, std::uint8_t level, std::uint8_t type) {
+Page page_header(std::uint32_t number, std::uint16_t entries, std::uint8_t level,
+                 std::uint8_t type) {
     Page p(page_size, 0);
     put32(p, 4, 1);  // log sequence number file 0, offset 1: closed cleanly
     put32(p, 8, number);
@@ -65,14 +66,17 @@ Page leaf(std::uint32_t number, const std::vector<std::vector<std::uint8_t>>& it
         put16(p, 26 + 2 * i, static_cast<std::uint16_t>(end));
         put16(p, end, static_cast<std::uint16_t>(items[i].size()));
         p[end + 2] = 1;
-        std::copy(items[i].begin(), items[i].end(), p.begin() + static_cast<std::ptrdiff_t>(end + 3));
+        std::copy(items[i].begin(), items[i].end(),
+                  p.begin() + static_cast<std::ptrdiff_t>(end + 3));
     }
     return p;
 }
 
 std::vector<std::uint8_t> record_key(std::uint32_t n) {
     std::vector<std::uint8_t> key = {2, 't', 'x'};
-    for (int i = 0; i < 32; ++i) key.push_back(static_cast<std::uint8_t>((n * 2654435761u) >> (i % 4 * 8)) ^ static_cast<std::uint8_t>(i));
+    for (int i = 0; i < 32; ++i)
+        key.push_back(static_cast<std::uint8_t>((n * 2654435761u) >> (i % 4 * 8)) ^
+                      static_cast<std::uint8_t>(i));
     return key;
 }
 
@@ -81,7 +85,9 @@ std::vector<std::uint8_t> record_key(std::uint32_t n) {
 std::string write_wallet(const std::filesystem::path& folder) {
     std::string path = (folder / "wallet.dat").string();
     std::ofstream out(path, std::ios::binary);
-    auto write = [&](const Page& p) { out.write(reinterpret_cast<const char*>(p.data()), page_size); };
+    auto write = [&](const Page& p) {
+        out.write(reinterpret_cast<const char*>(p.data()), page_size);
+    };
 
     const std::uint32_t leaves = static_cast<std::uint32_t>(target_size / page_size) - 100;
     const std::uint32_t fanout = 250;
@@ -100,7 +106,8 @@ std::string write_wallet(const std::filesystem::path& folder) {
         for (std::size_t k = 0; k < value.size(); ++k) value[k] = static_cast<std::uint8_t>(i + k);
         write(leaf(first_leaf + i, {record_key(2 * i), value, record_key(2 * i + 1), value}));
     }
-    auto internal = [&](std::uint32_t number, std::uint32_t first_child, std::uint32_t count, std::uint8_t level) {
+    auto internal = [&](std::uint32_t number, std::uint32_t first_child, std::uint32_t count,
+                        std::uint8_t level) {
         Page p = page_header(number, static_cast<std::uint16_t>(count), level, 3);
         std::size_t end = page_size;
         for (std::uint32_t i = 0; i < count; ++i) {
@@ -112,7 +119,8 @@ std::string write_wallet(const std::filesystem::path& folder) {
         return p;
     };
     for (std::uint32_t i = 0; i < internals; ++i) {
-        write(internal(first_internal + i, first_leaf + i * fanout, std::min(fanout, leaves - i * fanout), 2));
+        write(internal(first_internal + i, first_leaf + i * fanout,
+                       std::min(fanout, leaves - i * fanout), 2));
     }
     write(internal(root, first_internal, internals, 3));
     if (!out) throw std::runtime_error("could not write the benchmark wallet");
@@ -121,7 +129,8 @@ std::string write_wallet(const std::filesystem::path& folder) {
 
 struct Wallet {
     Wallet() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "walletdat-bench-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "walletdat-bench-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         folder = pattern;
         path = write_wallet(folder);
@@ -149,7 +158,8 @@ std::uint64_t resident_kilobytes(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) return std::strtoull(line.c_str() + std::char_traits<char>::length(field), nullptr, 10);
+        if (line.rfind(field, 0) == 0)
+            return std::strtoull(line.c_str() + std::char_traits<char>::length(field), nullptr, 10);
     }
     return 0;
 }
@@ -189,7 +199,8 @@ void LoadWallet(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * w.size));
     state.counters["file_MB"] = static_cast<double>(w.size) / (1 << 20);
     state.counters["peak_MB"] = static_cast<double>(peak_above_start) / (1 << 20);
-    state.counters["peak_per_file"] = static_cast<double>(peak_above_start) / static_cast<double>(w.size);
+    state.counters["peak_per_file"] =
+        static_cast<double>(peak_above_start) / static_cast<double>(w.size);
 }
 
 BENCHMARK(ReadFileOnce)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -11,21 +11,21 @@ namespace kesto {
 // (APIError, CoreError, UnitError, VaultError, AddressBookError, DecodingError) derive from it
 // and are thrown; screens show `message()` unchanged.
 class UserError : public std::exception {
-public:
+  public:
     explicit UserError(QString message)
         : message_(std::move(message)), what_(message_.toStdString()) {}
 
     const QString& message() const noexcept { return message_; }
     const char* what() const noexcept override { return what_.c_str(); }
 
-private:
+  private:
     QString message_;
     std::string what_;
 };
 
 // An answer that doesn't decode into its record: the message names the key at fault.
 class DecodingError : public UserError {
-public:
+  public:
     using UserError::UserError;
 };
 

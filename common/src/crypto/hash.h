@@ -28,7 +28,7 @@ SecretArray<64> hmac_sha512(ByteView key, ByteView data);
 
 // Incremental SHA-256 for preimages written piece by piece.
 class Sha256 {
-public:
+  public:
     Sha256();
     ~Sha256();
     Sha256(const Sha256&) = delete;
@@ -38,7 +38,7 @@ public:
     // Returns the digest and starts over with an empty message.
     Hash256 finish();
 
-private:
+  private:
     void* context_;
 };
 

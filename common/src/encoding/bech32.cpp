@@ -45,7 +45,8 @@ std::optional<std::vector<std::uint8_t>> convert_bits(std::span<const std::uint8
         }
     }
     if (pad) {
-        if (bits > 0) out.push_back(static_cast<std::uint8_t>((accumulator << (to - bits)) & max_value));
+        if (bits > 0)
+            out.push_back(static_cast<std::uint8_t>((accumulator << (to - bits)) & max_value));
     } else if (bits >= from || ((accumulator << (to - bits)) & max_value) != 0) {
         return std::nullopt;
     }

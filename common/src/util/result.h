@@ -13,7 +13,7 @@ template <typename E>
 struct Failure {
     E error;
 };
-Failure(const char*) -> Failure<std::string>;
+Failure(const char*)->Failure<std::string>;
 template <typename E>
 Failure(E) -> Failure<E>;
 
@@ -21,11 +21,11 @@ Failure(E) -> Failure<E>;
 // libraries; nothing is thrown.
 template <typename T, typename E = std::string>
 class [[nodiscard]] Result {
-public:
+  public:
     Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
     template <typename F>
-        requires std::constructible_from<E, F>
-    Result(Failure<F> failure) : state_(std::in_place_index<1>, std::move(failure.error)) {}
+    requires std::constructible_from<E, F> Result(Failure<F> failure)
+        : state_(std::in_place_index<1>, std::move(failure.error)) {}
 
     bool ok() const noexcept { return state_.index() == 0; }
     explicit operator bool() const noexcept { return ok(); }
@@ -46,7 +46,7 @@ public:
     Failure<E> failure() const& { return {error()}; }
     Failure<E> failure() && { return {std::move(std::get<1>(state_))}; }
 
-private:
+  private:
     T& checked_value() {
         assert(ok());
         return std::get<0>(state_);
@@ -56,11 +56,11 @@ private:
 
 template <typename E>
 class [[nodiscard]] Result<void, E> {
-public:
+  public:
     Result() = default;
     template <typename F>
-        requires std::constructible_from<E, F>
-    Result(Failure<F> failure) : error_(std::move(failure.error)) {}
+    requires std::constructible_from<E, F> Result(Failure<F> failure)
+        : error_(std::move(failure.error)) {}
 
     bool ok() const noexcept { return !error_.has_value(); }
     explicit operator bool() const noexcept { return ok(); }
@@ -71,7 +71,7 @@ public:
     Failure<E> failure() const& { return {error()}; }
     Failure<E> failure() && { return {std::move(*error_)}; }
 
-private:
+  private:
     std::optional<E> error_;
 };
 

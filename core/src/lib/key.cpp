@@ -1,7 +1,7 @@
 #include "lib/key.h"
 
-#include <cstdlib>
 #include <secp256k1.h>
+#include <cstdlib>
 
 #include "crypto/hash.h"
 #include "crypto/random.h"

@@ -16,7 +16,7 @@ namespace dwc {
 // A secp256k1 secret scalar k with 1 <= k < n, big-endian.  Its bytes are zeroed when the
 // key (or any copy of it) goes away.
 class Key {
-public:
+  public:
     // Returns: the key holding a copy of the bytes; "a private key is 32 bytes" or
     //          "not a valid private key" (0, or not below the group order).
     static kesto::Result<Key> from_bytes(std::span<const std::uint8_t> bytes);
@@ -45,7 +45,7 @@ public:
 
     friend bool operator==(const Key&, const Key&) = default;
 
-private:
+  private:
     explicit Key(std::span<const std::uint8_t, 32> bytes) noexcept : secret_(bytes) {}
 
     kesto::SecretArray<32> secret_;

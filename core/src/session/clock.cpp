@@ -8,7 +8,7 @@ namespace dwc::session {
 namespace {
 
 class BootClock final : public SessionClock {
-public:
+  public:
     Instant now() override {
         timespec ts{};
         // Cannot fail for a clock id the kernel has had since 2.6.39; a clock we cannot read

@@ -7,7 +7,7 @@ namespace dwc::session {
 // The time that sessions age by, and the sleep of the expiry thread.  Injected so that tests
 // control both without waiting.
 class SessionClock {
-public:
+  public:
     // Nanoseconds since an arbitrary fixed point; never goes backwards on a real clock.
     using Instant = std::chrono::nanoseconds;
 

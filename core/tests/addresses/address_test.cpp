@@ -42,7 +42,8 @@ std::string segwit_with_constant(const std::string& hrp, std::uint8_t version,
     const std::uint32_t checksum = kesto::bech32::polymod(checked) ^ constant;
     std::string out = hrp + "1";
     for (const auto value : data) out.push_back(kesto::bech32::charset[value]);
-    for (int i = 0; i < 6; ++i) out.push_back(kesto::bech32::charset[(checksum >> (5 * (5 - i))) & 0x1f]);
+    for (int i = 0; i < 6; ++i)
+        out.push_back(kesto::bech32::charset[(checksum >> (5 * (5 - i))) & 0x1f]);
     return out;
 }
 
@@ -79,7 +80,8 @@ TEST(DecodeAddress, ReadsEveryKindWithItsScript) {
         {p2wsh, 3, "0020e95a4b7e4b467a4bece4419548614a0bdc2471a1cd6ee2b48ce89e4cc654b378"},
         {p2tr, 4, "51200f14863d7c9720f4eb2840edec837d4be9af1b42c8ea9c72e2a8bc258805e149"},
         {" \t" + p2wpkh + "\r\n", 2, "0014bb6ec1bb3a1a01381d2251d79cbee1b8e86f73ee"},
-        {"\u3000\u00a0" + p2pkh + "\u2028\u0085", 0, "76a914558dbca7118cd5894502767c7b2ffc21a22f54db88ac"},
+        {"\u3000\u00a0" + p2pkh + "\u2028\u0085", 0,
+         "76a914558dbca7118cd5894502767c7b2ffc21a22f54db88ac"},
     };
     for (const Case& c : cases) {
         const auto decoded = decode_address(c.text, main_net);
@@ -99,7 +101,8 @@ TEST(DecodeAddress, RefusesMwebBeforeAnythingElse) {
         {"mweb1", mweb},
     });
     // Without the separator, or with other letters before it, the text is read on.
-    expect_refusals({{"ltcmweb", "invalid character \"l\""}, {"mwebx1qqqqqqqq", "address is for a different network"}});
+    expect_refusals({{"ltcmweb", "invalid character \"l\""},
+                     {"mwebx1qqqqqqqq", "address is for a different network"}});
 }
 
 TEST(DecodeAddress, RefusesInTheOrderOfItsRules) {
@@ -122,7 +125,9 @@ TEST(DecodeAddress, RefusesInTheOrderOfItsRules) {
         {"ltc1qhdhvrwe6rgqns8fz28 tee0hphr5x7ulw5exv4w", "invalid character in address"},
         {"ltc1qhdhvrwe6rgqns8fz28\ttee0hphr5x7ulw5exv4w", "invalid character in address"},
         // The old P2SH form, and other networks.
-        {bitcoin_p2sh, "this is the old 3... form of a P2SH address, which is also a Bitcoin address; use the M... form"},
+        {bitcoin_p2sh,
+         "this is the old 3... form of a P2SH address, which is also a Bitcoin address; use the "
+         "M... form"},
         {bitcoin_p2pkh, "address is for a different network"},
         {bitcoin_p2wpkh, "address is for a different network"},
         {upper(bitcoin_p2wpkh), "address is for a different network"},
@@ -133,15 +138,19 @@ TEST(DecodeAddress, RefusesInTheOrderOfItsRules) {
         {typo_base58, "checksum mismatch: check for a typo"},
         {segwit_with_constant("ltc", 0, hash20, kesto::bech32::bech32m_constant),
          "checksum mismatch: check for a typo"},
-        {segwit_with_constant("ltc", 1, std::vector<std::uint8_t>(32, 1), kesto::bech32::bech32_constant),
+        {segwit_with_constant("ltc", 1, std::vector<std::uint8_t>(32, 1),
+                              kesto::bech32::bech32_constant),
          "checksum mismatch: check for a typo"},
         // Witness versions and lengths the wallet does not pay to.
         {"ltc1zjwls6j8c4u", "unsupported SegWit address"},
-        {kesto::bech32::segwit_encode("ltc", 0, std::vector<std::uint8_t>(25, 0)), "unsupported SegWit address"},
+        {kesto::bech32::segwit_encode("ltc", 0, std::vector<std::uint8_t>(25, 0)),
+         "unsupported SegWit address"},
         {kesto::bech32::segwit_encode("ltc", 1, hash20), "unsupported SegWit address"},
         {kesto::bech32::segwit_encode("ltc", 16, hash20), "unsupported SegWit address"},
-        {kesto::bech32::segwit_encode("ltc", 0, std::vector<std::uint8_t>(1, 0)), "not a valid address"},
-        {kesto::bech32::segwit_encode("ltc", 2, std::vector<std::uint8_t>(41, 0)), "not a valid address"},
+        {kesto::bech32::segwit_encode("ltc", 0, std::vector<std::uint8_t>(1, 0)),
+         "not a valid address"},
+        {kesto::bech32::segwit_encode("ltc", 2, std::vector<std::uint8_t>(41, 0)),
+         "not a valid address"},
         // Base58Check payloads other than 20 bytes.
         {base58check(0x30, 19), "not an address"},
         {base58check(0x30, 21), "not an address"},
@@ -162,7 +171,9 @@ TEST(DecodeAddress, UsesTheNetworkOfItsVersions) {
     const Versions test_net = litecoin_test_versions();
     expect_refusals(
         {
-            {bitcoin_p2sh, "this is the old 3... form of a P2SH address, which is also a Bitcoin address; use the M... form"},
+            {bitcoin_p2sh,
+             "this is the old 3... form of a P2SH address, which is also a Bitcoin address; use "
+             "the M... form"},
             {p2wpkh, "address is for a different network"},
             {p2pkh, "address is for a different network"},
         },
@@ -193,7 +204,8 @@ TEST(DecodeAddress, JudgesNonAsciiTextByCharacters) {
         // A zero-width space is no white space.
         {"\u200b" + p2wpkh, "not base58"},
     });
-    EXPECT_EQ(segwit_decode("LTC1QÉ" + std::string(10, 'Q'), "ltc").error(), "invalid character in address");
+    EXPECT_EQ(segwit_decode("LTC1QÉ" + std::string(10, 'Q'), "ltc").error(),
+              "invalid character in address");
     EXPECT_EQ(segwit_decode("LTC1Qé" + std::string(10, 'Q'), "ltc").error(), "mixed-case address");
 }
 
@@ -210,19 +222,25 @@ TEST(CheckAddressCase, HoldsUnlessCasesMix) {
 
 TEST(Destination, MakesOnlyKindsWithTheirProgramLengths) {
     EXPECT_EQ(Destination::make(5, std::vector<std::uint8_t>(20)).error(), "unknown address kind");
-    EXPECT_EQ(Destination::make(255, std::vector<std::uint8_t>(32)).error(), "unknown address kind");
-    EXPECT_EQ(Destination::make(0, std::vector<std::uint8_t>(32)).error(), "wrong program length for the address kind");
-    EXPECT_EQ(Destination::make(2, std::vector<std::uint8_t>(21)).error(), "wrong program length for the address kind");
-    EXPECT_EQ(Destination::make(4, std::vector<std::uint8_t>(20)).error(), "wrong program length for the address kind");
+    EXPECT_EQ(Destination::make(255, std::vector<std::uint8_t>(32)).error(),
+              "unknown address kind");
+    EXPECT_EQ(Destination::make(0, std::vector<std::uint8_t>(32)).error(),
+              "wrong program length for the address kind");
+    EXPECT_EQ(Destination::make(2, std::vector<std::uint8_t>(21)).error(),
+              "wrong program length for the address kind");
+    EXPECT_EQ(Destination::make(4, std::vector<std::uint8_t>(20)).error(),
+              "wrong program length for the address kind");
     EXPECT_EQ(Destination::make(3, {}).error(), "wrong program length for the address kind");
 }
 
 TEST(Destination, AddressTextDecodesBackForEveryKind) {
     for (std::uint8_t kind = 0; kind <= 4; ++kind) {
         std::vector<std::uint8_t> program(kind <= 2 ? 20 : 32);
-        for (std::size_t i = 0; i < program.size(); ++i) program[i] = static_cast<std::uint8_t>(kind * 40 + i);
+        for (std::size_t i = 0; i < program.size(); ++i)
+            program[i] = static_cast<std::uint8_t>(kind * 40 + i);
         const Destination destination = Destination::make(kind, program).value();
-        for (const Versions& versions : {litecoin_main_versions(), litecoin_test_versions(), litecoin_regtest_versions()}) {
+        for (const Versions& versions :
+             {litecoin_main_versions(), litecoin_test_versions(), litecoin_regtest_versions()}) {
             const std::string text = destination.address(versions);
             const auto back = decode_address(text, versions);
             ASSERT_TRUE(back) << text << ": " << back.error();
@@ -240,7 +258,8 @@ TEST(Base58CheckDecode, GivesVersionAndPayload) {
     EXPECT_EQ(decoded.version, 0x30);
     EXPECT_EQ(kesto::hex_encode(decoded.payload), "558dbca7118cd5894502767c7b2ffc21a22f54db");
     // Version and checksum alone: an empty payload.
-    const auto bare = base58check_decode(kesto::base58check_encode(std::vector<std::uint8_t>{7})).value();
+    const auto bare =
+        base58check_decode(kesto::base58check_encode(std::vector<std::uint8_t>{7})).value();
     EXPECT_EQ(bare.version, 7);
     EXPECT_TRUE(bare.payload.empty());
     EXPECT_EQ(base58check_decode("111").error(), "too short");
@@ -252,7 +271,8 @@ TEST(Base58CheckDecode, GivesVersionAndPayload) {
 TEST(SegwitDecode, GivesVersionAndProgram) {
     const auto decoded = segwit_decode(p2tr, "ltc").value();
     EXPECT_EQ(decoded.version, 1);
-    EXPECT_EQ(kesto::hex_encode(decoded.program), "0f14863d7c9720f4eb2840edec837d4be9af1b42c8ea9c72e2a8bc258805e149");
+    EXPECT_EQ(kesto::hex_encode(decoded.program),
+              "0f14863d7c9720f4eb2840edec837d4be9af1b42c8ea9c72e2a8bc258805e149");
     EXPECT_EQ(segwit_decode(p2tr, "tltc").error(), "address is for a different network");
     EXPECT_EQ(segwit_decode("qqqqqqqq", "ltc").error(), "not a valid address");
     EXPECT_EQ(segwit_decode("1qqqqqqq", "").error(), "not a valid address");

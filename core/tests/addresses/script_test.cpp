@@ -9,7 +9,9 @@
 namespace dwc {
 namespace {
 
-std::vector<std::uint8_t> bytes_of(const std::string& hex) { return *kesto::hex_decode(hex); }
+std::vector<std::uint8_t> bytes_of(const std::string& hex) {
+    return *kesto::hex_decode(hex);
+}
 
 const std::string h20 = "751e76e8199196d454941c45d1b3a323f1433bd6";
 const std::string h32 = "1863143c14c5166804bd19203356da136c985678cd4d27a1b8c6329604903262";
@@ -75,7 +77,9 @@ TEST(ClassifyScript, TellsAddressesDataAndWithdrawalInstructions) {
         {"6a4c19" + xjqt + "00" + h20, Case::other, "", -1, ""},
         {"6a1c" + xjqt + "02" + h20, Case::other, "", -1, ""},
         {"6a1a" + xjqt + "02" + h20, Case::other, "", -1, ""},
-        {"6a0101" "0102", Case::other, "", -1, ""},
+        {"6a0101"
+         "0102",
+         Case::other, "", -1, ""},
         {"6a", Case::other, "", -1, ""},
         {"", Case::other, "", -1, ""},
         {"51", Case::other, "", -1, ""},
@@ -98,7 +102,8 @@ TEST(ClassifyScript, TellsAddressesDataAndWithdrawalInstructions) {
                 } else {
                     ASSERT_TRUE(data->withdrawal_to) << c.script;
                     EXPECT_EQ(data->withdrawal_to->kind(), c.withdrawal_kind);
-                    EXPECT_EQ(kesto::hex_encode(data->withdrawal_to->program()), c.withdrawal_program);
+                    EXPECT_EQ(kesto::hex_encode(data->withdrawal_to->program()),
+                              c.withdrawal_program);
                 }
                 break;
             }

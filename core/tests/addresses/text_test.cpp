@@ -10,8 +10,8 @@ namespace {
 
 TEST(TrimWhiteSpace, RemovesEveryWhiteSpaceCharacterAtBothEnds) {
     const std::vector<std::string> white_space = {
-        "\t", "\n", "\v", "\f", "\r", " ", "\u0085", "\u00a0", "\u1680", "\u2000", "\u2005",
-        "\u200a", "\u2028", "\u2029", "\u202f", "\u205f", "\u3000",
+        "\t",     "\n",     "\v",     "\f",     "\r",     " ",      "\u0085", "\u00a0", "\u1680",
+        "\u2000", "\u2005", "\u200a", "\u2028", "\u2029", "\u202f", "\u205f", "\u3000",
     };
     for (const std::string& space : white_space) {
         EXPECT_EQ(trim_white_space(space + "a b" + space + space), "a b") << space;
@@ -27,11 +27,11 @@ TEST(TrimWhiteSpace, KeepsEverythingElse) {
     const std::vector<Case> cases = {
         {"", ""},
         {"abc", "abc"},
-        {"\u200babc\u200b", "\u200babc\u200b"},   // zero-width space is no white space
-        {"\ufeffabc", "\ufeffabc"},               // nor is the byte-order mark
-        {"\u180eabc", "\u180eabc"},               // nor the Mongolian vowel separator
+        {"\u200babc\u200b", "\u200babc\u200b"},  // zero-width space is no white space
+        {"\ufeffabc", "\ufeffabc"},              // nor is the byte-order mark
+        {"\u180eabc", "\u180eabc"},              // nor the Mongolian vowel separator
         {"é ", "é"},
-        {" \xa0", "\xa0"},                         // a stray continuation byte, not U+00A0
+        {" \xa0", "\xa0"},  // a stray continuation byte, not U+00A0
         {"\xc2", "\xc2"},
         {"a\xc2\x85", "a"},
         {"\xe3\x80\x80\x80", "\x80"},  // U+3000, then a stray byte
@@ -45,7 +45,10 @@ TEST(CaseMapping, UsesTheUnicodeMappingsAndKeepsStrayBytes) {
     EXPECT_EQ(to_upper_case("ltc1q"), "LTC1Q");
     EXPECT_EQ(to_lower_case("ÉCOLE"), "école");
     EXPECT_EQ(to_upper_case("straße"), "STRASSE");
-    EXPECT_EQ(to_lower_case("A\xff" "B"), "a\xff" "b");
+    EXPECT_EQ(to_lower_case("A\xff"
+                            "B"),
+              "a\xff"
+              "b");
     EXPECT_EQ(count_code_points("aé€😀"), 4u);
     EXPECT_EQ(count_code_points("a\xff"), 2u);
 }

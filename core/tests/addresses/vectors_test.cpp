@@ -90,7 +90,8 @@ TEST(AddressVectors, InvalidAddressesAreRefusedOnEveryChain) {
         for (const auto& entry : read_data(file)) {
             const std::string text = entry[0];
             for (const auto& [chain, versions] : chains)
-                EXPECT_FALSE(decode_address(text, versions)) << file << " " << chain << ": " << text;
+                EXPECT_FALSE(decode_address(text, versions))
+                    << file << " " << chain << ": " << text;
         }
     }
 }
@@ -102,7 +103,9 @@ std::pair<unsigned, std::string> witness_of(const std::string& script_hex) {
     return {version, kesto::hex_encode(std::span(script).subspan(2))};
 }
 
-std::string hrp_of(const std::string& address) { return lower(address.substr(0, address.rfind('1'))); }
+std::string hrp_of(const std::string& address) {
+    return lower(address.substr(0, address.rfind('1')));
+}
 
 TEST(SegwitVectors, Bip350ValidAddressesDecodeToTheirPrograms) {
     const auto vectors = read_data("bip350_vectors.json");
@@ -135,16 +138,23 @@ TEST(SegwitVectors, Bip173ValidAddressesNeedBech32mFromVersionOne) {
 TEST(SegwitVectors, InvalidAddressesMeetTheirRefusals) {
     // Each listed reason, as the wallet words it for an address of the bc or tb network.
     const std::map<std::string, std::string> expected = {
-        {"tc1p0xlxvlhemja6c4dqv22uapctqupfhlxm9h8z3k2e72q4k9hcz7vq5zuyut", "address is for a different network"},
-        {"bc1p0xlxvlhemja6c4dqv22uapctqupfhlxm9h8z3k2e72q4k9hcz7vqh2y7hd", "checksum mismatch: check for a typo"},
-        {"tb1z0xlxvlhemja6c4dqv22uapctqupfhlxm9h8z3k2e72q4k9hcz7vqglt7rf", "checksum mismatch: check for a typo"},
-        {"BC1S0XLXVLHEMJA6C4DQV22UAPCTQUPFHLXM9H8Z3K2E72Q4K9HCZ7VQ54WELL", "checksum mismatch: check for a typo"},
+        {"tc1p0xlxvlhemja6c4dqv22uapctqupfhlxm9h8z3k2e72q4k9hcz7vq5zuyut",
+         "address is for a different network"},
+        {"bc1p0xlxvlhemja6c4dqv22uapctqupfhlxm9h8z3k2e72q4k9hcz7vqh2y7hd",
+         "checksum mismatch: check for a typo"},
+        {"tb1z0xlxvlhemja6c4dqv22uapctqupfhlxm9h8z3k2e72q4k9hcz7vqglt7rf",
+         "checksum mismatch: check for a typo"},
+        {"BC1S0XLXVLHEMJA6C4DQV22UAPCTQUPFHLXM9H8Z3K2E72Q4K9HCZ7VQ54WELL",
+         "checksum mismatch: check for a typo"},
         {"bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kemeawh", "checksum mismatch: check for a typo"},
-        {"tb1q0xlxvlhemja6c4dqv22uapctqupfhlxm9h8z3k2e72q4k9hcz7vq24jc47", "checksum mismatch: check for a typo"},
-        {"bc1p38j9r5y49hruaue7wxjce0updqjuyyx0kh56v8s25huc6995vvpql3jow4", "invalid character in address"},
+        {"tb1q0xlxvlhemja6c4dqv22uapctqupfhlxm9h8z3k2e72q4k9hcz7vq24jc47",
+         "checksum mismatch: check for a typo"},
+        {"bc1p38j9r5y49hruaue7wxjce0updqjuyyx0kh56v8s25huc6995vvpql3jow4",
+         "invalid character in address"},
         {"BC130XLXVLHEMJA6C4DQV22UAPCTQUPFHLXM9H8Z3K2E72Q4K9HCZ7VQ7ZWS8R", "not a valid address"},
         {"bc1pw5dgrnzv", "not a valid address"},
-        {"bc1p0xlxvlhemja6c4dqv22uapctqupfhlxm9h8z3k2e72q4k9hcz7v8n0nx0muaewav253zgeav", "not a valid address"},
+        {"bc1p0xlxvlhemja6c4dqv22uapctqupfhlxm9h8z3k2e72q4k9hcz7v8n0nx0muaewav253zgeav",
+         "not a valid address"},
         {"BC1QR508D6QEJXTDG4Y5R3ZARVARYV98GJ9P", "unsupported SegWit address"},
         {"tb1p0xlxvlhemja6c4dqv22uapctqupfhlxm9h8z3k2e72q4k9hcz7vq47Zagq", "mixed-case address"},
         {"bc1p0xlxvlhemja6c4dqv22uapctqupfhlxm9h8z3k2e72q4k9hcz7v07qwwzcrf", "invalid padding"},
@@ -154,7 +164,8 @@ TEST(SegwitVectors, InvalidAddressesMeetTheirRefusals) {
         {"bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t5", "checksum mismatch: check for a typo"},
         {"BC13W508D6QEJXTDG4Y5R3ZARVARY0C5XW7KN40WF2", "not a valid address"},
         {"bc1rw5uspcuh", "checksum mismatch: check for a typo"},
-        {"bc10w508d6qejxtdg4y5r3zarvary0c5xw7kw508d6qejxtdg4y5r3zarvary0c5xw7kw5rljs90", "checksum mismatch: check for a typo"},
+        {"bc10w508d6qejxtdg4y5r3zarvary0c5xw7kw508d6qejxtdg4y5r3zarvary0c5xw7kw5rljs90",
+         "checksum mismatch: check for a typo"},
         {"tb1qrp33g0q5c5txsp9arysrx4k6zdkfs4nce4xj0gdcccefvpysxf3q0sL5k7", "mixed-case address"},
         {"bc1zw508d6qejxtdg4y5r3zarvaryvqyzf3du", "checksum mismatch: check for a typo"},
         {"tb1qrp33g0q5c5txsp9arysrx4k6zdkfs4nce4xj0gdcccefvpysxf3pjxtptv", "invalid padding"},

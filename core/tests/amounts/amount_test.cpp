@@ -96,7 +96,8 @@ TEST(FormatLtc, WritesGroupedLtcWithoutTrailingZeros) {
 }
 
 TEST(FormatLtc, ReadsBackBelowOneThousandLtc) {
-    for (const std::uint64_t litoshis : {0ull, 1ull, 5'460ull, 2'500'000ull, 99'999'999'999ull, 12'345'678'901ull}) {
+    for (const std::uint64_t litoshis :
+         {0ull, 1ull, 5'460ull, 2'500'000ull, 99'999'999'999ull, 12'345'678'901ull}) {
         EXPECT_EQ(parse_ltc(format_ltc(litoshis)).value(), litoshis);
     }
     EXPECT_EQ(parse_ltc(format_ltc(100'000'000'000)).error(), bad_form);
@@ -108,8 +109,13 @@ TEST(GroupThousands, SeparatesGroupsOfThreeFromTheRight) {
         std::string text;
     };
     const std::vector<Case> cases = {
-        {0, "0"}, {999, "999"}, {1'000, "1,000"}, {5'460, "5,460"}, {1'234'567, "1,234,567"},
-        {100'000, "100,000"}, {std::numeric_limits<std::uint64_t>::max(), "18,446,744,073,709,551,615"},
+        {0, "0"},
+        {999, "999"},
+        {1'000, "1,000"},
+        {5'460, "5,460"},
+        {1'234'567, "1,234,567"},
+        {100'000, "100,000"},
+        {std::numeric_limits<std::uint64_t>::max(), "18,446,744,073,709,551,615"},
     };
     for (const Case& c : cases) EXPECT_EQ(group_thousands(c.value), c.text) << c.value;
 }

@@ -16,7 +16,9 @@ using testing::FakeClock;
 using testing::FakeReader;
 
 std::atomic<int> launches{0};
-void count_launch(SessionStore&) { ++launches; }
+void count_launch(SessionStore&) {
+    ++launches;
+}
 
 TEST(SessionOpenConcurrency, ConcurrentFirstOpensStartOneExpiryThread) {
     FakeClock clock;

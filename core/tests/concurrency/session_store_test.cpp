@@ -17,7 +17,9 @@ using std::chrono::seconds;
 using testing::FakeClock;
 
 std::atomic<int> launches{0};
-void count_launch(SessionStore&) { launches.fetch_add(1); }
+void count_launch(SessionStore&) {
+    launches.fetch_add(1);
+}
 
 TEST(SessionStoreConcurrency, ConcurrentFirstStartsLaunchOnce) {
     FakeClock clock;

@@ -82,7 +82,8 @@ TEST(DepositAddress, IsThePayToWitnessScriptHashOfTheRedeemScript) {
     // The signers' order is part of the script.
     EXPECT_EQ(deposit_address(depositor, {2, {k2, k1, k3}}, litecoin_main_versions()).value(),
               "ltc1q2p7svv3p0vwkcu6nt2zatkadgrlfesggfu9znz8l2e3mlexc0m5q2yg4eq");
-    EXPECT_TRUE(deposit_address(depositor, {2, {k1, k2, k3}}, litecoin_test_versions())->starts_with("tltc1q"));
+    EXPECT_TRUE(deposit_address(depositor, {2, {k1, k2, k3}}, litecoin_test_versions())
+                    ->starts_with("tltc1q"));
     EXPECT_EQ(deposit_address(depositor, {1, {k1, "zz"}}, litecoin_main_versions()).error(),
               "signer key is not hex");
 }
@@ -92,7 +93,8 @@ TEST(PegOutData, NamesTheDestinationAndReadsBack) {
              {0, h20}, {1, h20}, {2, h20}, {3, h32}, {4, h32}}) {
         const Destination paid = destination(kind, program);
         const auto data = peg_out_data(paid);
-        EXPECT_EQ(kesto::hex_encode(data), "584a5154" + kesto::hex_encode(std::vector<std::uint8_t>{kind}) + program);
+        EXPECT_EQ(kesto::hex_encode(data),
+                  "584a5154" + kesto::hex_encode(std::vector<std::uint8_t>{kind}) + program);
         EXPECT_EQ(data.size(), kind <= 2 ? 25u : 37u);
 
         std::vector<std::uint8_t> script{0x6a, static_cast<std::uint8_t>(data.size())};

@@ -15,14 +15,21 @@ namespace {
 
 const std::string one = "0000000000000000000000000000000000000000000000000000000000000001";
 const std::string order_n = "fffffffffffffffffffffffffffffffebaaedce6af48a03bbfd25e8cd0364141";
-const std::string order_n_minus_1 = "fffffffffffffffffffffffffffffffebaaedce6af48a03bbfd25e8cd0364140";
+const std::string order_n_minus_1 =
+    "fffffffffffffffffffffffffffffffebaaedce6af48a03bbfd25e8cd0364140";
 const std::string zero(64, '0');
 
-std::vector<std::uint8_t> bytes_of(const std::string& hex) { return *kesto::hex_decode(hex); }
+std::vector<std::uint8_t> bytes_of(const std::string& hex) {
+    return *kesto::hex_decode(hex);
+}
 
-std::string hex_of(const Key& key) { return kesto::hex_encode(key.secret()); }
+std::string hex_of(const Key& key) {
+    return kesto::hex_encode(key.secret());
+}
 
-Key key_of(const std::string& hex) { return Key::from_bytes(bytes_of(hex)).value(); }
+Key key_of(const std::string& hex) {
+    return Key::from_bytes(bytes_of(hex)).value();
+}
 
 // Base58Check text of a version byte and a payload, for WIF forms the wallet never writes.
 std::string base58check(std::uint8_t version, const std::string& payload_hex) {
@@ -99,7 +106,8 @@ TEST(KeyParse, ReadsHexAndWifAsPasted) {
         {base58check(0xb0, order_n + "01"), "", "not a valid private key"},
         {"", "", "too short"},
         {" \n\t ", "", "too short"},
-        {"T5MZ5z9WqJxzVxYyVPecTJUSDkzDWrUYe1JuSX2AqJ9jKmLJrvTF", "", "checksum mismatch: check for a typo"},
+        {"T5MZ5z9WqJxzVxYyVPecTJUSDkzDWrUYe1JuSX2AqJ9jKmLJrvTF", "",
+         "checksum mismatch: check for a typo"},
         {"T5MZ5z9WqJxzVxYyVPecTJUSDkzDWrUYe1JuSX2AqJ9jKmLJrvTé", "", "not base58"},
         {"T5MZ5z9WqJxzVxYyVPecTJUSDkzDWrUYe1JuSX2AqJ9jKmLJrvT+", "", "invalid character \"+\""},
     };
@@ -133,10 +141,12 @@ TEST(KeyParse, ReadsTheWifVectorsOfLitecoinAndBitcoin) {
 }
 
 TEST(KeyWif, WritesTheCompressedFormThatParsesBack) {
-    EXPECT_EQ(key_of("44b78d45adc801a65949661d5df1c4a44f532cd422be413a505d776784ddbe25").wif(0xb0).view(),
-              "T5MZ5z9WqJxzVxYyVPecTJUSDkzDWrUYe1JuSX2AqJ9jKmLJrvTE");
-    EXPECT_EQ(key_of("597b8f070b98ee1f997fa3cb976466fa0e931256246b8c7177d2b067eed06ad7").wif(0xef).view(),
-              "cQaeKQwuakynYD9iebyxsKiBKF8RT3G6zoqRNUDybMsAimANRypo");
+    EXPECT_EQ(
+        key_of("44b78d45adc801a65949661d5df1c4a44f532cd422be413a505d776784ddbe25").wif(0xb0).view(),
+        "T5MZ5z9WqJxzVxYyVPecTJUSDkzDWrUYe1JuSX2AqJ9jKmLJrvTE");
+    EXPECT_EQ(
+        key_of("597b8f070b98ee1f997fa3cb976466fa0e931256246b8c7177d2b067eed06ad7").wif(0xef).view(),
+        "cQaeKQwuakynYD9iebyxsKiBKF8RT3G6zoqRNUDybMsAimANRypo");
     for (const std::string& hex : {one, order_n_minus_1, hex_of(Key::generate().value())}) {
         for (const std::uint8_t version : {0xb0, 0x80, 0xef}) {
             const Key key = key_of(hex);
@@ -163,8 +173,10 @@ TEST(KeyDestination, IsThePayToWitnessKeyHashOfTheCompressedKey) {
     const Destination destination = key_of(one).destination();
     EXPECT_EQ(destination.kind(), Destination::p2wpkh);
     EXPECT_EQ(kesto::hex_encode(destination.program()), "751e76e8199196d454941c45d1b3a323f1433bd6");
-    EXPECT_EQ(destination.address(litecoin_main_versions()), "ltc1qw508d6qejxtdg4y5r3zarvary0c5xw7kgmn4n9");
-    EXPECT_EQ(destination.address(litecoin_test_versions()), "tltc1qw508d6qejxtdg4y5r3zarvary0c5xw7klfsuq0");
+    EXPECT_EQ(destination.address(litecoin_main_versions()),
+              "ltc1qw508d6qejxtdg4y5r3zarvary0c5xw7kgmn4n9");
+    EXPECT_EQ(destination.address(litecoin_test_versions()),
+              "tltc1qw508d6qejxtdg4y5r3zarvary0c5xw7klfsuq0");
 }
 
 TEST(KeyGenerate, MakesDistinctValidKeys) {
@@ -177,13 +189,17 @@ TEST(KeyGenerate, MakesDistinctValidKeys) {
 }
 
 TEST(KeyHex, IsLowerCase) {
-    EXPECT_EQ(hex_of(Key::parse("FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFEBAAEDCE6AF48A03BBFD25E8CD0364140").value()),
-              order_n_minus_1);
+    EXPECT_EQ(
+        hex_of(
+            Key::parse("FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFEBAAEDCE6AF48A03BBFD25E8CD0364140").value()),
+        order_n_minus_1);
 }
 
 TEST(KeyFromHex, TakesEvenLengthHexOnly) {
-    EXPECT_EQ(hex_of(key_from_hex("FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFEBAAEDCE6AF48A03BBFD25E8CD0364140").value()),
-              order_n_minus_1);
+    EXPECT_EQ(
+        hex_of(key_from_hex("FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFEBAAEDCE6AF48A03BBFD25E8CD0364140")
+                   .value()),
+        order_n_minus_1);
     struct Case {
         std::string text;
         std::string failure;

@@ -14,7 +14,7 @@ namespace dwc::session::testing {
 // A clock that moves only when the test says so, and whose sleep blocks until the test lets
 // one sleep end; records who slept and for how long.
 class FakeClock final : public SessionClock {
-public:
+  public:
     Instant now() override {
         std::lock_guard guard(mutex_);
         return now_;
@@ -53,7 +53,7 @@ public:
         return sleepers_.size();
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable changed_;
     Instant now_{};

@@ -29,7 +29,7 @@ std::string upper(std::string text) {
 // A session over key 1 (compressed: p2pkh, p2wpkh) and key 2 (uncompressed: p2pkh), and one
 // funding transaction paying each entry, the first twice, and key 1's p2tr address once.
 class SessionSweepTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         reader.add_plain_key(1);
         reader.add_plain_key(2, false);
@@ -44,7 +44,8 @@ protected:
         in.previous.txid.bytes.fill(0x11);
         in.sequence = 0xFFFFFFFF;
         funding.inputs.push_back(in);
-        for (const auto& a : opened->addresses) funding.outputs.push_back({100'000 * (a.key_ref + 1), a.script});
+        for (const auto& a : opened->addresses)
+            funding.outputs.push_back({100'000 * (a.key_ref + 1), a.script});
         funding.outputs.push_back({50'000, opened->addresses[0].script});
         auto taproot =
             SweepKey{*Key::from_bytes(secret_of(1)), true}.destination(AddressKind::P2tr);
@@ -55,7 +56,8 @@ protected:
         to = Key::from_bytes(secret_of(9))->destination().address(litecoin_main_versions());
     }
 
-    kesto::Result<SessionSweep> plan(std::vector<SessionInput> inputs, std::optional<std::string_view> reviewed = {}) {
+    kesto::Result<SessionSweep> plan(std::vector<SessionInput> inputs,
+                                     std::optional<std::string_view> reviewed = {}) {
         return plan_session_sweep(store, id, inputs, raw_txs, to, 2, reviewed);
     }
     std::string coin(std::uint32_t vout) const { return txid + ":" + std::to_string(vout); }
@@ -86,10 +88,14 @@ TEST_F(SessionSweepTest, RefusalsInOrder) {
     };
     const Case cases[] = {
         {{{txid, 0, 3}}, "coin " + coin(0) + " names key 3, which the wallet doesn't have"},
-        {{{"feed", 0, 3}}, "coin feed:0 names key 3, which the wallet doesn't have"},  // before any raw tx is read
-        {{{txid, 0, 0}, {txid, 9, 99}}, "coin " + coin(9) + " names key 99, which the wallet doesn't have"},
-        {{{txid, 1, 0}}, "output " + coin(1) + " is not paid to key 0"},  // p2wpkh coin, p2pkh entry
-        {{{txid, 4, 1}}, "output " + coin(4) + " is not paid to key 1"},  // its p2tr address has no entry
+        {{{"feed", 0, 3}},
+         "coin feed:0 names key 3, which the wallet doesn't have"},  // before any raw tx is read
+        {{{txid, 0, 0}, {txid, 9, 99}},
+         "coin " + coin(9) + " names key 99, which the wallet doesn't have"},
+        {{{txid, 1, 0}},
+         "output " + coin(1) + " is not paid to key 0"},  // p2wpkh coin, p2pkh entry
+        {{{txid, 4, 1}},
+         "output " + coin(4) + " is not paid to key 1"},  // its p2tr address has no entry
         {{{upper(txid), 0, 0}}, "no transaction " + upper(txid)},
         {{}, "there is nothing to sweep"},
         {{{txid, 0, 0}, {txid, 0, 0}}, "coin " + coin(0) + " is listed twice"},
@@ -99,14 +105,16 @@ TEST_F(SessionSweepTest, RefusalsInOrder) {
         ASSERT_FALSE(sweep.ok()) << c.error;
         EXPECT_EQ(sweep.error(), c.error);
     }
-    auto bad_destination = plan_session_sweep(store, id, std::vector<SessionInput>{{txid, 0, 0}}, raw_txs,
-                                              "not an address", 2, std::nullopt);
+    auto bad_destination = plan_session_sweep(store, id, std::vector<SessionInput>{{txid, 0, 0}},
+                                              raw_txs, "not an address", 2, std::nullopt);
     ASSERT_FALSE(bad_destination.ok());
-    EXPECT_EQ(bad_destination.error(), decode_address("not an address", litecoin_main_versions()).error());
+    EXPECT_EQ(bad_destination.error(),
+              decode_address("not an address", litecoin_main_versions()).error());
 }
 
 TEST_F(SessionSweepTest, UnknownOrExpiredSessionIsGone) {
-    auto unknown = plan_session_sweep(store, upper(id), std::vector<SessionInput>{{txid, 0, 0}}, raw_txs, to, 2, {});
+    auto unknown = plan_session_sweep(store, upper(id), std::vector<SessionInput>{{txid, 0, 0}},
+                                      raw_txs, to, 2, {});
     ASSERT_FALSE(unknown.ok());
     EXPECT_EQ(unknown.error(), "the imported wallet was closed or timed out; open it again");
     clock.set(seconds(600));
@@ -152,7 +160,8 @@ TEST_F(SessionSweepTest, ClosedSessionNoLongerSigns) {
     auto reviewed = plan({{txid, 0, 0}});
     ASSERT_TRUE(reviewed.ok());
     EXPECT_TRUE(close(store, id));
-    auto refused = build(store, id, std::vector<SessionInput>{{txid, 0, 0}}, raw_txs, to, 2, reviewed->plan.unsigned_hex);
+    auto refused = build(store, id, std::vector<SessionInput>{{txid, 0, 0}}, raw_txs, to, 2,
+                         reviewed->plan.unsigned_hex);
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error(), "the imported wallet was closed or timed out; open it again");
 }

@@ -25,7 +25,7 @@ Session make_session(std::string id, SessionClock& clock) {
 }
 
 class SessionStoreTest : public ::testing::Test {
-protected:
+  protected:
     void open_at(seconds at, std::string id) {
         clock.set(at);
         store.lock().insert(make_session(std::move(id), clock));

@@ -18,8 +18,8 @@ using nlohmann::json;
 
 // The wallet-file reader's generated fixtures, with the addresses each chain must give.
 const std::filesystem::path generated =
-    std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "walletdat" / "tests" /
-    "data" / "generated";
+    std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
+    "walletdat" / "tests" / "data" / "generated";
 
 json call(const json& request) {
     const std::unique_ptr<char, void (*)(char*)> answer(dwc_call(request.dump().c_str()), dwc_free);
@@ -45,15 +45,21 @@ TEST(GeneratedWallets, DescriptorWalletsOpenToTheirChainsAddresses) {
     const json& bip = f.at("bip");
     const Versions bitcoin{0x00, 0x05, 0x80, "bc"};
     for (const auto& file : bip.at("files")) {
-        const json opened = call({{"op", "openWalletDat"}, {"path", (generated / file.get<std::string>()).string()},
-                                  {"passphrase", f.at("passphrase")}, {"gap", 1}});
+        const json opened = call({{"op", "openWalletDat"},
+                                  {"path", (generated / file.get<std::string>()).string()},
+                                  {"passphrase", f.at("passphrase")},
+                                  {"gap", 1}});
         ASSERT_FALSE(opened.contains("error")) << file << opened;
         EXPECT_EQ(opened.at("format"), "descriptor");
         EXPECT_EQ(opened.at("encrypted"), true);
         EXPECT_EQ(opened.at("network"), "mainnet");
         EXPECT_EQ(opened.at("skipped"), json::array());
-        const std::int64_t per_chain = std::max(bip.at("nextIndex").get<std::int64_t>(), bip.at("rangeEnd").get<std::int64_t>()) + 1;
-        EXPECT_EQ(opened.at("keyCount"), per_chain * static_cast<std::int64_t>(bip.at("chains").size())) << file;
+        const std::int64_t per_chain = std::max(bip.at("nextIndex").get<std::int64_t>(),
+                                                bip.at("rangeEnd").get<std::int64_t>()) +
+                                       1;
+        EXPECT_EQ(opened.at("keyCount"),
+                  per_chain * static_cast<std::int64_t>(bip.at("chains").size()))
+            << file;
 
         std::map<std::string, const json*> by_script;
         for (const auto& a : opened.at("addresses")) by_script[a.at("script")] = &a;
@@ -76,7 +82,8 @@ TEST(GeneratedWallets, DescriptorWalletsOpenToTheirChainsAddresses) {
 TEST(GeneratedWallets, DescriptorsThatGiveNoKeysAreSkippedWithTheirReasons) {
     const json f = fixtures();
     const json& skips = f.at("skips");
-    json request = {{"op", "openWalletDat"}, {"path", (generated / skips.at("file").get<std::string>()).string()}};
+    json request = {{"op", "openWalletDat"},
+                    {"path", (generated / skips.at("file").get<std::string>()).string()}};
     json opened = call(request);
     if (opened.value("code", "") == "encrypted") {
         request["passphrase"] = f.at("passphrase");

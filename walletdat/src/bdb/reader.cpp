@@ -42,7 +42,9 @@ std::string hexadecimal(std::uint64_t value) {
     return "0x" + std::string(text, end);
 }
 
-Failure<Error> corrupt(std::string text) { return {Error::Corrupt(std::move(text))}; }
+Failure<Error> corrupt(std::string text) {
+    return {Error::Corrupt(std::move(text))};
+}
 
 // The caller has made sure that the bytes are there.
 std::uint16_t u16_at(const std::uint8_t* p, bool big_endian) {
@@ -111,7 +113,7 @@ struct Child {
 
 // Pages seen so far; page numbers past the file are never recorded since reading them fails.
 class PageSet {
-public:
+  public:
     explicit PageSet(std::uint64_t pages) : seen_(pages, false) {}
     // Returns false when the page was already in the set.
     bool insert(std::uint32_t page) {
@@ -121,17 +123,17 @@ public:
         return true;
     }
 
-private:
+  private:
     std::vector<bool> seen_;
 };
 
 class Reader {
-public:
+  public:
     Reader(Page image, bool big_endian) : image_(image), big_endian_(big_endian) {}
 
     Result<RecordPairs> read();
 
-private:
+  private:
     Result<Page> page_bytes(std::uint32_t page) const;
     Result<std::uint32_t> read_page_u32(Page page, std::uint64_t offset) const;
     Result<PageHeader> read_page_header(std::uint32_t page) const;
@@ -265,7 +267,8 @@ Result<kesto::SecureBytes> Reader::read_overflow(const LeafItem& item) {
             return corrupt("overflow record points to a non-overflow page");
         }
         std::uint16_t count = header->overflow_bytes;
-        if (passes(header->bytes, header_size, count)) return corrupt("overflow data outside its page");
+        if (passes(header->bytes, header_size, count))
+            return corrupt("overflow data outside its page");
         if (bytes.size() + count > item.total_length) {
             return corrupt("overflow data longer than its record says");
         }
@@ -273,7 +276,8 @@ Result<kesto::SecureBytes> Reader::read_overflow(const LeafItem& item) {
         bytes.insert(bytes.end(), data.begin(), data.end());
         number = header->next;
     }
-    if (bytes.size() < item.total_length) return corrupt("overflow data shorter than its record says");
+    if (bytes.size() < item.total_length)
+        return corrupt("overflow data shorter than its record says");
     return bytes;
 }
 
@@ -311,7 +315,8 @@ Result<RecordPairs> Reader::walk(std::uint32_t root) {
                 pairs.push_back({std::move(*key), std::move(*value)});
             }
         } else if (header->type == page_internal) {
-            if (auto read = read_internal_children(*header, entry.depth); !read) return read.failure();
+            if (auto read = read_internal_children(*header, entry.depth); !read)
+                return read.failure();
         } else {
             return corrupt("unexpected page type " + kesto::decimal(header->type) +
                            " in the B-tree");
@@ -326,7 +331,8 @@ Result<Metadata> read_outer_metadata(Page first_page, bool big_endian, std::uint
     if (!outer) return outer.failure();
     if (file_size < outer->page_size) return corrupt("file is shorter than one page");
     std::uint64_t last_whole_page = file_size / outer->page_size - 1;
-    if (last_whole_page > std::numeric_limits<std::uint32_t>::max()) return corrupt("file too large");
+    if (last_whole_page > std::numeric_limits<std::uint32_t>::max())
+        return corrupt("file too large");
     if (outer->last_page != last_whole_page) {
         return corrupt("last page number does not match the file size");
     }
@@ -335,8 +341,10 @@ Result<Metadata> read_outer_metadata(Page first_page, bool big_endian, std::uint
 
 Result<bool> byte_order(std::span<const std::uint8_t> image) {
     if (image.size() < 16) return Failure{Error::NotAWallet()};
-    if (image[12] == 0x62 && image[13] == 0x31 && image[14] == 0x05 && image[15] == 0x00) return false;
-    if (image[12] == 0x00 && image[13] == 0x05 && image[14] == 0x31 && image[15] == 0x62) return true;
+    if (image[12] == 0x62 && image[13] == 0x31 && image[14] == 0x05 && image[15] == 0x00)
+        return false;
+    if (image[12] == 0x00 && image[13] == 0x05 && image[14] == 0x31 && image[15] == 0x62)
+        return true;
     return Failure{Error::NotAWallet()};
 }
 
@@ -345,7 +353,8 @@ Result<RecordPairs> Reader::read() {
     if (!outer) return outer.failure();
     page_size_ = outer->page_size;
     last_page_ = outer->last_page;
-    if (outer->encryption != 0) return Failure{Error::Unsupported("Berkeley DB built-in encryption")};
+    if (outer->encryption != 0)
+        return Failure{Error::Unsupported("Berkeley DB built-in encryption")};
 
     // A clean close resets every page's log sequence number to file 0, offset 1.
     for (std::uint64_t page = 0; page <= last_page_; ++page) {
@@ -363,7 +372,8 @@ Result<RecordPairs> Reader::read() {
     if (auto read = read_leaf_items(*root, items); !read) return read.failure();
     const LeafItem& name = items[0];
     if (name.overflow) return corrupt("sub-database name is not inline");
-    if (std::string_view(reinterpret_cast<const char*>(name.data.data()), name.data.size()) != "main") {
+    if (std::string_view(reinterpret_cast<const char*>(name.data.data()), name.data.size()) !=
+        "main") {
         return corrupt("unexpected sub-database name");
     }
     const LeafItem& number = items[1];

@@ -4,13 +4,27 @@
 
 namespace walletdat::error {
 
-Error Error::NotAWallet() { return {Kind::NotAWallet, {}}; }
-Error Error::Unsupported(std::string text) { return {Kind::Unsupported, std::move(text)}; }
-Error Error::Encrypted() { return {Kind::Encrypted, {}}; }
-Error Error::WrongPassphrase() { return {Kind::WrongPassphrase, {}}; }
-Error Error::Corrupt(std::string text) { return {Kind::Corrupt, std::move(text)}; }
-Error Error::InUse() { return {Kind::InUse, {}}; }
-Error Error::Io(std::string description) { return {Kind::Io, std::move(description)}; }
+Error Error::NotAWallet() {
+    return {Kind::NotAWallet, {}};
+}
+Error Error::Unsupported(std::string text) {
+    return {Kind::Unsupported, std::move(text)};
+}
+Error Error::Encrypted() {
+    return {Kind::Encrypted, {}};
+}
+Error Error::WrongPassphrase() {
+    return {Kind::WrongPassphrase, {}};
+}
+Error Error::Corrupt(std::string text) {
+    return {Kind::Corrupt, std::move(text)};
+}
+Error Error::InUse() {
+    return {Kind::InUse, {}};
+}
+Error Error::Io(std::string description) {
+    return {Kind::Io, std::move(description)};
+}
 
 std::string Error::display() const {
     switch (kind_) {
@@ -35,13 +49,20 @@ std::string Error::display() const {
 
 std::string_view Error::code() const noexcept {
     switch (kind_) {
-        case Kind::NotAWallet: return "notAWallet";
-        case Kind::Unsupported: return "unsupported";
-        case Kind::Encrypted: return "encrypted";
-        case Kind::WrongPassphrase: return "wrongPassphrase";
-        case Kind::Corrupt: return "corrupt";
-        case Kind::InUse: return "inUse";
-        case Kind::Io: return "io";
+        case Kind::NotAWallet:
+            return "notAWallet";
+        case Kind::Unsupported:
+            return "unsupported";
+        case Kind::Encrypted:
+            return "encrypted";
+        case Kind::WrongPassphrase:
+            return "wrongPassphrase";
+        case Kind::Corrupt:
+            return "corrupt";
+        case Kind::InUse:
+            return "inUse";
+        case Kind::Io:
+            return "io";
     }
     return {};
 }

@@ -13,7 +13,7 @@ namespace walletdat::error {
 // display is the finished sentence the user sees; nothing else of a failure leaves the
 // reader.
 class Error {
-public:
+  public:
     enum class Kind : std::uint8_t {
         NotAWallet = 0,
         Unsupported = 1,
@@ -51,7 +51,7 @@ public:
 
     friend bool operator==(const Error&, const Error&) = default;
 
-private:
+  private:
     Error(Kind kind, std::string text) : kind_(kind), text_(std::move(text)) {}
 
     Kind kind_;

@@ -17,9 +17,13 @@ using error::Error;
 using error::Result;
 using kesto::Failure;
 
-Failure<Error> corrupt(std::string text) { return {Error::Corrupt(std::move(text))}; }
+Failure<Error> corrupt(std::string text) {
+    return {Error::Corrupt(std::move(text))};
+}
 
-std::size_t remaining(const Cursor& cursor) { return cursor.bytes.size() - cursor.position; }
+std::size_t remaining(const Cursor& cursor) {
+    return cursor.bytes.size() - cursor.position;
+}
 
 // The next `width` bytes, which the cursor moves past.
 Result<const std::uint8_t*> take(Cursor& cursor, std::size_t width) {
@@ -58,7 +62,8 @@ template <std::size_t N>
 Result<std::array<std::uint8_t, N>> read_fixed(Cursor& cursor) {
     if (remaining(cursor) < N) return corrupt("record is truncated");
     std::array<std::uint8_t, N> bytes;
-    std::copy_n(cursor.bytes.begin() + static_cast<std::ptrdiff_t>(cursor.position), N, bytes.begin());
+    std::copy_n(cursor.bytes.begin() + static_cast<std::ptrdiff_t>(cursor.position), N,
+                bytes.begin());
     cursor.position += N;
     return bytes;
 }
@@ -75,7 +80,8 @@ bool equals(std::span<const std::uint8_t> bytes, std::string_view name) {
 }
 
 // Reads a checksum and tests it, or accepts its absence when `optional` and no bytes remain.
-Result<void> check_trailing_checksum(Cursor& value, std::span<const std::span<const std::uint8_t>> parts,
+Result<void> check_trailing_checksum(Cursor& value,
+                                     std::span<const std::span<const std::uint8_t>> parts,
                                      std::string_view label, bool optional) {
     if (optional && remaining(value) == 0) return {};
     auto stored = read_bytes32(value);
@@ -85,18 +91,32 @@ Result<void> check_trailing_checksum(Cursor& value, std::span<const std::span<co
 
 // Types that count as a wallet's own though their contents are not needed.
 constexpr std::string_view counted_only[] = {
-    "tx", "watchs", "settings", "destdata", "watchmeta", "bestblock", "bestblock_nomerkle",
-    "defaultkey", "lockedutxo", "orderposnext", "activeinternalspk", "activeexternalspk",
-    "walletdescriptorcache", "walletdescriptorlhcache", "acentry", "cscript", "pool",
+    "tx",
+    "watchs",
+    "settings",
+    "destdata",
+    "watchmeta",
+    "bestblock",
+    "bestblock_nomerkle",
+    "defaultkey",
+    "lockedutxo",
+    "orderposnext",
+    "activeinternalspk",
+    "activeexternalspk",
+    "walletdescriptorcache",
+    "walletdescriptorlhcache",
+    "acentry",
+    "cscript",
+    "pool",
 };
 
 class Parser {
-public:
+  public:
     // Returns: whether the type was recognised, or the failure of a fatal record.
     Result<bool> parse(std::span<const std::uint8_t> type, Cursor& key, Cursor& value);
     WalletFile take() { return std::move(file_); }
 
-private:
+  private:
     Result<void> key_record(Cursor& key, Cursor& value);
     Result<void> crypted_key_record(Cursor& key, Cursor& value);
     Result<void> master_key_record(Cursor& key, Cursor& value);
@@ -165,7 +185,8 @@ Result<void> Parser::crypted_key_record(Cursor& key, Cursor& value) {
     auto secret = read_var_view(value);
     if (!secret) return secret.failure();
     const std::span<const std::uint8_t> parts[] = {*secret};
-    if (auto checked = check_trailing_checksum(value, parts, "encrypted key", true); !checked) return checked;
+    if (auto checked = check_trailing_checksum(value, parts, "encrypted key", true); !checked)
+        return checked;
     file_.crypted_keys.push_back({std::move(*public_key), Bytes(secret->begin(), secret->end())});
     return {};
 }
@@ -258,7 +279,8 @@ Result<void> Parser::descriptor_crypted_key_record(Cursor& key, Cursor& value) {
     if (!public_key) return public_key.failure();
     auto secret = read_var_view(value);
     if (!secret) return secret.failure();
-    file_.descriptor_crypted_keys.push_back({*id, std::move(*public_key), Bytes(secret->begin(), secret->end())});
+    file_.descriptor_crypted_keys.push_back(
+        {*id, std::move(*public_key), Bytes(secret->begin(), secret->end())});
     return {};
 }
 
@@ -303,12 +325,17 @@ Result<std::uint64_t> read_u64(Cursor& cursor) {
     return kesto::read_le64(*bytes);
 }
 
-Result<DescriptorId> read_bytes32(Cursor& cursor) { return read_fixed<32>(cursor); }
+Result<DescriptorId> read_bytes32(Cursor& cursor) {
+    return read_fixed<32>(cursor);
+}
 
-Result<SeedId> read_bytes20(Cursor& cursor) { return read_fixed<20>(cursor); }
+Result<SeedId> read_bytes20(Cursor& cursor) {
+    return read_fixed<20>(cursor);
+}
 
 Result<void> verify_record_checksum(std::span<const std::span<const std::uint8_t>> parts,
-                                    std::span<const std::uint8_t, 32> stored, std::string_view label) {
+                                    std::span<const std::uint8_t, 32> stored,
+                                    std::string_view label) {
     if (std::all_of(stored.begin(), stored.end(), [](std::uint8_t b) { return b == 0; })) return {};
     kesto::SecureBytes joined;
     for (auto part : parts) joined.insert(joined.end(), part.begin(), part.end());

@@ -84,7 +84,8 @@ struct DescriptorCryptedKeyRecord {
     Bytes public_key;
     Bytes encrypted_secret;
 
-    friend bool operator==(const DescriptorCryptedKeyRecord&, const DescriptorCryptedKeyRecord&) = default;
+    friend bool operator==(const DescriptorCryptedKeyRecord&,
+                           const DescriptorCryptedKeyRecord&) = default;
 };
 
 // A wallet file as `load` parsed it.  Lists keep the order in which the records arrived;

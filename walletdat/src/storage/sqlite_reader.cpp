@@ -18,7 +18,7 @@ Failure<Error> sqlite_failure(std::string description) {
 }
 
 class Connection {
-public:
+  public:
     Connection() = default;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -31,10 +31,12 @@ public:
         // Another process holding the database fails the read at once instead of waiting.
         sqlite3_busy_timeout(database_, 0);
         // The file comes from outside: no schema-borne SQL functions, no writable schema.
-        if (int c = sqlite3_db_config(database_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr); c != SQLITE_OK) {
+        if (int c = sqlite3_db_config(database_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+            c != SQLITE_OK) {
             return Failure{map_sqlite_error(c, database_)};
         }
-        if (int c = sqlite3_db_config(database_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr); c != SQLITE_OK) {
+        if (int c = sqlite3_db_config(database_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+            c != SQLITE_OK) {
             return Failure{map_sqlite_error(c, database_)};
         }
         return {};
@@ -42,12 +44,12 @@ public:
 
     sqlite3* get() const noexcept { return database_; }
 
-private:
+  private:
     sqlite3* database_ = nullptr;
 };
 
 class Statement {
-public:
+  public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     ~Statement() { sqlite3_finalize(statement_); }
@@ -80,8 +82,9 @@ public:
 
     sqlite3_stmt* get() const noexcept { return statement_; }
 
-private:
-    Statement(sqlite3* database, sqlite3_stmt* statement) : database_(database), statement_(statement) {}
+  private:
+    Statement(sqlite3* database, sqlite3_stmt* statement)
+        : database_(database), statement_(statement) {}
 
     sqlite3* database_;
     sqlite3_stmt* statement_;
@@ -108,8 +111,8 @@ Result<SqliteContents> read_open_database(sqlite3* database) {
     if (!application_id) return application_id.failure();
     contents.network = network_of_application_id(static_cast<std::uint32_t>(*application_id));
 
-    auto tables = query_integer(database,
-                                "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'main'");
+    auto tables = query_integer(
+        database, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'main'");
     if (!tables) return tables.failure();
     if (*tables < 1) return Failure{Error::NotAWallet()};
 
@@ -133,10 +136,13 @@ Result<SqliteContents> read_open_database(sqlite3* database) {
 
 Result<kesto::SecureBytes> read_blob_column(sqlite3_stmt* statement, int column) {
     switch (sqlite3_column_type(statement, column)) {
-        case SQLITE_NULL: return kesto::SecureBytes{};
+        case SQLITE_NULL:
+            return kesto::SecureBytes{};
         case SQLITE_INTEGER:
-        case SQLITE_FLOAT: return Failure{Error::Corrupt("wallet table holds a non-blob value")};
-        default: break;
+        case SQLITE_FLOAT:
+            return Failure{Error::Corrupt("wallet table holds a non-blob value")};
+        default:
+            break;
     }
     const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement, column));
     int size = sqlite3_column_bytes(statement, column);
@@ -146,12 +152,16 @@ Result<kesto::SecureBytes> read_blob_column(sqlite3_stmt* statement, int column)
 
 Error map_sqlite_error(int code, sqlite3* database) {
     switch (code & 0xff) {
-        case SQLITE_CORRUPT: return Error::Corrupt("SQLite database is damaged");
-        case SQLITE_NOTADB: return Error::NotAWallet();
+        case SQLITE_CORRUPT:
+            return Error::Corrupt("SQLite database is damaged");
+        case SQLITE_NOTADB:
+            return Error::NotAWallet();
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
-        case SQLITE_READONLY: return Error::InUse();
-        default: break;
+        case SQLITE_READONLY:
+            return Error::InUse();
+        default:
+            break;
     }
     // The connection's message is the fuller one when it describes this very failure.
     if (database != nullptr && sqlite3_extended_errcode(database) == code) {
@@ -163,12 +173,17 @@ Error map_sqlite_error(int code, sqlite3* database) {
 WalletNetwork network_of_application_id(std::uint32_t application_id) noexcept {
     switch (application_id) {
         case 0xFBC0B6DB:
-        case 0xF9BEB4D9: return WalletNetwork::Mainnet;
-        case 0x0B110907: return WalletNetwork::Testnet;
+        case 0xF9BEB4D9:
+            return WalletNetwork::Mainnet;
+        case 0x0B110907:
+            return WalletNetwork::Testnet;
         case 0xFDD2C8F1:
-        case 0x1C163F28: return WalletNetwork::Testnet4;
-        case 0xFABFB5DA: return WalletNetwork::Regtest;
-        default: return WalletNetwork::Unknown;
+        case 0x1C163F28:
+            return WalletNetwork::Testnet4;
+        case 0xFABFB5DA:
+            return WalletNetwork::Regtest;
+        default:
+            return WalletNetwork::Unknown;
     }
 }
 
@@ -184,9 +199,9 @@ Result<SqliteContents> read_sqlite_image(kesto::SecureBytes& image) {
     if (image.size() >= 20) image[18] = image[19] = 1;
     Connection connection;
     if (auto opened = connection.open(":memory:"); !opened) return opened.failure();
-    int code = sqlite3_deserialize(connection.get(), "main", image.data(),
-                                   static_cast<sqlite3_int64>(image.size()),
-                                   static_cast<sqlite3_int64>(image.size()), SQLITE_DESERIALIZE_READONLY);
+    int code = sqlite3_deserialize(
+        connection.get(), "main", image.data(), static_cast<sqlite3_int64>(image.size()),
+        static_cast<sqlite3_int64>(image.size()), SQLITE_DESERIALIZE_READONLY);
     if (code != SQLITE_OK) return Failure{map_sqlite_error(code, connection.get())};
     return read_open_database(connection.get());
 }

@@ -14,7 +14,9 @@
 
 namespace walletdat::error {
 // Failures print as their sentence in test output.
-inline void PrintTo(const Error& error, std::ostream* out) { *out << error.display(); }
+inline void PrintTo(const Error& error, std::ostream* out) {
+    *out << error.display();
+}
 }  // namespace walletdat::error
 
 // The generated wallet files in tests/data/generated (see tests/generator).

@@ -10,7 +10,7 @@
 // the outer metadata page, page 1 the outer root naming "main", page 2 the sub-database's
 // metadata page; tree pages start at 3.
 class ImageBuilder {
-public:
+  public:
     using Bytes = std::vector<std::uint8_t>;
 
     struct Item {
@@ -33,7 +33,8 @@ public:
     static Item data(const std::string& text, std::uint8_t type = 1) {
         return {type, Bytes(text.begin(), text.end())};
     }
-    static Item overflow(std::uint32_t first_page, std::uint32_t total_length, std::uint8_t type = 3) {
+    static Item overflow(std::uint32_t first_page, std::uint32_t total_length,
+                         std::uint8_t type = 3) {
         return {type, {}, first_page, total_length};
     }
 
@@ -48,7 +49,8 @@ public:
         for (std::size_t i = 0; i < items.size(); ++i) {
             const Item& item = items[i];
             std::size_t size = (item.type & 0x7f) == 3 ? 12 : 3 + item.data.size();
-            std::size_t at = item.offset >= 0 ? static_cast<std::size_t>(item.offset) : (end -= size + (size & 1));
+            std::size_t at = item.offset >= 0 ? static_cast<std::size_t>(item.offset)
+                                              : (end -= size + (size & 1));
             put16(p, 26 + 2 * i, static_cast<std::uint16_t>(at));
             // A deliberately bad offset gets only the fields that fit between the offset
             // table and the page's end.
@@ -58,7 +60,8 @@ public:
                 put_fitting(p, at + 4, table_end, 4, [&] { put32(p, at + 4, item.first_page); });
                 put_fitting(p, at + 8, table_end, 4, [&] { put32(p, at + 8, item.total_length); });
             } else {
-                put_fitting(p, at, table_end, 2, [&] { put16(p, at, static_cast<std::uint16_t>(item.data.size())); });
+                put_fitting(p, at, table_end, 2,
+                            [&] { put16(p, at, static_cast<std::uint16_t>(item.data.size())); });
                 put_fitting(p, at + 2, table_end, 1, [&] { p[at + 2] = item.type; });
                 for (std::size_t k = 0; k < item.data.size(); ++k) {
                     put_fitting(p, at + 3 + k, table_end, 1, [&] { p[at + 3 + k] = item.data[k]; });
@@ -67,13 +70,15 @@ public:
         }
     }
 
-    void internal(std::uint32_t page, const std::vector<ChildRef>& children, std::uint8_t level = 2) {
+    void internal(std::uint32_t page, const std::vector<ChildRef>& children,
+                  std::uint8_t level = 2) {
         Bytes& p = header(page, 0, static_cast<std::uint16_t>(children.size()), 0, level, 3);
         std::size_t end = page_size_;
         for (std::size_t i = 0; i < children.size(); ++i) {
             const ChildRef& child = children[i];
             std::size_t size = 12 + child.key_length;
-            std::size_t at = child.offset >= 0 ? static_cast<std::size_t>(child.offset) : (end -= size + (size & 1));
+            std::size_t at = child.offset >= 0 ? static_cast<std::size_t>(child.offset)
+                                               : (end -= size + (size & 1));
             put16(p, 26 + 2 * i, static_cast<std::uint16_t>(at));
             std::size_t table_end = 26 + 2 * children.size();
             put_fitting(p, at, table_end, 2, [&] { put16(p, at, child.key_length); });
@@ -112,9 +117,10 @@ public:
 
     std::uint32_t page_size() const { return page_size_; }
 
-private:
+  private:
     template <typename Write>
-    void put_fitting(Bytes&, std::size_t at, std::size_t table_end, std::size_t width, Write write) const {
+    void put_fitting(Bytes&, std::size_t at, std::size_t table_end, std::size_t width,
+                     Write write) const {
         if (at >= table_end && at + width <= page_size_) write();
     }
     void put16(Bytes& p, std::size_t at, std::uint16_t v) const {
@@ -123,11 +129,12 @@ private:
     }
     void put32(Bytes& p, std::size_t at, std::uint32_t v) const {
         for (int i = 0; i < 4; ++i) {
-            p[at + static_cast<std::size_t>(big_endian_ ? 3 - i : i)] = static_cast<std::uint8_t>(v >> (8 * i));
+            p[at + static_cast<std::size_t>(big_endian_ ? 3 - i : i)] =
+                static_cast<std::uint8_t>(v >> (8 * i));
         }
     }
-    Bytes& header(std::uint32_t page, std::uint32_t next, std::uint16_t entries, std::uint16_t bytes,
-                  std::uint8_t level, std::uint8_t type) {
+    Bytes& header(std::uint32_t page, std::uint32_t next, std::uint16_t entries,
+                  std::uint16_t bytes, std::uint8_t level, std::uint8_t type) {
         Bytes& p = pages_.at(page);
         std::fill(p.begin(), p.end(), 0);
         put32(p, 4, 1);

@@ -20,7 +20,9 @@ using walletdat::bdb::read_records;
 using walletdat::error::Error;
 using Bytes = std::vector<std::uint8_t>;
 
-std::string text_of(const kesto::SecureBytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string text_of(const kesto::SecureBytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
 
 // The generator's digest of a set of pairs: SHA-256 over the pairs sorted by key, each side
 // as a little-endian u32 length and its bytes.
@@ -31,8 +33,9 @@ std::string sorted_digest(const RecordPairs& pairs) {
     kesto::Sha256 hash;
     auto write_side = [&](const kesto::SecureBytes& side) {
         auto n = static_cast<std::uint32_t>(side.size());
-        const std::uint8_t length[4] = {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
-                                        static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 24)};
+        const std::uint8_t length[4] = {
+            static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
+            static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 24)};
         hash.write(length);
         hash.write(side);
     };
@@ -67,7 +70,8 @@ TEST(BdbGeneratedFiles, BigEndianFilesGiveThePairsOfLittleEndianOnesInTheSameOrd
 TEST(BdbGeneratedFiles, AThirtyKilobyteValueComesWholeFromItsOverflowChain) {
     auto pairs = read_records(generated_file("standard-le-4096.dat"));
     ASSERT_TRUE(pairs);
-    auto big = std::find_if(pairs->begin(), pairs->end(), [](const auto& p) { return p.value.size() == 30 * 1024; });
+    auto big = std::find_if(pairs->begin(), pairs->end(),
+                            [](const auto& p) { return p.value.size() == 30 * 1024; });
     ASSERT_NE(big, pairs->end());
     EXPECT_EQ(text_of(big->key).substr(0, 3), "\x02tx");
 }
@@ -110,57 +114,83 @@ TEST(BdbRefusals, EachStructuralCheckOfAPatchedFileGivesItsError) {
         {"shorter than 16 bytes", [](Bytes& b) { b.resize(15); }, Error::NotAWallet()},
         {"no B-tree magic at 12", [](Bytes& b) { b[12] = 0x63; }, Error::NotAWallet()},
         {"metadata page under 512 bytes", [](Bytes& b) { b.resize(511); }, Error::NotAWallet()},
-        {"outer metadata page number", [](Bytes& b) { put32(b, 8, 1); }, Error::Corrupt("metadata page number mismatch")},
-        {"version 8", [](Bytes& b) { put32(b, 16, 8); }, Error::Unsupported("Berkeley DB B-tree version 8")},
-        {"page size 1000", [](Bytes& b) { put32(b, 20, 1000); }, Error::Corrupt("bad page size 1000")},
-        {"page size 131072", [](Bytes& b) { put32(b, 20, 131072); }, Error::Corrupt("bad page size 131072")},
+        {"outer metadata page number", [](Bytes& b) { put32(b, 8, 1); },
+         Error::Corrupt("metadata page number mismatch")},
+        {"version 8", [](Bytes& b) { put32(b, 16, 8); },
+         Error::Unsupported("Berkeley DB B-tree version 8")},
+        {"page size 1000", [](Bytes& b) { put32(b, 20, 1000); },
+         Error::Corrupt("bad page size 1000")},
+        {"page size 131072", [](Bytes& b) { put32(b, 20, 131072); },
+         Error::Corrupt("bad page size 131072")},
         {"page size 256", [](Bytes& b) { put32(b, 20, 256); }, Error::Corrupt("bad page size 256")},
-        {"metadata page type", [](Bytes& b) { b[25] = 8; }, Error::Corrupt("metadata page has the wrong type")},
+        {"metadata page type", [](Bytes& b) { b[25] = 8; },
+         Error::Corrupt("metadata page has the wrong type")},
         {"flags 0x21", [](Bytes& b) { put32(b, 48, 0x21); },
          Error::Unsupported("Berkeley DB flags 0x21 (a wallet has only sub-databases, 0x20)")},
         {"flags 0", [](Bytes& b) { put32(b, 48, 0); },
          Error::Unsupported("Berkeley DB flags 0x0 (a wallet has only sub-databases, 0x20)")},
-        {"shorter than one page", [](Bytes& b) { put32(b, 20, 65536); }, Error::Corrupt("file is shorter than one page")},
+        {"shorter than one page", [](Bytes& b) { put32(b, 20, 65536); },
+         Error::Corrupt("file is shorter than one page")},
         {"last page too high", [](Bytes& b) { put32(b, 32, 12); },
          Error::Corrupt("last page number does not match the file size")},
         {"one page more in the file", [](Bytes& b) { b.resize(b.size() + P); },
          Error::Corrupt("last page number does not match the file size")},
-        {"built-in encryption", [](Bytes& b) { b[24] = 1; }, Error::Unsupported("Berkeley DB built-in encryption")},
+        {"built-in encryption", [](Bytes& b) { b[24] = 1; },
+         Error::Unsupported("Berkeley DB built-in encryption")},
         {"last page's log offset 0", [](Bytes& b) { put32(b, 11 * P + 4, 0); }, Error::InUse()},
         {"a page's log file 1", [](Bytes& b) { put32(b, 3 * P, 1); }, Error::InUse()},
-        {"outer root past the end", [](Bytes& b) { put32(b, 88, 40); }, Error::Corrupt("page 40 is beyond the end of the file")},
-        {"outer root page number", [](Bytes& b) { put32(b, P + 8, 7); }, Error::Corrupt("page 1 has the wrong page number")},
-        {"outer root level 0", [](Bytes& b) { b[P + 24] = 0; }, Error::Corrupt("page 1 has a bad B-tree level")},
-        {"outer root type", [](Bytes& b) { b[P + 25] = 3; }, Error::Corrupt("unexpected outer root page type")},
+        {"outer root past the end", [](Bytes& b) { put32(b, 88, 40); },
+         Error::Corrupt("page 40 is beyond the end of the file")},
+        {"outer root page number", [](Bytes& b) { put32(b, P + 8, 7); },
+         Error::Corrupt("page 1 has the wrong page number")},
+        {"outer root level 0", [](Bytes& b) { b[P + 24] = 0; },
+         Error::Corrupt("page 1 has a bad B-tree level")},
+        {"outer root type", [](Bytes& b) { b[P + 25] = 3; },
+         Error::Corrupt("unexpected outer root page type")},
         {"outer root with 4 items", [](Bytes& b) { put16(b, P + 20, 4); },
          Error::Corrupt("unexpected number of entries in the outer root page")},
-        {"name on overflow pages", [](Bytes& b) { put16(b, P + 26, 200); b[P + 202] = 3; }, Error::Corrupt("sub-database name is not inline")},
-        {"name \"Main\"", [](Bytes& b) { b[item(b, 1, 0) + 3] = 'M'; }, Error::Corrupt("unexpected sub-database name")},
+        {"name on overflow pages",
+         [](Bytes& b) {
+             put16(b, P + 26, 200);
+             b[P + 202] = 3;
+         },
+         Error::Corrupt("sub-database name is not inline")},
+        {"name \"Main\"", [](Bytes& b) { b[item(b, 1, 0) + 3] = 'M'; },
+         Error::Corrupt("unexpected sub-database name")},
         {"page number of 3 bytes", [](Bytes& b) { put16(b, item(b, 1, 1), 3); },
          Error::Corrupt("sub-database page number has an unexpected length")},
         {"sub-database past the end", [](Bytes& b) { b[item(b, 1, 1) + 6] = 12; },
          Error::Corrupt("sub-database page is beyond the end of the file")},
-        {"sub-database page number", [](Bytes& b) { put32(b, 2 * P + 8, 3); }, Error::Corrupt("metadata page number mismatch")},
-        {"sub-database magic", [](Bytes& b) { put32(b, 2 * P + 12, 0x00061561); }, Error::NotAWallet()},
-        {"sub-database version", [](Bytes& b) { put32(b, 2 * P + 16, 10); }, Error::Unsupported("Berkeley DB B-tree version 10")},
-        {"sub-database page size", [](Bytes& b) { put32(b, 2 * P + 20, 8192); }, Error::Corrupt("sub-database page size differs")},
+        {"sub-database page number", [](Bytes& b) { put32(b, 2 * P + 8, 3); },
+         Error::Corrupt("metadata page number mismatch")},
+        {"sub-database magic", [](Bytes& b) { put32(b, 2 * P + 12, 0x00061561); },
+         Error::NotAWallet()},
+        {"sub-database version", [](Bytes& b) { put32(b, 2 * P + 16, 10); },
+         Error::Unsupported("Berkeley DB B-tree version 10")},
+        {"sub-database page size", [](Bytes& b) { put32(b, 2 * P + 20, 8192); },
+         Error::Corrupt("sub-database page size differs")},
         {"sub-database last page", [](Bytes& b) { put32(b, 2 * P + 32, 12); },
          Error::Corrupt("sub-database last page is beyond the file")},
-        {"sub-database encryption", [](Bytes& b) { b[2 * P + 24] = 1; }, Error::Unsupported("Berkeley DB built-in encryption")},
+        {"sub-database encryption", [](Bytes& b) { b[2 * P + 24] = 1; },
+         Error::Unsupported("Berkeley DB built-in encryption")},
         {"tree root past the end", [](Bytes& b) { put32(b, 2 * P + 88, 200); },
          Error::Corrupt("page 200 is beyond the end of the file")},
         {"tree root is an overflow page", [](Bytes& b) { put32(b, 2 * P + 88, 4); },
          Error::Corrupt("unexpected page type 7 in the B-tree")},
-        {"leaf page number", [](Bytes& b) { put32(b, 3 * P + 8, 4); }, Error::Corrupt("page 3 has the wrong page number")},
-        {"leaf level 0", [](Bytes& b) { b[3 * P + 24] = 0; }, Error::Corrupt("page 3 has a bad B-tree level")},
-        {"leaf of type 13", [](Bytes& b) { b[3 * P + 25] = 13; }, Error::Corrupt("unexpected page type 13 in the B-tree")},
+        {"leaf page number", [](Bytes& b) { put32(b, 3 * P + 8, 4); },
+         Error::Corrupt("page 3 has the wrong page number")},
+        {"leaf level 0", [](Bytes& b) { b[3 * P + 24] = 0; },
+         Error::Corrupt("page 3 has a bad B-tree level")},
+        {"leaf of type 13", [](Bytes& b) { b[3 * P + 25] = 13; },
+         Error::Corrupt("unexpected page type 13 in the B-tree")},
         {"leaf with an odd count", [](Bytes& b) { put16(b, 3 * P + 20, 49); },
          Error::Corrupt("leaf page has an odd number of records")},
         {"leaf item of kind 2", [](Bytes& b) { b[item(b, 3, 0) + 2] = 2; },
          Error::Corrupt("unknown record type 2 on a leaf page")},
         {"deleted leaf item of kind 5", [](Bytes& b) { b[item(b, 3, 0) + 2] = 0x85; },
          Error::Corrupt("unknown record type 5 on a leaf page")},
-        {"overflow page at level 1", [](Bytes& b) { b[5 * P + 24] = 1; }, Error::Corrupt("page 5 has a bad B-tree level")},
+        {"overflow page at level 1", [](Bytes& b) { b[5 * P + 24] = 1; },
+         Error::Corrupt("page 5 has a bad B-tree level")},
         {"overflow chain returns to itself", [](Bytes& b) { put32(b, 11 * P + 16, 6); },
          Error::Corrupt("overflow page is used twice")},
         {"overflow chain ends early", [](Bytes& b) { put32(b, 8 * P + 16, 0); },
@@ -171,7 +201,8 @@ TEST(BdbRefusals, EachStructuralCheckOfAPatchedFileGivesItsError) {
          Error::Corrupt("page 99 is beyond the end of the file")},
         {"overflow bytes past the page", [](Bytes& b) { put16(b, 5 * P + 22, 4071); },
          Error::Corrupt("overflow data outside its page")},
-        {"overflow bytes beyond the record", [](Bytes& b) { put16(b, 11 * P + 22, get16(b, 11 * P + 22) + 1); },
+        {"overflow bytes beyond the record",
+         [](Bytes& b) { put16(b, 11 * P + 22, get16(b, 11 * P + 22) + 1); },
          Error::Corrupt("overflow data longer than its record says")},
     };
     const Bytes good = generated_file("standard-le-4096.dat");
@@ -211,12 +242,14 @@ TEST(BdbRefusals, TheBigEndianMagicMakesEveryFieldBigEndian) {
 TEST(BdbRefusals, AFileOfMoreThan2To32PagesIsTooLarge) {
     // 2^32 + 1 pages of 512 bytes, reserved but never touched beyond the first page.
     const std::size_t size = ((std::size_t{1} << 32) + 1) * 512;
-    void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (memory == MAP_FAILED) GTEST_SKIP() << "no room to reserve 2 TiB of address space";
     ImageBuilder builder;
     Bytes first = builder.build(3);
     std::copy_n(first.begin(), 512, static_cast<std::uint8_t*>(memory));
-    auto pairs = read_records(std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(memory), size));
+    auto pairs =
+        read_records(std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(memory), size));
     ::munmap(memory, size);
     ASSERT_FALSE(pairs);
     EXPECT_EQ(pairs.error(), Error::Corrupt("file too large"));
@@ -233,43 +266,96 @@ TEST(BdbBuiltImages, ItemAndWalkChecksGiveTheirErrors) {
     using B = ImageBuilder;
     const Shape shapes[] = {
         {"item offset inside the offset table",
-         [](B& b) { auto l = b.new_page(); b.leaf(l, {{1, {}, 0, 0, 10}, B::data("v")}); return b.build(l); },
+         [](B& b) {
+             auto l = b.new_page();
+             b.leaf(l, {{1, {}, 0, 0, 10}, B::data("v")});
+             return b.build(l);
+         },
          Error::Corrupt("record position is not in the page")},
         {"item length past the page",
-         [](B& b) { auto l = b.new_page(); b.leaf(l, {{1, {}, 0, 0, 511}, B::data("v")}); return b.build(l); },
+         [](B& b) {
+             auto l = b.new_page();
+             b.leaf(l, {{1, {}, 0, 0, 511}, B::data("v")});
+             return b.build(l);
+         },
          Error::Corrupt("field outside its page")},
         {"item type byte past the page",
-         [](B& b) { auto l = b.new_page(); b.leaf(l, {{1, {}, 0, 0, 510}, B::data("v")}); return b.build(l); },
+         [](B& b) {
+             auto l = b.new_page();
+             b.leaf(l, {{1, {}, 0, 0, 510}, B::data("v")});
+             return b.build(l);
+         },
          Error::Corrupt("record outside its page")},
         {"item data past the page",
-         [](B& b) { auto l = b.new_page(); b.leaf(l, {{1, Bytes(10, 'x'), 0, 0, 500}, B::data("v")}); return b.build(l); },
+         [](B& b) {
+             auto l = b.new_page();
+             b.leaf(l, {{1, Bytes(10, 'x'), 0, 0, 500}, B::data("v")});
+             return b.build(l);
+         },
          Error::Corrupt("record data outside its page")},
         {"overflow reference past the page",
-         [](B& b) { auto l = b.new_page(); b.leaf(l, {{3, {}, 0, 0, 504}, B::data("v")}); return b.build(l); },
+         [](B& b) {
+             auto l = b.new_page();
+             b.leaf(l, {{3, {}, 0, 0, 504}, B::data("v")});
+             return b.build(l);
+         },
          Error::Corrupt("field outside its page")},
         {"internal item of kind 2",
-         [](B& b) { auto l = b.new_page(); b.leaf(l, {}); auto r = b.new_page(); b.internal(r, {{l, 2}}); return b.build(r); },
+         [](B& b) {
+             auto l = b.new_page();
+             b.leaf(l, {});
+             auto r = b.new_page();
+             b.internal(r, {{l, 2}});
+             return b.build(r);
+         },
          Error::Corrupt("unknown record type on an internal page")},
         {"internal child number past the page",
-         [](B& b) { auto r = b.new_page(); b.internal(r, {{3, 1, 0, 506}}); return b.build(r); },
+         [](B& b) {
+             auto r = b.new_page();
+             b.internal(r, {{3, 1, 0, 506}});
+             return b.build(r);
+         },
          Error::Corrupt("field outside its page")},
         {"internal key past the page",
-         [](B& b) { auto l = b.new_page(); b.leaf(l, {}); auto r = b.new_page(); b.internal(r, {{l, 1, 8, 496}}); return b.build(r); },
+         [](B& b) {
+             auto l = b.new_page();
+             b.leaf(l, {});
+             auto r = b.new_page();
+             b.internal(r, {{l, 1, 8, 496}});
+             return b.build(r);
+         },
          Error::Corrupt("internal record outside its page")},
         {"a child named twice",
-         [](B& b) { auto l = b.new_page(); b.leaf(l, {}); auto r = b.new_page(); b.internal(r, {{l}, {l}}); return b.build(r); },
+         [](B& b) {
+             auto l = b.new_page();
+             b.leaf(l, {});
+             auto r = b.new_page();
+             b.internal(r, {{l}, {l}});
+             return b.build(r);
+         },
          Error::Corrupt("page 3 is referenced twice")},
         {"a page that is its own child",
-         [](B& b) { auto r = b.new_page(); b.internal(r, {{r}}); return b.build(r); },
+         [](B& b) {
+             auto r = b.new_page();
+             b.internal(r, {{r}});
+             return b.build(r);
+         },
          Error::Corrupt("page 3 is referenced twice")},
-        {"65 levels below the root", [](B& b) { return b.build(b.chain(65)); }, Error::Corrupt("B-tree is too deep")},
+        {"65 levels below the root", [](B& b) { return b.build(b.chain(65)); },
+         Error::Corrupt("B-tree is too deep")},
         {"a leaf with 3 items",
-         [](B& b) { auto l = b.new_page(); b.leaf(l, {B::data("a"), B::data("b"), B::data("c")}); return b.build(l); },
+         [](B& b) {
+             auto l = b.new_page();
+             b.leaf(l, {B::data("a"), B::data("b"), B::data("c")});
+             return b.build(l);
+         },
          Error::Corrupt("leaf page has an odd number of records")},
         {"two items sharing an overflow page",
          [](B& b) {
-             auto o = b.new_page(); b.overflow_page(o, Bytes(5, 'o'), 0);
-             auto l = b.new_page(); b.leaf(l, {B::data("k1"), B::overflow(o, 5), B::data("k2"), B::overflow(o, 5)});
+             auto o = b.new_page();
+             b.overflow_page(o, Bytes(5, 'o'), 0);
+             auto l = b.new_page();
+             b.leaf(l, {B::data("k1"), B::overflow(o, 5), B::data("k2"), B::overflow(o, 5)});
              return b.build(l);
          },
          Error::Corrupt("overflow page is used twice")},
@@ -281,7 +367,11 @@ TEST(BdbBuiltImages, ItemAndWalkChecksGiveTheirErrors) {
          },
          Error::Corrupt("records hold more bytes than the file")},
         {"an overflow reference to the tree's own leaf",
-         [](B& b) { auto l = b.new_page(); b.leaf(l, {B::data("k"), B::overflow(l, 5)}); return b.build(l); },
+         [](B& b) {
+             auto l = b.new_page();
+             b.leaf(l, {B::data("k"), B::overflow(l, 5)});
+             return b.build(l);
+         },
          Error::Corrupt("overflow record points to a non-overflow page")},
     };
     for (bool big_endian : {false, true}) {
@@ -289,8 +379,9 @@ TEST(BdbBuiltImages, ItemAndWalkChecksGiveTheirErrors) {
             ImageBuilder builder(512, big_endian);
             auto pairs = read_records(shape.build(builder));
             ASSERT_FALSE(pairs) << shape.what;
-            EXPECT_EQ(pairs.error(), shape.error) << shape.what << (big_endian ? " (big-endian)" : "")
-                                                 << ": " << pairs.error().display();
+            EXPECT_EQ(pairs.error(), shape.error)
+                << shape.what << (big_endian ? " (big-endian)" : "") << ": "
+                << pairs.error().display();
         }
     }
 }
@@ -306,9 +397,11 @@ TEST(BdbBuiltImages, APage64LevelsBelowTheRootIsStillRead) {
 TEST(BdbBuiltImages, TheRightmostLeafComesFirstAndALeafKeepsItsOrder) {
     ImageBuilder builder;
     auto a = builder.new_page();
-    builder.leaf(a, {ImageBuilder::data("a1"), ImageBuilder::data("va1"), ImageBuilder::data("a2"), ImageBuilder::data("va2")});
+    builder.leaf(a, {ImageBuilder::data("a1"), ImageBuilder::data("va1"), ImageBuilder::data("a2"),
+                     ImageBuilder::data("va2")});
     auto b = builder.new_page();
-    builder.leaf(b, {ImageBuilder::data("b1"), ImageBuilder::data("vb1"), ImageBuilder::data("b2"), ImageBuilder::data("vb2")});
+    builder.leaf(b, {ImageBuilder::data("b1"), ImageBuilder::data("vb1"), ImageBuilder::data("b2"),
+                     ImageBuilder::data("vb2")});
     auto root = builder.new_page();
     builder.internal(root, {{a}, {b}});
     auto pairs = read_records(builder.build(root));

@@ -15,17 +15,22 @@ struct Sentence {
 
 TEST(ReaderErrors, EachKindHasItsSentenceAndCode) {
     const Sentence cases[] = {
-        {Error::NotAWallet(), 0, "This file is not a Litecoin Core (or Bitcoin Core) wallet.", "notAWallet"},
+        {Error::NotAWallet(), 0, "This file is not a Litecoin Core (or Bitcoin Core) wallet.",
+         "notAWallet"},
         {Error::Unsupported("Berkeley DB built-in encryption"), 1,
          "This wallet format is not supported: Berkeley DB built-in encryption.", "unsupported"},
         {Error::Encrypted(), 2, "This wallet is encrypted. Enter its passphrase.", "encrypted"},
-        {Error::WrongPassphrase(), 3, "The passphrase is not correct for this wallet.", "wrongPassphrase"},
-        {Error::Corrupt("record is truncated"), 4, "The wallet file is damaged: record is truncated.", "corrupt"},
+        {Error::WrongPassphrase(), 3, "The passphrase is not correct for this wallet.",
+         "wrongPassphrase"},
+        {Error::Corrupt("record is truncated"), 4,
+         "The wallet file is damaged: record is truncated.", "corrupt"},
         {Error::InUse(), 5,
-         "The wallet is open in Litecoin Core or was not closed cleanly. Quit Litecoin Core (or use a copy "
+         "The wallet is open in Litecoin Core or was not closed cleanly. Quit Litecoin Core (or "
+         "use a copy "
          "made with backupwallet) and try again.",
          "inUse"},
-        {Error::Io("No such file or directory"), 6, "The wallet file could not be read: No such file or directory.", "io"},
+        {Error::Io("No such file or directory"), 6,
+         "The wallet file could not be read: No such file or directory.", "io"},
     };
     for (const Sentence& c : cases) {
         EXPECT_EQ(static_cast<int>(c.error.kind()), c.kind) << c.code;

@@ -21,15 +21,23 @@ Bytes operator+(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
-Bytes raw(const std::string& s) { return Bytes(s.begin(), s.end()); }
-Bytes var(const Bytes& b) { return Bytes{static_cast<std::uint8_t>(b.size())} + b; }
-Bytes text(const std::string& s) { return var(raw(s)); }
+Bytes raw(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
+Bytes var(const Bytes& b) {
+    return Bytes{static_cast<std::uint8_t>(b.size())} + b;
+}
+Bytes text(const std::string& s) {
+    return var(raw(s));
+}
 Bytes le(std::uint64_t v, int width) {
     Bytes out;
     for (int i = 0; i < width; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     return out;
 }
-Bytes fill(std::size_t n, std::uint8_t b) { return Bytes(n, b); }
+Bytes fill(std::size_t n, std::uint8_t b) {
+    return Bytes(n, b);
+}
 Bytes hash2(const Bytes& b) {
     auto h = kesto::sha256d(b);
     return Bytes(h.begin(), h.end());
@@ -41,7 +49,8 @@ const Bytes der = fill(40, 0x33);
 const Bytes id = fill(32, 0x44);
 
 RecordPair pair(const Bytes& key, const Bytes& value) {
-    return {kesto::SecureBytes(key.begin(), key.end()), kesto::SecureBytes(value.begin(), value.end())};
+    return {kesto::SecureBytes(key.begin(), key.end()),
+            kesto::SecureBytes(value.begin(), value.end())};
 }
 RecordPair record(const std::string& type, const Bytes& key_rest, const Bytes& value) {
     return pair(text(type) + key_rest, value);
@@ -60,36 +69,55 @@ TEST(RecordRules, ADamagedRecordOfAFatalTypeEndsTheParse) {
     const Error not_utf8 = Error::Corrupt("text in a record is not UTF-8");
     const Fatal cases[] = {
         {"key: public key of 34 bytes", record("key", var(fill(34, 2)), var(der)), malformed_key},
-        {"key: 33 bytes starting 04", record("key", var(Bytes{4} + fill(32, 1)), var(der)), malformed_key},
-        {"key: 65 bytes starting 02", record("key", var(Bytes{2} + fill(64, 1)), var(der)), malformed_key},
+        {"key: 33 bytes starting 04", record("key", var(Bytes{4} + fill(32, 1)), var(der)),
+         malformed_key},
+        {"key: 65 bytes starting 02", record("key", var(Bytes{2} + fill(64, 1)), var(der)),
+         malformed_key},
         {"key: public key cut short", record("key", Bytes{33, 2, 1}, var(der)), truncated},
-        {"key: 253 then 252", record("key", var(pub), Bytes{253} + le(252, 2) + fill(252, 1)), non_canonical},
+        {"key: 253 then 252", record("key", var(pub), Bytes{253} + le(252, 2) + fill(252, 1)),
+         non_canonical},
         {"key: 254 then 65535", record("key", var(pub), Bytes{254} + le(65535, 4)), non_canonical},
-        {"key: 255 then 2^32 - 1", record("key", var(pub), Bytes{255} + le(0xFFFFFFFF, 8)), non_canonical},
+        {"key: 255 then 2^32 - 1", record("key", var(pub), Bytes{255} + le(0xFFFFFFFF, 8)),
+         non_canonical},
         {"key: 253 with one byte", record("key", var(pub), Bytes{253, 1}), truncated},
         {"key: length past the end", record("key", var(pub), Bytes{255} + le(~0ull, 8)),
          Error::Corrupt("record length overflows")},
         {"key: DER cut short", record("key", var(pub), Bytes{40} + fill(10, 1)), truncated},
-        {"key: wrong checksum", record("key", var(pub), var(der) + fill(32, 9)), Error::Corrupt("key record fails its checksum")},
+        {"key: wrong checksum", record("key", var(pub), var(der) + fill(32, 9)),
+         Error::Corrupt("key record fails its checksum")},
         {"key: checksum cut short", record("key", var(pub), var(der) + fill(31, 9)), truncated},
-        {"ckey: wrong checksum", record("ckey", var(pub), var(fill(48, 5)) + hash2(pub + fill(48, 5))),
+        {"ckey: wrong checksum",
+         record("ckey", var(pub), var(fill(48, 5)) + hash2(pub + fill(48, 5))),
          Error::Corrupt("encrypted key record fails its checksum")},
         {"ckey: no secret", record("ckey", var(pub), {}), truncated},
-        {"mkey: no id", record("mkey", {}, var(fill(48, 1)) + var(fill(8, 2)) + le(0, 4) + le(25000, 4)), truncated},
-        {"mkey: no iterations", record("mkey", le(1, 4), var(fill(48, 1)) + var(fill(8, 2)) + le(0, 4)), truncated},
-        {"hdchain: version 2 without its internal counter", record("hdchain", {}, le(2, 4) + le(0, 4) + fill(20, 7)), truncated},
-        {"hdchain: seed id cut short", record("hdchain", {}, le(1, 4) + le(0, 4) + fill(19, 7)), truncated},
+        {"mkey: no id",
+         record("mkey", {}, var(fill(48, 1)) + var(fill(8, 2)) + le(0, 4) + le(25000, 4)),
+         truncated},
+        {"mkey: no iterations",
+         record("mkey", le(1, 4), var(fill(48, 1)) + var(fill(8, 2)) + le(0, 4)), truncated},
+        {"hdchain: version 2 without its internal counter",
+         record("hdchain", {}, le(2, 4) + le(0, 4) + fill(20, 7)), truncated},
+        {"hdchain: seed id cut short", record("hdchain", {}, le(1, 4) + le(0, 4) + fill(19, 7)),
+         truncated},
         {"version of 3 bytes", record("version", {}, fill(3, 1)), truncated},
         {"minversion empty", record("minversion", {}, {}), truncated},
         {"flags of 7 bytes", record("flags", {}, fill(7, 1)), truncated},
-        {"walletdescriptor: text not UTF-8", record("walletdescriptor", id, var(Bytes{0xC3, 0x28}) + fill(20, 0)), not_utf8},
-        {"walletdescriptor: no range end", record("walletdescriptor", id, text("wpkh(x)") + le(1, 8) + le(0, 4) + le(0, 4)), truncated},
-        {"walletdescriptor: id cut short", record("walletdescriptor", fill(31, 1), text("wpkh(x)") + fill(20, 0)), truncated},
-        {"walletdescriptorkey: no checksum", record("walletdescriptorkey", id + var(pub), var(der)), truncated},
-        {"walletdescriptorkey: wrong checksum", record("walletdescriptorkey", id + var(pub), var(der) + hash2(der)),
+        {"walletdescriptor: text not UTF-8",
+         record("walletdescriptor", id, var(Bytes{0xC3, 0x28}) + fill(20, 0)), not_utf8},
+        {"walletdescriptor: no range end",
+         record("walletdescriptor", id, text("wpkh(x)") + le(1, 8) + le(0, 4) + le(0, 4)),
+         truncated},
+        {"walletdescriptor: id cut short",
+         record("walletdescriptor", fill(31, 1), text("wpkh(x)") + fill(20, 0)), truncated},
+        {"walletdescriptorkey: no checksum", record("walletdescriptorkey", id + var(pub), var(der)),
+         truncated},
+        {"walletdescriptorkey: wrong checksum",
+         record("walletdescriptorkey", id + var(pub), var(der) + hash2(der)),
          Error::Corrupt("descriptor key record fails its checksum")},
-        {"walletdescriptorkey: bad public key", record("walletdescriptorkey", id + var(fill(33, 5)), var(der)), malformed_key},
-        {"walletdescriptorckey: no secret", record("walletdescriptorckey", id + var(pub), Bytes{5, 1}), truncated},
+        {"walletdescriptorkey: bad public key",
+         record("walletdescriptorkey", id + var(fill(33, 5)), var(der)), malformed_key},
+        {"walletdescriptorckey: no secret",
+         record("walletdescriptorckey", id + var(pub), Bytes{5, 1}), truncated},
     };
     for (const Fatal& c : cases) {
         RecordPairs pairs = {record("version", {}, le(1, 4)), c.pair};
@@ -107,7 +135,8 @@ struct Counted {
 
 TEST(RecordRules, SkippedAndToleratedRecordsCountAsTheRulesSay) {
     const Counted cases[] = {
-        {"type with a non-canonical length", pair(Bytes{253, 3, 0} + raw("key") + var(pub), var(der)), 0},
+        {"type with a non-canonical length",
+         pair(Bytes{253, 3, 0} + raw("key") + var(pub), var(der)), 0},
         {"type cut short", pair(Bytes{10} + raw("key"), var(der)), 0},
         {"empty key", pair({}, var(der)), 0},
         {"unknown type", record("keyx", var(pub), var(der)), 0},
@@ -115,7 +144,8 @@ TEST(RecordRules, SkippedAndToleratedRecordsCountAsTheRulesSay) {
         {"name whose label is not UTF-8", record("name", text("addr"), var(Bytes{0xFF})), 1},
         {"name whose address is cut short", record("name", Bytes{9, 'a'}, text("label")), 1},
         {"purpose without a value", record("purpose", text("addr"), {}), 1},
-        {"keymeta with a bad public key", record("keymeta", var(fill(20, 1)), le(10, 4) + le(0, 8) + text("m/0")), 1},
+        {"keymeta with a bad public key",
+         record("keymeta", var(fill(20, 1)), le(10, 4) + le(0, 8) + text("m/0")), 1},
         {"keymeta cut short", record("keymeta", var(pub), le(10, 4)), 1},
         {"tx", record("tx", fill(32, 1), fill(100, 2)), 1},
         {"pool with no contents", record("pool", {}, {}), 1},
@@ -126,7 +156,8 @@ TEST(RecordRules, SkippedAndToleratedRecordsCountAsTheRulesSay) {
         auto file = parse_records({c.pair});
         ASSERT_TRUE(file) << c.what << ": " << file.error().display();
         EXPECT_EQ(file->recognised, c.recognised) << c.what;
-        EXPECT_TRUE(file->names.empty() && file->purposes.empty() && file->key_paths.empty()) << c.what;
+        EXPECT_TRUE(file->names.empty() && file->purposes.empty() && file->key_paths.empty())
+            << c.what;
     }
 }
 
@@ -149,7 +180,9 @@ TEST(RecordRules, KeyRecordsTakeAnAbsentZeroOrCorrectChecksum) {
     ASSERT_EQ(file->crypted_keys.size(), 2u);
     EXPECT_EQ(file->crypted_keys[0].encrypted_secret, fill(48, 5));
     ASSERT_EQ(file->descriptor_keys.size(), 2u);
-    EXPECT_EQ(Bytes(file->descriptor_keys[0].descriptor_id.begin(), file->descriptor_keys[0].descriptor_id.end()), id);
+    EXPECT_EQ(Bytes(file->descriptor_keys[0].descriptor_id.begin(),
+                    file->descriptor_keys[0].descriptor_id.end()),
+              id);
 }
 
 TEST(RecordRules, FieldsLandInTheirRecordsAndTheLastValueWins) {
@@ -159,8 +192,11 @@ TEST(RecordRules, FieldsLandInTheirRecordsAndTheLastValueWins) {
         record("minversion", {}, le(159900, 4)),
         record("flags", {}, le(0x40000000C, 8)),
         record("hdchain", {}, le(1, 4) + le(5, 4) + fill(20, 0xAA)),
-        record("mkey", le(1, 4), var(fill(48, 1)) + var(fill(8, 2)) + le(1, 4) + le(25000, 4) + fill(5, 0)),
-        record("walletdescriptor", id, text("wpkh(xpub/0/*)#abcdefgh") + le(1700000000, 8) + le(5, 4) + le(0xFFFFFFFF, 4) + le(1000, 4)),
+        record("mkey", le(1, 4),
+               var(fill(48, 1)) + var(fill(8, 2)) + le(1, 4) + le(25000, 4) + fill(5, 0)),
+        record("walletdescriptor", id,
+               text("wpkh(xpub/0/*)#abcdefgh") + le(1700000000, 8) + le(5, 4) + le(0xFFFFFFFF, 4) +
+                   le(1000, 4)),
         record("walletdescriptorckey", id + var(pub), var(fill(48, 3))),
         record("name", text("b-address"), text("second")),
         record("name", text("a-address"), text("first")),
@@ -168,7 +204,8 @@ TEST(RecordRules, FieldsLandInTheirRecordsAndTheLastValueWins) {
         record("purpose", text("a-address"), text("receive")),
         record("keymeta", var(pub), le(9, 4) + le(1, 8) + text("m/0'/9'")),
         record("keymeta", var(pub65), le(10, 4) + le(1, 8) + text("")),
-        record("keymeta", var(Bytes{0x03} + fill(32, 1)), le(12, 4) + le(1, 8) + text("m/0'/0'/1'") + fill(20, 0)),
+        record("keymeta", var(Bytes{0x03} + fill(32, 1)),
+               le(12, 4) + le(1, 8) + text("m/0'/0'/1'") + fill(20, 0)),
     };
     auto file = parse_records(pairs);
     ASSERT_TRUE(file) << file.error().display();
@@ -190,14 +227,17 @@ TEST(RecordRules, FieldsLandInTheirRecordsAndTheLastValueWins) {
     EXPECT_EQ(file->descriptors[0].range_end, 1000);
     ASSERT_EQ(file->descriptor_crypted_keys.size(), 1u);
     EXPECT_EQ(file->descriptor_crypted_keys[0].public_key, pub);
-    EXPECT_EQ(file->names, (std::map<std::string, std::string>{{"a-address", "first"}, {"b-address", "replaced"}}));
+    EXPECT_EQ(file->names, (std::map<std::string, std::string>{{"a-address", "first"},
+                                                               {"b-address", "replaced"}}));
     EXPECT_EQ(file->purposes.at("a-address"), "receive");
-    EXPECT_EQ(file->key_paths, (std::map<Bytes, std::string>{{Bytes{0x03} + fill(32, 1), "m/0'/0'/1'"}}));
+    EXPECT_EQ(file->key_paths,
+              (std::map<Bytes, std::string>{{Bytes{0x03} + fill(32, 1), "m/0'/0'/1'"}}));
 }
 
 TEST(RecordRules, ListsKeepTheOrderOfThePairs) {
     const Bytes second = Bytes{0x03} + fill(32, 0x01);
-    auto file = parse_records({record("key", var(second), var(der)), record("key", var(pub), var(der))});
+    auto file =
+        parse_records({record("key", var(second), var(der)), record("key", var(pub), var(der))});
     ASSERT_TRUE(file);
     ASSERT_EQ(file->keys.size(), 2u);
     EXPECT_EQ(file->keys[0].public_key, second);
@@ -231,7 +271,8 @@ TEST(RecordChecksums, ThePartsAreJoinedBeforeHashing) {
     stored[0] ^= 1;
     auto failed = walletdat::records::verify_record_checksum(parts, stored, "descriptor key");
     ASSERT_FALSE(failed);
-    EXPECT_EQ(failed.error().display(), "The wallet file is damaged: descriptor key record fails its checksum.");
+    EXPECT_EQ(failed.error().display(),
+              "The wallet file is damaged: descriptor key record fails its checksum.");
 }
 
 }  // namespace

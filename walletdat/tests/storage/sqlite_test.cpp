@@ -20,7 +20,7 @@ using walletdat::error::Error;
 
 // A connection of the test's own, for making databases and holding locks.
 class Database {
-public:
+  public:
     explicit Database(const std::string& path) {
         if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) throw std::runtime_error("open failed");
     }
@@ -36,7 +36,7 @@ public:
         }
     }
 
-private:
+  private:
     sqlite3* db_ = nullptr;
 };
 
@@ -44,7 +44,8 @@ const std::string wallet_table = "CREATE TABLE main(key BLOB PRIMARY KEY NOT NUL
 // A "version" record: the type string, then the u32 169900.
 const std::string version_row = "INSERT INTO main VALUES (X'0776657273696f6e', X'ac970200');";
 
-std::string make_database(const TempFolder& folder, const std::string& name, const std::string& sql) {
+std::string make_database(const TempFolder& folder, const std::string& name,
+                          const std::string& sql) {
     std::string path = folder.file(name);
     Database(path).run(sql);
     return path;
@@ -60,15 +61,20 @@ TEST(SqliteMapping, WhatTheDatabaseHoldsDecidesTheFailure) {
     TempFolder folder;
     const Mapping cases[] = {
         {"no table main", "CREATE TABLE other(key BLOB, value BLOB);", Error::NotAWallet()},
-        {"main is a view", "CREATE TABLE t(key BLOB, value BLOB); CREATE VIEW main AS SELECT * FROM t;", Error::NotAWallet()},
+        {"main is a view",
+         "CREATE TABLE t(key BLOB, value BLOB); CREATE VIEW main AS SELECT * FROM t;",
+         Error::NotAWallet()},
         {"empty main", wallet_table, Error::NotAWallet()},
-        {"only unknown types", wallet_table + "INSERT INTO main VALUES (X'037a7a7a', X'00');", Error::NotAWallet()},
+        {"only unknown types", wallet_table + "INSERT INTO main VALUES (X'037a7a7a', X'00');",
+         Error::NotAWallet()},
         {"integer value", wallet_table + "INSERT INTO main VALUES (X'0776657273696f6e', 169900);",
          Error::Corrupt("wallet table holds a non-blob value")},
-        {"real key", wallet_table + "INSERT INTO main VALUES (1.5, X'00');", Error::Corrupt("wallet table holds a non-blob value")},
+        {"real key", wallet_table + "INSERT INTO main VALUES (1.5, X'00');",
+         Error::Corrupt("wallet table holds a non-blob value")},
         {"main without a value column", "CREATE TABLE main(key BLOB);",
          Error::Corrupt("SQLite: no such column: value")},
-        {"a damaged record", wallet_table + "INSERT INTO main VALUES (X'0776657273696f6e', X'ac97');",
+        {"a damaged record",
+         wallet_table + "INSERT INTO main VALUES (X'0776657273696f6e', X'ac97');",
          Error::Corrupt("record is truncated")},
     };
     int n = 0;
@@ -82,9 +88,10 @@ TEST(SqliteMapping, WhatTheDatabaseHoldsDecidesTheFailure) {
 
 TEST(SqliteMapping, NullIsAnEmptyValueAndTextIsTakenAsItsBytes) {
     TempFolder folder;
-    std::string path = make_database(folder, "w.sqlite",
-                                     wallet_table + "INSERT INTO main VALUES (X'04706f6f6c', NULL);" +
-                                         "INSERT INTO main VALUES ('\x04name' || X'0161', X'016c');");
+    std::string path =
+        make_database(folder, "w.sqlite",
+                      wallet_table + "INSERT INTO main VALUES (X'04706f6f6c', NULL);" +
+                          "INSERT INTO main VALUES ('\x04name' || X'0161', X'016c');");
     auto file = load(path);
     ASSERT_TRUE(file) << file.error().display();
     EXPECT_EQ(file->recognised, 2u);
@@ -94,19 +101,17 @@ TEST(SqliteMapping, NullIsAnEmptyValueAndTextIsTakenAsItsBytes) {
 TEST(SqliteMapping, TheApplicationIdNamesTheNetwork) {
     TempFolder folder;
     const std::pair<std::int64_t, WalletNetwork> cases[] = {
-        {-71256357, WalletNetwork::Mainnet},    // 0xFBC0B6DB
-        {-104942375, WalletNetwork::Mainnet},   // 0xF9BEB4D9
-        {0x0B110907, WalletNetwork::Testnet},
-        {-36517647, WalletNetwork::Testnet4},   // 0xFDD2C8F1
-        {0x1C163F28, WalletNetwork::Testnet4},
-        {-88099366, WalletNetwork::Regtest},    // 0xFABFB5DA
-        {0x12345678, WalletNetwork::Unknown},
-        {0, WalletNetwork::Unknown},
+        {-71256357, WalletNetwork::Mainnet},                                          // 0xFBC0B6DB
+        {-104942375, WalletNetwork::Mainnet},                                         // 0xF9BEB4D9
+        {0x0B110907, WalletNetwork::Testnet},  {-36517647, WalletNetwork::Testnet4},  // 0xFDD2C8F1
+        {0x1C163F28, WalletNetwork::Testnet4}, {-88099366, WalletNetwork::Regtest},   // 0xFABFB5DA
+        {0x12345678, WalletNetwork::Unknown},  {0, WalletNetwork::Unknown},
     };
     int n = 0;
     for (const auto& [id, network] : cases) {
-        std::string path = make_database(folder, "id" + std::to_string(n++) + ".sqlite",
-                                         "PRAGMA application_id = " + std::to_string(id) + ";" + wallet_table + version_row);
+        std::string path = make_database(
+            folder, "id" + std::to_string(n++) + ".sqlite",
+            "PRAGMA application_id = " + std::to_string(id) + ";" + wallet_table + version_row);
         auto file = load(path);
         ASSERT_TRUE(file) << id << ": " << file.error().display();
         EXPECT_EQ(file->network, network) << id;
@@ -116,7 +121,8 @@ TEST(SqliteMapping, TheApplicationIdNamesTheNetwork) {
 
 TEST(SqliteMapping, RandomBytesAfterTheHeaderAreNoWallet) {
     TempFolder folder;
-    std::vector<std::uint8_t> bytes = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', 0};
+    std::vector<std::uint8_t> bytes = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
+                                       'o', 'r', 'm', 'a', 't', ' ', '3', 0};
     std::uint32_t state = 12345;
     for (int i = 0; i < 4096; ++i) {
         state = state * 1103515245 + 12345;
@@ -124,7 +130,8 @@ TEST(SqliteMapping, RandomBytesAfterTheHeaderAreNoWallet) {
     }
     bytes[18] = bytes[19] = 1;  // not a write-ahead-log file, so SQLite itself reads it
     std::ofstream(folder.file("random.sqlite"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     auto before = folder_state(folder.path());
     auto file = load(folder.file("random.sqlite"));
     ASSERT_FALSE(file);
@@ -138,7 +145,8 @@ TEST(SqliteMapping, DamagedPagesAreACorruptDatabase) {
     // Page 2 holds the table's B-tree; an impossible page type there is damage.
     bytes[4096] = 0x77;
     std::ofstream(folder.file("damaged.sqlite"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     auto file = load(folder.file("damaged.sqlite"));
     ASSERT_FALSE(file);
     EXPECT_EQ(file.error(), Error::Corrupt("SQLite database is damaged"));
@@ -194,7 +202,8 @@ TEST(SqliteWriteAheadLog, ALogHoldingChangesMeansTheWalletIsInUse) {
     TempFolder folder;
     std::string path = folder.file("open.sqlite");
     Database writer(path);
-    writer.run("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;" + wallet_table + version_row);
+    writer.run("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;" + wallet_table +
+               version_row);
     auto file = load(path);
     ASSERT_FALSE(file);
     EXPECT_EQ(file.error(), Error::InUse());
@@ -217,7 +226,8 @@ TEST(SqliteFiles, ARollbackJournalDatabaseIsReadWithoutChangingItsFolder) {
 TEST(SqliteFiles, APathThatLooksLikeAUriIsStillAFileName) {
     TempFolder folder;
     std::filesystem::create_directory(folder.file("file:x"));
-    std::string path = make_database(folder, "file:x/w.sqlite?mode=rwc", wallet_table + version_row);
+    std::string path =
+        make_database(folder, "file:x/w.sqlite?mode=rwc", wallet_table + version_row);
     auto before = folder_state(folder.path() / "file:x");
     auto previous = std::filesystem::current_path();
     std::filesystem::current_path(folder.path());
