@@ -59,11 +59,7 @@ namespace {
 kesto::Result<std::optional<Destination>> destination_of(std::span<const std::uint8_t> public_key,
                                                          AddressKind kind,
                                                          const kesto::Hash160& hash) {
-<<<<<<< HEAD
     if (kind != AddressKind::P2pkh && public_key.size() != 33) return std::optional<Destination>();
-=======
-    if (kind != AddressKind::P2pkh && !key.compressed) return std::optional<Destination>();
->>>>>>> core-requests
     switch (kind) {
         case AddressKind::P2pkh:
             return std::optional(Destination::make(Destination::p2pkh, hash).value());
@@ -73,16 +69,11 @@ kesto::Result<std::optional<Destination>> destination_of(std::span<const std::ui
             return std::optional(
                 Destination::make(Destination::p2sh, kesto::hash160(kesto::p2wpkh_script(hash)))
                     .value());
-<<<<<<< HEAD
         case AddressKind::P2tr: {
             // The internal key is X(k*G), the compressed key without its parity byte.
             sweep::XOnlyKey internal;
             std::copy(public_key.begin() + 1, public_key.end(), internal.begin());
             const auto output = sweep::taproot_output_key(internal);
-=======
-        case AddressKind::P2tr: {
-            const auto output = sweep::taproot_output_key(sweep::internal_key(key.key.secret()));
->>>>>>> core-requests
             if (!output) return output.failure();
             return std::optional(Destination::make(Destination::p2tr, *output).value());
         }
