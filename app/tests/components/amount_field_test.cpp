@@ -4,13 +4,13 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "appearance.h"
 #include "quiet_model.h"
 #include "screens/amount_field.h"
 #include "screens/balance_amount.h"
 #include "screens/balance_tile.h"
 #include "screens/field.h"
 #include "screens/palette.h"
+#include "support/appearance.h"
 
 namespace kesto {
 namespace {

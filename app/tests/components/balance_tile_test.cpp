@@ -5,12 +5,12 @@
 
 #include <optional>
 
-#include "appearance.h"
 #include "quiet_model.h"
 #include "screens/balance_amount.h"
 #include "screens/balance_tile.h"
 #include "screens/litecoin_coin_view.h"
 #include "screens/palette.h"
+#include "support/appearance.h"
 
 namespace kesto {
 namespace {

@@ -3,9 +3,9 @@
 #include <QIcon>
 #include <QSvgRenderer>
 
-#include "appearance.h"
 #include "screens/images.h"
 #include "screens/litecoin_coin_view.h"
+#include "support/appearance.h"
 
 namespace kesto {
 namespace {

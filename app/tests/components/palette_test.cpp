@@ -7,10 +7,10 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "appearance.h"
 #include "screens/palette.h"
 #include "screens/palette_tint.h"
 #include "screens/result_line.h"
+#include "support/appearance.h"
 
 namespace kesto {
 namespace {

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "appearance.h"
 #include "screens/qr_code_view.h"
+#include "support/appearance.h"
 
 namespace kesto {
 namespace {

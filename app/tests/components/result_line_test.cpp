@@ -4,10 +4,10 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "appearance.h"
 #include "screens/palette.h"
 #include "screens/result_line.h"
 #include "screens/symbol_image.h"
+#include "support/appearance.h"
 
 namespace kesto {
 namespace {

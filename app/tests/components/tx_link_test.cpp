@@ -6,9 +6,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "appearance.h"
 #include "screens/tx_link.h"
 #include "services/explorer.h"
+#include "support/appearance.h"
 #include "url_recorder.h"
 
 namespace kesto {

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "appearance.h"
 #include "quiet_model.h"
 #include "screens/palette.h"
 #include "screens/unit_picker.h"
 #include "screens/unit_segment.h"
+#include "support/appearance.h"
 
 namespace kesto {
 namespace {

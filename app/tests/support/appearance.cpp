@@ -1,4 +1,4 @@
-#include "appearance.h"
+#include "support/appearance.h"
 
 #include <QApplication>
 #include <QPalette>
