@@ -57,15 +57,15 @@ MoveInView::MoveInView(AppModel& model, QWidget* parent)
     explanation_->setTextFormat(Qt::PlainText);
     explanation_->setWordWrap(true);
 
-    auto* hourglass = new SymbolImage(QStringLiteral("content-loading-symbolic"),
-                                      Palette::litecoinText, syncNotice_);
+    auto* waiting = new SymbolImage(QStringLiteral("document-open-recent-symbolic"),
+                                    Palette::litecoinText, syncNotice_);
     syncText_->setTextFormat(Qt::PlainText);
     syncText_->setWordWrap(true);
     PaletteTint::apply(*syncText_, QPalette::WindowText, Palette::litecoinText);
     auto* syncLayout = new QHBoxLayout(syncNotice_);
     syncLayout->setContentsMargins(0, 0, 0, 0);
     syncLayout->setSpacing(6);
-    syncLayout->addWidget(hourglass, 0, Qt::AlignTop);
+    syncLayout->addWidget(waiting, 0, Qt::AlignTop);
     syncLayout->addWidget(syncText_, 1);
 
     tile_->setMaximumWidth(tileWidth);

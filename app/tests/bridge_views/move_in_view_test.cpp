@@ -354,6 +354,31 @@ TEST_F(MoveIn, EachDepositShowsItsLinkAmountAndStatus) {
     EXPECT_EQ(list.rows()[4].status->text(), u"Credited 49,990,000 litoshis"_s);
 }
 
+TEST_F(MoveIn, ItsColoursFollowTheAppearance) {
+    startModel();
+    setInfo();
+    model->setDeposits({deposit(u"credited"_s), deposit(u"confirming"_s)});
+    MoveInView& view = showView();
+    const auto colour = [](const QWidget& widget, QPalette::ColorRole role) {
+        return widget.palette().color(QPalette::Active, role).rgb();
+    };
+    for (const Appearance appearance : {Appearance::dark, Appearance::light}) {
+        SCOPED_TRACE(appearance == Appearance::dark ? "dark" : "light");
+        useAppearance(appearance);
+        const DepositList& list = *view.depositList();
+        EXPECT_EQ(colour(*list.rows()[0].status, QPalette::WindowText),
+                  rgbOf(Palette::kestoText, appearance) | 0xFF000000);
+        EXPECT_EQ(colour(*list.rows()[1].status, QPalette::WindowText),
+                  rgbOf(Palette::secondaryInk, appearance) | 0xFF000000);
+        EXPECT_EQ(colour(*view.limitsLine(), QPalette::WindowText),
+                  rgbOf(Palette::secondaryInk, appearance) | 0xFF000000);
+        EXPECT_EQ(colour(*view.reviewButton(), QPalette::Button),
+                  rgbOf(Palette::kestoAccent, appearance) | 0xFF000000);
+        EXPECT_EQ(colour(*view.reviewButton(), QPalette::ButtonText),
+                  rgbOf(Palette::textOnFill, appearance) | 0xFF000000);
+    }
+}
+
 TEST_F(MoveIn, AnEmptyDepositListSaysSo) {
     startModel();
     MoveInView& view = showView();
