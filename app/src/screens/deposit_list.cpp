@@ -74,6 +74,9 @@ void DepositList::refresh() {
         amount->setTextFormat(Qt::PlainText);
         auto* status = new QLabel(statusText(entry), row);
         status->setTextFormat(Qt::PlainText);
+        // A held deposit's reason is the bridge's own text, of any length.
+        status->setWordWrap(true);
+        status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         PaletteTint::apply(
             *status, QPalette::WindowText,
             entry.status == u"credited" ? Palette::kestoText : Palette::secondaryInk);
@@ -82,8 +85,7 @@ void DepositList::refresh() {
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->addWidget(link, 0, Qt::AlignVCenter);
         rowLayout->addWidget(amount, 0, Qt::AlignVCenter);
-        rowLayout->addStretch(1);
-        rowLayout->addWidget(status, 0, Qt::AlignVCenter);
+        rowLayout->addWidget(status, 1, Qt::AlignVCenter);
 
         auto* divider = new QFrame(this);
         divider->setFrameShape(QFrame::HLine);

@@ -69,7 +69,8 @@ TEST_F(Screenshots, MoveInView) {
     DepositEntry credited = deposit(txid('1'), u"0.5"_s, 7, 6, u"credited"_s);
     credited.credited = u"0.4999"_s;
     DepositEntry held = deposit(txid('4'), u"7.5"_s, 1, 12, u"held"_s);
-    held.reason = u"During the beta the bridge credits deposits of at most 5 LTC."_s;
+    held.reason =
+        u"During the beta the bridge credits deposits of at most 5 LTC; this one is held for a refund."_s;
     model->setDeposits({deposit(txid('a'), u"0.25"_s, 2, 6, u"confirming"_s),
                         deposit(txid('b'), u"0.05"_s, 3, 3, u"crediting"_s), credited, held,
                         deposit(txid('c'), u"2"_s, 12, 12, u"waiting_for_capacity"_s),
