@@ -1,0 +1,190 @@
+#include "screens/move_in_view.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "model/app_model.h"
+#include "screens/amount_field.h"
+#include "screens/balance_tile.h"
+#include "screens/bridge_amount_text.h"
+#include "screens/deposit_list.h"
+#include "screens/palette.h"
+#include "screens/palette_tint.h"
+#include "screens/result_line.h"
+#include "screens/symbol_image.h"
+#include "screens/text_style.h"
+#include "screens/tinted_button.h"
+#include "services/amounts.h"
+
+namespace kesto {
+namespace {
+
+constexpr int tileWidth = 360;
+
+// Shown while the bridge's information hasn't arrived.
+constexpr QStringView fallbackConfirmations = u"12 confirmations";
+constexpr QStringView fallbackFee = u"0.00001";
+
+// The sync progress as a whole percentage, cut toward zero. Progress the bridge sends that
+// isn't a number in range shows as 0 rather than stopping the program.
+qint64 percentOf(double progress) {
+    const double percent = std::trunc(progress * 100);
+    constexpr double limit = 9'223'372'036'854'774'784.0;  // below 2^63, exactly representable
+    if (!std::isfinite(percent) || percent < -limit || percent > limit) return 0;
+    return static_cast<qint64>(percent);
+}
+
+}  // namespace
+
+MoveInView::MoveInView(AppModel& model, QWidget* parent)
+    : QWidget(parent),
+      model_(model),
+      explanation_(new QLabel(this)),
+      syncNotice_(new QWidget(this)),
+      syncText_(new QLabel(syncNotice_)),
+      tile_(new BalanceTile(model, Network::litecoin, std::nullopt, std::nullopt, this)),
+      amount_(new AmountField(model, this)),
+      limits_(new QLabel(this)),
+      button_(new TintedButton(QStringLiteral("Review move"), Palette::kestoAccent, this)),
+      result_(new ResultLine(this)),
+      deposits_(new DepositList(model, this)) {
+    explanation_->setTextFormat(Qt::PlainText);
+    explanation_->setWordWrap(true);
+
+    auto* waiting = new SymbolImage(QStringLiteral("document-open-recent-symbolic"),
+                                    Palette::litecoinText, syncNotice_);
+    syncText_->setTextFormat(Qt::PlainText);
+    syncText_->setWordWrap(true);
+    PaletteTint::apply(*syncText_, QPalette::WindowText, Palette::litecoinText);
+    auto* syncLayout = new QHBoxLayout(syncNotice_);
+    syncLayout->setContentsMargins(0, 0, 0, 0);
+    syncLayout->setSpacing(6);
+    syncLayout->addWidget(waiting, 0, Qt::AlignTop);
+    syncLayout->addWidget(syncText_, 1);
+
+    tile_->setMaximumWidth(tileWidth);
+
+    limits_->setTextFormat(Qt::PlainText);
+    limits_->setWordWrap(true);
+    limits_->setFont(styledFont(TextStyle::callout, font()));
+    PaletteTint::apply(*limits_, QPalette::WindowText, Palette::secondaryInk);
+
+    auto* note = new QLabel(
+        QStringLiteral("Your deposit address is checked against the signers' keys first."), this);
+    note->setWordWrap(true);
+    note->setFont(styledFont(TextStyle::caption, font()));
+    PaletteTint::apply(*note, QPalette::WindowText, Palette::secondaryInk);
+    auto* action = new QHBoxLayout;
+    action->setSpacing(12);
+    action->addWidget(button_, 0, Qt::AlignVCenter);
+    action->addWidget(note, 1, Qt::AlignVCenter);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(22);
+    layout->addWidget(explanation_);
+    layout->addWidget(syncNotice_);
+    layout->addWidget(tile_);
+    layout->addWidget(amount_);
+    layout->addWidget(limits_);
+    layout->addLayout(action);
+    layout->addWidget(result_);
+    layout->addWidget(deposits_);
+    layout->addStretch(1);
+
+    connect(button_, &QPushButton::clicked, this, &MoveInView::review);
+    connect(amount_, &AmountField::textChanged, this, &MoveInView::updateButton);
+    for (const auto changed :
+         {&AppModel::infoChanged, &AppModel::statusChanged, &AppModel::unitChanged,
+          &AppModel::priceChanged, &AppModel::usdReadyChanged}) {
+        connect(&model_, changed, this, &MoveInView::showTerms);
+    }
+    for (const auto changed : {&AppModel::ltcChanged, &AppModel::ltcNoteChanged}) {
+        connect(&model_, changed, this, &MoveInView::showBalance);
+    }
+    showTerms();
+    showBalance();
+}
+
+QString MoveInView::limitsText(const BridgeInfo& info) const {
+    QString text = QStringLiteral("The minimum is ") + bridgeAmountText(model_, info.minDeposit) +
+                   QStringLiteral(".");
+    if (decimalLitoshis(info.maxDeposit).litoshis != 0) {
+        text += QStringLiteral(" During the beta the maximum is ") +
+                bridgeAmountText(model_, info.maxDeposit) + QStringLiteral(" per deposit.");
+    }
+    return text;
+}
+
+void MoveInView::review() {
+    prepare();
+}
+
+QCoro::Task<> MoveInView::prepare() {
+    const QPointer<MoveInView> self(this);
+    AppModel& model = model_;
+    setMoving(true);
+    result_->setResult(std::nullopt);
+    std::optional<ActionResult> failure;
+    try {
+        co_await model.prepareMoveIn(amount_->text());
+    } catch (const UserError& error) {
+        failure = ActionResult{false, error.message()};
+    }
+    if (!self) co_return;
+    if (failure) {
+        result_->setResult(std::move(failure));
+    } else {
+        amount_->setText(QString());
+    }
+    setMoving(false);
+}
+
+void MoveInView::setMoving(bool moving) {
+    moving_ = moving;
+    button_->setText(moving ? QStringLiteral("Preparing\u2026") : QStringLiteral("Review move"));
+    updateButton();
+}
+
+void MoveInView::showTerms() {
+    const std::optional<BridgeInfo>& info = model_.info();
+    const QString confirmations =
+        info ? info->confirmationsSummary() : fallbackConfirmations.toString();
+    const QString fee = bridgeAmountText(model_, info ? QStringView(info->vmFee) : fallbackFee);
+    explanation_->setText(
+        QStringLiteral("Move LTC from your Litecoin balance to KESTO. It's credited one for one "
+                       "once Litecoin has confirmed it enough for its size (") +
+        confirmations + QStringLiteral(", about 2.5 minutes each), less a ") + fee +
+        QStringLiteral(" fee."));
+
+    const std::optional<BridgeStatus>& status = model_.status();
+    const bool syncing = status && status->litecoinSync && status->litecoinSync->syncing;
+    if (syncing) {
+        syncText_->setText(
+            QStringLiteral("The bridge's Litecoin node is catching up (") +
+            QString::number(percentOf(status->litecoinSync->progress)) +
+            QStringLiteral("%). Deposits are credited once it reaches the present."));
+    }
+    syncNotice_->setVisible(syncing);
+
+    if (info) limits_->setText(limitsText(*info));
+    limits_->setVisible(info.has_value());
+}
+
+void MoveInView::showBalance() {
+    const std::optional<AddressView>& ltc = model_.ltc();
+    tile_->setAmount(ltc ? std::optional(ltc->confirmed) : std::nullopt);
+    tile_->setNote(model_.ltcNote().value_or(QStringLiteral("Available to move")));
+    updateButton();
+}
+
+void MoveInView::updateButton() {
+    button_->setEnabled(!moving_ && !amount_->text().isEmpty() && model_.ltc().has_value());
+}
+
+}  // namespace kesto

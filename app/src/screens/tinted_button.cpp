@@ -1,0 +1,37 @@
+#include "screens/tinted_button.h"
+
+#include <QEvent>
+
+namespace kesto {
+
+TintedButton::TintedButton(const QString& text, DynamicColor tint, QWidget* parent)
+    : QPushButton(text, parent), tint_(tint) {
+    setAutoDefault(false);
+    recolour();
+}
+
+void TintedButton::changeEvent(QEvent* event) {
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) recolour();
+}
+
+void TintedButton::recolour() {
+    const QColor fill = tint_.on(*this);
+    const QColor text = Palette::textOnFill.on(*this);
+    // Mixed into the window colour by hand: the style draws button colours without their alpha.
+    const QColor window = palette().color(QPalette::Window);
+    const auto mix = [](int tint, int behind) { return (tint * 35 + behind * 65) / 100; };
+    const QColor fadedFill(mix(fill.red(), window.red()), mix(fill.green(), window.green()),
+                           mix(fill.blue(), window.blue()));
+    QPalette coloured = palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        coloured.setColor(group, QPalette::Button, fill);
+        coloured.setColor(group, QPalette::ButtonText, text);
+    }
+    coloured.setColor(QPalette::Disabled, QPalette::Button, fadedFill);
+    coloured.setColor(QPalette::Disabled, QPalette::ButtonText, text);
+    // Setting the palette comes back here; an unchanged one ends it.
+    if (coloured != palette()) setPalette(coloured);
+}
+
+}  // namespace kesto

@@ -1,0 +1,156 @@
+#include "screens/withdraw_view.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <optional>
+
+#include "address_book/save_address_control.h"
+#include "address_book/saved_address_picker.h"
+#include "address_book/view_style.h"
+#include "model/app_model.h"
+#include "screens/amount_field.h"
+#include "screens/balance_tile.h"
+#include "screens/bridge_amount_text.h"
+#include "screens/field.h"
+#include "screens/palette.h"
+#include "screens/result_line.h"
+#include "screens/tinted_button.h"
+#include "screens/trimming.h"
+#include "screens/withdrawal_list.h"
+
+namespace kesto {
+namespace {
+
+constexpr int tileWidth = 360;
+
+// Shown while the bridge's information hasn't arrived, or it names no payout fee.
+constexpr QStringView fallbackFee = u"0";
+constexpr QStringView fallbackMinimum = u"0.001";
+
+}  // namespace
+
+WithdrawView::WithdrawView(AppModel& model, QWidget* parent)
+    : QWidget(parent),
+      model_(model),
+      explanation_(new QLabel(this)),
+      tile_(new BalanceTile(model, Network::kesto, std::nullopt,
+                            QStringLiteral("Available to withdraw"), this)),
+      to_(new Field(QStringLiteral("To Litecoin address"), true, QString(), this)),
+      useOwn_(new QPushButton(QStringLiteral("Use my Litecoin address"), this)),
+      picker_(new SavedAddressPicker(
+          model, {Network::litecoin},
+          [this](const SavedAddress& entry) { to_->setText(entry.address); }, this)),
+      save_(new SaveAddressControl(model, QString(), Network::litecoin, this)),
+      amount_(new AmountField(model, this)),
+      button_(new TintedButton(QStringLiteral("Review withdrawal"), Palette::litecoinAccent, this)),
+      result_(new ResultLine(this)),
+      withdrawals_(new WithdrawalList(model, this)) {
+    explanation_->setTextFormat(Qt::PlainText);
+    explanation_->setWordWrap(true);
+
+    tile_->setMaximumWidth(tileWidth);
+
+    makeLinkStyled(*useOwn_);
+    useOwn_->setAutoDefault(false);
+    picker_->setAutoDefault(false);
+    auto* choices = new QHBoxLayout;
+    choices->setSpacing(16);
+    choices->addWidget(useOwn_, 0, Qt::AlignVCenter);
+    choices->addWidget(picker_, 0, Qt::AlignVCenter);
+    choices->addWidget(save_, 0, Qt::AlignVCenter);
+    choices->addStretch(1);
+
+    auto* destination = new QVBoxLayout;
+    destination->setSpacing(4);
+    destination->addWidget(to_);
+    destination->addLayout(choices);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(22);
+    layout->addWidget(explanation_);
+    layout->addWidget(tile_);
+    layout->addLayout(destination);
+    layout->addWidget(amount_);
+    layout->addWidget(button_, 0, Qt::AlignLeft);
+    layout->addWidget(result_);
+    layout->addWidget(withdrawals_);
+    layout->addStretch(1);
+
+    connect(useOwn_, &QPushButton::clicked, this,
+            [this] { to_->setText(model_.address().value_or(QString())); });
+    connect(to_, &Field::textChanged, this, [this](const QString& text) {
+        save_->setAddress(text);
+        updateButton();
+    });
+    connect(amount_, &AmountField::textChanged, this, &WithdrawView::updateButton);
+    connect(button_, &QPushButton::clicked, this, &WithdrawView::review);
+    for (const auto changed : {&AppModel::infoChanged, &AppModel::unitChanged,
+                               &AppModel::priceChanged, &AppModel::usdReadyChanged}) {
+        connect(&model_, changed, this, &WithdrawView::showTerms);
+    }
+    connect(&model_, &AppModel::vmChanged, this, &WithdrawView::showBalance);
+    showTerms();
+    showBalance();
+    updateButton();
+}
+
+void WithdrawView::review() {
+    prepare();
+}
+
+QCoro::Task<> WithdrawView::prepare() {
+    const QPointer<WithdrawView> self(this);
+    AppModel& model = model_;
+    setSending(true);
+    result_->setResult(std::nullopt);
+    std::optional<ActionResult> failure;
+    try {
+        co_await model.prepareWithdraw(trimmedOfSpacesAndTabs(to_->text()).toString(),
+                                       amount_->text());
+    } catch (const UserError& error) {
+        failure = ActionResult{false, error.message()};
+    }
+    if (!self) co_return;
+    if (failure) {
+        result_->setResult(std::move(failure));
+    } else {
+        amount_->setText(QString());
+    }
+    setSending(false);
+}
+
+void WithdrawView::setSending(bool sending) {
+    sending_ = sending;
+    button_->setText(sending ? QStringLiteral("Preparing\u2026")
+                             : QStringLiteral("Review withdrawal"));
+    updateButton();
+}
+
+void WithdrawView::showTerms() {
+    const std::optional<BridgeInfo>& info = model_.info();
+    const QStringView fee = info && info->payoutFee ? QStringView(*info->payoutFee) : fallbackFee;
+    const QStringView minimum = info ? QStringView(info->minPegOut) : fallbackMinimum;
+    explanation_->setText(
+        QStringLiteral("Withdraw LTC from KESTO to any Litecoin address. The bridge pays it "
+                       "seconds after the withdrawal is final on KESTO, less Litecoin's network "
+                       "fee, about ") +
+        bridgeAmountText(model_, fee) +
+        QStringLiteral(" today. It confirms in the next Litecoin block, usually within a few "
+                       "minutes. The minimum is ") +
+        bridgeAmountText(model_, minimum) + QStringLiteral("."));
+}
+
+void WithdrawView::showBalance() {
+    const std::optional<AddressView>& vm = model_.vm();
+    tile_->setAmount(vm ? std::optional(vm->confirmed) : std::nullopt);
+}
+
+void WithdrawView::updateButton() {
+    button_->setEnabled(!sending_ && !to_->text().isEmpty() && !amount_->text().isEmpty());
+}
+
+}  // namespace kesto

@@ -1,0 +1,139 @@
+#include "screens/withdrawal_list.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTextBoundaryFinder>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "address_book/view_style.h"
+#include "screens/bridge_amount_text.h"
+#include "screens/palette.h"
+#include "screens/palette_tint.h"
+#include "screens/symbol_image.h"
+#include "screens/text_style.h"
+#include "screens/tx_link.h"
+
+namespace kesto {
+namespace {
+
+// The stored litoshis of a withdrawal: 0 unless the text is nothing but decimal digits that fit.
+quint64 storedLitoshis(const QString& amount) {
+    if (amount.isEmpty() || !std::all_of(amount.begin(), amount.end(),
+                                         [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+        return 0;
+    }
+    bool ok = false;
+    const quint64 litoshis = amount.toULongLong(&ok);
+    return ok ? litoshis : 0;
+}
+
+// The first `count` characters of `text` as the user sees them.
+QString firstCharacters(const QString& text, int count) {
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (int seen = 0; seen < count; ++seen) {
+        const qsizetype next = boundaries.toNextBoundary();
+        if (next < 0) return text;
+        end = next;
+    }
+    return text.left(end);
+}
+
+}  // namespace
+
+WithdrawalList::WithdrawalList(AppModel& model, QWidget* parent)
+    : QWidget(parent), model_(model), empty_(new QLabel(this)), rowsLayout_(new QVBoxLayout) {
+    auto* title = new QLabel(QStringLiteral("Your withdrawals"), this);
+    title->setFont(blockTitleFont(font()));
+
+    empty_->setText(QStringLiteral("None yet."));
+    PaletteTint::apply(*empty_, QPalette::WindowText, Palette::secondaryInk);
+
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setSpacing(8);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(title);
+    layout->addWidget(empty_);
+    layout->addLayout(rowsLayout_);
+
+    for (const auto changed :
+         {&AppModel::withdrawalsChanged, &AppModel::unitChanged, &AppModel::priceChanged,
+          &AppModel::usdReadyChanged, &AppModel::serverChanged}) {
+        connect(&model_, changed, this, &WithdrawalList::refresh);
+    }
+    refresh();
+}
+
+QString WithdrawalList::statusText(const AppModel::Withdrawal& withdrawal) const {
+    if (withdrawal.status == u"paid") {
+        return QStringLiteral("Paid ") +
+               bridgeAmountText(model_, withdrawal.pays.value_or(QStringLiteral("0"))) +
+               QStringLiteral(" on Litecoin");
+    }
+    if (withdrawal.status == u"pending") return QStringLiteral("Waiting for the bridge");
+    return QStringLiteral("Waiting for a KESTO block");
+}
+
+void WithdrawalList::refresh() {
+    rows_.clear();
+    while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const AppModel::Withdrawal& withdrawal : model_.withdrawals()) {
+        auto* row = new QWidget(this);
+        auto* summary =
+            new QLabel(model_.format(storedLitoshis(withdrawal.amount)) + QStringLiteral(" to ") +
+                           firstCharacters(withdrawal.to, 8) + QStringLiteral("\u2026"),
+                       row);
+        summary->setTextFormat(Qt::PlainText);
+
+        auto* transaction = new TxLink(withdrawal.txid, Network::kesto, model_.server(), row);
+        auto* links = new QHBoxLayout;
+        links->setSpacing(6);
+        links->addWidget(transaction, 0, Qt::AlignVCenter);
+        SymbolImage* arrow = nullptr;
+        TxLink* payout = nullptr;
+        if (withdrawal.paymentTxid) {
+            arrow = new SymbolImage(QStringLiteral("go-next-symbolic"), Palette::secondaryInk, row);
+            arrow->setFont(styledFont(TextStyle::caption, font()));
+            payout = new TxLink(*withdrawal.paymentTxid, Network::litecoin, model_.server(), row);
+            links->addWidget(arrow, 0, Qt::AlignVCenter);
+            links->addWidget(payout, 0, Qt::AlignVCenter);
+        }
+        links->addStretch(1);
+
+        auto* details = new QVBoxLayout;
+        details->setSpacing(2);
+        details->addWidget(summary);
+        details->addLayout(links);
+
+        auto* status = new QLabel(statusText(withdrawal), row);
+        status->setTextFormat(Qt::PlainText);
+        PaletteTint::apply(
+            *status, QPalette::WindowText,
+            withdrawal.status == u"paid" ? Palette::kestoText : Palette::secondaryInk);
+
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->addLayout(details, 1);
+        rowLayout->addWidget(status, 0, Qt::AlignTop);
+
+        auto* divider = new QFrame(this);
+        divider->setFrameShape(QFrame::HLine);
+        divider->setFrameShadow(QFrame::Plain);
+        PaletteTint::apply(*divider, QPalette::WindowText, Palette::secondaryInk.withOpacity(0.3));
+        rowsLayout_->addWidget(row);
+        rowsLayout_->addWidget(divider);
+        rows_.push_back({row, summary, transaction, arrow, payout, status});
+    }
+    empty_->setVisible(model_.withdrawals().empty());
+}
+
+}  // namespace kesto

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+#include "model/app_model.h"
+
+class QLabel;
+class QVBoxLayout;
+
+namespace kesto {
+
+class TxLink;
+
+// "Your withdrawals": each withdrawal this wallet sent, newest first, with its amount and
+// destination, its KESTO transaction and, once paid, the bridge's Litecoin payout.
+class WithdrawalList : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit WithdrawalList(AppModel& model, QWidget* parent = nullptr);
+
+    // Where `withdrawal` stands, such as "Waiting for the bridge" or "Paid 0.99 LTC on Litecoin".
+    QString statusText(const AppModel::Withdrawal& withdrawal) const;
+
+    // One row of the list as shown; `payout` is none until the bridge has paid.
+    struct Row {
+        QWidget* row;
+        QLabel* summary;
+        TxLink* transaction;
+        QWidget* arrow;
+        TxLink* payout;
+        QLabel* status;
+    };
+    const std::vector<Row>& rows() const { return rows_; }
+    QLabel* emptyLine() const { return empty_; }
+
+  private:
+    void refresh();
+
+    AppModel& model_;
+    QLabel* empty_;
+    QVBoxLayout* rowsLayout_;
+    std::vector<Row> rows_;
+};
+
+}  // namespace kesto

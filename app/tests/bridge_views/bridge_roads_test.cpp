@@ -1,0 +1,182 @@
+#include <csignal>
+
+#include "bridge_view_test.h"
+#include "local_bridge_process.h"
+#include "screens/deposit_list.h"
+#include "screens/move_in_view.h"
+#include "screens/tx_link.h"
+#include "screens/withdraw_view.h"
+#include "screens/withdrawal_list.h"
+#include "services/tls_trust.h"
+
+// The two screens end to end: a move to KESTO until it is credited and a withdrawal until it is
+// paid, against the local bridge and its two regtest nodes. One bridge serves the suite; blocks
+// are mined only when a test asks.
+namespace kesto::test {
+namespace {
+
+using localbridge::LocalBridgeProcess;
+
+class BridgeRoads : public WalletTest {
+  protected:
+    static void SetUpTestSuite() {
+        // An HTTPS client that ends a connection early writes its TLS close to a closed socket.
+        std::signal(SIGPIPE, SIG_IGN);
+        if (LocalBridgeProcess::unavailable_reason()) return;
+        bridge_ = LocalBridgeProcess::start();
+        qputenv(extraCaFileVariable, QByteArray::fromStdString(bridge_->ca_file()));
+        trustExtraCertificateAuthorities();
+    }
+
+    static void TearDownTestSuite() {
+        bridge_.reset();
+        qputenv(extraCaFileVariable, HttpsTestServer::trustedAuthorityFile().toUtf8());
+        trustExtraCertificateAuthorities();
+    }
+
+    void SetUp() override {
+        if (const auto reason = LocalBridgeProcess::unavailable_reason()) GTEST_SKIP() << *reason;
+        ASSERT_TRUE(bridge_);
+        WalletTest::SetUp();
+        store(QStringLiteral("server"), QString::fromStdString(bridge_->bridge_url()));
+    }
+
+    void TearDown() override {
+        shown.reset();
+        WalletTest::TearDown();
+    }
+
+    // A wallet made through the model, funded on both chains and refreshed.
+    AppModel& startFunded(const std::string& litecoin, const std::string& kesto) {
+        AppModel::Options on = options();
+        on.explorer = QUrl(QString::fromStdString(bridge_->explorer_url()));
+        AppModel& m = start(on);
+        prompt.choose(passphrase);
+        m.createWallet(key);
+        if (!litecoin.empty()) bridge_->pay("litecoin", text(address), litecoin);
+        if (!kesto.empty()) bridge_->pay("kesto", text(address), kesto);
+        bridge_->mine("", 1);
+        refreshNow();
+        return m;
+    }
+
+    // One whole refresh pass that begins now.
+    void refreshNow() {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !model->refreshing(); }, 30'000));
+        resultOf(model->refresh());
+    }
+
+    // What the review sheet does when the user signs: confirm through the model with the
+    // passphrase typed, then dismiss the sheet.
+    QString signReview() {
+        prompt.passphrases.push_back(passphrase);
+        const QString txid = resultOf(model->confirm(*model->review()));
+        model->setReview(std::nullopt);
+        return txid;
+    }
+
+    static void typeInto(Field& field, const QString& text) {
+        QTest::keyClicks(field.lineEdit(), text);
+    }
+
+    static inline std::unique_ptr<LocalBridgeProcess> bridge_;
+    std::unique_ptr<QWidget> shown;
+};
+
+TEST_F(BridgeRoads, LtcMovedInThroughTheScreenIsCredited) {
+    AppModel& m = startFunded("2", "");
+    auto view = std::make_unique<MoveInView>(m);
+    MoveInView& screen = *view;
+    shown = std::move(view);
+    shown->show();
+    ASSERT_FALSE(screen.reviewButton()->isEnabled());
+    typeInto(*screen.amountField()->field(), u"0.5"_s);
+    ASSERT_TRUE(screen.reviewButton()->isEnabled());
+    QTest::mouseClick(screen.reviewButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.moving(); }, 30'000));
+    ASSERT_FALSE(screen.resultLine()->result())
+        << screen.resultLine()->result()->message.toStdString();
+    ASSERT_TRUE(m.review());
+    EXPECT_EQ(m.review()->kind, PendingPayment::Kind::moveIn);
+    EXPECT_EQ(m.review()->litoshis, 50'000'000u);
+    EXPECT_EQ(m.review()->to, m.depositAddress());
+    const QString txid = signReview();
+
+    const DepositList& list = *screen.depositList();
+    const auto statusShown = [&] {
+        EXPECT_EQ(list.rows().size(), 1u);
+        if (list.rows().size() != 1) return QString();
+        EXPECT_EQ(list.rows()[0].row->findChild<TxLink*>()->toolTip(), txid);
+        EXPECT_EQ(list.rows()[0].amount->text(), u"0.5 LTC"_s);
+        return list.rows()[0].status->text();
+    };
+    refreshNow();
+    ASSERT_EQ(m.deposits().size(), 1u);
+    const qint64 required = m.deposits()[0].required;
+    EXPECT_EQ(statusShown(), u"0 of %1 confirmations"_s.arg(required));
+
+    for (qint64 mined = 1; mined <= required; ++mined) {
+        bridge_->mine("litecoin", 1);
+        refreshNow();
+        if (mined < required)
+            EXPECT_EQ(statusShown(), u"%1 of %2 confirmations"_s.arg(mined).arg(required));
+    }
+    EXPECT_EQ(statusShown(), u"Crediting now"_s);
+
+    bridge_->mine("kesto", 1);
+    refreshNow();
+    EXPECT_EQ(statusShown(), u"Credited 0.4999 LTC"_s);
+    EXPECT_EQ(list.rows()[0].status->palette().color(QPalette::WindowText),
+              Palette::kestoText.on(*list.rows()[0].status));
+}
+
+TEST_F(BridgeRoads, AWithdrawalThroughTheScreenIsPaidOnLitecoin) {
+    AppModel& m = startFunded("", "2");
+    auto view = std::make_unique<WithdrawView>(m);
+    WithdrawView& screen = *view;
+    shown = std::move(view);
+    shown->show();
+    const QString destination = WalletCore::keyInfo(WalletCore::newKey());
+    typeInto(*screen.toField(), destination);
+    typeInto(*screen.amountField()->field(), u"1"_s);
+    QTest::mouseClick(screen.reviewButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.sending(); }, 30'000));
+    ASSERT_FALSE(screen.resultLine()->result())
+        << screen.resultLine()->result()->message.toStdString();
+    ASSERT_TRUE(m.review());
+    EXPECT_EQ(m.review()->kind, PendingPayment::Kind::withdraw);
+    EXPECT_EQ(m.review()->withdrawalTo, destination);
+    EXPECT_EQ(m.review()->litoshis, 100'000'000u);
+    const QString txid = signReview();
+
+    const WithdrawalList& list = *screen.withdrawalList();
+    ASSERT_EQ(list.rows().size(), 1u);
+    const QString summary = u"1 LTC to "_s + destination.left(8) + u"\u2026"_s;
+    EXPECT_EQ(list.rows()[0].summary->text(), summary);
+    EXPECT_EQ(list.rows()[0].transaction->toolTip(), txid);
+    EXPECT_EQ(list.rows()[0].status->text(), u"Waiting for a KESTO block"_s);
+    EXPECT_FALSE(list.rows()[0].payout);
+
+    refreshNow();
+    ASSERT_EQ(list.rows().size(), 1u);
+    EXPECT_EQ(list.rows()[0].status->text(), u"Waiting for the bridge"_s);
+
+    bridge_->mine("kesto", 1);
+    refreshNow();
+    ASSERT_EQ(list.rows().size(), 1u);
+    const AppModel::Withdrawal& paid = m.withdrawals()[0];
+    ASSERT_EQ(paid.status, u"paid"_s);
+    ASSERT_TRUE(paid.pays && paid.paymentTxid);
+    const WithdrawalList::Row& row = list.rows()[0];
+    EXPECT_EQ(row.summary->text(), summary);
+    EXPECT_EQ(row.status->text(),
+              u"Paid "_s + formatDecimalAmount(*paid.pays) + u" LTC on Litecoin"_s);
+    EXPECT_TRUE(row.arrow);
+    ASSERT_TRUE(row.payout);
+    EXPECT_EQ(row.payout->toolTip(), *paid.paymentTxid);
+    EXPECT_EQ(screen.amountField()->text(), QString());
+    EXPECT_EQ(screen.toField()->text(), destination);
+}
+
+}  // namespace
+}  // namespace kesto::test

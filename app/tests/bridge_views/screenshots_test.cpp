@@ -1,0 +1,112 @@
+#include <QScrollArea>
+
+#include "bridge_view_test.h"
+#include "screens/move_in_view.h"
+#include "screens/withdraw_view.h"
+#include "support/screenshots.h"
+
+// Both screens with their lists filled, as a wallet that has used the bridge sees them.
+namespace kesto::test {
+namespace {
+
+class Screenshots : public BridgeViewTest {
+  protected:
+    void SetUp() override {
+        BridgeViewTest::SetUp();
+        info["confirmationTiers"] = json::array(
+            {{{"upTo", "0.1"}, {"confirmations", 3}}, {{"upTo", "1"}, {"confirmations", 6}}});
+        info["depositConfirmations"] = 12;
+        info["payoutFee"] = "0.0000282";
+        holdKey();
+        AppModel& m = start();
+        m.setInfo(BridgeInfo::fromJson(toQt(info)));
+        m.setLtc(AddressView{address, u"3.21"_s, u"0"_s, {}, {}});
+        m.setVm(AddressView{address, u"1.4999"_s, u"0"_s, {}, {}});
+    }
+
+    // `view` in a scrolling column, as the main window shows a section.
+    void expectPictures(std::unique_ptr<QWidget> view, const QString& name) {
+        QScrollArea column;
+        column.setWidgetResizable(true);
+        column.setFrameShape(QFrame::NoFrame);
+        column.setWidget(view.release());
+        column.resize(720, column.widget()->heightForWidth(720) + 48);
+        const auto shots = takeScreenshots(column, name);
+        for (const QImage* picture : {&shots.light, &shots.dark}) {
+            ASSERT_FALSE(picture->isNull());
+            const QRgb first = picture->pixel(0, 0);
+            bool varied = false;
+            for (int y = 0; y < picture->height() && !varied; y += 4) {
+                for (int x = 0; x < picture->width() && !varied; x += 4) {
+                    varied = picture->pixel(x, y) != first;
+                }
+            }
+            EXPECT_TRUE(varied) << "a blank picture";
+        }
+        EXPECT_NE(shots.light.pixel(0, 0), shots.dark.pixel(0, 0));
+    }
+};
+
+QString txid(char digit) {
+    return QString(64, QLatin1Char(digit));
+}
+
+DepositEntry deposit(const QString& id, const QString& amount, qint64 confirmations,
+                     qint64 required, const QString& status) {
+    DepositEntry entry;
+    entry.txid = id;
+    entry.amount = amount;
+    entry.confirmations = confirmations;
+    entry.required = required;
+    entry.status = status;
+    return entry;
+}
+
+TEST_F(Screenshots, MoveInView) {
+    BridgeStatus status;
+    status.litecoinSync = BridgeStatus::Sync{2'712'000, 0.873, true};
+    model->setStatus(status);
+    DepositEntry credited = deposit(txid('1'), u"0.5"_s, 7, 6, u"credited"_s);
+    credited.credited = u"0.4999"_s;
+    DepositEntry held = deposit(txid('4'), u"7.5"_s, 1, 12, u"held"_s);
+    held.reason =
+        u"During the beta the bridge credits deposits of at most 5 LTC; this one is held for a refund."_s;
+    model->setDeposits({deposit(txid('a'), u"0.25"_s, 2, 6, u"confirming"_s),
+                        deposit(txid('b'), u"0.05"_s, 3, 3, u"crediting"_s), credited, held,
+                        deposit(txid('c'), u"2"_s, 12, 12, u"waiting_for_capacity"_s),
+                        deposit(txid('d'), u"0.0005"_s, 1, 3, u"refunded"_s)});
+    auto view = std::make_unique<MoveInView>(*model);
+    typeInto(*view->amountField()->field(), u"0.75"_s);
+    view->resultLine()->setResult(
+        ActionResult{false,
+                     u"During the beta a deposit can be at most 5 LTC; a larger one is held "
+                     "for a refund."_s});
+    expectPictures(std::move(view), u"move-in-view"_s);
+}
+
+TEST_F(Screenshots, WithdrawView) {
+    AppModel::Withdrawal paid;
+    paid.txid = txid('e');
+    paid.to = payee;
+    paid.amount = u"100000000"_s;
+    paid.status = u"paid"_s;
+    paid.pays = u"0.9999718"_s;
+    paid.paymentTxid = txid('f');
+    AppModel::Withdrawal pending = paid;
+    pending.txid = txid('7');
+    pending.amount = u"25000000"_s;
+    pending.status = u"pending"_s;
+    pending.pays.reset();
+    pending.paymentTxid.reset();
+    AppModel::Withdrawal sending = pending;
+    sending.txid = txid('8');
+    sending.status = u"sending"_s;
+    model->setWithdrawals({sending, pending, paid});
+    auto view = std::make_unique<WithdrawView>(*model);
+    typeInto(*view->toField(), payee);
+    typeInto(*view->amountField()->field(), u"0.5"_s);
+    expectPictures(std::move(view), u"withdraw-view"_s);
+}
+
+}  // namespace
+}  // namespace kesto::test

@@ -1,0 +1,343 @@
+#include <QLineEdit>
+
+#include "address_book/picker_row.h"
+#include "address_book/save_address_control.h"
+#include "address_book/saved_address_picker.h"
+#include "bridge_view_test.h"
+#include "screens/balance_amount.h"
+#include "screens/balance_tile.h"
+#include "screens/symbol_image.h"
+#include "screens/tx_link.h"
+#include "screens/withdraw_view.h"
+#include "screens/withdrawal_list.h"
+
+// The withdraw screen and its withdrawal list, used as a user does.
+namespace kesto::test {
+namespace {
+
+class Withdraw : public BridgeViewTest {
+  protected:
+    WithdrawView& showView() { return show(std::make_unique<WithdrawView>(*model)); }
+
+    // A wallet with 2 LTC on KESTO and the bridge's terms.
+    WithdrawView& showFunded() {
+        const FundingTransaction funding = fund(Network::kesto, {200'000'000});
+        startWithCoins({}, funding.coins);
+        return showView();
+    }
+
+    // Types `to` and `amount`, presses "Review withdrawal" and waits for the preparation to end.
+    void reviewWithdrawal(WithdrawView& view, const QString& to, const QString& amount) {
+        typeInto(*view.toField(), to);
+        typeInto(*view.amountField()->field(), amount);
+        ASSERT_TRUE(view.reviewButton()->isEnabled());
+        QTest::mouseClick(view.reviewButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view.sending(); }, 30'000));
+    }
+
+    static QString coreRefusal(const QString& to) {
+        try {
+            AppModel::decodeAddress(to);
+        } catch (const CoreError& error) {
+            return error.message();
+        }
+        ADD_FAILURE() << "the core took " << to.toStdString();
+        return {};
+    }
+};
+
+QString explanation(const QString& fee, const QString& minimum) {
+    return u"Withdraw LTC from KESTO to any Litecoin address. The bridge pays it seconds after the "
+           "withdrawal is final on KESTO, less Litecoin's network fee, about "_s +
+           fee +
+           u" today. It confirms in the next Litecoin block, usually within a few minutes. The "
+           "minimum is "_s +
+           minimum + u"."_s;
+}
+
+TEST_F(Withdraw, TheTermsShowWithAndWithoutTheBridgesInformationInEveryUnit) {
+    startModel();
+    WithdrawView& view = showView();
+    const struct {
+        bool withInfo;
+        std::optional<std::string> payoutFee;
+        AmountUnit unit;
+        QString fee;
+        QString minimum;
+    } cases[] = {
+        {false, std::nullopt, AmountUnit::ltc, u"0 LTC"_s, u"0.001 LTC"_s},
+        {false, std::nullopt, AmountUnit::litoshis, u"0 litoshis"_s, u"100,000 litoshis"_s},
+        {false, std::nullopt, AmountUnit::usd, u"$0.00"_s, u"$0.08"_s},
+        {true, std::nullopt, AmountUnit::ltc, u"0 LTC"_s, u"0.01 LTC"_s},
+        {true, "0.00002", AmountUnit::ltc, u"0.00002 LTC"_s, u"0.01 LTC"_s},
+        {true, "0.00002", AmountUnit::litoshis, u"2,000 litoshis"_s, u"1,000,000 litoshis"_s},
+        {true, "-0.00002", AmountUnit::litoshis, u"\u22122,000 litoshis"_s,
+         u"1,000,000 litoshis"_s},
+        {true, "0.5", AmountUnit::usd, u"$40.00"_s, u"$0.80"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fee.toStdString() + " " + c.minimum.toStdString());
+        if (c.payoutFee) {
+            info["payoutFee"] = *c.payoutFee;
+        } else {
+            info.erase("payoutFee");
+        }
+        useUnit(c.unit);
+        model->setInfo(c.withInfo ? std::optional(BridgeInfo::fromJson(toQt(info))) : std::nullopt);
+        EXPECT_EQ(view.explanation()->text(), explanation(c.fee, c.minimum));
+    }
+}
+
+TEST_F(Withdraw, TheTileShowsTheKestoBalance) {
+    startModel();
+    WithdrawView& view = showView();
+    const BalanceTile& tile = *view.balanceTile();
+    EXPECT_EQ(tile.amountView()->number(), u"\u2026"_s);
+    EXPECT_EQ(tile.caption()->text(), u"Available to withdraw"_s);
+    EXPECT_LE(tile.maximumWidth(), 360);
+    model->setVm(AddressView{address, u"3.25"_s, u"0"_s, {}, {}});
+    EXPECT_EQ(tile.amountView()->number(), u"3.25"_s);
+    useUnit(AmountUnit::litoshis);
+    EXPECT_EQ(tile.amountView()->number(), u"325,000,000"_s);
+}
+
+TEST_F(Withdraw, TheButtonWaitsForAnAddressAndAnAmountAsTyped) {
+    startModel();
+    WithdrawView& view = showView();
+    const TintedButton& button = *view.reviewButton();
+    EXPECT_EQ(button.text(), u"Review withdrawal"_s);
+    EXPECT_EQ(view.toField()->label(), u"To Litecoin address"_s);
+    EXPECT_FALSE(button.isEnabled());
+    typeInto(*view.toField(), u"   "_s);
+    EXPECT_FALSE(button.isEnabled());
+    typeInto(*view.amountField()->field(), u" "_s);
+    EXPECT_TRUE(button.isEnabled()) << "spaces are not empty, and no balance is needed";
+    typeInto(*view.toField(), QString());
+    EXPECT_FALSE(button.isEnabled());
+}
+
+TEST_F(Withdraw, TheOwnAddressAndASavedOneFillTheFieldUnchanged) {
+    startModel();
+    WithdrawView& view = showView();
+    typeInto(*view.toField(), u"typed"_s);
+    QTest::mouseClick(view.useOwnAddressButton(), Qt::LeftButton);
+    EXPECT_EQ(view.toField()->text(), QString()) << "no wallet yet";
+
+    model->setAddress(address);
+    QTest::mouseClick(view.useOwnAddressButton(), Qt::LeftButton);
+    EXPECT_EQ(view.toField()->text(), address);
+    EXPECT_EQ(view.useOwnAddressButton()->text(), u"Use my Litecoin address"_s);
+
+    AddressBook book = model->addressBook();
+    book.add(u"Cold storage"_s, payee, Network::litecoin, clock.now(), AppModel::decodeAddress);
+    book.add(u"Bridge friend"_s, reserveAddress, Network::kesto, clock.now(),
+             AppModel::decodeAddress);
+    book.save(AddressBook::fileURL());
+    model->setAddressBook(book);
+    QTest::mouseClick(view.picker(), Qt::LeftButton);
+    ASSERT_TRUE(view.picker()->showing());
+    ASSERT_EQ(view.picker()->rows().size(), 1u) << "Litecoin addresses only";
+    QTest::mouseClick(view.picker()->rows()[0], Qt::LeftButton);
+    EXPECT_EQ(view.toField()->text(), payee);
+    // The address is now saved: the control says under which name.
+    EXPECT_EQ(view.saveControl()->address(), payee);
+    EXPECT_EQ(view.saveControl()->network(), Network::litecoin);
+    EXPECT_TRUE(view.saveControl()->savedLabel()->isVisible());
+    EXPECT_EQ(view.saveControl()->savedText()->text(), u"Saved as \u201cCold storage\u201d"_s);
+    // Typing follows in the control at every keystroke.
+    QTest::keyClick(view.toField()->lineEdit(), Qt::Key_Backspace);
+    EXPECT_EQ(view.saveControl()->address(), payee.chopped(1));
+}
+
+TEST_F(Withdraw, AnAmountInEveryUnitIsPreparedForTheTrimmedAddress) {
+    WithdrawView& view = showFunded();
+    const struct {
+        AmountUnit unit;
+        QString to;
+        QString typed;
+        quint64 litoshis;
+        QString reached;
+    } cases[] = {
+        {AmountUnit::ltc, payee, u"0.5"_s, 50'000'000, payee},
+        {AmountUnit::litoshis, u" "_s + payee + u"\t"_s, u"1,000,000"_s, 1'000'000, payee},
+        {AmountUnit::usd, u"\u2003"_s + payee + u"  "_s, u"80"_s, 100'000'000, payee},
+        // Line breaks are not trimmed here: the model gets them and decides.
+        {AmountUnit::ltc, u"\t"_s + payee + u"\n"_s, u"0.5"_s, 50'000'000, payee + u"\n"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        model->setReview(std::nullopt);
+        useUnit(c.unit);
+        reviewWithdrawal(view, c.to, c.typed);
+        ASSERT_TRUE(model->review());
+        EXPECT_EQ(model->review()->kind, PendingPayment::Kind::withdraw);
+        EXPECT_EQ(model->review()->network, Network::kesto);
+        EXPECT_EQ(model->review()->to, reserveAddress);
+        EXPECT_EQ(model->review()->withdrawalTo, c.reached);
+        EXPECT_EQ(model->review()->litoshis, c.litoshis);
+        EXPECT_EQ(view.amountField()->text(), QString());
+        EXPECT_EQ(view.toField()->text(), c.to) << "the destination stays as typed";
+        EXPECT_FALSE(view.resultLine()->result());
+        EXPECT_EQ(view.reviewButton()->text(), u"Review withdrawal"_s);
+    }
+}
+
+TEST_F(Withdraw, WhilePreparingTheButtonSaysSoAndCannotBePressedAgain) {
+    WithdrawView& view = showFunded();
+    reviewWithdrawal(view, payee, u"x"_s);
+    ASSERT_TRUE(view.resultLine()->result());
+
+    typeInto(*view.amountField()->field(), u"0.5"_s);
+    QTest::mouseClick(view.reviewButton(), Qt::LeftButton);
+    EXPECT_TRUE(view.sending());
+    EXPECT_EQ(view.reviewButton()->text(), u"Preparing\u2026"_s);
+    EXPECT_FALSE(view.reviewButton()->isEnabled());
+    EXPECT_FALSE(view.resultLine()->result());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.sending(); }, 30'000));
+    EXPECT_EQ(view.reviewButton()->text(), u"Review withdrawal"_s);
+    EXPECT_TRUE(model->review());
+}
+
+TEST_F(Withdraw, EveryRefusalIsShownInTheResultLineAndKeepsBothTexts) {
+    WithdrawView& view = showFunded();
+    const struct {
+        QString to;
+        QString typed;
+        std::function<void()> arrange;
+        QString sentence;
+    } cases[] = {
+        {u"   "_s, u"0.5"_s, [] {}, coreRefusal(QString())},
+        {u"Lnot"_s, u"0.5"_s, [] {}, coreRefusal(u"Lnot"_s)},
+        {payee, u" "_s, [] {}, u"Enter an amount like 0.025."_s},
+        {payee, u"1.5"_s, [&] { useUnit(AmountUnit::litoshis); },
+         u"Litoshis are whole numbers. Enter an amount like 10,000."_s},
+        {payee, u"100"_s, [&] { useUnit(AmountUnit::litoshis); },
+         u"The smallest withdrawal is 1,000,000 litoshis."_s},
+        {payee, u"1"_s,
+         [&] {
+             useUnit(AmountUnit::ltc);
+             model->setVm(std::nullopt);
+         },
+         u"Your KESTO balance hasn't loaded yet."_s},
+        {payee, u"0.5"_s,
+         [&] {
+             bridge.answer("/api/info", refused(503));
+             model->setInfo(std::nullopt);
+         },
+         u"The bridge isn't connected yet."_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sentence.toStdString());
+        model->setReview(std::nullopt);
+        c.arrange();
+        reviewWithdrawal(view, c.to, c.typed);
+        EXPECT_EQ(failureShown(*view.resultLine()), c.sentence);
+        EXPECT_EQ(view.toField()->text(), c.to);
+        EXPECT_EQ(view.amountField()->text(), c.typed);
+        EXPECT_FALSE(model->review());
+    }
+}
+
+AppModel::Withdrawal withdrawal(const QString& status) {
+    AppModel::Withdrawal entry;
+    entry.txid = QString(64, u'b');
+    entry.to = u"ltc1qdestinationaddress"_s;
+    entry.amount = u"150000000"_s;
+    entry.time = QDateTime(QDate(2026, 3, 1), QTime(11, 0), Qt::UTC);
+    entry.status = status;
+    return entry;
+}
+
+AppModel::Withdrawal with(AppModel::Withdrawal entry,
+                          std::function<void(AppModel::Withdrawal&)> change) {
+    change(entry);
+    return entry;
+}
+
+TEST_F(Withdraw, EachWithdrawalShowsItsAmountDestinationLinksAndStatus) {
+    startModel();
+    WithdrawView& view = showView();
+    const WithdrawalList& list = *view.withdrawalList();
+    const QString payout(64, u'c');
+    const struct {
+        AppModel::Withdrawal entry;
+        QString summary;
+        QString status;
+        bool paid;
+    } cases[] = {
+        {withdrawal(u"sending"_s), u"1.5 LTC to ltc1qdes\u2026"_s, u"Waiting for a KESTO block"_s,
+         false},
+        {withdrawal(u"unknown"_s), u"1.5 LTC to ltc1qdes\u2026"_s, u"Waiting for a KESTO block"_s,
+         false},
+        {withdrawal(u"Paid"_s), u"1.5 LTC to ltc1qdes\u2026"_s, u"Waiting for a KESTO block"_s,
+         false},
+        {withdrawal(u"pending"_s), u"1.5 LTC to ltc1qdes\u2026"_s, u"Waiting for the bridge"_s,
+         false},
+        {with(withdrawal(u"paid"_s),
+              [&](auto& e) {
+                  e.pays = u"1.4999"_s;
+                  e.paymentTxid = payout;
+              }),
+         u"1.5 LTC to ltc1qdes\u2026"_s, u"Paid 1.4999 LTC on Litecoin"_s, true},
+        {withdrawal(u"paid"_s), u"1.5 LTC to ltc1qdes\u2026"_s, u"Paid 0 LTC on Litecoin"_s, true},
+        {with(withdrawal(u"sending"_s), [](auto& e) { e.amount = u"1.5"_s; }),
+         u"0 LTC to ltc1qdes\u2026"_s, u"Waiting for a KESTO block"_s, false},
+        {with(withdrawal(u"sending"_s), [](auto& e) { e.amount = u"-5"_s; }),
+         u"0 LTC to ltc1qdes\u2026"_s, u"Waiting for a KESTO block"_s, false},
+        {with(withdrawal(u"sending"_s), [](auto& e) { e.amount = u"99999999999999999999"_s; }),
+         u"0 LTC to ltc1qdes\u2026"_s, u"Waiting for a KESTO block"_s, false},
+        {with(withdrawal(u"sending"_s), [](auto& e) { e.to = u"Lshort"_s; }),
+         u"1.5 LTC to Lshort\u2026"_s, u"Waiting for a KESTO block"_s, false},
+        {with(withdrawal(u"sending"_s), [](auto& e) { e.to = u"ab\u0301cdefghij"_s; }),
+         u"1.5 LTC to ab\u0301cdefgh\u2026"_s, u"Waiting for a KESTO block"_s, false},
+    };
+    std::vector<AppModel::Withdrawal> entries;
+    for (const auto& c : cases) {
+        EXPECT_EQ(list.statusText(c.entry), c.status);
+        entries.push_back(c.entry);
+        entries.back().txid = QStringLiteral("%1").arg(entries.size(), 64, 16, QLatin1Char('0'));
+    }
+    model->setWithdrawals(entries);
+    ASSERT_EQ(list.rows().size(), std::size(cases));
+    EXPECT_FALSE(list.emptyLine()->isVisible());
+    EXPECT_EQ(dividers(list), static_cast<int>(std::size(cases)));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].status.toStdString());
+        const WithdrawalList::Row& row = list.rows()[i];
+        EXPECT_EQ(row.summary->text(), cases[i].summary);
+        EXPECT_EQ(row.status->text(), cases[i].status);
+        EXPECT_EQ(row.transaction->toolTip(), entries[i].txid);
+        ASSERT_TRUE(row.transaction->url());
+        EXPECT_TRUE(row.transaction->url()->toString().endsWith(u"#/tx/"_s + entries[i].txid));
+        EXPECT_EQ(row.arrow != nullptr, entries[i].paymentTxid.has_value());
+        EXPECT_EQ(row.payout != nullptr, entries[i].paymentTxid.has_value());
+        if (row.payout) {
+            EXPECT_EQ(row.payout->toolTip(), payout);
+            EXPECT_TRUE(row.payout->url()->toString().endsWith(u"/tx/"_s + payout));
+        }
+        EXPECT_EQ(row.status->palette().color(QPalette::WindowText),
+                  (cases[i].paid ? Palette::kestoText : Palette::secondaryInk)
+                      .resolved(Appearance::light));
+    }
+
+    // The rows follow the unit.
+    useUnit(AmountUnit::litoshis);
+    EXPECT_EQ(list.rows()[4].summary->text(), u"150,000,000 litoshis to ltc1qdes\u2026"_s);
+    EXPECT_EQ(list.rows()[4].status->text(), u"Paid 149,990,000 litoshis on Litecoin"_s);
+}
+
+TEST_F(Withdraw, AnEmptyWithdrawalListSaysSo) {
+    startModel();
+    WithdrawView& view = showView();
+    const WithdrawalList& list = *view.withdrawalList();
+    EXPECT_TRUE(list.rows().empty());
+    EXPECT_TRUE(list.emptyLine()->isVisible());
+    EXPECT_EQ(list.emptyLine()->text(), u"None yet."_s);
+    EXPECT_EQ(dividers(list), 0);
+    model->setWithdrawals({withdrawal(u"sending"_s)});
+    EXPECT_FALSE(list.emptyLine()->isVisible());
+    EXPECT_EQ(dividers(list), 1);
+}
+
+}  // namespace
+}  // namespace kesto::test
