@@ -9,8 +9,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 #include "address_book/prominent_button.h"
 #include "model/app_model.h"
 #include "screens/litecoin_coin_view.h"
@@ -168,15 +166,13 @@ void OnboardingView::createWallet() {
 }
 
 void OnboardingView::importKey() {
-    QString typed = key_->text();
     try {
-        const SecretText key = WalletCore::parseKey(typed);
+        const SecretText key = WalletCore::parseKey(key_->text());
         model_.createWallet(key);
         key_->clear();
     } catch (const UserError& error) {
         fail(error.message());
     }
-    std::fill(typed.begin(), typed.end(), QChar(u'\0'));
 }
 
 QCoro::Task<> OnboardingView::openWallet() {
