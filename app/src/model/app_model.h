@@ -277,6 +277,10 @@ class AppModel : public QObject {
     // Stores `key` (64 lower-case hex digits) in the vault and makes its address the wallet's.
     // Throws: VaultError, CoreError; nothing has changed then.
     void createWallet(const SecretText& key);
+    // The wallet whose wrapped key is on this computer while its address was lost: after the
+    // passphrase, the key's address becomes the wallet's again, with its stored lists. Nothing
+    // happens while a wallet is shown. Throws: VaultError, CoreError; nothing has changed then.
+    QCoro::Task<> openWallet();
     // After the passphrase, deletes the wrapped key and forgets the wallet; its stored lists
     // stay. Throws: VaultError; while the key file is there nothing has changed.
     QCoro::Task<> removeWallet();
@@ -354,6 +358,10 @@ class AppModel : public QObject {
     QCoro::Task<QString> broadcastRecorded(PendingPayment payment, SignedTransaction signedTx,
                                            Outgoing outgoing, std::optional<Withdrawal> withdrawal);
     QCoro::Task<> refreshAfterBroadcast(PassScope pass);
+    // Stores `address` as the wallet's in the settings file. Returns: whether the file holds it.
+    static bool storeAddress(const QString& address);
+    // Shows `address` as the wallet's, with its stored lists, and refreshes.
+    void adoptAddress(const QString& address);
     void forgetWallet();
 
     template <class T>

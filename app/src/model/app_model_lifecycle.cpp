@@ -47,19 +47,39 @@ void AppModel::createWallet(const SecretText& key) {
         if (!vaultPrompt_) throw VaultError::couldNotProtectKey();
         storeWalletKey(keyText, *vaultPrompt_, vaultOptions_);
     }
-    {
-        const std::unique_ptr<QSettings> settings = openSettings();
-        settings->setValue(addressKey, address);
-        if (!syncSettings(*settings)) {
-            // A key without its address would be a wallet nobody sees and nobody can remove.
-            try {
-                removeWalletKey();
-            } catch (const VaultError&) {
-            }
-            throw VaultError(QStringLiteral(
-                "The wallet couldn't be written to the settings file, so it wasn't created."));
+    if (!storeAddress(address)) {
+        // A key without its address would be a wallet nobody sees and nobody can remove.
+        try {
+            removeWalletKey();
+        } catch (const VaultError&) {
         }
+        throw VaultError(QStringLiteral(
+            "The wallet couldn't be written to the settings file, so it wasn't created."));
     }
+    adoptAddress(address);
+}
+
+QCoro::Task<> AppModel::openWallet() {
+    if (address_) co_return;
+    const PassScope pass = scope();
+    SecretText key = co_await unlockKey(QStringLiteral("open the wallet on this computer"));
+    if (!pass.alive() || address_) co_return;
+    const QString address = WalletCore::keyInfo(key);
+    key.wipe();
+    if (!storeAddress(address)) {
+        throw VaultError(QStringLiteral(
+            "The wallet couldn't be written to the settings file, so it wasn't opened."));
+    }
+    adoptAddress(address);
+}
+
+bool AppModel::storeAddress(const QString& address) {
+    const std::unique_ptr<QSettings> settings = openSettings();
+    settings->setValue(addressKey, address);
+    return syncSettings(*settings);
+}
+
+void AppModel::adoptAddress(const QString& address) {
     advanceGeneration();
     setAddress(address);
     loadWithdrawals();

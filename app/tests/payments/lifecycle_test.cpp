@@ -115,6 +115,45 @@ TEST_F(Lifecycle, ASecondWalletOrARejectedKeyChangesNothing) {
     EXPECT_FALSE(openSettings()->contains(QStringLiteral("address")));
 }
 
+// A key file whose address was lost opens again under its passphrase, with its lists.
+TEST_F(Lifecycle, AKeyFileWithoutItsAddressOpensAgainUnderItsPassphrase) {
+    scriptInfo();
+    holdKey();
+    store(AppModel::outgoingKeyPrefix + address,
+          QJsonDocument(QJsonArray{sample(QString(64, u'5')).toJson()}).toJson());
+    {
+        const std::unique_ptr<QSettings> settings = openSettings();
+        settings->remove(QStringLiteral("address"));
+        ASSERT_TRUE(syncSettings(*settings));
+    }
+    AppModel& m = start();
+    ASSERT_FALSE(m.address());
+
+    // Cancelled: nothing changes.
+    prompt.passphrases.push_back(std::nullopt);
+    const auto error = thrownBy<VaultError>(m.openWallet());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message(),
+              "The passphrase was cancelled or didn't match, so nothing was signed.");
+    EXPECT_FALSE(m.address());
+    EXPECT_FALSE(openSettings()->contains(QStringLiteral("address")));
+
+    prompt.passphrases.push_back(passphrase);
+    resultOf(m.openWallet());
+
+    EXPECT_EQ(prompt.reasonsAsked.back(), "open the wallet on this computer");
+    EXPECT_EQ(m.address(), address);
+    EXPECT_EQ(stored(QStringLiteral("address")).toString(), address);
+    ASSERT_EQ(m.outgoing().size(), 1u);
+    EXPECT_EQ(m.outgoing()[0].txid, QString(64, u'5'));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count("/api/info") > 0; }, 3'000));
+
+    // With the wallet shown, opening asks nothing.
+    const std::size_t asked = prompt.reasonsAsked.size();
+    resultOf(m.openWallet());
+    EXPECT_EQ(prompt.reasonsAsked.size(), asked);
+}
+
 TEST_F(Lifecycle, RemovingTheWalletAsksForThePassphraseAndForgetsItsState) {
     AppModel& m = startWithWallet();
     const std::optional<BridgeInfo> held = m.info();

@@ -1,0 +1,11 @@
+#include <QApplication>
+
+#include "shell/program.h"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    kesto::setUpApplication();
+    kesto::Program program;
+    program.window().show();
+    return QApplication::exec();
+}

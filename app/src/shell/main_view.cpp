@@ -1,0 +1,166 @@
+#include "shell/main_view.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "model/app_model.h"
+#include "screens/litecoin_coin_view.h"
+#include "screens/palette.h"
+#include "screens/palette_tint.h"
+#include "screens/text_style.h"
+#include "shell/paused_banner.h"
+#include "shell/section_list.h"
+#include "shell/section_screens.h"
+#include "shell/tinted_icon.h"
+
+namespace kesto {
+namespace {
+
+constexpr int screenWidth = 720;
+constexpr int screenMargin = 28;
+constexpr int sidebarMinimumWidth = 200;
+constexpr int sidebarWidth = 220;
+constexpr int refreshIconSide = 16;
+
+}  // namespace
+
+MainView::MainView(AppModel& model, QWidget* parent)
+    : QWidget(parent),
+      model_(model),
+      toolbar_(new QToolBar(this)),
+      refresh_(new QToolButton(this)),
+      sections_(new SectionList(this)),
+      banner_(new PausedBanner(model, this)),
+      scroll_(new QScrollArea(this)) {
+    refresh_->setText(QStringLiteral("Refresh"));
+    refresh_->setAccessibleName(QStringLiteral("Refresh"));
+    refresh_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    refresh_->setIcon(
+        tintedIcon(QStringLiteral("view-refresh-symbolic"), Palette::ink, *this, refreshIconSide));
+    // The task ends on its own; the model outlives every view.
+    connect(refresh_, &QToolButton::clicked, this, [this] { refresh(); });
+    toolbar_->setMovable(false);
+    toolbar_->setFloatable(false);
+    auto* spacer = new QWidget(toolbar_);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolbar_->addWidget(spacer);
+    toolbar_->addWidget(refresh_);
+
+    auto* detail = new QWidget(this);
+    auto* detailLayout = new QVBoxLayout(detail);
+    detailLayout->setContentsMargins(0, 0, 0, 0);
+    detailLayout->setSpacing(0);
+    detailLayout->addWidget(banner_);
+    detailLayout->addWidget(scroll_, 1);
+
+    auto* content = new QWidget(scroll_);
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(screenMargin, screenMargin, screenMargin, screenMargin);
+    contentLayout->setSpacing(0);
+    screenRow_ = new QHBoxLayout;
+    screenRow_->setContentsMargins(0, 0, 0, 0);
+    screenRow_->addStretch(0);
+    contentLayout->addLayout(screenRow_);
+    contentLayout->addStretch(1);
+    scroll_->setWidget(content);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->setChildrenCollapsible(false);
+    split->addWidget(makeSidebar());
+    split->addWidget(detail);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({sidebarWidth, 10 * sidebarWidth});
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(toolbar_);
+    layout->addWidget(split, 1);
+
+    sections_->selectSection(Section::wallet);
+    connect(sections_, &SectionList::selectedSectionChanged, this, &MainView::select);
+    showScreen();
+}
+
+QWidget* MainView::makeSidebar() {
+    auto* sidebar = new QWidget(this);
+    sidebar->setMinimumWidth(sidebarMinimumWidth);
+
+    auto* header = new QWidget(sidebar);
+    auto* coin = new LitecoinCoinView(34, header);
+    auto* name = new QLabel(QStringLiteral("KESTO"), header);
+    name->setFont(styledFont(TextStyle::headline, font()));
+    auto* kind = new QLabel(QStringLiteral("Wallet"), header);
+    kind->setFont(styledFont(TextStyle::subheadline, font()));
+    PaletteTint::apply(*kind, QPalette::WindowText, Palette::secondaryInk);
+    auto* lines = new QVBoxLayout;
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(0);
+    lines->addWidget(name);
+    lines->addWidget(kind);
+    auto* headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(12, 6, 12, 6);
+    headerLayout->setSpacing(10);
+    headerLayout->addWidget(coin);
+    headerLayout->addLayout(lines);
+    headerLayout->addStretch(1);
+
+    chainStatus_ = makeChainStatus(model_, sidebar);
+    auto* layout = new QVBoxLayout(sidebar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(header);
+    layout->addWidget(sections_, 1);
+    auto* status = new QVBoxLayout;
+    status->setContentsMargins(12, 12, 12, 12);
+    status->addWidget(chainStatus_);
+    layout->addLayout(status);
+    return sidebar;
+}
+
+void MainView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        refresh_->setIcon(tintedIcon(QStringLiteral("view-refresh-symbolic"), Palette::ink, *this,
+                                     refreshIconSide));
+    }
+}
+
+void MainView::select(std::optional<Section> section) {
+    const Section shown = shownSection();
+    section_ = section;
+    if (shownSection() == shown) return;
+    showScreen();
+    emit titleChanged(title());
+}
+
+void MainView::showScreen() {
+    if (screen_) {
+        screenRow_->removeWidget(screen_);
+        screen_->hide();
+        // Later: the screen may be inside one of its own handlers.
+        screen_->deleteLater();
+    }
+    screen_ = makeSectionScreen(shownSection(), model_, scroll_->widget());
+    screen_->setMaximumWidth(screenWidth);
+    screenRow_->insertWidget(0, screen_, 1);
+    screen_->show();
+    scroll_->verticalScrollBar()->setValue(0);
+}
+
+QCoro::Task<> MainView::refresh() {
+    co_await model_.refresh();
+}
+
+}  // namespace kesto

@@ -1,0 +1,44 @@
+#include "shell/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+
+#include "shell/build_info.h"
+#include "shell/root_view.h"
+
+namespace kesto {
+
+MainWindow::MainWindow(AppModel& model, QWidget* parent)
+    : QMainWindow(parent), root_(new RootView(model, this)) {
+    setCentralWidget(root_);
+    setWindowTitle(root_->title());
+    connect(root_, &RootView::titleChanged, this, &QWidget::setWindowTitle);
+
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    QAction* quit = file->addAction(QStringLiteral("&Quit"));
+    quit->setShortcut(QKeySequence::Quit);
+    quit->setMenuRole(QAction::QuitRole);
+    connect(quit, &QAction::triggered, qApp, &QApplication::quit);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    about_ = help->addAction(QStringLiteral("About KESTO Wallet"));
+    about_->setMenuRole(QAction::AboutRole);
+    connect(about_, &QAction::triggered, this, &MainWindow::showAbout);
+    // No update framework ships with this build: the command is there, and disabled until an
+    // update key is built in.
+    checkForUpdates_ = help->addAction(QStringLiteral("Check for Updates\u2026"));
+    checkForUpdates_->setMenuRole(QAction::ApplicationSpecificRole);
+    checkForUpdates_->setEnabled(updaterConfigured());
+}
+
+void MainWindow::showAbout() {
+    const BuildInfo& info = buildInfo();
+    QMessageBox::about(
+        this, QStringLiteral("About KESTO Wallet"),
+        QStringLiteral("KESTO Wallet\nVersion %1 (%2)").arg(info.shortVersion, info.buildNumber));
+}
+
+}  // namespace kesto

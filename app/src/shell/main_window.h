@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QMainWindow>
+
+class QAction;
+
+namespace kesto {
+
+class AppModel;
+class RootView;
+
+// The program's one window: the root view, titled by what it shows, and the menus.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    explicit MainWindow(AppModel& model, QWidget* parent = nullptr);
+
+    RootView* rootView() const { return root_; }
+    QAction* aboutAction() const { return about_; }
+    // Enabled only when this build can check for updates.
+    QAction* checkForUpdatesAction() const { return checkForUpdates_; }
+
+  private:
+    void showAbout();
+
+    RootView* root_;
+    QAction* about_;
+    QAction* checkForUpdates_;
+};
+
+}  // namespace kesto

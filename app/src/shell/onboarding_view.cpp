@@ -1,0 +1,197 @@
+#include "shell/onboarding_view.h"
+
+#include <QFile>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "address_book/prominent_button.h"
+#include "model/app_model.h"
+#include "screens/litecoin_coin_view.h"
+#include "screens/palette.h"
+#include "screens/palette_tint.h"
+#include "screens/result_line.h"
+#include "screens/text_style.h"
+#include "services/key_vault.h"
+#include "services/user_error.h"
+#include "services/wallet_core.h"
+
+namespace kesto {
+namespace {
+
+constexpr int columnWidth = 440;
+constexpr int coinSide = 132;
+
+QLabel* wrappedLine(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+// The point size that is to `body` as `points` are to the usual body text of 13 points.
+qreal scaled(const QFont& body, qreal points) {
+    return (body.pointSizeF() > 0 ? body.pointSizeF() : 10) * points / 13;
+}
+
+// A block of the column `columnWidth` wide: the window is never narrower, and a wrapped line
+// in a centred column only gets its full height at a width of its own.
+QWidget* narrowBlock(QWidget* parent) {
+    auto* block = new QWidget(parent);
+    block->setFixedWidth(columnWidth);
+    return block;
+}
+
+}  // namespace
+
+OnboardingView::OnboardingView(AppModel& model, QWidget* parent)
+    : QWidget(parent),
+      model_(model),
+      create_(new ProminentButton(QStringLiteral("Create a new wallet"), this)),
+      key_(new QLineEdit(this)),
+      import_(new QPushButton(QStringLiteral("Import"), this)),
+      held_(wrappedLine(QStringLiteral("This computer already has a wallet. Remove it first."),
+                        this)),
+      open_(new ProminentButton(QStringLiteral("Open this wallet"), this)),
+      result_(new ResultLine(this)),
+      noKeyStore_(wrappedLine(QStringLiteral("This computer has no protected key store, so the "
+                                             "wallet can't protect a key here."),
+                              this)) {
+    auto* coin = new LitecoinCoinView(coinSide, this);
+    auto* shadow = new QGraphicsDropShadowEffect(coin);
+    shadow->setColor(QColor(0, 0, 0, qRound(0.18 * 255)));
+    shadow->setBlurRadius(10);
+    shadow->setOffset(0, 4);
+    coin->setGraphicsEffect(shadow);
+
+    auto* name = new QLabel(QStringLiteral("KESTO Wallet"), this);
+    QFont nameFont = font();
+    nameFont.setPointSizeF(scaled(nameFont, 30));
+    nameFont.setWeight(QFont::Black);
+    name->setFont(nameFont);
+    name->setAlignment(Qt::AlignHCenter);
+    auto* pitch = wrappedLine(
+        QStringLiteral("One key for Litecoin and KESTO, and the bridge between them. Your key is "
+                       "protected by your passphrase and never leaves this computer."),
+        this);
+    pitch->setAlignment(Qt::AlignHCenter);
+    pitch->setFixedWidth(columnWidth);
+    PaletteTint::apply(*pitch, QPalette::WindowText, Palette::secondaryInk);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(6);
+    titles->addWidget(name, 0, Qt::AlignHCenter);
+    titles->addWidget(pitch, 0, Qt::AlignHCenter);
+
+    for (QPushButton* button : {create_, open_}) {
+        button->setMinimumWidth(220);
+        button->setAutoDefault(false);
+        QFont large = button->font();
+        large.setPointSizeF(scaled(large, 15));
+        button->setFont(large);
+        button->setMinimumHeight(button->sizeHint().height() + 8);
+    }
+    connect(create_, &QPushButton::clicked, this, &OnboardingView::createWallet);
+    // The task ends on its own and checks that the view is still there.
+    connect(open_, &QPushButton::clicked, this, [this] { openWallet(); });
+
+    auto* importBlock = narrowBlock(this);
+    auto* importLabel =
+        new QLabel(QStringLiteral("Or import a key you already have (WIF or hex)"), importBlock);
+    QFont labelFont = styledFont(TextStyle::subheadline, font());
+    labelFont.setWeight(QFont::Medium);
+    importLabel->setFont(labelFont);
+    key_->setParent(importBlock);
+    key_->setEchoMode(QLineEdit::Password);
+    key_->setPlaceholderText(QStringLiteral("Key"));
+    key_->setAccessibleName(QStringLiteral("Key"));
+    key_->setFont(Palette::mono());
+    import_->setParent(importBlock);
+    import_->setAutoDefault(false);
+    import_->setEnabled(false);
+    connect(key_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { import_->setEnabled(!text.isEmpty()); });
+    connect(import_, &QPushButton::clicked, this, &OnboardingView::importKey);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addWidget(key_, 1);
+    row->addWidget(import_);
+    auto* importLayout = new QVBoxLayout(importBlock);
+    importLayout->setContentsMargins(0, 0, 0, 0);
+    importLayout->setSpacing(6);
+    importLayout->addWidget(importLabel);
+    importLayout->addLayout(row);
+
+    held_->setAlignment(Qt::AlignHCenter);
+    held_->setFixedWidth(columnWidth);
+    PaletteTint::apply(*held_, QPalette::WindowText, Palette::danger);
+    result_->setFixedWidth(columnWidth);
+    noKeyStore_->setFixedWidth(columnWidth);
+    PaletteTint::apply(*noKeyStore_, QPalette::WindowText, Palette::danger);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(40, 40, 40, 40);
+    column->setSpacing(22);
+    column->addStretch(1);
+    column->addWidget(coin, 0, Qt::AlignHCenter);
+    column->addLayout(titles);
+    column->addWidget(held_, 0, Qt::AlignHCenter);
+    column->addWidget(create_, 0, Qt::AlignHCenter);
+    column->addWidget(open_, 0, Qt::AlignHCenter);
+    column->addWidget(importBlock, 0, Qt::AlignHCenter);
+    column->addWidget(result_, 0, Qt::AlignHCenter);
+    column->addWidget(noKeyStore_, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+
+    // A wrapped key without its address: creating or importing would be refused, so the one way
+    // on is to open that wallet.
+    const bool held = QFile::exists(walletKeyURL());
+    held_->setVisible(held);
+    open_->setVisible(held);
+    create_->setVisible(!held);
+    importBlock->setVisible(!held);
+    noKeyStore_->setVisible(!protectedKeyStoreReady());
+}
+
+void OnboardingView::createWallet() {
+    try {
+        const SecretText key = WalletCore::newKey();
+        model_.createWallet(key);
+    } catch (const UserError& error) {
+        fail(error.message());
+    }
+}
+
+void OnboardingView::importKey() {
+    try {
+        const SecretText key = WalletCore::parseKey(key_->text());
+        model_.createWallet(key);
+        key_->clear();
+    } catch (const UserError& error) {
+        fail(error.message());
+    }
+}
+
+QCoro::Task<> OnboardingView::openWallet() {
+    const QPointer<OnboardingView> self(this);
+    open_->setEnabled(false);
+    result_->setResult(std::nullopt);
+    std::optional<QString> failure;
+    try {
+        co_await model_.openWallet();
+    } catch (const UserError& error) {
+        failure = error.message();
+    }
+    if (!self) co_return;
+    open_->setEnabled(true);
+    if (failure) fail(*failure);
+}
+
+void OnboardingView::fail(const QString& message) {
+    result_->setResult(ActionResult{false, message});
+}
+
+}  // namespace kesto

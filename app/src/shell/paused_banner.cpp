@@ -1,0 +1,43 @@
+#include "shell/paused_banner.h"
+
+#include <QPainter>
+
+#include "model/app_model.h"
+#include "screens/palette.h"
+#include "screens/palette_tint.h"
+#include "screens/text_style.h"
+
+namespace kesto {
+
+PausedBanner::PausedBanner(AppModel& model, QWidget* parent) : QLabel(parent), model_(model) {
+    QFont font = styledFont(TextStyle::callout, this->font());
+    font.setWeight(QFont::DemiBold);
+    setFont(font);
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setMargin(10);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    PaletteTint::apply(*this, QPalette::WindowText, Palette::textOnFill);
+    connect(&model_, &AppModel::statusChanged, this, &PausedBanner::showStatus);
+    showStatus();
+}
+
+void PausedBanner::paintEvent(QPaintEvent* event) {
+    // Painted rather than set as the window colour, which the appearance is read from.
+    QPainter(this).fillRect(rect(), Palette::danger.on(*this));
+    QLabel::paintEvent(event);
+}
+
+void PausedBanner::showStatus() {
+    const std::optional<BridgeStatus>& status = model_.status();
+    if (!status || !status->paused) {
+        setVisible(false);
+        clear();
+        return;
+    }
+    setText(QStringLiteral("The bridge is paused: ") + status->paused->reason +
+            QStringLiteral(" Transfers already sent are processed when it resumes."));
+    setVisible(true);
+}
+
+}  // namespace kesto

@@ -1,0 +1,40 @@
+#include "shell/program.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QMessageBox>
+
+#include "screens/icon_theme.h"
+#include "screens/images.h"
+#include "services/tls_trust.h"
+#include "services/user_error.h"
+
+namespace kesto {
+
+void setUpApplication() {
+    QApplication::setOrganizationName(QStringLiteral("kesto-wallet"));
+    QApplication::setApplicationName(QStringLiteral("kesto-wallet"));
+    QApplication::setApplicationDisplayName(QStringLiteral("KESTO Wallet"));
+    QApplication::setDesktopFileName(QStringLiteral("kesto-wallet"));
+    QApplication::setWindowIcon(QIcon(QString(applicationIconImage)));
+    useIconTheme();
+
+    // Without the extra authorities only the system's are trusted, which is safe; the user is
+    // told why the bridge may then be unreachable.
+    std::optional<QString> trustFailure;
+    try {
+        trustExtraCertificateAuthorities();
+    } catch (const UserError& error) {
+        trustFailure = error.message();
+    }
+    if (trustFailure) {
+        QMessageBox::warning(nullptr, QStringLiteral("KESTO Wallet"), *trustFailure);
+    }
+}
+
+Program::Program() : window_(model_) {
+    prompt_.emplace(&window_);
+    model_.setVault(*prompt_);
+}
+
+}  // namespace kesto

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+
+#include "model/app_model.h"
+#include "screens/passphrase_prompt.h"
+#include "shell/main_window.h"
+
+namespace kesto {
+
+// Names the application (its settings file and data folders follow the names), sets its icon
+// and icon theme, and trusts the extra certificate authorities of KESTO_EXTRA_CA_FILE. When
+// that file can't be used, says why in a message box and goes on with the system's
+// authorities alone. Call it once, after the QApplication is made and before a Program.
+void setUpApplication();
+
+// What the program runs: the one model, the window over it, and the passphrase prompt of the
+// vault, parented to the window.
+class Program {
+  public:
+    Program();
+
+    MainWindow& window() { return window_; }
+    AppModel& model() { return model_; }
+
+  private:
+    // The prompt outlives the model, which asks through it; the window goes first.
+    std::optional<PassphrasePrompt> prompt_;
+    AppModel model_;
+    MainWindow window_;
+};
+
+}  // namespace kesto

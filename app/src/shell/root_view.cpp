@@ -1,0 +1,65 @@
+#include "shell/root_view.h"
+
+#include <QFile>
+#include <QVBoxLayout>
+
+#include "model/app_model.h"
+#include "services/key_vault.h"
+#include "shell/main_view.h"
+#include "shell/onboarding_view.h"
+
+namespace kesto {
+namespace {
+
+// Later: the view may be inside one of its own handlers, such as the button that made the
+// wallet.
+template <class View>
+void discard(QPointer<View>& view) {
+    if (!view) return;
+    view->hide();
+    view->deleteLater();
+    view = nullptr;
+}
+
+}  // namespace
+
+RootView::RootView(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    setMinimumSize(860, 600);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    connect(&model_, &AppModel::addressChanged, this, &RootView::choose);
+    choose();
+}
+
+MainView* RootView::mainView() const {
+    return main_;
+}
+
+OnboardingView* RootView::onboarding() const {
+    return onboarding_;
+}
+
+QString RootView::title() const {
+    return main_ ? main_->title() : QStringLiteral("KESTO Wallet");
+}
+
+void RootView::choose() {
+    // The key file is looked at here and not watched.
+    const bool walletHeld = model_.address() && QFile::exists(walletKeyURL());
+    if (walletHeld == bool(main_) && (main_ || onboarding_)) return;
+    if (walletHeld) {
+        discard(onboarding_);
+        main_ = new MainView(model_, this);
+        connect(main_, &MainView::titleChanged, this, &RootView::titleChanged);
+        layout()->addWidget(main_);
+        main_->show();
+    } else {
+        discard(main_);
+        onboarding_ = new OnboardingView(model_, this);
+        layout()->addWidget(onboarding_);
+        onboarding_->show();
+    }
+    emit titleChanged(title());
+}
+
+}  // namespace kesto

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+namespace kesto {
+
+class AppModel;
+class MainView;
+class OnboardingView;
+
+// The window's content: onboarding until this computer holds a wallet (a stored address and
+// the wrapped-key file), the main view afterwards. Chooses again whenever the address changes.
+class RootView : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit RootView(AppModel& model, QWidget* parent = nullptr);
+
+    // The one shown, the other absent.
+    MainView* mainView() const;
+    OnboardingView* onboarding() const;
+
+    // The window's title: "KESTO Wallet" during onboarding, else the main view's.
+    QString title() const;
+
+  signals:
+    void titleChanged(const QString& title);
+
+  private:
+    void choose();
+
+    AppModel& model_;
+    QPointer<MainView> main_;
+    QPointer<OnboardingView> onboarding_;
+};
+
+}  // namespace kesto

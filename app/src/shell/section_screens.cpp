@@ -1,0 +1,31 @@
+#include "shell/section_screens.h"
+
+#include <QWidget>
+
+#include "address_book/address_book_view.h"
+
+namespace kesto {
+
+QWidget* makeSectionScreen(Section section, AppModel& model, QWidget* parent) {
+    switch (section) {
+        case Section::wallet:
+            return new QWidget(parent);
+        case Section::moveIn:
+            return new QWidget(parent);
+        case Section::withdraw:
+            return new QWidget(parent);
+        case Section::receive:
+            return new QWidget(parent);
+        case Section::addressBook:
+            return new AddressBookView(model, parent);
+        case Section::settings:
+            return new QWidget(parent);
+    }
+    return new QWidget(parent);
+}
+
+QWidget* makeChainStatus(AppModel&, QWidget* parent) {
+    return new QWidget(parent);
+}
+
+}  // namespace kesto

@@ -1,0 +1,175 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "screens/result_line.h"
+#include "shell_test.h"
+#include "support/result_of.h"
+
+// Onboarding as the user goes through it: a new key, an imported one, a refused text, and the
+// wallet whose key file stayed when its address was lost.
+namespace kesto::test {
+namespace {
+
+class Onboarding : public ShellTest {
+  protected:
+    OnboardingView& showOnboarding() {
+        showWindow();
+        EXPECT_TRUE(onboarding());
+        return *onboarding();
+    }
+
+    static std::optional<ActionResult> resultOf(const OnboardingView& view) {
+        return view.resultLine()->result();
+    }
+
+    // The key the vault holds, as 64 hex digits.
+    QString keyInTheVault() {
+        prompt.passphrases.push_back(passphrase);
+        const SecretText key = kesto::test::resultOf(model->unlockKey(QStringLiteral("check")));
+        return QString::fromLatin1(key.view());
+    }
+
+    void expectTheMainViewFor(const QString& address) {
+        ASSERT_TRUE(mainView());
+        EXPECT_EQ(model->address(), address);
+        EXPECT_EQ(stored(QStringLiteral("address")).toString(), address);
+        EXPECT_EQ(window->windowTitle(), "Wallet");
+        EXPECT_EQ(mainView()->section(), Section::wallet);
+    }
+};
+
+TEST_F(Onboarding, ANewWalletReachesTheMainViewWithItsKeysAddress) {
+    OnboardingView& view = showOnboarding();
+    EXPECT_TRUE(view.createButton()->isVisible());
+    EXPECT_FALSE(view.openButton()->isVisible());
+    prompt.choose(passphrase);
+
+    QTest::mouseClick(view.createButton(), Qt::LeftButton);
+
+    ASSERT_TRUE(model->address());
+    EXPECT_TRUE(QFile::exists(walletKeyURL()));
+    const SecretText key(keyInTheVault().toLatin1());
+    expectTheMainViewFor(WalletCore::keyInfo(key));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count("/api/info") > 0; }, 3'000));
+}
+
+TEST_F(Onboarding, AnImportedKeyReachesTheMainViewAsWIFOrAsHex) {
+    for (const bool asWif : {true, false}) {
+        SCOPED_TRACE(asWif ? "WIF" : "hex");
+        SetUp();
+        const SecretText key = WalletCore::newKey();
+        const QString typed = asWif ? QString::fromLatin1(WalletCore::wif(key).view())
+                                    : QString::fromLatin1(key.view());
+        OnboardingView& view = showOnboarding();
+        EXPECT_FALSE(view.importButton()->isEnabled());
+        QTest::keyClicks(view.keyField(), typed);
+        EXPECT_EQ(view.keyField()->echoMode(), QLineEdit::Password);
+        prompt.choose(passphrase);
+
+        QTest::mouseClick(view.importButton(), Qt::LeftButton);
+
+        expectTheMainViewFor(WalletCore::keyInfo(key));
+        EXPECT_EQ(keyInTheVault(), QString::fromLatin1(key.view()));
+        TearDown();
+    }
+}
+
+struct RefusedKey {
+    const char* typed;
+    const char* sentence;
+};
+
+TEST_F(Onboarding, ARefusedKeyShowsTheCoresSentenceAndKeepsTheText) {
+    const RefusedKey cases[] = {
+        {"not a key", R"(invalid character " ")"},
+        {"   ", "too short"},
+        {"0000000000000000000000000000000000000000000000000000000000000000",
+         "not a valid private key"},
+        {"5HueCGU8rMjxEXxiPuD5BDku4MkFqeZyd4dZ1jvhTVqvbTLvyTJ",
+         "this is an uncompressed-key WIF; export a compressed one"},
+    };
+    OnboardingView& view = showOnboarding();
+    for (const RefusedKey& refused : cases) {
+        SCOPED_TRACE(refused.typed);
+        view.keyField()->clear();
+        QTest::keyClicks(view.keyField(), refused.typed);
+        ASSERT_TRUE(view.importButton()->isEnabled());
+        QTest::mouseClick(view.importButton(), Qt::LeftButton);
+        ASSERT_TRUE(resultOf(view));
+        EXPECT_FALSE(resultOf(view)->ok);
+        EXPECT_EQ(resultOf(view)->message.toStdString(), refused.sentence);
+        EXPECT_EQ(view.keyField()->text(), refused.typed);
+        EXPECT_FALSE(model->address());
+        EXPECT_FALSE(QFile::exists(walletKeyURL()));
+        EXPECT_EQ(onboarding(), &view);
+    }
+}
+
+TEST_F(Onboarding, ReturnInTheKeyFieldImportsNothing) {
+    OnboardingView& view = showOnboarding();
+    const SecretText key = WalletCore::newKey();
+    QTest::keyClicks(view.keyField(), QString::fromLatin1(key.view()));
+    QTest::keyClick(view.keyField(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(model->address());
+    EXPECT_FALSE(QFile::exists(walletKeyURL()));
+    EXPECT_TRUE(prompt.refusalsShown.empty());
+}
+
+TEST_F(Onboarding, ACancelledPassphraseChoiceShowsTheVaultsSentence) {
+    OnboardingView& view = showOnboarding();
+    prompt.choices.push_back(std::nullopt);
+    QTest::mouseClick(view.createButton(), Qt::LeftButton);
+    EXPECT_EQ(resultOf(view), (ActionResult{false, "could not protect the key"}));
+    EXPECT_FALSE(model->address());
+    EXPECT_EQ(onboarding(), &view);
+}
+
+// The stored address is gone but the wrapped key stayed: making a wallet would be refused, so
+// onboarding offers to open the one that is here.
+TEST_F(Onboarding, AKeyFileWithoutItsAddressIsOpenedUnderItsPassphrase) {
+    const SecretText key = WalletCore::newKey();
+    holdKeyOnly(key);
+    OnboardingView& view = showOnboarding();
+    EXPECT_TRUE(view.heldWalletLine()->isVisible());
+    EXPECT_EQ(view.heldWalletLine()->text(),
+              "This computer already has a wallet. Remove it first.");
+    EXPECT_TRUE(view.openButton()->isVisible());
+    EXPECT_EQ(view.openButton()->text(), "Open this wallet");
+    EXPECT_FALSE(view.createButton()->isVisible());
+    EXPECT_FALSE(view.keyField()->isVisible());
+
+    prompt.passphrases.push_back(std::nullopt);
+    QTest::mouseClick(view.openButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return resultOf(view).has_value(); }, 5'000));
+    EXPECT_EQ(resultOf(view),
+              (ActionResult{
+                  false, "The passphrase was cancelled or didn't match, so nothing was signed."}));
+    EXPECT_TRUE(view.openButton()->isEnabled());
+    EXPECT_FALSE(model->address());
+
+    prompt.passphrases.push_back(passphrase);
+    QTest::mouseClick(view.openButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mainView() != nullptr; }, 5'000));
+    EXPECT_EQ(prompt.reasonsAsked.back(), "open the wallet on this computer");
+    expectTheMainViewFor(WalletCore::keyInfo(key));
+}
+
+TEST_F(Onboarding, TheWindowKeepsItsMinimumAndOffersNoUpdateOrNewWindowCommand) {
+    showWindow();
+    EXPECT_FALSE(window->checkForUpdatesAction()->isEnabled());
+    EXPECT_EQ(window->checkForUpdatesAction()->text(), "Check for Updates\u2026");
+    EXPECT_TRUE(window->checkForUpdatesAction()->shortcut().isEmpty());
+    for (const QAction* action : window->findChildren<QAction*>()) {
+        EXPECT_FALSE(action->text().contains("New", Qt::CaseInsensitive))
+            << action->text().toStdString();
+    }
+    window->resize(400, 300);
+    QApplication::processEvents();
+    EXPECT_GE(window->centralWidget()->width(), 860);
+    EXPECT_GE(window->centralWidget()->height(), 600);
+}
+
+}  // namespace
+}  // namespace kesto::test
