@@ -3,6 +3,8 @@
 #include <QWidget>
 
 #include "address_book/address_book_view.h"
+#include "screens/move_in_view.h"
+#include "screens/withdraw_view.h"
 
 namespace kesto {
 
@@ -11,9 +13,9 @@ QWidget* makeSectionScreen(Section section, AppModel& model, QWidget* parent) {
         case Section::wallet:
             return new QWidget(parent);
         case Section::moveIn:
-            return new QWidget(parent);
+            return new MoveInView(model, parent);
         case Section::withdraw:
-            return new QWidget(parent);
+            return new WithdrawView(model, parent);
         case Section::receive:
             return new QWidget(parent);
         case Section::addressBook:
