@@ -165,6 +165,10 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent)
     server_->setText(model_.server().toString());
 }
 
+SettingsView::~SettingsView() {
+    hideWif();
+}
+
 void SettingsView::showEvent(QShowEvent* event) {
     // The field starts from the server in use whenever the screen comes into view, but not
     // when the window is merely restored.
@@ -200,9 +204,10 @@ QCoro::Task<> SettingsView::showKey() {
 }
 
 void SettingsView::showWif(const SecretText& wif) {
-    const QString text = QString::fromLatin1(wif.view());
-    key_->setText(text);
-    copyKey_->setCopyText(text);
+    hideWif();
+    shownWif_ = QString::fromLatin1(wif.view());
+    key_->setText(shownWif_);
+    copyKey_->setCopyText(shownWif_);
     keyBox_->setVisible(true);
     showKey_->setVisible(false);
 }
@@ -210,6 +215,11 @@ void SettingsView::showWif(const SecretText& wif) {
 void SettingsView::hideWif() {
     key_->clear();
     copyKey_->setCopyText(QString());
+    // Once the label and the button let go, the characters are this view's alone to wipe.
+    if (!shownWif_.isEmpty()) {
+        wipeBytes(shownWif_.data(), static_cast<std::size_t>(shownWif_.size()) * sizeof(QChar));
+    }
+    shownWif_.clear();
     keyBox_->setVisible(false);
     showKey_->setVisible(true);
 }

@@ -30,6 +30,7 @@ class SettingsView : public QWidget {
 
   public:
     explicit SettingsView(AppModel& model, QWidget* parent = nullptr);
+    ~SettingsView() override;
 
     // The action of "Save": an https address goes to the model, anything else is refused.
     void applyServer();
@@ -78,6 +79,8 @@ class SettingsView : public QWidget {
     QLabel* version_;
     QPushButton* updates_;
     QPointer<QMessageBox> confirmRemove_;
+    // The WIF on screen; the label and the copy button share its characters.
+    QString shownWif_;
 };
 
 }  // namespace kesto
