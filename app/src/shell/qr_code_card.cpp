@@ -1,0 +1,27 @@
+#include "shell/qr_code_card.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "screens/qr_code_view.h"
+
+namespace kesto {
+
+QRCodeCard::QRCodeCard(const QString& text, QWidget* parent)
+    : QWidget(parent), code_(new QRCodeView(text, this)) {
+    code_->setFixedSize(codeSide, codeSide);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->addWidget(code_);
+    setFixedSize(codeSide + 2 * margin, codeSide + 2 * margin);
+}
+
+void QRCodeCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+}
+
+}  // namespace kesto

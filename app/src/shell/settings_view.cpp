@@ -1,0 +1,270 @@
+#include "shell/settings_view.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "address_book/view_style.h"
+#include "model/app_model.h"
+#include "screens/copy_button.h"
+#include "screens/palette.h"
+#include "screens/palette_tint.h"
+#include "screens/result_line.h"
+#include "screens/text_style.h"
+#include "services/secret_text.h"
+#include "services/user_error.h"
+#include "services/wallet_core.h"
+#include "shell/build_info.h"
+
+namespace kesto {
+namespace {
+
+constexpr int serverFieldWidth = 320;
+
+QLabel* titleLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(blockTitleFont(parent->font()));
+    return label;
+}
+
+QLabel* textLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel* captionLabel(const QString& text, QWidget* parent) {
+    QLabel* label = textLabel(text, parent);
+    PaletteTint::apply(*label, QPalette::WindowText, Palette::secondaryInk);
+    return label;
+}
+
+QVBoxLayout* section(QLabel* title) {
+    auto* layout = new QVBoxLayout;
+    layout->setSpacing(8);
+    layout->addWidget(title);
+    return layout;
+}
+
+QPushButton* button(const QString& text, QWidget* parent) {
+    auto* made = new QPushButton(text, parent);
+    made->setAutoDefault(false);
+    return made;
+}
+
+}  // namespace
+
+SettingsView::SettingsView(AppModel& model, QWidget* parent)
+    : QWidget(parent),
+      model_(model),
+      keyBox_(new QWidget(this)),
+      key_(new QLabel(keyBox_)),
+      copyKey_(new CopyButton(QString(), CopyButton::Content::secret, keyBox_)),
+      hideKey_(button(QStringLiteral("Hide"), keyBox_)),
+      showKey_(button(QStringLiteral("Show key (passphrase)"), this)),
+      server_(new QLineEdit(this)),
+      saveServer_(button(QStringLiteral("Save"), this)),
+      importSection_(new QWidget(this)),
+      remove_(button(QStringLiteral("Remove wallet from this computer\u2026"), this)),
+      result_(new ResultLine(this)),
+      version_(new QLabel(this)),
+      updates_(button(QStringLiteral("Check for updates"), this)) {
+    key_->setTextFormat(Qt::PlainText);
+    key_->setFont(Palette::mono());
+    key_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    key_->setAccessibleName(QStringLiteral("Key"));
+    copyKey_->setAutoDefault(false);
+    auto* keyRow = new QHBoxLayout;
+    keyRow->setSpacing(8);
+    keyRow->addWidget(key_);
+    keyRow->addWidget(copyKey_);
+    keyRow->addStretch(1);
+    auto* keyBoxLayout = new QVBoxLayout(keyBox_);
+    keyBoxLayout->setContentsMargins(0, 0, 0, 0);
+    keyBoxLayout->setSpacing(8);
+    keyBoxLayout->addLayout(keyRow);
+    keyBoxLayout->addWidget(hideKey_, 0, Qt::AlignLeft);
+    keyBox_->setVisible(false);
+
+    QVBoxLayout* keySection = section(titleLabel(QStringLiteral("Back up your key"), this));
+    keySection->addWidget(textLabel(
+        QStringLiteral("This key is your wallet on both networks. Keep a copy in a password "
+                       "manager: if this computer is lost, the key is the only way back to your "
+                       "LTC."),
+        this));
+    keySection->addWidget(keyBox_);
+    keySection->addWidget(showKey_, 0, Qt::AlignLeft);
+
+    server_->setPlaceholderText(QStringLiteral("Server"));
+    server_->setAccessibleName(QStringLiteral("Server"));
+    server_->setMaximumWidth(serverFieldWidth);
+    server_->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoPredictiveText |
+                                 Qt::ImhNoAutoUppercase);
+    auto* serverRow = new QHBoxLayout;
+    serverRow->setSpacing(8);
+    serverRow->addWidget(server_, 1);
+    serverRow->addWidget(saveServer_);
+    serverRow->addStretch(1);
+
+    QVBoxLayout* bridgeSection = section(titleLabel(QStringLiteral("Bridge"), this));
+    bridgeSection->addWidget(captionLabel(
+        QStringLiteral("The bridge this wallet reads balances from and sends transactions "
+                       "through. It never sees your key."),
+        this));
+    bridgeSection->addLayout(serverRow);
+
+    PaletteTint::apply(*remove_, QPalette::ButtonText, Palette::danger);
+    QVBoxLayout* removeSection = section(titleLabel(QStringLiteral("Remove the wallet"), this));
+    removeSection->addWidget(captionLabel(
+        QStringLiteral("Deletes the key from this computer. Without a backup, its LTC is gone "
+                       "for good."),
+        this));
+    removeSection->addWidget(remove_, 0, Qt::AlignLeft);
+
+    const QFont caption = styledFont(TextStyle::caption, font());
+    version_->setTextFormat(Qt::PlainText);
+    version_->setFont(caption);
+    version_->setText(QStringLiteral("KESTO Wallet ") + buildInfo().shortVersion);
+    PaletteTint::apply(*version_, QPalette::WindowText, Palette::secondaryInk);
+    updates_->setFont(caption);
+    makeLinkStyled(*updates_);
+    // Disabled, it reads as disabled text rather than as a link.
+    QPalette updatesPalette = updates_->palette();
+    updatesPalette.setColor(QPalette::Disabled, QPalette::ButtonText,
+                            palette().color(QPalette::Disabled, QPalette::ButtonText));
+    updates_->setPalette(updatesPalette);
+    updates_->setEnabled(updaterConfigured());
+    auto* versionRow = new QHBoxLayout;
+    versionRow->setSpacing(8);
+    versionRow->addWidget(version_);
+    versionRow->addWidget(updates_);
+    versionRow->addStretch(1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(28);
+    layout->addLayout(keySection);
+    layout->addLayout(bridgeSection);
+    layout->addWidget(importSection_);
+    layout->addLayout(removeSection);
+    layout->addWidget(result_);
+    layout->addLayout(versionRow);
+    layout->addStretch(1);
+
+    connect(showKey_, &QPushButton::clicked, this, [this] { showKey(); });
+    connect(hideKey_, &QPushButton::clicked, this, &SettingsView::hideWif);
+    connect(saveServer_, &QPushButton::clicked, this, &SettingsView::applyServer);
+    connect(remove_, &QPushButton::clicked, this, &SettingsView::confirmRemoving);
+    connect(updates_, &QPushButton::clicked, this, &SettingsView::checkForUpdates);
+    server_->setText(model_.server().toString());
+}
+
+SettingsView::~SettingsView() {
+    hideWif();
+}
+
+void SettingsView::showEvent(QShowEvent* event) {
+    // The field starts from the server in use whenever the screen comes into view, but not
+    // when the window is merely restored.
+    if (!event->spontaneous()) server_->setText(model_.server().toString());
+    QWidget::showEvent(event);
+}
+
+void SettingsView::applyServer() {
+    const QString typed = server_->text();
+    const QUrl url(typed, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("https")) {
+        setResult(ActionResult{false, QStringLiteral("Use an https:// address.")});
+        return;
+    }
+    // Whether the new bridge answers shows in the chain status, not here.
+    model_.setServer(url);
+    const QString host = url.host(QUrl::FullyEncoded);
+    setResult(ActionResult{
+        true, QStringLiteral("Connected to ") + (host.isEmpty() ? typed : host) + u'.'});
+}
+
+QCoro::Task<> SettingsView::showKey() {
+    const QPointer<SettingsView> self(this);
+    AppModel& model = model_;
+    try {
+        SecretText key = co_await model.unlockKey(QStringLiteral("show your wallet key"));
+        const SecretText wif = WalletCore::wif(key);
+        key.wipe();
+        if (self) self->showWif(wif);
+    } catch (const UserError& error) {
+        if (self) self->setResult(ActionResult{false, error.message()});
+    }
+}
+
+void SettingsView::showWif(const SecretText& wif) {
+    hideWif();
+    shownWif_ = QString::fromLatin1(wif.view());
+    key_->setText(shownWif_);
+    copyKey_->setCopyText(shownWif_);
+    keyBox_->setVisible(true);
+    showKey_->setVisible(false);
+}
+
+void SettingsView::hideWif() {
+    key_->clear();
+    copyKey_->setCopyText(QString());
+    // Once the label and the button let go, the characters are this view's alone to wipe.
+    if (!shownWif_.isEmpty()) {
+        wipeBytes(shownWif_.data(), static_cast<std::size_t>(shownWif_.size()) * sizeof(QChar));
+    }
+    shownWif_.clear();
+    keyBox_->setVisible(false);
+    showKey_->setVisible(true);
+}
+
+void SettingsView::confirmRemoving() {
+    if (confirmRemove_) return;
+    confirmRemove_ = new QMessageBox(this);
+    confirmRemove_->setWindowModality(Qt::WindowModal);
+    confirmRemove_->setWindowTitle(QStringLiteral("Remove the wallet from this computer?"));
+    confirmRemove_->setText(confirmRemove_->windowTitle());
+    confirmRemove_->setInformativeText(
+        QStringLiteral("Make sure you have backed up the key. Your passphrase confirms."));
+    QPushButton* confirm =
+        confirmRemove_->addButton(QStringLiteral("Remove"), QMessageBox::DestructiveRole);
+    QPushButton* cancel =
+        confirmRemove_->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    PaletteTint::apply(*confirm, QPalette::ButtonText, Palette::danger);
+    // Return removes and Escape cancels, wherever the focus is.
+    cancel->setAutoDefault(false);
+    confirmRemove_->setDefaultButton(confirm);
+    confirmRemove_->setEscapeButton(cancel);
+    connect(confirmRemove_, &QMessageBox::buttonClicked, this,
+            [this, confirm](QAbstractButton* clicked) {
+                if (clicked == confirm) removeWallet();
+            });
+    connect(confirmRemove_, &QDialog::finished, this, [this] {
+        confirmRemove_->deleteLater();
+        confirmRemove_ = nullptr;
+    });
+    confirmRemove_->open();
+}
+
+QCoro::Task<> SettingsView::removeWallet() {
+    const QPointer<SettingsView> self(this);
+    AppModel& model = model_;
+    try {
+        // Success needs no sentence: the window turns to onboarding.
+        co_await model.removeWallet();
+    } catch (const UserError& error) {
+        if (self) self->setResult(ActionResult{false, error.message()});
+    }
+}
+
+void SettingsView::setResult(std::optional<ActionResult> result) {
+    result_->setResult(std::move(result));
+}
+
+}  // namespace kesto

@@ -1,0 +1,140 @@
+#include <QLabel>
+
+#include "screens/symbol_image.h"
+#include "shell/chain_status.h"
+#include "shell/status_dot.h"
+#include "shell_view_test.h"
+
+// The chain status under the sidebar, following the model through the bridge's answers.
+
+namespace kesto::test {
+namespace {
+
+json syncing(double progress, bool syncing = true) {
+    return {
+        {"kestoHeight", 1'234},
+        {"litecoinHeight", 2'800'000},
+        {"litecoinSync", {{"headers", 2'800'100}, {"progress", progress}, {"syncing", syncing}}}};
+}
+
+class ChainStatusTest : public ShellViewTest {
+  protected:
+    ChainStatus& showStatus() {
+        view = std::make_unique<ChainStatus>(start());
+        view->resize(196, 120);
+        view->show();
+        return *view;
+    }
+
+    void TearDown() override {
+        view.reset();
+        ShellViewTest::TearDown();
+    }
+
+    void expectState(const DynamicColor& colour, const QString& word) const {
+        EXPECT_EQ(view->dot()->colour(), colour);
+        EXPECT_EQ(view->wordLabel()->text(), word);
+        EXPECT_EQ(textColour(*view->wordLabel()), light(Palette::ink));
+    }
+
+    // The lines under the state row that are shown, top to bottom.
+    std::vector<QString> lines() const {
+        std::vector<QString> shown;
+        for (const QLabel* label : {view->errorLabel(), view->litecoinLine(), view->kestoLine(),
+                                    view->connectingLine()}) {
+            if (label->isVisibleTo(view.get())) shown.push_back(label->text());
+        }
+        return shown;
+    }
+
+    std::unique_ptr<ChainStatus> view;
+};
+
+TEST_F(ChainStatusTest, BeforeTheFirstAnswerItIsConnecting) {
+    showStatus();
+    expectState(Palette::litecoinAccent, u"Connecting"_s);
+    EXPECT_EQ(lines(), std::vector<QString>{u"Connecting\u2026"_s});
+    EXPECT_EQ(textColour(*view->connectingLine()), light(Palette::secondaryInk));
+    EXPECT_FALSE(view->errorSymbol()->isVisibleTo(view.get()));
+}
+
+TEST_F(ChainStatusTest, AReachedBridgeWithItsNodeCaughtUpShowsBothHeights) {
+    showStatus();
+    const json caughtUp[] = {
+        {{"kestoHeight", 1'234}, {"litecoinHeight", 2'800'000}},
+        syncing(0.5, false),
+    };
+    for (const json& status : caughtUp) {
+        SCOPED_TRACE(status.dump());
+        refreshWithStatus(status);
+        expectState(Palette::success, u"Synced"_s);
+        EXPECT_EQ(lines(),
+                  (std::vector<QString>{u"Litecoin block 2,800,000"_s, u"KESTO block 1,234"_s}));
+    }
+    EXPECT_EQ(textColour(*view->litecoinLine()), light(Palette::litecoinText));
+    EXPECT_EQ(textColour(*view->kestoLine()), light(Palette::kestoText));
+
+    refreshWithStatus({{"kestoHeight", 0}, {"litecoinHeight", 0}});
+    EXPECT_EQ(lines(), (std::vector<QString>{u"Litecoin block 0"_s, u"KESTO block 0"_s}));
+}
+
+TEST_F(ChainStatusTest, ASyncingNodeShowsItsWholePercentage) {
+    showStatus();
+    const struct {
+        double progress;
+        QString line;
+    } cases[] = {
+        {0.4287, u"Litecoin node syncing, 42%"_s},
+        {0.999, u"Litecoin node syncing, 99%"_s},
+        {1, u"Litecoin node syncing, 100%"_s},
+        {0.0099, u"Litecoin node syncing, 0%"_s},
+        {0, u"Litecoin node syncing, 0%"_s},
+        // A fraction no node reports, beyond what a whole number holds.
+        {1e300, u"Litecoin node syncing"_s},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.progress);
+        refreshWithStatus(syncing(entry.progress));
+        expectState(Palette::litecoinAccent, u"Syncing"_s);
+        EXPECT_EQ(lines(), (std::vector<QString>{entry.line, u"KESTO block 1,234"_s}));
+    }
+}
+
+TEST_F(ChainStatusTest, AFailedRequestShowsItsSentenceInsteadOfTheHeldHeights) {
+    showStatus();
+    refreshWithStatus(syncing(0.5, false));
+    bridge.answer("/api/status", ScriptedAnswer::json(500, "<html>oops</html>"));
+    run(model->refresh());
+    ASSERT_TRUE(model->status());  // the model keeps the last good status
+
+    expectState(Palette::danger, u"Not connected"_s);
+    EXPECT_EQ(lines(), std::vector<QString>{u"request failed (500)"_s});
+    EXPECT_TRUE(view->errorSymbol()->isVisibleTo(view.get()));
+    EXPECT_EQ(view->errorSymbol()->iconName(), u"network-wireless-no-route-symbolic"_s);
+    EXPECT_EQ(textColour(*view->errorLabel()), light(Palette::danger));
+
+    refreshWithStatus({{"kestoHeight", 1'235}, {"litecoinHeight", 2'800'001}});
+    expectState(Palette::success, u"Synced"_s);
+    EXPECT_EQ(lines(),
+              (std::vector<QString>{u"Litecoin block 2,800,001"_s, u"KESTO block 1,235"_s}));
+}
+
+TEST_F(ChainStatusTest, AnUnreachableBridgeIsNotConnected) {
+    store(QStringLiteral("server"), "https://127.0.0.1:1/");
+    showStatus();
+    run(model->refresh());
+    expectState(Palette::danger, u"Not connected"_s);
+    ASSERT_TRUE(model->connectionError());
+    EXPECT_TRUE(model->connectionError()->startsWith(u"Can't reach the bridge: "_s));
+    EXPECT_EQ(lines(), std::vector<QString>{*model->connectionError()});
+}
+
+TEST_F(ChainStatusTest, TheStateRowReadsAsItsWord) {
+    showStatus();
+    refreshWithStatus(syncing(0.3));
+    ASSERT_NE(view->wordLabel()->parentWidget(), view.get());
+    EXPECT_EQ(view->wordLabel()->parentWidget()->accessibleName(), u"Syncing"_s);
+}
+
+}  // namespace
+}  // namespace kesto::test

@@ -1,0 +1,103 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "shell/chain_status.h"
+#include "shell/receive_view.h"
+#include "shell/settings_view.h"
+#include "shell_view_test.h"
+#include "support/screenshots.h"
+
+// Pictures of the shell's views with realistic content, in both appearances.
+
+namespace kesto::test {
+namespace {
+
+class Screenshots : public ShellViewTest {
+  protected:
+    void TearDown() override {
+        frame.reset();
+        ShellViewTest::TearDown();
+    }
+
+    // `view` inside the margins and at the width the main view gives a section's screen.
+    template <class View>
+    View& framed(int width, int margin) {
+        frame = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(frame.get());
+        layout->setContentsMargins(margin, margin, margin, margin);
+        auto* view = new View(*model, frame.get());
+        layout->addWidget(view);
+        frame->setFixedWidth(width);
+        return *view;
+    }
+
+    void expectDrawn(const QString& name) {
+        const ::Screenshots shots = takeScreenshots(*frame, name);
+        for (const QImage* image : {&shots.light, &shots.dark}) {
+            EXPECT_FALSE(image->isNull());
+            EXPECT_LT(pixelsOf(*image, image->pixel(0, 0)), image->width() * image->height());
+        }
+    }
+
+    std::unique_ptr<QWidget> frame;
+};
+
+TEST_F(Screenshots, ChainStatus) {
+    start();
+    const struct {
+        QString name;
+        std::function<void()> state;
+    } states[] = {
+        {u"chain-status-connecting"_s, [] {}},
+        {u"chain-status-synced"_s,
+         [&] {
+             refreshWithStatus({{"kestoHeight", 48'213}, {"litecoinHeight", 2'847'193}});
+         }},
+        {u"chain-status-syncing"_s,
+         [&] {
+             refreshWithStatus(
+                 {{"kestoHeight", 48'213},
+                  {"litecoinHeight", 2'310'554},
+                  {"litecoinSync",
+                   {{"headers", 2'847'193}, {"progress", 0.8114}, {"syncing", true}}}});
+         }},
+        {u"chain-status-not-connected"_s,
+         [&] {
+             model->setConnectionError(
+                 u"Can't reach the bridge: Connection refused. Check the server in Settings."_s);
+         }},
+    };
+    for (const auto& entry : states) {
+        SCOPED_TRACE(entry.name.toStdString());
+        framed<ChainStatus>(220, 12);
+        entry.state();
+        expectDrawn(entry.name);
+    }
+}
+
+TEST_F(Screenshots, ReceiveView) {
+    holdWallet(address);
+    start();
+    framed<ReceiveView>(776, 28);
+    expectDrawn(u"receive-view"_s);
+}
+
+TEST_F(Screenshots, SettingsView) {
+    holdKey();
+    start();
+    SettingsView& view = framed<SettingsView>(776, 28);
+    expectDrawn(u"settings-view"_s);
+
+    prompt.passphrases.push_back(passphrase);
+    QTest::mouseClick(view.showKeyButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.keyLabel()->isVisible(); }, 10'000));
+    view.serverField()->setText(u"http://bridge.example.org"_s);
+    view.applyServer();
+    expectDrawn(u"settings-view-key-shown"_s);
+}
+
+}  // namespace
+}  // namespace kesto::test

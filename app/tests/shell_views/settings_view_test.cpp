@@ -1,0 +1,291 @@
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+
+#include "screens/copy_button.h"
+#include "screens/result_line.h"
+#include "screens/secret_clipboard.h"
+#include "shell/build_info.h"
+#include "shell/settings_view.h"
+#include "shell_view_test.h"
+
+// The Settings section, used as a user does: the server, the key's backup and the removal.
+
+namespace kesto::test {
+namespace {
+
+const QString cancelled = u"The passphrase was cancelled or didn't match, so nothing was signed."_s;
+
+class SettingsViewTest : public ShellViewTest {
+  protected:
+    void SetUp() override {
+        ShellViewTest::SetUp();
+        holdKey();
+        start();
+    }
+
+    SettingsView& showView() {
+        view = std::make_unique<SettingsView>(*model);
+        view->resize(720, 700);
+        view->show();
+        return *view;
+    }
+
+    void TearDown() override {
+        view.reset();
+        clipboard->clear();
+        ShellViewTest::TearDown();
+    }
+
+    void typeServer(const QString& text) {
+        view->serverField()->clear();
+        QTest::keyClicks(view->serverField(), text);
+        QTest::mouseClick(view->saveServerButton(), Qt::LeftButton);
+    }
+
+    std::optional<ActionResult> result() const { return view->resultLine()->result(); }
+
+    bool keyShown() const { return view->keyLabel()->isVisible(); }
+
+    // Presses "Show key (passphrase)" and waits for the passphrase's outcome.
+    void showKey() {
+        const std::size_t asked = prompt.reasonsAsked.size();
+        QTest::mouseClick(view->showKeyButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return keyShown() || result() != before; }, 10'000));
+        EXPECT_EQ(prompt.reasonsAsked.size(), asked + 1);
+    }
+
+    // Presses "Remove wallet from this computer…" and answers the confirmation with `key`.
+    void answerRemoval(Qt::Key key) {
+        QTest::mouseClick(view->removeButton(), Qt::LeftButton);
+        QMessageBox* confirmation = view->removeConfirmation();
+        ASSERT_NE(confirmation, nullptr);
+        ASSERT_TRUE(confirmation->isVisible());
+        QTest::keyClick(confirmation, key);
+        EXPECT_EQ(view->removeConfirmation(), nullptr);
+    }
+
+    bool markedSecret() const {
+        const QMimeData* data = clipboard->mimeData();
+        return data != nullptr &&
+               data->data(QString::fromLatin1(SecretClipboard::passwordManagerHint)) == "secret";
+    }
+
+    QString wif() const { return QString::fromLatin1(WalletCore::wif(key).view()); }
+
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    std::unique_ptr<SettingsView> view;
+    std::optional<ActionResult> before;
+};
+
+TEST_F(SettingsViewTest, TheServerFieldStartsFromTheServerInUse) {
+    showView();
+    EXPECT_EQ(view->serverField()->text(), bridge.url().toString());
+    EXPECT_EQ(view->serverField()->placeholderText(), u"Server"_s);
+    EXPECT_FALSE(result());
+}
+
+TEST_F(SettingsViewTest, OnlyAnHttpsAddressIsTakenAsTheServer) {
+    showView();
+    const QString refusals[] = {
+        u"http://127.0.0.1:8443/"_s,
+        u"127.0.0.1:8443"_s,
+        u"bridge.example.org"_s,
+        u" https://127.0.0.1/"_s,
+        u""_s,
+    };
+    for (const QString& typed : refusals) {
+        SCOPED_TRACE(typed.toStdString());
+        typeServer(typed);
+        EXPECT_EQ(result(), (ActionResult{false, u"Use an https:// address."_s}));
+        EXPECT_EQ(model->server(), bridge.url());
+        EXPECT_EQ(stored(u"server"_s).toString(), bridge.url().toString());
+    }
+}
+
+TEST_F(SettingsViewTest, AnHttpsAddressWithAPortAndAPathIsUsedAndNamedByItsHost) {
+    HttpsTestServer other;
+    other.answer("/kesto/api/info", ok(bridgeInfo()));
+    showView();
+    const QUrl typed = other.url(u"kesto/"_s);
+    ASSERT_NE(typed.port(), -1);
+    typeServer(typed.toString());
+
+    // Said at once, before the new bridge has answered anything.
+    EXPECT_EQ(result(), (ActionResult{true, u"Connected to 127.0.0.1."_s}));
+    EXPECT_EQ(model->server(), typed);
+    EXPECT_EQ(stored(u"server"_s).toString(), typed.toString());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !other.requests().empty(); }, 10'000));
+    EXPECT_EQ(other.requests().front().path, "/kesto/api/info");
+
+    // A new screen starts from it.
+    view = std::make_unique<SettingsView>(*model);
+    view->show();
+    EXPECT_EQ(view->serverField()->text(), typed.toString());
+}
+
+TEST_F(SettingsViewTest, TheKeyShowsAsWIFAfterThePassphraseAndHidesAgain) {
+    showView();
+    EXPECT_FALSE(keyShown());
+    EXPECT_EQ(view->showKeyButton()->text(), u"Show key (passphrase)"_s);
+    prompt.passphrases.push_back(passphrase);
+    showKey();
+
+    EXPECT_EQ(prompt.reasonsAsked.back(), u"show your wallet key"_s);
+    ASSERT_TRUE(keyShown());
+    EXPECT_EQ(view->keyLabel()->text(), wif());
+    EXPECT_TRUE(view->keyLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_FALSE(view->showKeyButton()->isVisible());
+    EXPECT_FALSE(result());
+
+    QTest::mouseClick(view->hideKeyButton(), Qt::LeftButton);
+    EXPECT_FALSE(keyShown());
+    EXPECT_TRUE(view->keyLabel()->text().isEmpty());
+    EXPECT_TRUE(view->keyCopyButton()->copyText().isEmpty());
+    EXPECT_TRUE(view->showKeyButton()->isVisible());
+
+    // Showing it again asks again.
+    prompt.passphrases.push_back(passphrase);
+    showKey();
+    EXPECT_EQ(prompt.reasonsAsked.size(), 2u);
+    EXPECT_EQ(view->keyLabel()->text(), wif());
+}
+
+TEST_F(SettingsViewTest, TheCopiedKeyIsMarkedSecretAndTakenOffAgain) {
+    showView();
+    prompt.passphrases.push_back(passphrase);
+    showKey();
+    ASSERT_TRUE(keyShown());
+
+    QTest::mouseClick(view->keyCopyButton(), Qt::LeftButton);
+    EXPECT_EQ(clipboard->text(), wif());
+    EXPECT_TRUE(markedSecret());
+    // The secret clipboard holds it for its clearing.
+    SecretClipboard::shared().clearIfStillCopied();
+    EXPECT_TRUE(clipboard->text().isEmpty());
+}
+
+TEST_F(SettingsViewTest, ACancelledOrWrongPassphraseShowsNoKey) {
+    showView();
+    const std::optional<std::string> answers[] = {std::nullopt, std::string("not the passphrase")};
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.value_or("cancelled"));
+        view->resultLine()->setResult(std::nullopt);
+        before.reset();
+        prompt.passphrases.push_back(answer);
+        showKey();
+        EXPECT_EQ(result(), (ActionResult{false, cancelled}));
+        EXPECT_FALSE(keyShown());
+        EXPECT_TRUE(view->showKeyButton()->isVisible());
+    }
+}
+
+TEST_F(SettingsViewTest, ShowingTheKeyLeavesAnEarlierFailureInPlace) {
+    showView();
+    typeServer(u"http://127.0.0.1/"_s);
+    before = result();
+    prompt.passphrases.push_back(passphrase);
+    showKey();
+    EXPECT_TRUE(keyShown());
+    EXPECT_EQ(result(), (ActionResult{false, u"Use an https:// address."_s}));
+}
+
+TEST_F(SettingsViewTest, EscapeInTheConfirmationKeepsTheWallet) {
+    showView();
+    QTest::mouseClick(view->removeButton(), Qt::LeftButton);
+    QMessageBox* confirmation = view->removeConfirmation();
+    ASSERT_NE(confirmation, nullptr);
+    EXPECT_EQ(confirmation->text(), u"Remove the wallet from this computer?"_s);
+    EXPECT_EQ(confirmation->informativeText(),
+              u"Make sure you have backed up the key. Your passphrase confirms."_s);
+    EXPECT_EQ(confirmation->defaultButton()->text(), u"Remove"_s);
+    EXPECT_EQ(confirmation->escapeButton()->text(), u"Cancel"_s);
+    QTest::keyClick(confirmation, Qt::Key_Escape);
+    EXPECT_EQ(view->removeConfirmation(), nullptr);
+
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(prompt.reasonsAsked.empty());
+    EXPECT_EQ(model->address(), address);
+    EXPECT_TRUE(QFile::exists(walletKeyURL()));
+}
+
+TEST_F(SettingsViewTest, ReturnInTheConfirmationRemovesTheWalletAfterThePassphrase) {
+    showView();
+    view->removeButton()->setFocus();
+    prompt.passphrases.push_back(passphrase);
+    answerRemoval(Qt::Key_Return);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->address(); }, 10'000));
+    EXPECT_EQ(prompt.reasonsAsked, std::vector<QString>{u"remove the wallet from this computer"_s});
+    EXPECT_FALSE(QFile::exists(walletKeyURL()));
+    EXPECT_FALSE(openSettings()->contains(u"address"_s));
+    EXPECT_FALSE(result());
+}
+
+TEST_F(SettingsViewTest, ACancelledPassphraseKeepsTheWallet) {
+    showView();
+    prompt.passphrases.push_back(std::nullopt);
+    answerRemoval(Qt::Key_Return);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result().has_value(); }, 10'000));
+    EXPECT_EQ(result(), (ActionResult{false, cancelled}));
+    EXPECT_EQ(model->address(), address);
+    EXPECT_TRUE(QFile::exists(walletKeyURL()));
+}
+
+// A folder with a file in it stands where the key file was, so that deleting it fails even
+// for root, whom permissions don't stop.
+TEST_F(SettingsViewTest, AKeyFileThatCannotBeDeletedShowsWhyAndKeepsTheWallet) {
+    showView();
+    hookedPrompt.onAsk = [] {
+        QFile::remove(walletKeyURL());
+        ASSERT_TRUE(QDir().mkpath(walletKeyURL()));
+        QFile inside(walletKeyURL() + u"/keep"_s);
+        ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+    };
+    prompt.passphrases.push_back(passphrase);
+    answerRemoval(Qt::Key_Return);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result().has_value(); }, 10'000));
+    EXPECT_FALSE(result()->ok);
+    EXPECT_TRUE(result()->message.startsWith(u"could not remove wallet-key.bin"_s))
+        << result()->message.toStdString();
+    EXPECT_EQ(model->address(), address);
+    EXPECT_EQ(stored(u"address"_s).toString(), address);
+    EXPECT_TRUE(view->isVisible());
+    QDir(walletKeyURL()).removeRecursively();
+}
+
+TEST_F(SettingsViewTest, TheVersionRowNamesTheBuildAndUpdatesStayOffWithoutAKey) {
+    showView();
+    EXPECT_EQ(view->versionLabel()->text(), u"KESTO Wallet "_s + buildInfo().shortVersion);
+    ASSERT_FALSE(updaterConfigured());
+    EXPECT_EQ(view->updatesButton()->text(), u"Check for updates"_s);
+    EXPECT_FALSE(view->updatesButton()->isEnabled());
+    EXPECT_EQ(view->removeButton()->text(), u"Remove wallet from this computer\u2026"_s);
+}
+
+TEST_F(SettingsViewTest, EveryControlIsReachedByTab) {
+    showView();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    view->serverField()->setFocus();
+    std::vector<QWidget*> reached;
+    for (int step = 0; step < 8; ++step) {
+        reached.push_back(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{view->showKeyButton(), view->serverField(),
+                                         view->saveServerButton(), view->removeButton()}) {
+        EXPECT_NE(std::find(reached.begin(), reached.end(), control), reached.end())
+            << control->accessibleName().toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace kesto::test

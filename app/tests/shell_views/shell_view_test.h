@@ -1,0 +1,132 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLocale>
+#include <QPalette>
+
+#include <functional>
+#include <string>
+
+#include "screens/icon_theme.h"
+#include "screens/palette.h"
+#include "services/key_vault.h"
+#include "services/wallet_core.h"
+#include "support/appearance.h"
+#include "support/https_test_server.h"
+#include "support/model_test.h"
+#include "support/scripted_vault_prompt.h"
+
+// The shell's views over a model whose bridge is a scripted HTTPS server, with the real
+// wallet core and the real vault at libsodium's least passphrase cost.
+namespace kesto::test {
+
+using namespace Qt::Literals::StringLiterals;
+
+using nlohmann::json;
+
+inline const std::string passphrase = "correct horse battery";
+
+inline ScriptedAnswer ok(const json& body) {
+    return ScriptedAnswer::json(200, body.dump());
+}
+
+inline json bridgeInfo() {
+    return {{"litecoinNetwork", "regtest"},
+            {"kestoNetwork", "regtest"},
+            {"pegAddress", "peg"},
+            {"reserveAddress", "reserve"},
+            {"signers", {{"required", 1}, {"publicKeys", json::array()}}},
+            {"depositConfirmations", 6},
+            {"vmFee", "0.0001"},
+            {"minDeposit", "0.001"},
+            {"minPegOut", "0.001"},
+            {"maxDeposit", "0"},
+            {"maxCirculating", "1000"},
+            {"ltcWallet", true}};
+}
+
+// The scripted prompt, with something done at each ask for the passphrase: after the vault
+// has read its files, before it unwraps.
+class HookedPrompt final : public VaultPrompt {
+  public:
+    explicit HookedPrompt(ScriptedVaultPrompt& script) : script_(script) {}
+
+    std::function<void()> onAsk;
+
+    std::optional<SecretBytes> askPassphrase(const QString& reason) override {
+        if (onAsk) onAsk();
+        return script_.askPassphrase(reason);
+    }
+    std::optional<PassphraseChoice> choosePassphrase(const QString& refusal) override {
+        return script_.choosePassphrase(refusal);
+    }
+
+  private:
+    ScriptedVaultPrompt& script_;
+};
+
+class ShellViewTest : public ModelTest {
+  protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        // The program sets up its icons once at start-up.
+        [[maybe_unused]] static const bool icons = (useIconTheme(), true);
+        QFile::remove(enclaveKeyURL());
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        store(QStringLiteral("server"), bridge.url().toString());
+        bridge.answer("/api/info", ok(bridgeInfo()));
+    }
+
+    void TearDown() override {
+        // Windows the test left open go before the model they read.
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible()) window->close();
+        }
+        ModelTest::TearDown();
+        QLocale::setDefault(QLocale::system());
+    }
+
+    static VaultOptions cheapVault() {
+        VaultOptions options;
+        options.newVaultCost = PassphraseCost::minimum();
+        return options;
+    }
+
+    // A wallet whose key is in the vault under `passphrase` and whose address is stored.
+    void holdKey() {
+        prompt.choose(passphrase);
+        storeWalletKey(QString::fromLatin1(key.view()), prompt, cheapVault());
+        store(QStringLiteral("address"), address);
+    }
+
+    AppModel& start() {
+        AppModel& m = startModel();
+        m.setVault(hookedPrompt, cheapVault());
+        return m;
+    }
+
+    // The bridge's status for the next pass, and the pass.
+    void refreshWithStatus(const json& status) {
+        bridge.answer("/api/status", ok(status));
+        run(model->refresh());
+    }
+
+    // The colour `label` draws its text in, in the light appearance.
+    static QRgb textColour(const QLabel& label) {
+        return label.palette().color(QPalette::WindowText).rgb() & RGB_MASK;
+    }
+    static QRgb light(const DynamicColor& colour) { return rgbOf(colour, Appearance::light); }
+
+    AppearanceTest appearance;
+    HttpsTestServer bridge;
+    ScriptedVaultPrompt prompt;
+    HookedPrompt hookedPrompt{prompt};
+    SecretText key = WalletCore::newKey();
+    QString address = WalletCore::keyInfo(key);
+};
+
+}  // namespace kesto::test
