@@ -5,6 +5,9 @@
 #include "address_book/address_book_view.h"
 #include "screens/move_in_view.h"
 #include "screens/withdraw_view.h"
+#include "shell/chain_status.h"
+#include "shell/receive_view.h"
+#include "shell/settings_view.h"
 
 namespace kesto {
 
@@ -17,17 +20,17 @@ QWidget* makeSectionScreen(Section section, AppModel& model, QWidget* parent) {
         case Section::withdraw:
             return new WithdrawView(model, parent);
         case Section::receive:
-            return new QWidget(parent);
+            return new ReceiveView(model, parent);
         case Section::addressBook:
             return new AddressBookView(model, parent);
         case Section::settings:
-            return new QWidget(parent);
+            return new SettingsView(model, parent);
     }
     return new QWidget(parent);
 }
 
-QWidget* makeChainStatus(AppModel&, QWidget* parent) {
-    return new QWidget(parent);
+QWidget* makeChainStatus(AppModel& model, QWidget* parent) {
+    return new ChainStatus(model, parent);
 }
 
 }  // namespace kesto
