@@ -112,16 +112,21 @@ std::unique_ptr<AppModel> busyWallet() {
     return model;
 }
 
-// The main view's detail column: the screen 720 wide with its margins, in a window-sized
-// scrolling area.
-std::unique_ptr<QScrollArea> detailColumn(AppModel& model) {
+// The main view's detail column: a window-sized scrolling area, shown, as the window is when
+// a section is chosen.
+std::unique_ptr<QScrollArea> detailColumn() {
     auto area = std::make_unique<QScrollArea>();
     area->setWidgetResizable(true);
     area->resize(776 + area->verticalScrollBar()->sizeHint().width(), 800);
+    area->show();
+    return area;
+}
+
+// The wallet view put into the column as the main view does: 720 wide with its margins.
+void showWallet(QScrollArea& area, AppModel& model) {
     auto* screen = new WalletView(model);
     screen->setContentsMargins(28, 28, 28, 28);
-    area->setWidget(screen);
-    return area;
+    area.setWidget(screen);
 }
 
 // Lays out and paints what the window shows now, as the platform's next frame would.
@@ -130,20 +135,22 @@ void paintFrame(QScrollArea& area) {
     area.repaint();
 }
 
+// The wallet section chosen: the view made, laid out and painted in the open window.
 void FirstPaint(benchmark::State& state) {
     const std::unique_ptr<AppModel> model = busyWallet();
+    const std::unique_ptr<QScrollArea> area = detailColumn();
+    paintFrame(*area);
     double longest = 0;
     for (auto _ : state) {
         const double start = seconds(CLOCK_THREAD_CPUTIME_ID);
-        std::unique_ptr<QScrollArea> area = detailColumn(*model);
-        area->show();
+        showWallet(*area, *model);
         paintFrame(*area);
         const double spent = seconds(CLOCK_THREAD_CPUTIME_ID) - start;
         state.SetIterationTime(spent);
         longest = std::max(longest, spent);
         state.PauseTiming();
-        area.reset();
-        QCoreApplication::processEvents();
+        delete area->takeWidget();
+        paintFrame(*area);
         state.ResumeTiming();
     }
     state.counters["longest_ms"] = longest * 1000;
@@ -155,8 +162,8 @@ BENCHMARK(FirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iteration
 void RedrawAfterRefresh(benchmark::State& state) {
     const bool changed = state.range(0) != 0;
     const std::unique_ptr<AppModel> model = busyWallet();
-    std::unique_ptr<QScrollArea> area = detailColumn(*model);
-    area->show();
+    const std::unique_ptr<QScrollArea> area = detailColumn();
+    showWallet(*area, *model);
     paintFrame(*area);
     std::vector<WalletState> rounds;
     for (int round = 0; round < 64; ++round) rounds.emplace_back(changed ? round + 1 : 0);
@@ -185,8 +192,8 @@ BENCHMARK(RedrawAfterRefresh)
 // painted; the time is a step's, and `longest_ms` the slowest step.
 void ScrollActivity(benchmark::State& state) {
     const std::unique_ptr<AppModel> model = busyWallet();
-    std::unique_ptr<QScrollArea> area = detailColumn(*model);
-    area->show();
+    const std::unique_ptr<QScrollArea> area = detailColumn();
+    showWallet(*area, *model);
     paintFrame(*area);
     QScrollBar* bar = area->verticalScrollBar();
     double longest = 0;

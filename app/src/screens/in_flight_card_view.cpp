@@ -5,6 +5,9 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
+
+#include <cmath>
 
 #include "screens/confirmation_blocks.h"
 #include "screens/palette.h"
@@ -20,7 +23,10 @@ constexpr int symbolSpacing = 4;
 constexpr int accentWidth = 4;
 constexpr qreal cornerRadius = 6;
 constexpr qreal panelOpacity = 0.35;
-constexpr int textFlags = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop;
+// Widths a card keeps its texts wrapped at; the layout asks about a few before it settles.
+constexpr qsizetype keptWidths = 4;
+// Entries of the shared layouts past which those no card holds any more are dropped.
+constexpr qsizetype sharedLayoutsKept = 512;
 
 const InFlightCard::Steps* stepsOf(const InFlightCard& card) {
     return card.progress ? std::get_if<InFlightCard::Steps>(&*card.progress) : nullptr;
@@ -38,6 +44,47 @@ QPixmap tinted(const QString& name, const QColor& colour, int side, qreal ratio)
     tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
     tint.fillRect(glyph.rect(), colour);
     return glyph;
+}
+
+// `text` wrapped at `width`. The cards of a wallet share most of their texts (the notes on
+// late blocks, the details of payments and withdrawals), so each text is laid out once for all
+// of them while any card holds it.
+struct LayoutKey {
+    QString text;
+    QString font;
+    int width = 0;
+
+    bool operator==(const LayoutKey&) const = default;
+};
+
+size_t qHash(const LayoutKey& key, size_t seed = 0) {
+    return qHashMulti(seed, key.text, key.font, key.width);
+}
+
+std::shared_ptr<QTextLayout> sharedLayout(const QString& text, const QFont& font, int width) {
+    static QHash<LayoutKey, std::weak_ptr<QTextLayout>> laidOut;
+    const LayoutKey key{text, font.key(), width};
+    if (std::shared_ptr<QTextLayout> held = laidOut.value(key).lock()) return held;
+
+    auto layout = std::make_shared<QTextLayout>(text, font);
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    qreal top = 0;
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, top));
+        top += line.height();
+    }
+    layout->endLayout();
+
+    if (laidOut.size() >= sharedLayoutsKept) {
+        laidOut.removeIf([](const auto& entry) { return entry.value().expired(); });
+    }
+    laidOut.insert(key, layout);
+    return layout;
 }
 
 }  // namespace
@@ -63,18 +110,34 @@ void InFlightCardView::setCard(InFlightCard card) {
         delete blocks_;
         blocks_ = nullptr;
     }
-    forgetHeights();
-    placeBlocks();
+    title_.setText(card_.title);
+    detail_.setText(card_.detail);
+    quiet_.setText(card_.quiet.value_or(QString()));
+    updateGeometry();
+    // A card not yet shown is placed when it gets its size.
+    if (isVisible()) placeBlocks();
     update();
+}
+
+void InFlightCardView::WrappedText::setText(const QString& newText) {
+    if (newText == text) return;
+    text = newText;
+    byWidth.clear();
+}
+
+const QTextLayout& InFlightCardView::WrappedText::at(const QFont& font, int width) const {
+    if (const auto found = byWidth.constFind(width); found != byWidth.cend()) return **found;
+    if (byWidth.size() >= keptWidths) byWidth.clear();
+    return **byWidth.insert(width, sharedLayout(text, font, width));
+}
+
+int InFlightCardView::WrappedText::height(const QFont& font, int width) const {
+    return static_cast<int>(std::ceil(at(font, width).boundingRect().height()));
 }
 
 InFlightCardView::Fonts InFlightCardView::fonts() const {
     return {styledFont(TextStyle::headline, font()), styledFont(TextStyle::caption, font()),
             styledFont(TextStyle::callout, font())};
-}
-
-int InFlightCardView::textHeight(const QFont& font, const QString& text, int width) const {
-    return QFontMetrics(font).boundingRect(QRect(0, 0, width, 1 << 20), textFlags, text).height();
 }
 
 int InFlightCardView::progressHeight() const {
@@ -84,38 +147,39 @@ int InFlightCardView::progressHeight() const {
 }
 
 int InFlightCardView::heightForWidth(int width) const {
-    if (width == heightWidth_) return height_;
     const Fonts shown = fonts();
     const int textWidth = qMax(1, width - 2 * inset);
-    int height = inset + textHeight(shown.title, card_.title, textWidth);
+    int height = inset + title_.height(shown.title, textWidth);
     if (card_.progress) height += rowSpacing + progressHeight();
-    height += rowSpacing + textHeight(shown.detail, card_.detail, textWidth);
-    if (card_.quiet) height += rowSpacing + textHeight(shown.detail, *card_.quiet, textWidth);
-    height += inset;
-    heightWidth_ = width;
-    height_ = height;
-    return height;
+    height += rowSpacing + detail_.height(shown.detail, textWidth);
+    if (card_.quiet) height += rowSpacing + quiet_.height(shown.detail, textWidth);
+    return height + inset;
 }
 
+// The layout takes the height from heightForWidth; this one only has to be cheap.
 QSize InFlightCardView::sizeHint() const {
-    constexpr int width = 480;
-    return {width, heightForWidth(width)};
+    return {480, minimumSizeHint().height()};
 }
 
+// One line of each text: the layout takes the real height from heightForWidth.
 QSize InFlightCardView::minimumSizeHint() const {
-    constexpr int width = 200;
-    return {width, heightForWidth(width)};
+    const Fonts shown = fonts();
+    const int detailLine = QFontMetrics(shown.detail).height();
+    int height = 2 * inset + QFontMetrics(shown.title).height() + rowSpacing + detailLine;
+    if (card_.progress) height += rowSpacing + progressHeight();
+    if (card_.quiet) height += rowSpacing + detailLine;
+    return {200, height};
 }
 
-void InFlightCardView::forgetHeights() {
-    heightWidth_ = -1;
+void InFlightCardView::forgetLayouts() {
+    for (WrappedText* text : {&title_, &detail_, &quiet_}) text->byWidth.clear();
     updateGeometry();
 }
 
 void InFlightCardView::placeBlocks() {
     if (blocks_ == nullptr) return;
     const int textWidth = qMax(1, width() - 2 * inset);
-    const int top = inset + textHeight(fonts().title, card_.title, textWidth) + rowSpacing;
+    const int top = inset + title_.height(fonts().title, textWidth) + rowSpacing;
     const QSize wanted = blocks_->sizeHint();
     blocks_->setGeometry(inset, top, qMin(wanted.width(), textWidth), wanted.height());
 }
@@ -128,7 +192,7 @@ void InFlightCardView::resizeEvent(QResizeEvent* event) {
 void InFlightCardView::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        forgetHeights();
+        forgetLayouts();
         placeBlocks();
     }
 }
@@ -146,16 +210,14 @@ void InFlightCardView::paintEvent(QPaintEvent*) {
 
     const Fonts shown = fonts();
     const int textWidth = qMax(1, width() - 2 * inset);
-    const auto drawText = [&](const QFont& font, const QColor& colour, const QString& text,
+    const auto drawText = [&](const WrappedText& text, const QFont& font, const QColor& colour,
                               int top) {
-        const int height = textHeight(font, text, textWidth);
-        painter.setFont(font);
         painter.setPen(colour);
-        painter.drawText(QRect(inset, top, textWidth, height), textFlags, text);
-        return top + height;
+        text.at(font, textWidth).draw(&painter, QPointF(inset, top));
+        return top + text.height(font, textWidth);
     };
 
-    int top = drawText(shown.title, palette().color(QPalette::WindowText), card_.title, inset);
+    int top = drawText(title_, shown.title, palette().color(QPalette::WindowText), inset);
     if (card_.progress) {
         top += rowSpacing;
         if (const InFlightCard::Steps* steps = stepsOf(card_)) {
@@ -178,9 +240,10 @@ void InFlightCardView::paintEvent(QPaintEvent*) {
         }
         top += progressHeight();
     }
-    top = drawText(shown.detail, Palette::secondaryInk.on(*this), card_.detail, top + rowSpacing);
-    if (card_.quiet)
-        drawText(shown.detail, Palette::litecoinText.on(*this), *card_.quiet, top + rowSpacing);
+    top = drawText(detail_, shown.detail, Palette::secondaryInk.on(*this), top + rowSpacing);
+    if (card_.quiet) {
+        drawText(quiet_, shown.detail, Palette::litecoinText.on(*this), top + rowSpacing);
+    }
 }
 
 }  // namespace kesto

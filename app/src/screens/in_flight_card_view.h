@@ -1,8 +1,14 @@
 #pragma once
 
+#include <QHash>
+#include <QString>
 #include <QWidget>
 
+#include <memory>
+
 #include "screens/in_flight_card.h"
+
+class QTextLayout;
 
 namespace kesto {
 
@@ -34,6 +40,17 @@ class InFlightCardView : public QWidget {
     void changeEvent(QEvent* event) override;
 
   private:
+    // One of the card's texts, wrapped at the widths the layout asked about: wrapping is most
+    // of a card's cost, and a refresh mostly brings the same texts again.
+    struct WrappedText {
+        QString text;
+        mutable QHash<int, std::shared_ptr<QTextLayout>> byWidth;
+
+        void setText(const QString& newText);
+        const QTextLayout& at(const QFont& font, int width) const;
+        int height(const QFont& font, int width) const;
+    };
+
     struct Fonts {
         QFont title;
         QFont step;
@@ -41,14 +58,14 @@ class InFlightCardView : public QWidget {
     };
     Fonts fonts() const;
     int progressHeight() const;
-    int textHeight(const QFont& font, const QString& text, int width) const;
     void placeBlocks();
-    void forgetHeights();
+    void forgetLayouts();
 
     InFlightCard card_;
     ConfirmationBlocks* blocks_ = nullptr;
-    mutable int heightWidth_ = -1;
-    mutable int height_ = 0;
+    WrappedText title_;
+    WrappedText detail_;
+    WrappedText quiet_;
 };
 
 }  // namespace kesto

@@ -53,7 +53,7 @@ void InFlightView::showCards() {
     // Shown again only inside a screen: on its own the view is a window, which its owner shows.
     if (views_.empty()) {
         hide();
-    } else if (parentWidget() != nullptr) {
+    } else if (isHidden() && parentWidget() != nullptr) {
         show();
     }
 }

@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -211,10 +212,13 @@ void WalletView::setNetwork(Network network) {
 
 // The picker offers the chosen network's addresses only, so it is made afresh for each.
 void WalletView::makePicker() {
-    auto* picker = new SavedAddressPicker(model_, {network_}, [this](const SavedAddress& entry) {
-        to_->setText(entry.address);
-        setNetwork(entry.network);
-    });
+    auto* picker = new SavedAddressPicker(
+        model_, {network_},
+        [this](const SavedAddress& entry) {
+            to_->setText(entry.address);
+            setNetwork(entry.network);
+        },
+        this);
     picker->setAutoDefault(false);
     if (picker_ == nullptr) {
         addressTools_->insertWidget(0, picker);
@@ -224,6 +228,8 @@ void WalletView::makePicker() {
         picker_->hide();
         picker_->deleteLater();
     }
+    // Tab reaches it right after the address field.
+    setTabOrder(to_->lineEdit(), picker);
     picker_ = picker;
 }
 

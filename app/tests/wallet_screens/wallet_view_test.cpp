@@ -107,10 +107,13 @@ TEST_F(WalletScreen, APickedSavedAddressFillsTheFieldAndOnlyTheChosenNetworksAre
         for (const PickerRow* row : view.picker()->rows()) names.push_back(row->entry().name);
         return names;
     };
+    EXPECT_EQ(view.toField()->lineEdit()->nextInFocusChain(), view.picker());
     EXPECT_EQ(offered(), std::vector<QString>{"Friend"});
     view.picker()->popover()->close();
 
     QTest::mouseClick(view.networkOption(Network::litecoin), Qt::LeftButton);
+    // The new network's picker takes the old one's place, after the address field for Tab too.
+    EXPECT_EQ(view.toField()->lineEdit()->nextInFocusChain(), view.picker());
     EXPECT_EQ(offered(), std::vector<QString>{"Shop"});
     QTest::mouseClick(view.picker()->rows().front(), Qt::LeftButton);
     EXPECT_EQ(view.toField()->text(), payee);
