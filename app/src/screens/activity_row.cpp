@@ -1,9 +1,8 @@
 #include "screens/activity_row.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QVBoxLayout>
+#include <QPainter>
 
 #include "model/app_model.h"
 #include "screens/palette.h"
@@ -13,6 +12,11 @@
 #include "services/amounts.h"
 
 namespace kesto {
+namespace {
+
+constexpr int dividerSpace = 7;
+
+}  // namespace
 
 ActivityRow::ActivityRow(AppModel& model, Network network, HistoryEntry entry, QWidget* parent)
     : QWidget(parent),
@@ -26,23 +30,14 @@ ActivityRow::ActivityRow(AppModel& model, Network network, HistoryEntry entry, Q
     pending_->setFont(styledFont(TextStyle::caption, font()));
     PaletteTint::apply(*pending_, QPalette::WindowText, Palette::secondaryInk);
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    PaletteTint::apply(*divider, QPalette::WindowText, Palette::secondaryInk.withOpacity(0.3));
-
-    auto* line = new QHBoxLayout;
+    auto* line = new QHBoxLayout(this);
+    // Room under the line for the divider, which the row draws itself.
+    line->setContentsMargins(0, 0, 0, dividerSpace);
     line->setSpacing(8);
     line->addWidget(link_, 0, Qt::AlignVCenter);
     line->addStretch(1);
     line->addWidget(amount_, 0, Qt::AlignVCenter);
     line->addWidget(pending_, 0, Qt::AlignVCenter);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    layout->addLayout(line);
-    layout->addWidget(divider);
 
     setEntry(entry_);
 }
@@ -58,6 +53,12 @@ void ActivityRow::showAmount() {
     QString text = entry_.net.startsWith(u'-') ? QString() : QStringLiteral("+");
     if (net.negative && net.litoshis != 0) text += u'\u2212';
     amount_->setText(text + model_.format(net.litoshis));
+}
+
+void ActivityRow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(QRect(0, height() - 1, width(), 1),
+                     Palette::secondaryInk.withOpacity(0.3).on(*this));
 }
 
 }  // namespace kesto

@@ -13,7 +13,7 @@ class AppModel;
 class TxLink;
 
 // One transaction of the own address: its link, the change to the balance in the user's unit,
-// "pending" while it has no block, and a divider line under it.
+// "pending" while it has no block, and a thin divider line under it.
 class ActivityRow : public QWidget {
     Q_OBJECT
 
@@ -29,6 +29,9 @@ class ActivityRow : public QWidget {
     TxLink* link() const { return link_; }
     QLabel* amount() const { return amount_; }
     QLabel* pending() const { return pending_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     AppModel& model_;
