@@ -4,10 +4,16 @@ namespace kesto {
 
 QFont styledFont(TextStyle style, const QFont& body) {
     // Sizes in thirteenths of the body text: the proportions of the usual desktop scale
-    // (body 13, callout 12, subheadline 11, caption 10).
+    // (title 2 at 17, title 3 at 15, body 13, callout 12, subheadline 11, caption 10).
     qreal thirteenths = 13;
     QFont::Weight weight = QFont::Normal;
     switch (style) {
+        case TextStyle::title2:
+            thirteenths = 17;
+            break;
+        case TextStyle::title3:
+            thirteenths = 15;
+            break;
         case TextStyle::body:
             break;
         case TextStyle::headline:

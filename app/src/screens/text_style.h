@@ -5,7 +5,7 @@
 namespace kesto {
 
 // The text styles of the screens, each a size and weight relative to the body text.
-enum class TextStyle { body, headline, callout, subheadline, caption };
+enum class TextStyle { title2, title3, body, headline, callout, subheadline, caption };
 
 // `body` set in `style`.
 QFont styledFont(TextStyle style, const QFont& body);

@@ -4,6 +4,7 @@
 
 #include "address_book/address_book_view.h"
 #include "screens/move_in_view.h"
+#include "screens/wallet_view.h"
 #include "screens/withdraw_view.h"
 #include "shell/chain_status.h"
 #include "shell/receive_view.h"
@@ -14,7 +15,7 @@ namespace kesto {
 QWidget* makeSectionScreen(Section section, AppModel& model, QWidget* parent) {
     switch (section) {
         case Section::wallet:
-            return new QWidget(parent);
+            return new WalletView(model, parent);
         case Section::moveIn:
             return new MoveInView(model, parent);
         case Section::withdraw:

@@ -1,0 +1,80 @@
+#include "screens/activity.h"
+
+#include <QHash>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "model/app_model.h"
+#include "screens/activity_row.h"
+#include "screens/palette.h"
+#include "screens/palette_tint.h"
+#include "screens/text_style.h"
+
+namespace kesto {
+
+Activity::Activity(AppModel& model, Network network, QWidget* parent)
+    : QWidget(parent),
+      model_(model),
+      network_(network),
+      header_(new QLabel(QStringLiteral("On ") + displayName(network), this)),
+      empty_(new QLabel(this)),
+      rowsLayout_(new QVBoxLayout) {
+    header_->setFont(styledFont(TextStyle::headline, font()));
+    PaletteTint::apply(*header_, QPalette::WindowText,
+                       network == Network::kesto ? Palette::kestoText : Palette::litecoinText);
+    empty_->setTextFormat(Qt::PlainText);
+    empty_->setWordWrap(true);
+    PaletteTint::apply(*empty_, QPalette::WindowText, Palette::secondaryInk);
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setSpacing(6);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(header_);
+    layout->addWidget(empty_);
+    layout->addLayout(rowsLayout_);
+
+    for (const auto changed :
+         {&AppModel::unitChanged, &AppModel::priceChanged, &AppModel::usdReadyChanged}) {
+        connect(&model_, changed, this, &Activity::showAmounts);
+    }
+}
+
+void Activity::setEntries(const std::vector<HistoryEntry>* entries, const QString& empty) {
+    const std::size_t count = entries != nullptr ? std::min(entries->size(), rowLimit) : 0;
+
+    // Each transaction keeps its row from one refresh to the next; a row is made only for a
+    // transaction that wasn't shown.
+    QMultiHash<QString, ActivityRow*> shown;
+    for (ActivityRow* row : rows_) shown.insert(row->entry().txid, row);
+    std::vector<ActivityRow*> rows;
+    rows.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const HistoryEntry& entry = (*entries)[i];
+        ActivityRow* row = shown.take(entry.txid);
+        if (row == nullptr) {
+            row = new ActivityRow(model_, network_, entry, this);
+        } else if (!(row->entry() == entry)) {
+            row->setEntry(entry);
+        }
+        rows.push_back(row);
+    }
+    for (ActivityRow* gone : shown) delete gone;
+
+    if (rows != rows_) {
+        while (QLayoutItem* item = rowsLayout_->takeAt(0)) delete item;
+        for (ActivityRow* row : rows) rowsLayout_->addWidget(row);
+        rows_ = std::move(rows);
+    }
+    empty_->setText(empty);
+    empty_->setVisible(rows_.empty());
+}
+
+void Activity::showAmounts() {
+    for (ActivityRow* row : rows_) row->showAmount();
+}
+
+}  // namespace kesto

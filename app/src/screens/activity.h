@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+#include "services/bridge_records.h"
+#include "services/network.h"
+
+class QLabel;
+class QVBoxLayout;
+
+namespace kesto {
+
+class ActivityRow;
+class AppModel;
+
+// The recent transactions of the own address on one network: "On KESTO" or "On Litecoin",
+// then the first rows of the bridge's history, or `empty` while there is none.
+class Activity : public QWidget {
+    Q_OBJECT
+
+  public:
+    static constexpr std::size_t rowLimit = 15;
+
+    Activity(AppModel& model, Network network, QWidget* parent = nullptr);
+
+    // `entries` is null while the network's address view hasn't loaded.
+    void setEntries(const std::vector<HistoryEntry>* entries, const QString& empty);
+
+    QLabel* header() const { return header_; }
+    QLabel* emptyLine() const { return empty_; }
+    const std::vector<ActivityRow*>& rows() const { return rows_; }
+
+  private:
+    void showAmounts();
+
+    AppModel& model_;
+    Network network_;
+    QLabel* header_;
+    QLabel* empty_;
+    QVBoxLayout* rowsLayout_;
+    std::vector<ActivityRow*> rows_;
+};
+
+}  // namespace kesto

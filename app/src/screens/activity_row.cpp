@@ -1,0 +1,64 @@
+#include "screens/activity_row.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+#include "model/app_model.h"
+#include "screens/palette.h"
+#include "screens/palette_tint.h"
+#include "screens/text_style.h"
+#include "screens/tx_link.h"
+#include "services/amounts.h"
+
+namespace kesto {
+namespace {
+
+constexpr int dividerSpace = 7;
+
+}  // namespace
+
+ActivityRow::ActivityRow(AppModel& model, Network network, HistoryEntry entry, QWidget* parent)
+    : QWidget(parent),
+      model_(model),
+      entry_(std::move(entry)),
+      link_(new TxLink(entry_.txid, network, model.server(), this)),
+      amount_(new QLabel(this)),
+      pending_(new QLabel(QStringLiteral("pending"), this)) {
+    amount_->setFont(styledFont(TextStyle::body, Palette::mono()));
+    amount_->setTextFormat(Qt::PlainText);
+    pending_->setFont(styledFont(TextStyle::caption, font()));
+    PaletteTint::apply(*pending_, QPalette::WindowText, Palette::secondaryInk);
+
+    auto* line = new QHBoxLayout(this);
+    // Room under the line for the divider, which the row draws itself.
+    line->setContentsMargins(0, 0, 0, dividerSpace);
+    line->setSpacing(8);
+    line->addWidget(link_, 0, Qt::AlignVCenter);
+    line->addStretch(1);
+    line->addWidget(amount_, 0, Qt::AlignVCenter);
+    line->addWidget(pending_, 0, Qt::AlignVCenter);
+
+    setEntry(entry_);
+}
+
+void ActivityRow::setEntry(HistoryEntry entry) {
+    entry_ = std::move(entry);
+    pending_->setVisible(entry_.confirmations == 0);
+    showAmount();
+}
+
+void ActivityRow::showAmount() {
+    const SignedLitoshis net = decimalLitoshis(entry_.net);
+    QString text = entry_.net.startsWith(u'-') ? QString() : QStringLiteral("+");
+    if (net.negative && net.litoshis != 0) text += u'\u2212';
+    amount_->setText(text + model_.format(net.litoshis));
+}
+
+void ActivityRow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(QRect(0, height() - 1, width(), 1),
+                     Palette::secondaryInk.withOpacity(0.3).on(*this));
+}
+
+}  // namespace kesto

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+#include <vector>
+
+#include "screens/in_flight_card.h"
+#include "services/bridge_records.h"
+
+namespace kesto {
+
+class AppModel;
+
+// The cards of everything under way, at `now`: the deposits the bridge hasn't credited or
+// refunded, in its order; the withdrawals whose payout has no block yet, newest first; the
+// Litecoin payments the model still tracks, newest first. Amounts in the model's unit.
+std::vector<InFlightCard> inFlightCards(const AppModel& model, const QDateTime& now);
+
+// About how long `blocks` Litecoin blocks take at 2.5 minutes each, at least one block:
+// "About 3 minutes", "About an hour", "About 1.5 hours".
+QString remainingTimeText(qint64 blocks);
+
+// When the newest Litecoin block the bridge knows is 15 minutes old or more at `now`, the
+// sentence that says Litecoin is late; nothing otherwise.
+std::optional<QString> blockStallNote(const std::optional<BridgeStatus>& status,
+                                      const QDateTime& now);
+
+}  // namespace kesto

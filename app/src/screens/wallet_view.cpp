@@ -1,0 +1,320 @@
+#include "screens/wallet_view.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "address_book/prominent_button.h"
+#include "address_book/save_address_control.h"
+#include "address_book/saved_address_picker.h"
+#include "model/app_model.h"
+#include "screens/activity.h"
+#include "screens/amount_field.h"
+#include "screens/balance_tile.h"
+#include "screens/copy_button.h"
+#include "screens/field.h"
+#include "screens/in_flight_view.h"
+#include "screens/palette.h"
+#include "screens/palette_tint.h"
+#include "screens/result_line.h"
+#include "screens/text_style.h"
+#include "screens/trimming.h"
+#include "screens/unit_picker.h"
+#include "services/amounts.h"
+#include "services/user_error.h"
+
+namespace kesto {
+namespace {
+
+QLabel* label(const QString& text, TextStyle style, QWidget* parent) {
+    auto* shown = new QLabel(text, parent);
+    shown->setTextFormat(Qt::PlainText);
+    shown->setFont(styledFont(style, parent->font()));
+    return shown;
+}
+
+QLabel* sectionTitle(const QString& text, QWidget* parent) {
+    QLabel* title = label(text, TextStyle::title2, parent);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    return title;
+}
+
+QLabel* secondary(QLabel* shown) {
+    PaletteTint::apply(*shown, QPalette::WindowText, Palette::secondaryInk);
+    return shown;
+}
+
+}  // namespace
+
+WalletView::WalletView(AppModel& model, QWidget* parent)
+    : QWidget(parent),
+      model_(model),
+      address_(new QLabel(this)),
+      copy_(new CopyButton(QString(), CopyButton::Content::plain, this)),
+      litecoinTile_(new BalanceTile(model, Network::litecoin, std::nullopt, std::nullopt, this)),
+      kestoTile_(new BalanceTile(model, Network::kesto, std::nullopt, std::nullopt, this)),
+      inFlight_(new InFlightView(model, this)),
+      networks_(new QButtonGroup(this)),
+      kestoOption_(new QRadioButton(QStringLiteral("KESTO \u00b7 final in seconds"), this)),
+      litecoinOption_(new QRadioButton(
+          QStringLiteral("Litecoin \u00b7 a block about every 2.5 minutes"), this)),
+      to_(new Field(QStringLiteral("To address"), true, QString(), this)),
+      addressTools_(new QHBoxLayout),
+      save_(new SaveAddressControl(model, QString(), network_, this)),
+      amount_(new AmountField(model, this)),
+      reviewButton_(new ProminentButton(QStringLiteral("Review"), this)),
+      resultLine_(new ResultLine(this)),
+      kestoActivity_(new Activity(model, Network::kesto, this)),
+      litecoinActivity_(new Activity(model, Network::litecoin, this)) {
+    // The own address.
+    QLabel* yourAddress =
+        secondary(label(QStringLiteral("Your address"), TextStyle::subheadline, this));
+    QFont medium = yourAddress->font();
+    medium.setWeight(QFont::Medium);
+    yourAddress->setFont(medium);
+    address_->setTextFormat(Qt::PlainText);
+    address_->setFont(styledFont(TextStyle::title3, Palette::mono()));
+    address_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    address_->setAccessibleName(QStringLiteral("Your address"));
+    copy_->setAutoDefault(false);
+    auto* addressRow = new QHBoxLayout;
+    addressRow->setSpacing(8);
+    addressRow->addWidget(address_);
+    addressRow->addWidget(copy_);
+    addressRow->addStretch(1);
+    auto* addressCard = new QVBoxLayout;
+    addressCard->setSpacing(6);
+    addressCard->addWidget(yourAddress);
+    addressCard->addLayout(addressRow);
+    addressCard->addWidget(
+        secondary(label(QStringLiteral("The same on Litecoin and KESTO: one key, two networks."),
+                        TextStyle::callout, this)));
+
+    // The balances.
+    auto* tiles = new QHBoxLayout;
+    tiles->setSpacing(12);
+    tiles->addWidget(litecoinTile_, 1);
+    tiles->addWidget(kestoTile_, 1);
+    auto* balances = new QVBoxLayout;
+    balances->setSpacing(8);
+    balances->addWidget(new UnitPicker(model, this), 0, Qt::AlignRight);
+    balances->addLayout(tiles);
+
+    // The send form.
+    auto* sendOn = new QWidget(this);
+    sendOn->setAccessibleName(QStringLiteral("Send on"));
+    auto* options = new QVBoxLayout;
+    options->setSpacing(4);
+    for (QRadioButton* option : {kestoOption_, litecoinOption_}) {
+        option->setParent(sendOn);
+        networks_->addButton(option);
+        options->addWidget(option);
+    }
+    kestoOption_->setChecked(true);
+    auto* sendOnRow = new QHBoxLayout(sendOn);
+    sendOnRow->setContentsMargins(0, 0, 0, 0);
+    sendOnRow->setSpacing(12);
+    sendOnRow->addWidget(new QLabel(QStringLiteral("Send on"), sendOn), 0, Qt::AlignTop);
+    sendOnRow->addLayout(options);
+    sendOnRow->addStretch(1);
+
+    addressTools_->setSpacing(16);
+    makePicker();
+    addressTools_->addWidget(save_);
+    addressTools_->addStretch(1);
+    auto* addressBlock = new QVBoxLayout;
+    addressBlock->setSpacing(4);
+    addressBlock->addWidget(to_);
+    addressBlock->addLayout(addressTools_);
+
+    reviewButton_->setAutoDefault(false);
+    auto* reviewRow = new QHBoxLayout;
+    reviewRow->setSpacing(12);
+    reviewRow->addWidget(reviewButton_);
+    reviewRow->addWidget(
+        secondary(label(QStringLiteral("You review every payment, then your passphrase signs it."),
+                        TextStyle::caption, this)));
+    reviewRow->addStretch(1);
+
+    auto* sendForm = new QVBoxLayout;
+    sendForm->setSpacing(12);
+    sendForm->addWidget(sectionTitle(QStringLiteral("Send LTC"), this));
+    sendForm->addWidget(sendOn);
+    sendForm->addLayout(addressBlock);
+    sendForm->addWidget(amount_);
+    sendForm->addLayout(reviewRow);
+    sendForm->addWidget(resultLine_);
+
+    // The activity.
+    auto* activity = new QVBoxLayout;
+    activity->setSpacing(10);
+    activity->addWidget(sectionTitle(QStringLiteral("Recent activity"), this));
+    activity->addWidget(kestoActivity_);
+    activity->addWidget(litecoinActivity_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(26);
+    layout->addLayout(addressCard);
+    layout->addLayout(balances);
+    layout->addWidget(inFlight_);
+    layout->addLayout(sendForm);
+    layout->addLayout(activity);
+    layout->addStretch(1);
+
+    connect(networks_, &QButtonGroup::buttonToggled, this,
+            [this](QAbstractButton* button, bool on) {
+                if (on) setNetwork(button == litecoinOption_ ? Network::litecoin : Network::kesto);
+            });
+    connect(to_, &Field::textChanged, this, [this](const QString& text) {
+        save_->setAddress(text);
+        updateButton();
+    });
+    connect(amount_, &AmountField::textChanged, this, &WalletView::updateButton);
+    connect(reviewButton_, &QPushButton::clicked, this, [this] { review(); });
+
+    connect(&model_, &AppModel::addressChanged, this, &WalletView::showAddress);
+    connect(&model_, &AppModel::ltcChanged, this, &WalletView::showLitecoin);
+    connect(&model_, &AppModel::ltcNoteChanged, this, &WalletView::showLitecoin);
+    connect(&model_, &AppModel::vmChanged, this, &WalletView::showKesto);
+    // The notes count the change of outgoing payments and are written in the user's unit.
+    for (const auto changed : {&AppModel::outgoingChanged, &AppModel::unitChanged,
+                               &AppModel::priceChanged, &AppModel::usdReadyChanged}) {
+        connect(&model_, changed, this, [this] {
+            litecoinTile_->setNote(model_.ltcNote() ? model_.ltcNote()
+                                                    : tileNote(model_.ltc(), Network::litecoin));
+            kestoTile_->setNote(tileNote(model_.vm(), Network::kesto));
+        });
+    }
+    showAddress();
+    showLitecoin();
+    showKesto();
+    updateButton();
+}
+
+QRadioButton* WalletView::networkOption(Network network) const {
+    return network == Network::litecoin ? litecoinOption_ : kestoOption_;
+}
+
+void WalletView::setNetwork(Network network) {
+    networkOption(network)->setChecked(true);
+    if (network == network_) return;
+    network_ = network;
+    save_->setNetwork(network);
+    makePicker();
+}
+
+// The picker offers the chosen network's addresses only, so it is made afresh for each.
+void WalletView::makePicker() {
+    auto* picker = new SavedAddressPicker(
+        model_, {network_},
+        [this](const SavedAddress& entry) {
+            to_->setText(entry.address);
+            setNetwork(entry.network);
+        },
+        this);
+    picker->setAutoDefault(false);
+    if (picker_ == nullptr) {
+        addressTools_->insertWidget(0, picker);
+    } else {
+        delete addressTools_->replaceWidget(picker_, picker);
+        // The pick that asks for a new picker is still being handled by the old one.
+        picker_->hide();
+        picker_->deleteLater();
+    }
+    // Tab reaches it right after the address field.
+    setTabOrder(to_->lineEdit(), picker);
+    picker_ = picker;
+}
+
+QCoro::Task<> WalletView::review() {
+    const QPointer<WalletView> self(this);
+    setSending(true);
+    result_.reset();
+    resultLine_->setResult(std::nullopt);
+    const QString to = trimmedOfSpacesAndTabs(to_->text()).toString();
+    const Network network = network_;
+    const QString amount = amount_->text();
+    AppModel& model = model_;
+
+    std::optional<QString> failure;
+    try {
+        co_await model.prepareSend(network, to, amount);
+    } catch (const UserError& error) {
+        failure = error.message();
+    }
+    if (!self) co_return;
+
+    if (failure) {
+        result_ = ActionResult{false, *failure};
+        resultLine_->setResult(result_);
+    } else {
+        to_->setText(QString());
+        amount_->setText(QString());
+    }
+    setSending(false);
+}
+
+void WalletView::setSending(bool sending) {
+    sending_ = sending;
+    reviewButton_->setText(sending ? QStringLiteral("Preparing\u2026") : QStringLiteral("Review"));
+    updateButton();
+}
+
+void WalletView::updateButton() {
+    reviewButton_->setEnabled(!sending_ && !to_->text().isEmpty() && !amount_->text().isEmpty());
+}
+
+std::optional<QString> WalletView::tileNote(const std::optional<AddressView>& view,
+                                            Network network) const {
+    if (!view) return std::nullopt;
+    const QString& pending = view->pending;
+    if (pending == u"0.00000000" || pending == u"0") return std::nullopt;
+    const SignedLitoshis amount = decimalLitoshis(pending);
+    if (!pending.startsWith(u'-')) {
+        return u'+' + model_.format(amount.litoshis) +
+               QStringLiteral(" arriving, waiting for a block");
+    }
+    quint64 change = 0;
+    for (const AppModel::Outgoing& payment : model_.outgoing()) {
+        if (payment.network == rawText(network)) change += payment.change;
+    }
+    QString note = amount.litoshis != 0 ? QStringLiteral("\u2212") : QString();
+    note += model_.format(amount.litoshis) + QStringLiteral(" leaving");
+    if (change > 0)
+        note += QStringLiteral("; ") + model_.format(change) + QStringLiteral(" change comes back");
+    return note + QStringLiteral(" when it confirms");
+}
+
+void WalletView::showAddress() {
+    const QString address = model_.address().value_or(QString());
+    address_->setText(address);
+    copy_->setCopyText(address);
+}
+
+void WalletView::showLitecoin() {
+    const std::optional<AddressView>& view = model_.ltc();
+    const std::optional<QString>& note = model_.ltcNote();
+    litecoinTile_->setAmount(view ? std::optional(view->confirmed) : std::nullopt);
+    litecoinTile_->setNote(note ? note : tileNote(view, Network::litecoin));
+    litecoinActivity_->setEntries(
+        view ? &view->history : nullptr,
+        note.value_or(
+            QStringLiteral("Nothing yet. Send LTC to your address from any Litecoin wallet.")));
+}
+
+void WalletView::showKesto() {
+    const std::optional<AddressView>& view = model_.vm();
+    kestoTile_->setAmount(view ? std::optional(view->confirmed) : std::nullopt);
+    kestoTile_->setNote(tileNote(view, Network::kesto));
+    kestoActivity_->setEntries(view ? &view->history : nullptr,
+                               QStringLiteral("Nothing yet. Move LTC over from Litecoin."));
+}
+
+}  // namespace kesto

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <limits>
+
+#include "screens/confirmation_blocks.h"
+#include "screens/in_flight_card_view.h"
+#include "screens/in_flight_view.h"
+#include "support/appearance.h"
+#include "support/model_test.h"
+
+// The in-progress section as it is drawn: one card view per card, kept across refreshes, the
+// confirmation blocks, and nothing at all while nothing is under way.
+
+namespace kesto::test {
+namespace {
+
+QString txid(int number) {
+    return QStringLiteral("%1").arg(number, 64, 16, QLatin1Char('0'));
+}
+
+DepositEntry confirming(int number, qint64 confirmations, qint64 required) {
+    return {txid(number),
+            0,
+            QStringLiteral("1"),
+            confirmations,
+            required,
+            QStringLiteral("confirming"),
+            {},
+            {},
+            {}};
+}
+
+class InFlight : public ModelTest {
+  protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        startModel();
+        model->setUnit(AmountUnit::ltc);
+    }
+    void TearDown() override {
+        parent.reset();
+        ModelTest::TearDown();
+    }
+
+    InFlightView& showSection() {
+        parent = std::make_unique<QWidget>();
+        parent->resize(600, 800);
+        section = new InFlightView(*model, parent.get());
+        section->setGeometry(0, 0, 600, 800);
+        parent->show();
+        return *section;
+    }
+
+    AppearanceTest appearance;
+    std::unique_ptr<QWidget> parent;
+    InFlightView* section = nullptr;
+};
+
+TEST_F(InFlight, DrawsNothingWithoutCardsAndACardViewForEach) {
+    InFlightView& view = showSection();
+    EXPECT_FALSE(view.isVisible());
+    EXPECT_EQ(view.accessibleName(), "In progress");
+
+    model->setDeposits({confirming(1, 1, 6), confirming(2, 0, 3)});
+    EXPECT_TRUE(view.isVisible());
+    ASSERT_EQ(view.cardViews().size(), 2u);
+    EXPECT_EQ(view.cardViews()[0]->card().title, "Moving 1 LTC to KESTO");
+    EXPECT_EQ(view.cardViews()[0]->accessibleName(), "Moving 1 LTC to KESTO");
+
+    // A refresh keeps each card's view; a changed card is redrawn in place.
+    InFlightCardView* second = view.cardViews()[1];
+    model->setDeposits({confirming(3, 0, 6), confirming(2, 1, 3)});
+    ASSERT_EQ(view.cardViews().size(), 2u);
+    EXPECT_EQ(view.cardViews()[1], second);
+    ASSERT_NE(second->blocks(), nullptr);
+    EXPECT_EQ(second->blocks()->have(), 1);
+
+    // A unit change redraws the amounts.
+    model->setUnit(AmountUnit::litoshis);
+    EXPECT_EQ(view.cardViews()[0]->card().title, "Moving 100,000,000 litoshis to KESTO");
+
+    model->setDeposits({});
+    EXPECT_TRUE(view.cardViews().empty());
+    EXPECT_FALSE(view.isVisible());
+}
+
+TEST_F(InFlight, ConfirmationBlocksCountTheNeededAndReadAsOne) {
+    const struct {
+        qint64 have;
+        qint64 need;
+        int drawn;
+        const char* label;
+    } cases[] = {
+        {2, 6, 6, "2 of 6 confirmations"},
+        {0, 1, 1, "0 of 1 confirmations"},
+        {0, 0, 1, "0 of 0 confirmations"},
+        {3, 0, 1, "0 of 0 confirmations"},
+        {9, 6, 6, "6 of 6 confirmations"},
+        {1, std::numeric_limits<qint64>::max(), 500, "1 of 9223372036854775807 confirmations"},
+    };
+    for (const auto& c : cases) {
+        ConfirmationBlocks blocks;
+        blocks.setCounts(c.have, c.need);
+        EXPECT_EQ(blocks.blockCount(), c.drawn) << c.label;
+        EXPECT_EQ(blocks.accessibleName(), c.label);
+    }
+}
+
+TEST_F(InFlight, FilledBlocksAreInTheAccentAndTheCardHasItsTintedBar) {
+    InFlightView& view = showSection();
+    model->setDeposits({confirming(1, 2, 4)});
+    ASSERT_EQ(view.cardViews().size(), 1u);
+    InFlightCardView* card = view.cardViews().front();
+    QCoreApplication::processEvents();
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        useAppearance(appearance);
+        const QImage blocks = grabbed(*card->blocks());
+        const int middle = blocks.height() / 2;
+        const int step = ConfirmationBlocks::blockSide + ConfirmationBlocks::spacing;
+        EXPECT_EQ(blocks.pixel(8, middle) & RGB_MASK, rgbOf(Palette::litecoinAccent, appearance));
+        EXPECT_EQ(blocks.pixel(step + 8, middle) & RGB_MASK,
+                  rgbOf(Palette::litecoinAccent, appearance));
+        EXPECT_EQ(blocks.pixel(2 * step + 8, middle) & RGB_MASK,
+                  rgbOf(Palette::litecoinBackground, appearance));
+        const QImage shown = grabbed(*card);
+        EXPECT_EQ(shown.pixel(1, shown.height() / 2) & RGB_MASK,
+                  rgbOf(Palette::litecoinAccent, appearance));
+    }
+}
+
+TEST_F(InFlight, TheCardGrowsWithItsWrappedTexts) {
+    InFlightCardView card(InFlightCard{QStringLiteral("x"),
+                                       QStringLiteral("Sending 1 LTC on Litecoin"),
+                                       std::nullopt,
+                                       QStringLiteral("word ").repeated(80),
+                                       Palette::litecoinAccent,
+                                       {}});
+    EXPECT_GT(card.heightForWidth(200), card.heightForWidth(600));
+    InFlightCard noted = card.card();
+    noted.quiet = QStringLiteral("Litecoin hasn't found a block for 20 minutes.");
+    const int without = card.heightForWidth(400);
+    card.setCard(noted);
+    EXPECT_GT(card.heightForWidth(400), without);
+}
+
+}  // namespace
+}  // namespace kesto::test

@@ -1,0 +1,56 @@
+#include <QScrollArea>
+
+#include "support/appearance.h"
+#include "support/screenshots.h"
+#include "wallet_test.h"
+
+// The wallet view as a user with some history sees it, in both appearances.
+
+namespace kesto::test {
+namespace {
+
+class Screenshots : public WalletScreenTest {};
+
+QString txid(int number) {
+    return QStringLiteral("%1").arg(number * 7919, 64, 16, QLatin1Char('0'));
+}
+
+TEST_F(Screenshots, WalletView) {
+    AppModel& m = startWallet();
+    m.setLtc(AddressView{address,
+                         QStringLiteral("1.84"),
+                         QStringLiteral("0.5"),
+                         {},
+                         {{txid(1), QStringLiteral("0.5"), 0, {}},
+                          {txid(2), QStringLiteral("-0.25"), 14, {}},
+                          {txid(3), QStringLiteral("1.59"), 220, {}}}});
+    m.setVm(AddressView{
+        address,
+        QStringLiteral("3.4"),
+        QStringLiteral("-0.1"),
+        {},
+        {{txid(4), QStringLiteral("-0.1"), 0, {}}, {txid(5), QStringLiteral("3.5"), 40, {}}}});
+    m.setDeposits(
+        {{txid(6), 0, QStringLiteral("0.75"), 2, 6, QStringLiteral("confirming"), {}, {}, {}}});
+    m.setWithdrawals({{txid(7), payee, QStringLiteral("25000000"), QDateTime::currentDateTimeUtc(),
+                       QStringLiteral("paid"), QStringLiteral("0.2499"), QString(txid(8)), 0}});
+    m.setOutgoing({{txid(4), "kesto", "send", payee, 10'000'000, 5'000'000, {}, {}},
+                   {txid(9), "litecoin", "send", payee, 30'000'000, 12'000'000, {}, {}}});
+    BridgeStatus status;
+    status.litecoinBlockTime = QDateTime::currentSecsSinceEpoch() - 21 * 60;
+    m.setStatus(status);
+
+    WalletView view(m);
+    view.setContentsMargins(28, 28, 28, 28);
+    const int width = 720 + 56;
+    view.resize(width,
+                view.hasHeightForWidth() ? view.heightForWidth(width) : view.sizeHint().height());
+    const ::Screenshots shots = takeScreenshots(view, QStringLiteral("wallet-view"));
+    EXPECT_GT(pixelsOf(shots.light, rgbOf(Palette::kestoAccent, Appearance::light)), 0);
+    EXPECT_GT(pixelsOf(shots.dark, rgbOf(Palette::kestoAccent, Appearance::dark)), 0);
+    EXPECT_GT(pixelsOf(shots.light, rgbOf(Palette::litecoinAccent, Appearance::light)), 0);
+    EXPECT_GT(pixelsOf(shots.dark, rgbOf(Palette::litecoinAccent, Appearance::dark)), 0);
+}
+
+}  // namespace
+}  // namespace kesto::test

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+#include "payments/payment_test.h"
+#include "screens/amount_field.h"
+#include "screens/field.h"
+#include "screens/wallet_view.h"
+
+// The wallet view over a model of the wallet's own key, against a scripted HTTPS bridge.
+namespace kesto::test {
+
+class WalletScreenTest : public PaymentTest {
+  protected:
+    void TearDown() override {
+        // The view goes before the model it reads.
+        wallet.reset();
+        PaymentTest::TearDown();
+    }
+
+    // The model with the bridge's terms and both balances, on the wall clock (the dollar price
+    // is checked against it where amounts are drawn), and the view over it.
+    AppModel& startWallet(const std::vector<Utxo>& litecoinCoins = {},
+                          const std::vector<Utxo>& kestoCoins = {}) {
+        holdKey();
+        scriptInfo();
+        AppModel::Options wallClock = options();
+        wallClock.clock = [] { return QDateTime::currentDateTimeUtc(); };
+        AppModel& m = WalletTest::start(std::move(wallClock));
+        m.setUnit(AmountUnit::ltc);
+        m.setInfo(BridgeInfo::fromJson(toQt(info)));
+        m.setLtc(view(litecoinCoins));
+        m.setVm(view(kestoCoins));
+        return m;
+    }
+
+    WalletView& showView() {
+        wallet = std::make_unique<WalletView>(*model);
+        wallet->resize(720, 1400);
+        wallet->show();
+        return *wallet;
+    }
+
+    void type(Field* field, const QString& text) {
+        field->lineEdit()->clear();
+        QTest::keyClicks(field->lineEdit(), text);
+    }
+
+    void typeAmount(const QString& text) { type(wallet->amountField()->field(), text); }
+
+    // Presses "Review" and waits for the preparation to end.
+    void pressReview() {
+        QTest::mouseClick(wallet->reviewButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !wallet->sending(); }, 20'000));
+    }
+
+    void usePrice(quint64 usdCents) {
+        model->setPrice(LTCPrice{usdCents, QDateTime::currentDateTimeUtc()});
+        model->setUsdReady(true);
+    }
+
+    std::unique_ptr<WalletView> wallet;
+};
+
+}  // namespace kesto::test
