@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -67,6 +68,18 @@ std::vector<AddressKind> open_once(const WalletCase& wallet, std::uint32_t gap,
     return kinds;
 }
 
+// The wallet's file as the reader loads it; a failure skips the benchmark.
+auto load_or_skip(const WalletCase& wallet, benchmark::State& state) {
+    auto file = walletdat::load(wallet.path.string());
+    if (!file) state.SkipWithError(file.error().display().c_str());
+    return file;
+}
+
+walletdat::ByteView passphrase_bytes(const WalletCase& wallet) {
+    return {reinterpret_cast<const std::uint8_t*>(wallet.passphrase),
+            std::strlen(wallet.passphrase)};
+}
+
 void BM_Open(benchmark::State& state, const WalletCase& wallet) {
     const auto gap = static_cast<std::uint32_t>(state.range(0));
     std::size_t keys = 0;
@@ -78,20 +91,14 @@ void BM_Open(benchmark::State& state, const WalletCase& wallet) {
 // (of the same kind) for each scan key the open gives.
 void BM_OpenParts(benchmark::State& state, const WalletCase& wallet) {
     const auto gap = static_cast<std::uint32_t>(state.range(0));
-    auto file = walletdat::load(wallet.path.string());
-    if (!file) {
-        state.SkipWithError(file.error().display().c_str());
-        return;
-    }
+    const auto file = load_or_skip(wallet, state);
+    if (!file) return;
     const std::vector<AddressKind> kinds = open_once(wallet, gap, state);
-    const std::string passphrase = wallet.passphrase;
-    const walletdat::ByteView passphrase_bytes(
-        reinterpret_cast<const std::uint8_t*>(passphrase.data()), passphrase.size());
     walletdat::bip32::ExtendedPrivKey parent;
     for (std::size_t i = 0; i < 32; ++i) parent.secret[i] = static_cast<std::uint8_t>(i + 1);
     const walletdat::bip32::ChildDeriver deriver(parent);
     for (auto _ : state) {
-        auto master = walletdat::unlock(*file, passphrase_bytes);
+        auto master = walletdat::unlock(*file, passphrase_bytes(wallet));
         benchmark::DoNotOptimize(master);
         for (std::uint32_t i = 0; i < kinds.size(); ++i) {
             auto child = deriver.derive(i);
@@ -147,37 +154,25 @@ bool legacy_floor_once(const walletdat::WalletFile& file, walletdat::ByteView pa
 }
 
 void BM_LegacyOpenFloor(benchmark::State& state, const WalletCase& wallet) {
-    auto file = walletdat::load(wallet.path.string());
-    if (!file) {
-        state.SkipWithError(file.error().display().c_str());
-        return;
-    }
-    const std::string passphrase = wallet.passphrase;
-    const walletdat::ByteView passphrase_bytes(
-        reinterpret_cast<const std::uint8_t*>(passphrase.data()), passphrase.size());
+    const auto file = load_or_skip(wallet, state);
+    if (!file) return;
     for (auto _ : state)
-        if (!legacy_floor_once(*file, passphrase_bytes, state)) return;
+        if (!legacy_floor_once(*file, passphrase_bytes(wallet), state)) return;
     state.counters["keys"] = static_cast<double>(file->crypted_keys.size());
 }
 
 // An open and its floor in every iteration, each timed, so that both see the same load:
 // `vs_floor` is the open's time over the floor's.
 void BM_OpenVsLegacyFloor(benchmark::State& state, const WalletCase& wallet) {
-    auto file = walletdat::load(wallet.path.string());
-    if (!file) {
-        state.SkipWithError(file.error().display().c_str());
-        return;
-    }
-    const std::string passphrase = wallet.passphrase;
-    const walletdat::ByteView passphrase_bytes(
-        reinterpret_cast<const std::uint8_t*>(passphrase.data()), passphrase.size());
+    const auto file = load_or_skip(wallet, state);
+    if (!file) return;
     using Clock = std::chrono::steady_clock;
     Clock::duration open_time{}, floor_time{};
     for (auto _ : state) {
         const auto start = Clock::now();
         if (open_once(wallet, 50, state).empty()) return;
         const auto middle = Clock::now();
-        if (!legacy_floor_once(*file, passphrase_bytes, state)) return;
+        if (!legacy_floor_once(*file, passphrase_bytes(wallet), state)) return;
         floor_time += Clock::now() - middle;
         open_time += middle - start;
     }

@@ -106,6 +106,14 @@ struct LeafItem {
     std::uint32_t total_length = 0;
 };
 
+// The start of an item of a leaf or internal page: its place, its length field (the data's on
+// a leaf, the key's on an internal page) and its type byte.
+struct ItemHead {
+    std::uint64_t offset = 0;
+    std::uint16_t length = 0;
+    std::uint8_t type = 0;
+};
+
 struct Child {
     std::uint32_t page;
     std::size_t depth;
@@ -137,7 +145,7 @@ class Reader {
     Result<Page> page_bytes(std::uint32_t page) const;
     Result<std::uint32_t> read_page_u32(Page page, std::uint64_t offset) const;
     Result<PageHeader> read_page_header(std::uint32_t page) const;
-    Result<std::uint16_t> item_offset(Page page, std::uint32_t index) const;
+    Result<ItemHead> item_head(Page page, std::uint32_t index) const;
     Result<void> read_leaf_items(const PageHeader& header, std::vector<LeafItem>& items) const;
     Result<void> read_internal_children(const PageHeader& header, std::size_t depth);
     Result<kesto::SecureBytes> read_overflow(const LeafItem& item);
@@ -183,31 +191,30 @@ Result<PageHeader> Reader::read_page_header(std::uint32_t number) const {
                       u16_at(p + 22, big_endian_), type, *page};
 }
 
-Result<std::uint16_t> Reader::item_offset(Page page, std::uint32_t index) const {
+Result<ItemHead> Reader::item_head(Page page, std::uint32_t index) const {
     std::uint64_t field = header_size + 2 * std::uint64_t{index};
     if (passes(page, field, 2)) return corrupt("field outside its page");
-    std::uint16_t offset = u16_at(page.data() + field, big_endian_);
-    if (offset < field + 2) return corrupt("record position is not in the page");
-    return offset;
+    std::uint64_t o = u16_at(page.data() + field, big_endian_);
+    if (o < field + 2) return corrupt("record position is not in the page");
+    if (passes(page, o, 2)) return corrupt("field outside its page");
+    std::uint16_t length = u16_at(page.data() + o, big_endian_);
+    if (o + 2 >= page.size()) return corrupt("record outside its page");
+    return ItemHead{o, length, page[o + 2]};
 }
 
 Result<void> Reader::read_leaf_items(const PageHeader& header, std::vector<LeafItem>& items) const {
     Page page = header.bytes;
     items.clear();
     for (std::uint32_t i = 0; i < header.entries; ++i) {
-        auto offset = item_offset(page, i);
-        if (!offset) return offset.failure();
-        std::uint64_t o = *offset;
-        if (passes(page, o, 2)) return corrupt("field outside its page");
-        std::uint16_t length = u16_at(page.data() + o, big_endian_);
-        if (o + 2 >= page.size()) return corrupt("record outside its page");
-        std::uint8_t type = page[o + 2];
-        std::uint8_t kind = type & item_kind;
+        auto head = item_head(page, i);
+        if (!head) return head.failure();
+        const std::uint64_t o = head->offset;
+        std::uint8_t kind = head->type & item_kind;
         LeafItem item;
-        item.deleted = (type & item_deleted) != 0;
+        item.deleted = (head->type & item_deleted) != 0;
         if (kind == item_data) {
-            if (passes(page, o + 3, length)) return corrupt("record data outside its page");
-            item.data = page.subspan(static_cast<std::size_t>(o + 3), length);
+            if (passes(page, o + 3, head->length)) return corrupt("record data outside its page");
+            item.data = page.subspan(static_cast<std::size_t>(o + 3), head->length);
         } else if (kind == item_overflow) {
             auto first = read_page_u32(page, o + 4);
             if (!first) return first.failure();
@@ -227,14 +234,10 @@ Result<void> Reader::read_leaf_items(const PageHeader& header, std::vector<LeafI
 Result<void> Reader::read_internal_children(const PageHeader& header, std::size_t depth) {
     Page page = header.bytes;
     for (std::uint32_t i = 0; i < header.entries; ++i) {
-        auto offset = item_offset(page, i);
-        if (!offset) return offset.failure();
-        std::uint64_t o = *offset;
-        if (passes(page, o, 2)) return corrupt("field outside its page");
-        std::uint16_t key_length = u16_at(page.data() + o, big_endian_);
-        if (o + 2 >= page.size()) return corrupt("record outside its page");
-        std::uint8_t type = page[o + 2];
-        std::uint8_t kind = type & item_kind;
+        auto head = item_head(page, i);
+        if (!head) return head.failure();
+        const std::uint64_t o = head->offset;
+        std::uint8_t kind = head->type & item_kind;
         // A separator key too long for the page lies on overflow pages (kind 3); the child
         // number sits where it does for an inline key.
         if (kind != item_data && kind != item_overflow) {
@@ -242,10 +245,10 @@ Result<void> Reader::read_internal_children(const PageHeader& header, std::size_
         }
         auto child = read_page_u32(page, o + 4);
         if (!child) return child.failure();
-        if (passes(page, o, std::uint64_t{key_length} + 12)) {
+        if (passes(page, o, std::uint64_t{head->length} + 12)) {
             return corrupt("internal record outside its page");
         }
-        if ((type & item_deleted) == 0) stack_.push_back({*child, depth + 1});
+        if ((head->type & item_deleted) == 0) stack_.push_back({*child, depth + 1});
     }
     return {};
 }
