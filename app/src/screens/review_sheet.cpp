@@ -30,6 +30,9 @@
 namespace kesto {
 namespace {
 
+constexpr int sheetWidth = 520;
+constexpr int margin = 24;
+
 const QString signText = QStringLiteral("Sign with passphrase");
 const QString signingText = QStringLiteral("Signing…");
 const QString signIcon = QStringLiteral("dialog-password-symbolic");
@@ -166,14 +169,14 @@ ReviewSheet::ReviewSheet(AppModel& model, PendingPayment payment, QWidget* paren
       done_(new ProminentButton(QStringLiteral("Done"), this)) {
     setWindowTitle(payment_.title());
     setModal(true);
-    setFixedWidth(520);
+    setFixedWidth(sheetWidth);
 
     QWidget* picture = nullptr;
     if (payment_.network == Network::litecoin) {
         picture = new LitecoinCoinView(30, this);
     } else {
         picture =
-            new SymbolImage(QStringLiteral("media-flash-symbolic"), Palette::kestoAccent, this);
+            new SymbolImage(QStringLiteral("thunderbolt-symbolic"), Palette::kestoAccent, this);
         picture->setFixedSize(30, 30);
     }
     picture->setObjectName(QStringLiteral("picture"));
@@ -223,9 +226,8 @@ ReviewSheet::ReviewSheet(AppModel& model, PendingPayment payment, QWidget* paren
     buttons->addWidget(done_);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setContentsMargins(margin, margin, margin, margin);
     layout->setSpacing(18);
-    layout->setSizeConstraint(QLayout::SetMinimumSize);
     layout->addLayout(header);
     layout->addWidget(panel_);
     layout->addWidget(note_);
@@ -270,6 +272,8 @@ QCoro::Task<> ReviewSheet::confirm() {
     sentTxid_ = txid;
     error_ = failure;
     setSigning(false);
+    // The disabled button lost the focus; after a failure it is the one to press again.
+    if (!sentTxid_) sign_->setFocus();
 }
 
 void ReviewSheet::reject() {
@@ -313,6 +317,14 @@ void ReviewSheet::showState() {
                                                     sentTxid_->left(12) + QStringLiteral("…")})
              : std::nullopt);
     errorLine_->setResult(error_ ? std::optional(ActionResult{false, *error_}) : std::nullopt);
+    fitHeight();
+}
+
+void ReviewSheet::fitHeight() {
+    // The wrapped lines decide the height at the sheet's fixed width; the layout's minimum
+    // alone would squeeze them.
+    layout()->activate();
+    setFixedHeight(layout()->totalHeightForWidth(sheetWidth));
 }
 
 void ReviewSheet::redraw() {
@@ -321,7 +333,10 @@ void ReviewSheet::redraw() {
     note_->setVisible(text.has_value());
 
     std::vector<Line> rows = lines();
-    if (rows == shownLines_) return;
+    if (rows == shownLines_) {
+        fitHeight();
+        return;
+    }
     shownLines_ = std::move(rows);
     while (QLayoutItem* item = panelLayout_->takeAt(0)) {
         delete item->widget();
@@ -361,6 +376,7 @@ void ReviewSheet::redraw() {
         panelLayout_->addWidget(row);
         if (at + 1 < shownLines_.size()) panelLayout_->addWidget(divider(panel_));
     }
+    fitHeight();
 }
 
 std::vector<ReviewSheet::Line> ReviewSheet::lines() const {

@@ -89,6 +89,7 @@ class ReviewSheet : public QDialog {
     void setSigning(bool signing);
     void redraw();
     void showState();
+    void fitHeight();
     void closeSweepSession();
 
     AppModel& model_;

@@ -156,7 +156,8 @@ TEST_F(ReviewPresentationRoad, ASigningSheetStaysUnderReviewWhenEscapeIsPressed)
     startWithCoins(coin.coins);
     ReviewPresenter presenter(*model, &window);
     resultOf(model->prepareSend(Network::litecoin, payee, QStringLiteral("0.5")));
-    ReviewSheet* shown = presenter.sheet();
+    const QPointer<ReviewSheet> shown = presenter.sheet();
+    ASSERT_TRUE(shown);
     answerBroadcast(shown->payment(), 3, 1'000ms);
     prompt.passphrases.push_back(passphrase);
     QTest::mouseClick(shown->signButton(), Qt::LeftButton);
@@ -165,7 +166,7 @@ TEST_F(ReviewPresentationRoad, ASigningSheetStaysUnderReviewWhenEscapeIsPressed)
     QTest::keyClick(shown, Qt::Key_Escape);
     QTest::mouseClick(shown->cancelButton(), Qt::LeftButton);
     shown->close();
-    EXPECT_EQ(presenter.sheet(), shown);
+    ASSERT_EQ(presenter.sheet(), shown);
     EXPECT_TRUE(model->review());
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shown->signing(); }, 20'000));
