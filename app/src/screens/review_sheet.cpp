@@ -215,7 +215,6 @@ ReviewSheet::ReviewSheet(AppModel& model, PendingPayment payment, QWidget* paren
     sign_->setAutoDefault(false);
     done_->setAutoDefault(false);
     sign_->setDefault(true);
-    sign_->setAccessibleName(signText);
     connect(cancel_, &QPushButton::clicked, this, &ReviewSheet::reject);
     connect(sign_, &QPushButton::clicked, this, &ReviewSheet::sign);
     connect(done_, &QPushButton::clicked, this, &ReviewSheet::accept);
@@ -294,7 +293,6 @@ void ReviewSheet::changeEvent(QEvent* event) {
 void ReviewSheet::setSigning(bool signing) {
     signing_ = signing;
     showState();
-    emit signingChanged();
 }
 
 void ReviewSheet::showState() {

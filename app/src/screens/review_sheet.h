@@ -54,9 +54,6 @@ class ReviewSheet : public QDialog {
     QLabel* noteLabel() const { return note_; }
     QWidget* linesPanel() const { return panel_; }
 
-  signals:
-    void signingChanged();
-
   protected:
     void changeEvent(QEvent* event) override;
 

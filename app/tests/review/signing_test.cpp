@@ -90,14 +90,13 @@ TEST_F(ReviewSigning, ReturnSignsAndEscapeCancels) {
     ReviewSheet& shown = reviewedSend();
     QSignalSpy finished(&shown, &QDialog::finished);
     // Return signs wherever the focus is, Cancel included.
-    shown.cancelButton()->setFocus();
     prompt.passphrases.push_back(std::nullopt);
-    QTest::keyClick(&shown, Qt::Key_Return);
+    QTest::keyClick(shown.cancelButton(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.signing(); }));
     EXPECT_EQ(prompt.reasonsAsked.size(), 1u);
     EXPECT_TRUE(finished.isEmpty());
 
-    QTest::keyClick(&shown, Qt::Key_Escape);
+    QTest::keyClick(shown.findChild<AddressText*>(), Qt::Key_Escape);
     EXPECT_FALSE(shown.isVisible());
     ASSERT_EQ(finished.size(), 1);
     EXPECT_EQ(finished[0][0].toInt(), QDialog::Rejected);
