@@ -49,15 +49,18 @@ TEST_F(ReviewLines, ASendOnKestoIsDrawnInKestoColours) {
               (ShownLine{"Leaves your wallet", {}, {}, ltc(50'000'000 + payment.plan.fee)}));
 }
 
-TEST_F(ReviewLines, APaymentToTheOwnAddressLeavesOnlyTheFee) {
+TEST_F(ReviewLines, APaymentToTheOwnAddressIsChangeWithoutANameAndLeavesOnlyTheFee) {
     const PendingPayment payment = preparedSend(Network::litecoin, address);
+    save(QStringLiteral("Me"), address, Network::litecoin);
     ReviewSheet& shown = review(payment);
+    int own = 0;
     for (const ShownLine& line : shownLines(shown)) {
-        if (line.detail == address) {
-            EXPECT_EQ(line.label, "Change, back to you");
-            EXPECT_EQ(line.saved, "");
-        }
+        if (line.detail != address) continue;
+        ++own;
+        EXPECT_EQ(line.label, "Change, back to you");
+        EXPECT_EQ(line.saved, "");
     }
+    EXPECT_GE(own, 1);
     EXPECT_EQ(shownLines(shown).back(),
               (ShownLine{"Leaves your wallet", {}, {}, ltc(payment.plan.fee)}));
 }
