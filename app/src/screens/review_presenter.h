@@ -20,6 +20,7 @@ class ReviewPresenter : public QObject {
   public:
     // `model` must outlive the presenter.
     ReviewPresenter(AppModel& model, QWidget* window);
+    // Closes the open sheet, and then nothing is under review.
     ~ReviewPresenter() override;
 
     // The sheet on screen, or nothing.
