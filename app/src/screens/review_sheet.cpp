@@ -1,0 +1,522 @@
+#include "screens/review_sheet.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <limits>
+#include <utility>
+
+#include "address_book/address_text.h"
+#include "address_book/prominent_button.h"
+#include "model/app_model.h"
+#include "screens/action_result.h"
+#include "screens/litecoin_coin_view.h"
+#include "screens/palette.h"
+#include "screens/palette_tint.h"
+#include "screens/result_line.h"
+#include "screens/symbol_image.h"
+#include "screens/text_style.h"
+#include "services/amounts.h"
+#include "services/wallet_core.h"
+
+namespace kesto {
+namespace {
+
+constexpr int sheetWidth = 520;
+constexpr int margin = 24;
+
+const QString signText = QStringLiteral("Sign with passphrase");
+const QString signingText = QStringLiteral("Signing…");
+const QString signIcon = QStringLiteral("dialog-password-symbolic");
+
+// The sheet's title: seventeen thirteenths of the body text, bold.
+QFont titleFont(const QFont& body) {
+    QFont font = body;
+    if (body.pointSizeF() > 0) {
+        font.setPointSizeF(body.pointSizeF() * 17 / 13);
+    } else {
+        font.setPixelSize(qMax(1, qRound(body.pixelSize() * 17.0 / 13)));
+    }
+    font.setBold(true);
+    return font;
+}
+
+QLabel* textLabel(const QString& text, const QFont& font, const DynamicColor& colour,
+                  QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    PaletteTint::apply(*label, QPalette::WindowText, colour);
+    return label;
+}
+
+QLabel* amountLabel(const QString& amount, bool strong, QWidget* parent) {
+    QFont font = Palette::mono();
+    font.setBold(strong);
+    QLabel* label = textLabel(amount, font, Palette::ink, parent);
+    label->setObjectName(QStringLiteral("amount"));
+    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QFrame* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    PaletteTint::apply(*line, QPalette::WindowText, Palette::secondaryInk.withOpacity(0.3));
+    return line;
+}
+
+// `iconName` drawn in `colour`, as a button's icon.
+QIcon tintedIcon(const QString& iconName, const QColor& colour, int side, qreal pixelRatio) {
+    QPixmap glyph = QIcon::fromTheme(iconName).pixmap(QSize(side, side), pixelRatio);
+    if (glyph.isNull()) return {};
+    QPainter tint(&glyph);
+    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    tint.fillRect(glyph.rect(), colour);
+    tint.end();
+    return QIcon(glyph);
+}
+
+// The lines' backing: a rounded rectangle in the payment's network's background colour.
+class LinesPanel : public QWidget {
+  public:
+    LinesPanel(Network network, QWidget* parent) : QWidget(parent), network_(network) {}
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const DynamicColor fill =
+            network_ == Network::litecoin ? Palette::litecoinBackground : Palette::kestoBackground;
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 6, 6);
+        painter.fillPath(shape, fill.on(*this));
+    }
+
+  private:
+    Network network_;
+};
+
+// The address-book entry an output's address is saved under, with a warning when the entry is
+// for the other network.
+class SavedNameLine : public QWidget {
+  public:
+    SavedNameLine(const SavedAddress& entry, Network expected, QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("savedName"));
+        const bool matches = entry.network == expected;
+        const DynamicColor colour = !matches                             ? Palette::danger
+                                    : entry.network == Network::litecoin ? Palette::litecoinText
+                                                                         : Palette::kestoText;
+        QFont font = styledFont(TextStyle::callout, this->font());
+        font.setWeight(QFont::Medium);
+        setFont(font);
+        const QString saved = QStringLiteral("Saved as “") + entry.name + QStringLiteral("”");
+        QString text = saved;
+        if (matches) {
+            setAccessibleName(QStringLiteral("This address is saved in your address book as ") +
+                              entry.name);
+        } else {
+            text += QStringLiteral(", but for ") + displayName(entry.network) +
+                    QStringLiteral(", not ") + displayName(expected);
+            setAccessibleName(text);
+        }
+        auto* symbol = new SymbolImage(matches ? QStringLiteral("x-office-address-book-symbolic")
+                                               : QStringLiteral("dialog-warning-symbolic"),
+                                       colour, this);
+        QLabel* label = textLabel(text, font, colour, this);
+        label->setWordWrap(true);
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(4);
+        layout->addWidget(symbol, 0, Qt::AlignTop);
+        layout->addWidget(label, 1);
+    }
+};
+
+quint64 saturatingSum(quint64 a, quint64 b) {
+    return a > std::numeric_limits<quint64>::max() - b ? std::numeric_limits<quint64>::max()
+                                                       : a + b;
+}
+
+QString plural(qint64 count, const QString& noun) {
+    return QString::number(count) + QLatin1Char(' ') + noun +
+           (count == 1 ? QString() : QStringLiteral("s"));
+}
+
+}  // namespace
+
+ReviewSheet::ReviewSheet(AppModel& model, PendingPayment payment, QWidget* parent)
+    : QDialog(parent),
+      model_(model),
+      payment_(std::move(payment)),
+      panel_(new LinesPanel(payment_.network, this)),
+      panelLayout_(new QVBoxLayout(panel_)),
+      note_(new QLabel(this)),
+      sentLine_(new ResultLine(this)),
+      errorLine_(new ResultLine(this)),
+      cancel_(new QPushButton(QStringLiteral("Cancel"), this)),
+      sign_(new ProminentButton(signText, this)),
+      done_(new ProminentButton(QStringLiteral("Done"), this)) {
+    setWindowTitle(payment_.title());
+    setModal(true);
+    setFixedWidth(sheetWidth);
+
+    QWidget* picture = nullptr;
+    if (payment_.network == Network::litecoin) {
+        picture = new LitecoinCoinView(30, this);
+    } else {
+        picture =
+            new SymbolImage(QStringLiteral("thunderbolt-symbolic"), Palette::kestoAccent, this);
+        picture->setFixedSize(30, 30);
+    }
+    picture->setObjectName(QStringLiteral("picture"));
+    QLabel* title = textLabel(payment_.title(), titleFont(font()), Palette::ink, this);
+    title->setObjectName(QStringLiteral("title"));
+    QLabel* caption =
+        textLabel(QStringLiteral("Check every line. Your passphrase signs exactly this."), font(),
+                  Palette::secondaryInk, this);
+    caption->setObjectName(QStringLiteral("caption"));
+    caption->setWordWrap(true);
+    auto* headings = new QVBoxLayout;
+    headings->setSpacing(2);
+    headings->addWidget(title);
+    headings->addWidget(caption);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(10);
+    header->addWidget(picture, 0, Qt::AlignVCenter);
+    header->addLayout(headings, 1);
+
+    panel_->setObjectName(QStringLiteral("lines"));
+    panelLayout_->setContentsMargins(14, 0, 14, 0);
+    panelLayout_->setSpacing(0);
+
+    note_->setObjectName(QStringLiteral("note"));
+    note_->setTextFormat(Qt::PlainText);
+    note_->setWordWrap(true);
+    note_->setFont(styledFont(TextStyle::callout, font()));
+    PaletteTint::apply(*note_, QPalette::WindowText, Palette::secondaryInk);
+
+    sentLine_->setObjectName(QStringLiteral("sentLine"));
+    errorLine_->setObjectName(QStringLiteral("errorLine"));
+
+    // Only the confirming button of each state is a default button, so Return presses it
+    // wherever the focus is; Escape reaches reject.
+    cancel_->setAutoDefault(false);
+    sign_->setAutoDefault(false);
+    done_->setAutoDefault(false);
+    sign_->setDefault(true);
+    connect(cancel_, &QPushButton::clicked, this, &ReviewSheet::reject);
+    connect(sign_, &QPushButton::clicked, this, &ReviewSheet::sign);
+    connect(done_, &QPushButton::clicked, this, &ReviewSheet::accept);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(sign_);
+    buttons->addWidget(done_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(18);
+    layout->addLayout(header);
+    layout->addWidget(panel_);
+    layout->addWidget(note_);
+    layout->addWidget(sentLine_);
+    layout->addWidget(errorLine_);
+    layout->addLayout(buttons);
+
+    for (const auto changed :
+         {&AppModel::addressChanged, &AppModel::addressBookChanged, &AppModel::infoChanged,
+          &AppModel::unitChanged, &AppModel::priceChanged, &AppModel::usdReadyChanged}) {
+        connect(&model_, changed, this, &ReviewSheet::redraw);
+    }
+    redraw();
+    showState();
+    sign_->setFocus();
+}
+
+ReviewSheet::~ReviewSheet() {
+    closeSweepSession();
+}
+
+void ReviewSheet::sign() {
+    if (signing_ || sentTxid_) return;
+    confirm();
+}
+
+QCoro::Task<> ReviewSheet::confirm() {
+    const QPointer<ReviewSheet> self(this);
+    AppModel& model = model_;
+    error_.reset();
+    setSigning(true);
+    std::optional<QString> txid;
+    std::optional<QString> failure;
+    try {
+        txid = co_await model.confirm(payment_);
+    } catch (const UserError& refusal) {
+        failure = refusal.message();
+    } catch (const std::exception& refusal) {
+        failure = QString::fromUtf8(refusal.what());
+    }
+    if (!self) co_return;
+    sentTxid_ = txid;
+    error_ = failure;
+    setSigning(false);
+    // The disabled button lost the focus; after a failure it is the one to press again.
+    if (!sentTxid_) sign_->setFocus();
+}
+
+void ReviewSheet::reject() {
+    if (signing_) return;
+    QDialog::reject();
+}
+
+void ReviewSheet::done(int result) {
+    closeSweepSession();
+    QDialog::done(result);
+}
+
+void ReviewSheet::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) showState();
+}
+
+void ReviewSheet::setSigning(bool signing) {
+    signing_ = signing;
+    showState();
+}
+
+void ReviewSheet::showState() {
+    const bool sent = sentTxid_.has_value();
+    cancel_->setVisible(!sent);
+    cancel_->setEnabled(!signing_);
+    sign_->setVisible(!sent);
+    sign_->setEnabled(!signing_);
+    sign_->setDefault(!sent);
+    sign_->setText(signing_ ? signingText : signText);
+    sign_->setIcon(signing_ ? QIcon()
+                            : tintedIcon(signIcon, Palette::textOnFill.on(*this),
+                                         sign_->iconSize().height(), devicePixelRatioF()));
+    done_->setVisible(sent);
+    done_->setDefault(sent);
+    if (sent && !done_->hasFocus()) done_->setFocus();
+
+    sentLine_->setResult(
+        sent ? std::optional(ActionResult{true, QStringLiteral("Sent. Transaction ") +
+                                                    sentTxid_->left(12) + QStringLiteral("…")})
+             : std::nullopt);
+    errorLine_->setResult(error_ ? std::optional(ActionResult{false, *error_}) : std::nullopt);
+    fitHeight();
+}
+
+void ReviewSheet::fitHeight() {
+    // The wrapped lines decide the height at the sheet's fixed width; the layout's minimum
+    // alone would squeeze them.
+    layout()->activate();
+    setFixedHeight(layout()->totalHeightForWidth(sheetWidth));
+}
+
+void ReviewSheet::redraw() {
+    const std::optional<QString> text = note();
+    note_->setText(text.value_or(QString()));
+    note_->setVisible(text.has_value());
+
+    std::vector<Line> rows = lines();
+    if (rows == shownLines_) {
+        fitHeight();
+        return;
+    }
+    shownLines_ = std::move(rows);
+    while (QLayoutItem* item = panelLayout_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    QFont medium = font();
+    medium.setWeight(QFont::Medium);
+    QFont strong = font();
+    strong.setBold(true);
+    for (std::size_t at = 0; at < shownLines_.size(); ++at) {
+        const Line& line = shownLines_[at];
+        auto* row = new QWidget(panel_);
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 10, 0, 10);
+        rowLayout->setSpacing(12);
+        auto* column = new QVBoxLayout;
+        column->setSpacing(2);
+        QLabel* label = textLabel(line.label,
+                                  line.strong   ? strong
+                                  : line.output ? medium
+                                                : font(),
+                                  Palette::ink, row);
+        label->setObjectName(QStringLiteral("label"));
+        label->setWordWrap(true);
+        column->addWidget(label);
+        if (line.detail) {
+            auto* detail = new AddressText(*line.detail, row);
+            detail->setObjectName(QStringLiteral("detail"));
+            column->addWidget(detail);
+        }
+        if (line.saved) column->addWidget(new SavedNameLine(*line.saved, line.expected, row));
+        rowLayout->addLayout(column, 1);
+        if (line.amount) {
+            rowLayout->addWidget(amountLabel(*line.amount, line.strong, row), 0,
+                                 line.output ? Qt::AlignTop : Qt::AlignVCenter);
+        }
+        panelLayout_->addWidget(row);
+        if (at + 1 < shownLines_.size()) panelLayout_->addWidget(divider(panel_));
+    }
+    fitHeight();
+}
+
+std::vector<ReviewSheet::Line> ReviewSheet::lines() const {
+    std::vector<Line> rows;
+    const PaymentPlan& plan = payment_.plan;
+    if (payment_.sweep) {
+        const auto coins = static_cast<qint64>(payment_.sweep->coins.size());
+        Line from;
+        from.label = QStringLiteral("From the imported wallet (") +
+                     plural(coins, QStringLiteral("coin")) + QStringLiteral(")");
+        from.amount = model_.formatWithUSD(plan.totalIn);
+        rows.push_back(std::move(from));
+    }
+    for (const PlannedOutput& output : plan.outputs) rows.push_back(outputLine(output));
+    Line fee;
+    fee.label = QStringLiteral("Network fee");
+    fee.amount = model_.formatWithUSD(plan.fee);
+    rows.push_back(std::move(fee));
+    Line total;
+    total.strong = true;
+    const quint64 own = ownTotal();
+    if (payment_.kind == PendingPayment::Kind::sweep) {
+        total.label = QStringLiteral("Arrives in your wallet");
+        total.amount = model_.formatWithUSD(own);
+    } else {
+        total.label = QStringLiteral("Leaves your wallet");
+        total.amount = model_.formatWithUSD(plan.totalIn > own ? plan.totalIn - own : 0);
+    }
+    rows.push_back(std::move(total));
+    return rows;
+}
+
+ReviewSheet::Line ReviewSheet::outputLine(const PlannedOutput& output) const {
+    Line line;
+    line.output = true;
+    line.label = label(output);
+    const bool data = output.kind == QLatin1StringView("data");
+    if (output.withdrawalTo) {
+        line.detail = output.withdrawalTo;
+    } else if (data) {
+        line.detail = output.script;
+    } else {
+        line.detail = output.address;
+    }
+    line.saved = savedEntry(output, line.expected);
+    if (!data) line.amount = model_.formatWithUSD(output.value);
+    return line;
+}
+
+QString ReviewSheet::label(const PlannedOutput& output) const {
+    using Kind = PendingPayment::Kind;
+    const bool paysTo = output.address && *output.address == payment_.to;
+    if (output.withdrawalTo) {
+        return QStringLiteral("Instruction to the bridge: pay ") + output.withdrawalTo->left(8) +
+               QStringLiteral("… on Litecoin");
+    }
+    if (output.kind == QLatin1StringView("data")) return QStringLiteral("Data");
+    if (payment_.kind == Kind::sweep && isOwn(output)) return QStringLiteral("Into your wallet");
+    if (isOwn(output)) return QStringLiteral("Change, back to you");
+    if (payment_.kind == Kind::withdraw && paysTo) return QStringLiteral("To the bridge");
+    if (payment_.kind == Kind::moveIn && paysTo) return QStringLiteral("To your deposit address");
+    return QStringLiteral("To");
+}
+
+std::optional<SavedAddress> ReviewSheet::savedEntry(const PlannedOutput& output,
+                                                    Network& expected) const {
+    QString text;
+    if (output.withdrawalTo) {
+        text = *output.withdrawalTo;
+        expected = Network::litecoin;
+    } else if (payment_.kind == PendingPayment::Kind::send &&
+               output.kind == QLatin1StringView("address") && output.address && !isOwn(output)) {
+        text = *output.address;
+        expected = payment_.network;
+    } else {
+        return std::nullopt;
+    }
+    const AddressBook& book = model_.addressBook();
+    if (std::optional<SavedAddress> entry = book.entryMatching(text, expected)) return entry;
+    return book.entryMatching(text, std::nullopt);
+}
+
+bool ReviewSheet::isOwn(const PlannedOutput& output) const {
+    return output.address && model_.address() && *output.address == *model_.address();
+}
+
+quint64 ReviewSheet::ownTotal() const {
+    quint64 total = 0;
+    for (const PlannedOutput& output : payment_.plan.outputs) {
+        if (isOwn(output)) total = saturatingSum(total, output.value);
+    }
+    return total;
+}
+
+std::optional<QString> ReviewSheet::note() const {
+    const std::optional<BridgeInfo>& info = model_.info();
+    switch (payment_.kind) {
+        case PendingPayment::Kind::send:
+            return std::nullopt;
+        case PendingPayment::Kind::moveIn:
+            return QStringLiteral(
+                       "Your deposit address was derived on this computer from the "
+                       "signers' keys and matches the bridge's. It's credited to you "
+                       "on KESTO after ") +
+                   confirmationsText() + QStringLiteral(", less a ") +
+                   feeText(info ? info->vmFee : QStringLiteral("0.00001")) +
+                   QStringLiteral(" fee.");
+        case PendingPayment::Kind::withdraw:
+            return QStringLiteral("The bridge pays ") + model_.formatWithUSD(payment_.litoshis) +
+                   QStringLiteral(" to ") + payment_.withdrawalTo.value_or(QString()) +
+                   QStringLiteral(
+                       " once this is final on KESTO, less Litecoin's network fee at "
+                       "the rate then: about ") +
+                   feeText(info ? info->payoutFee.value_or(QStringLiteral("0"))
+                                : QStringLiteral("0")) +
+                   QStringLiteral(" today.");
+        case PendingPayment::Kind::sweep:
+            return QStringLiteral("The fee is Litecoin's current rate from the bridge, ") +
+                   QString::number(payment_.sweep ? payment_.sweep->feeRate : 0) +
+                   QStringLiteral(
+                       " litoshis/vB. Nothing from the imported wallet is saved on this "
+                       "computer: its keys are wiped once this is sent or cancelled.");
+    }
+    return std::nullopt;
+}
+
+QString ReviewSheet::confirmationsText() const {
+    const std::optional<BridgeInfo>& info = model_.info();
+    const qint64 count = info ? info->confirmations(payment_.litoshis) : 12;
+    return plural(count, QStringLiteral("Litecoin confirmation"));
+}
+
+QString ReviewSheet::feeText(const QString& decimal) const {
+    const SignedLitoshis fee = decimalLitoshis(decimal);
+    const QString sign = fee.negative && fee.litoshis != 0 ? QStringLiteral("−") : QString();
+    return sign + model_.format(fee.litoshis);
+}
+
+void ReviewSheet::closeSweepSession() {
+    if (!payment_.sweep || sessionClosed_) return;
+    sessionClosed_ = true;
+    WalletCore::closeSession(payment_.sweep->session);
+}
+
+}  // namespace kesto

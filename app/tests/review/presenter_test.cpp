@@ -1,0 +1,235 @@
+#include "review_test.h"
+
+#include <QMainWindow>
+
+#include "screens/review_presenter.h"
+
+namespace kesto::test {
+namespace {
+
+// A payment to review that needs no bridge: a KESTO send of 700 litoshis.
+PendingPayment handMadePayment() {
+    PendingPayment payment;
+    payment.id = QUuid::createUuid();
+    payment.to = ownAddress;
+    payment.litoshis = 700;
+    payment.plan.outputs = {
+        {700, QStringLiteral("51"), QStringLiteral("other"), std::nullopt, std::nullopt}};
+    payment.plan.totalIn = 700;
+    return payment;
+}
+
+class ReviewPresentation : public ModelTest {
+  protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        startModel();
+        window = std::make_unique<QMainWindow>();
+        window->resize(860, 600);
+        window->show();
+        presenter = std::make_unique<ReviewPresenter>(*model, window.get());
+    }
+
+    void TearDown() override {
+        presenter.reset();
+        window.reset();
+        ModelTest::TearDown();
+    }
+
+    // Lets the sheets that went away be deleted.
+    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    std::unique_ptr<QMainWindow> window;
+    std::unique_ptr<ReviewPresenter> presenter;
+};
+
+TEST_F(ReviewPresentation, APaymentUnderReviewOpensASheetOverTheWindow) {
+    EXPECT_EQ(presenter->sheet(), nullptr);
+    const PendingPayment payment = handMadePayment();
+    model->setReview(payment);
+
+    ReviewSheet* sheet = presenter->sheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet->parentWidget(), window.get());
+    EXPECT_EQ(sheet->payment(), payment);
+}
+
+TEST_F(ReviewPresentation, APresenterMadeWhileAPaymentIsUnderReviewShowsIt) {
+    presenter.reset();
+    model->setReview(handMadePayment());
+    presenter = std::make_unique<ReviewPresenter>(*model, window.get());
+    ASSERT_TRUE(presenter->sheet());
+    EXPECT_TRUE(presenter->sheet()->isVisible());
+}
+
+TEST_F(ReviewPresentation, APaymentWithAnotherIdReplacesTheSheetAndTheSameIdKeepsIt) {
+    PendingPayment first = handMadePayment();
+    model->setReview(first);
+    const QPointer<ReviewSheet> shown = presenter->sheet();
+
+    first.litoshis = 800;
+    model->setReview(first);
+    EXPECT_EQ(presenter->sheet(), shown);
+    EXPECT_EQ(shown->payment().litoshis, 700u);
+
+    const PendingPayment second = handMadePayment();
+    model->setReview(second);
+    ASSERT_TRUE(presenter->sheet());
+    EXPECT_NE(presenter->sheet(), shown);
+    EXPECT_EQ(presenter->sheet()->payment(), second);
+    EXPECT_TRUE(presenter->sheet()->isVisible());
+    EXPECT_EQ(model->review(), second);
+    settle();
+    EXPECT_TRUE(shown.isNull());
+}
+
+TEST_F(ReviewPresentation, NoPaymentUnderReviewClosesTheSheet) {
+    model->setReview(handMadePayment());
+    const QPointer<ReviewSheet> shown = presenter->sheet();
+    model->setReview(std::nullopt);
+    EXPECT_EQ(presenter->sheet(), nullptr);
+    settle();
+    EXPECT_TRUE(shown.isNull());
+}
+
+TEST_F(ReviewPresentation, HoweverTheUserClosesTheSheetNothingStaysUnderReview) {
+    const std::vector<std::pair<const char*, std::function<void(ReviewSheet&)>>> closings = {
+        {"Cancel",
+         [](ReviewSheet& sheet) { QTest::mouseClick(sheet.cancelButton(), Qt::LeftButton); }},
+        {"Escape", [](ReviewSheet& sheet) { QTest::keyClick(&sheet, Qt::Key_Escape); }},
+        {"the close button", [](ReviewSheet& sheet) { sheet.close(); }},
+    };
+    for (const auto& [name, close] : closings) {
+        model->setReview(handMadePayment());
+        const QPointer<ReviewSheet> shown = presenter->sheet();
+        ASSERT_TRUE(shown) << name;
+        close(*shown);
+        EXPECT_EQ(model->review(), std::nullopt) << name;
+        EXPECT_EQ(presenter->sheet(), nullptr) << name;
+        settle();
+        EXPECT_TRUE(shown.isNull()) << name;
+    }
+}
+
+TEST_F(ReviewPresentation, ThePresenterGoingAwayTakesTheSheetAndTheReview) {
+    model->setReview(handMadePayment());
+    const QPointer<ReviewSheet> shown = presenter->sheet();
+    presenter.reset();
+    EXPECT_EQ(model->review(), std::nullopt);
+    settle();
+    EXPECT_TRUE(shown.isNull());
+}
+
+// The road of a payment through the presenter: prepared, signed, closed with Done.
+class ReviewPresentationRoad : public ReviewTest {};
+
+TEST_F(ReviewPresentationRoad, APreparedPaymentIsSignedAndDoneLeavesNothingUnderReview) {
+    QMainWindow window;
+    window.show();
+    coin = fund(Network::litecoin, {100'000'000});
+    startWithCoins(coin.coins);
+    ReviewPresenter presenter(*model, &window);
+    resultOf(model->prepareSend(Network::litecoin, payee, QStringLiteral("0.5")));
+    ReviewSheet* shown = presenter.sheet();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->payment(), model->review());
+    answerBroadcast(shown->payment(), 3);
+    prompt.passphrases.push_back(passphrase);
+
+    signAndWait(*shown);
+    EXPECT_EQ(shown->sentTxid(), sentTxid);
+    // Sending leaves the review as it was: the user still reads the outcome.
+    EXPECT_TRUE(model->review());
+    EXPECT_EQ(presenter.sheet(), shown);
+
+    QTest::keyClick(shown, Qt::Key_Return);
+    EXPECT_EQ(model->review(), std::nullopt);
+    EXPECT_EQ(presenter.sheet(), nullptr);
+}
+
+TEST_F(ReviewPresentationRoad, ASigningSheetStaysUnderReviewWhenEscapeIsPressed) {
+    QMainWindow window;
+    window.show();
+    coin = fund(Network::litecoin, {100'000'000});
+    startWithCoins(coin.coins);
+    ReviewPresenter presenter(*model, &window);
+    resultOf(model->prepareSend(Network::litecoin, payee, QStringLiteral("0.5")));
+    const QPointer<ReviewSheet> shown = presenter.sheet();
+    ASSERT_TRUE(shown);
+    answerBroadcast(shown->payment(), 3, 1'000ms);
+    prompt.passphrases.push_back(passphrase);
+    QTest::mouseClick(shown->signButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("/api/ltc/tx") == 1; }, 10'000));
+
+    QTest::keyClick(shown, Qt::Key_Escape);
+    QTest::mouseClick(shown->cancelButton(), Qt::LeftButton);
+    shown->close();
+    ASSERT_EQ(presenter.sheet(), shown);
+    EXPECT_TRUE(model->review());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown->signing(); }, 20'000));
+    EXPECT_EQ(shown->sentTxid(), sentTxid);
+    EXPECT_TRUE(shown->isVisible());
+}
+
+class SweepPresentation : public SweepReviewTest {};
+
+TEST_F(SweepPresentation, TheSweepsSessionClosesWhenItsSheetGoes) {
+    QMainWindow window;
+    window.show();
+    const PendingPayment sweep = preparedSweep();
+    WalletCore::closeSession(session.id);
+    ReviewPresenter presenter(*model, &window);
+    const std::vector<std::pair<const char*, std::function<void()>>> goings = {
+        {"Cancel", [&] { QTest::mouseClick(presenter.sheet()->cancelButton(), Qt::LeftButton); }},
+        {"a payment with another id", [&] { model->setReview(handMadePayment()); }},
+        {"no payment under review", [&] { model->setReview(std::nullopt); }},
+    };
+    for (const auto& [name, go] : goings) {
+        session = WalletCore::openWalletDat(
+            QStringLiteral(KESTO_APP_TEST_DATA_DIR "/wallets/ltc-mainnet-sweep-wallet.dat"),
+            std::nullopt);
+        PendingPayment reviewed = sweep;
+        reviewed.id = QUuid::createUuid();
+        reviewed.sweep->session = session.id;
+        model->setReview(reviewed);
+        ASSERT_TRUE(sessionOpen()) << name;
+        go();
+        EXPECT_FALSE(sessionOpen()) << name;
+        model->setReview(std::nullopt);
+    }
+}
+
+TEST_F(SweepPresentation, ASentSweepClosesItsSessionAgainQuietly) {
+    QMainWindow window;
+    window.show();
+    const PendingPayment sweep = preparedSweep();
+    ReviewPresenter presenter(*model, &window);
+    const SignedTransaction expected = WalletCore::buildSweepSession(
+        session.id, coins, {{funding.txid, funding.hex}}, address, 3, sweep.sweep->unsignedHex);
+    bridge.answer("/api/ltc/tx", ok({{"txid", text(expected.txid)}}));
+    prompt.passphrases.push_back(passphrase);
+    model->setReview(sweep);
+    ReviewSheet* shown = presenter.sheet();
+    ASSERT_TRUE(shown);
+
+    signAndWait(*shown);
+    EXPECT_EQ(shown->sentTxid(), expected.txid);
+    EXPECT_FALSE(sessionOpen());
+    QTest::mouseClick(shown->doneButton(), Qt::LeftButton);
+    EXPECT_EQ(model->review(), std::nullopt);
+    EXPECT_FALSE(sessionOpen());
+}
+
+TEST_F(SweepPresentation, ASweepSheetDestroyedWithoutClosingClosesTheSession) {
+    const PendingPayment sweep = preparedSweep();
+    review(sweep);
+    ASSERT_TRUE(sessionOpen());
+    sheet.reset();
+    EXPECT_FALSE(sessionOpen());
+}
+
+}  // namespace
+}  // namespace kesto::test
