@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -98,7 +99,6 @@ ImportWalletDatSheet::ImportWalletDatSheet(AppModel& model, std::optional<Pendin
       review_(new ProminentButton(QStringLiteral("Review sweep"), this)) {
     setWindowTitle(QStringLiteral("Import a Litecoin Core wallet"));
     setWindowModality(Qt::WindowModal);
-    setFixedWidth(560);
 
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
@@ -182,7 +182,9 @@ ImportWalletDatSheet::ImportWalletDatSheet(AppModel& model, std::optional<Pendin
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(18);
+    // 560 wide with the margins, as tall as what it shows now.
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addSpacerItem(new QSpacerItem(512, 0, QSizePolicy::Fixed, QSizePolicy::Fixed));
     layout->addLayout(header);
     layout->addWidget(hint_);
     layout->addWidget(walletRow_);

@@ -145,6 +145,23 @@ TEST_F(ImportSheet, AnEncryptedWalletAsksForItsPassphraseAndRefusesAWrongOne) {
     EXPECT_TRUE(requestsTo("/api/ltc/scan").empty());
 }
 
+TEST_F(ImportSheet, AnEncryptedDescriptorWalletIsUnlockedAndScanned) {
+    startSection();
+    scanFinds(json::array());
+    ImportWalletDatSheet& sheet = openSheet();
+    sheet.takeFile(descriptorWallet);
+    ASSERT_TRUE(sheet.needsPassphrase());
+    QTest::keyClicks(part<QLineEdit>(sheet, "passphrase"), QStringLiteral("btcr-test-password"));
+    QTest::keyClick(part<QLineEdit>(sheet, "passphrase"), Qt::Key_Return);
+    ASSERT_TRUE(settled(sheet));
+    ASSERT_FALSE(sheet.error()) << text(*sheet.error());
+    ASSERT_TRUE(sheet.session());
+    EXPECT_EQ(textOf(sheet, "searched"),
+              QStringLiteral("Searched %1 addresses (descriptor wallet, encrypted).")
+                  .arg(QLocale().toString(qint64(sheet.session()->addresses.size()))));
+    EXPECT_EQ(button(sheet, "leading")->text(), "Close");
+}
+
 TEST_F(ImportSheet, WalletsOfOtherNetworksAreRefusedAndTheirSessionsClosed) {
     startSection();
     // The store holds four sessions: a fifth pushes out the oldest. With four of the test's

@@ -33,6 +33,9 @@ class ImportRoad : public ImportTest {
         if (const auto reason = LocalBridgeProcess::unavailable_reason()) GTEST_SKIP() << *reason;
         ASSERT_TRUE(bridge_);
         ImportTest::SetUp();
+        // The scripted server of the fixture, made first, named its own authority.
+        qputenv(extraCaFileVariable, QByteArray::fromStdString(bridge_->ca_file()));
+        trustExtraCertificateAuthorities();
         store(QStringLiteral("server"), QString::fromStdString(bridge_->bridge_url()));
     }
 
@@ -58,7 +61,7 @@ TEST_F(ImportRoad, AWalletFileIsChosenScannedReviewedAndSweptIntoTheWallet) {
     bridge_->pay("litecoin", text(known.addresses.back().address), "0.2");
     bridge_->mine("", 1);
     refreshNow();
-    ASSERT_TRUE(m.ltc());
+    ASSERT_TRUE(m.ltc()) << text(m.connectionError().value_or(QString()));
     section = std::make_unique<ImportWalletDatSection>(m);
 
     QTest::mouseClick(section->importButton(), Qt::LeftButton);

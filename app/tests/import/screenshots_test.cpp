@@ -103,7 +103,9 @@ TEST_F(Screenshots, ImportWalletDatSheetStages) {
                  n == 3 ? QStringLiteral("a key without its private part")
                         : QStringLiteral("multisig descriptors can't be swept")});
         }
+        // As the core would open an encrypted descriptor wallet with descriptors it can't use.
         ImportWalletDatSheet& sheet = openSheet();
+        sheet.takeFile(descriptorWallet);
         run(sheet.checkOpened(session, {}));
         shoot(sheet, "import-wallet-dat-sheet-nothing-found");
         QTest::keyClick(&sheet, Qt::Key_Escape);
