@@ -24,7 +24,11 @@ ScannedCoin coin(int script, const char* value, int vout = 0) {
             QString::fromLatin1(value), std::nullopt};
 }
 
-TEST(FoundCoins, CoinsAreMatchedToTheFirstAddressOfTheirScriptInTheBridgesOrder) {
+// Plain fixtures: the test program runs one ctest test per suite of fixtures.
+class FoundCoins : public ::testing::Test {};
+class SkippedDescriptors : public ::testing::Test {};
+
+TEST_F(FoundCoins, CoinsAreMatchedToTheFirstAddressOfTheirScriptInTheBridgesOrder) {
     const std::vector<ScanAddress> addresses{
         address("p2pkh", 1, 7),
         address("p2wpkh", 2, 8),
@@ -37,7 +41,7 @@ TEST(FoundCoins, CoinsAreMatchedToTheFirstAddressOfTheirScriptInTheBridgesOrder)
     EXPECT_EQ(found[1].coin.vout, 2);
 }
 
-TEST(FoundCoins, ValuesThatAreNotCountsAreZero) {
+TEST_F(FoundCoins, ValuesThatAreNotCountsAreZero) {
     const std::vector<std::pair<const char*, quint64>> cases{
         {"1200", 1200},
         {"+5", 5},
@@ -52,7 +56,7 @@ TEST(FoundCoins, ValuesThatAreNotCountsAreZero) {
     }
 }
 
-TEST(FoundCoins, TotalsByKindComeInTheFixedOrderAndHoldAtTheMaximum) {
+TEST_F(FoundCoins, TotalsByKindComeInTheFixedOrderAndHoldAtTheMaximum) {
     const std::vector<FoundCoin> found{
         {coin(1, "10"), address("p2tr", 1)},
         {coin(2, "20"), address("p2pkh", 2)},
@@ -71,7 +75,7 @@ TEST(FoundCoins, TotalsByKindComeInTheFixedOrderAndHoldAtTheMaximum) {
     EXPECT_TRUE(kindTotals({}).empty());
 }
 
-TEST(FoundCoins, KindsHaveTheirLabels) {
+TEST_F(FoundCoins, KindsHaveTheirLabels) {
     EXPECT_EQ(kindLabel(QStringLiteral("p2pkh")), "Legacy (L…)");
     EXPECT_EQ(kindLabel(QStringLiteral("p2shP2wpkh")), "Nested SegWit (M…)");
     EXPECT_EQ(kindLabel(QStringLiteral("p2wpkh")), "Native SegWit (ltc1q…)");
@@ -148,7 +152,7 @@ TEST_F(Summary, NothingFoundNamesTheAddressesSearched) {
     EXPECT_TRUE(texts(*shown, "kindLabel").empty());
 }
 
-TEST(SkippedDescriptors, SixAreListedAndMoreAreCounted) {
+TEST_F(SkippedDescriptors, SixAreListedAndMoreAreCounted) {
     const auto skipped = [](int count) {
         std::vector<SkippedDescriptor> list;
         for (int n = 1; n <= count; ++n) {
@@ -170,7 +174,7 @@ TEST(SkippedDescriptors, SixAreListedAndMoreAreCounted) {
     EXPECT_EQ(seven.findChild<QLabel*>(QStringLiteral("skippedMore"))->text(), "and 1 more");
 }
 
-TEST(SkippedDescriptors, AnEmptyDescriptorShowsOnlyItsReason) {
+TEST_F(SkippedDescriptors, AnEmptyDescriptorShowsOnlyItsReason) {
     const SkippedDescriptorList list({{QString(), QStringLiteral("a key without its private part")},
                                       {QStringLiteral("tr(xpub…/*)#abc"), QStringLiteral("no")}});
     EXPECT_EQ(list.findChildren<QLabel*>(QStringLiteral("skippedReason")).size(), 2);
