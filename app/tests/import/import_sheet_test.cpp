@@ -395,5 +395,21 @@ TEST_F(FoundSweep, ASweepPreparedAfterTheSheetWentAwayIsDropped) {
     EXPECT_FALSE(model->review());
 }
 
+TEST_F(FoundSweep, ASweepPreparedAfterTheSectionWentAwayIsDropped) {
+    const QString txid = sheet->found()->front().coin.txid;
+    ScriptedAnswer late = ok({{"hex", text(fundingHex.value(txid))}});
+    late.delay = 800ms;
+    bridge.answer(rawTxPath(Network::litecoin, txid), late);
+    const QString id = sheet->session()->id;
+
+    QTest::mouseClick(button(*sheet, "reviewSweep"), Qt::LeftButton);
+    ASSERT_TRUE(sheet->busy());
+    // The settings view goes, and the section and its sheet with it.
+    section.reset();
+    EXPECT_FALSE(sessionHeld(id));
+    QTest::qWait(1500);
+    EXPECT_FALSE(model->review());
+}
+
 }  // namespace
 }  // namespace kesto::test
