@@ -247,7 +247,6 @@ void ImportWalletDatSheet::unlock() {
 void ImportWalletDatSheet::openWallet(std::optional<QString> passphrase) {
     if (!file_) return;
     auto secret = passphrase ? std::make_shared<QString>(std::move(*passphrase)) : nullptr;
-    if (passphrase) wipe(*passphrase);
     error_.reset();
     busy_ = QStringLiteral("Reading the wallet and deriving its addresses…");
     redraw();
@@ -259,7 +258,7 @@ QCoro::Task<> ImportWalletDatSheet::runOpen(QString path, std::shared_ptr<QStrin
     const QPointer<ImportWalletDatSheet> self(this);
     auto outcome = std::make_shared<OpenOutcome>();
     // Named, not awaited as a temporary: g++ 12 destroys the temporaries of a co_await operand
-    // twice.
+    // twice, which would release the outcome once too often.
     QFuture<void> opened = QtConcurrent::run([outcome, path, passphrase] {
         try {
             outcome->session = WalletCore::openWalletDat(
@@ -272,7 +271,7 @@ QCoro::Task<> ImportWalletDatSheet::runOpen(QString path, std::shared_ptr<QStrin
     if (passphrase) wipe(*passphrase);
 
     if (outcome->session) {
-        // The sheet may be gone: checkOpened closes the session before it touches the sheet.
+        // A session that arrives after the sheet went away is closed at once.
         if (!self || stop.stop_requested()) {
             WalletCore::closeSession(outcome->session->id);
             co_return;
@@ -290,10 +289,8 @@ QCoro::Task<> ImportWalletDatSheet::checkOpened(WalletDatSession session, std::s
     const QPointer<ImportWalletDatSheet> self(this);
     if (stop.stop_requested()) {
         WalletCore::closeSession(session.id);
-        if (self) {
-            busy_.reset();
-            redraw();
-        }
+        busy_.reset();
+        redraw();
         co_return;
     }
     if (!session.addresses.empty() && !isMainnetAddress(session.addresses.front().address)) {
@@ -413,7 +410,7 @@ std::stop_token ImportWalletDatSheet::startWork() {
     return work_->get_token();
 }
 
-std::optional<QString> ImportWalletDatSheet::failureSentence(std::exception_ptr failure) {
+QString ImportWalletDatSheet::failureSentence(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const CoreError& error) {

@@ -85,8 +85,8 @@ class ImportWalletDatSheet : public QDialog {
     QCoro::Task<> runSweep(WalletDatSession session, std::vector<SweepCoin> coins,
                            std::stop_token stop);
     std::stop_token startWork();
-    // The sentence a failure shows; nothing for a stop.
-    static std::optional<QString> failureSentence(std::exception_ptr failure);
+    // The sentence a failure shows: the error's own, or the wrong passphrase's.
+    static QString failureSentence(std::exception_ptr failure);
     void setFound(std::optional<std::vector<FoundCoin>> found);
     void setSession(WalletDatSession session);
     void cleanUp();
