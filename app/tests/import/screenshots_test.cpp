@@ -34,6 +34,14 @@ TEST_F(Screenshots, ImportWalletDatSection) {
     shoot(*section, "import-wallet-dat-section");
 }
 
+TEST_F(Screenshots, WalletFileDialog) {
+    WalletFileDialog dialog;
+    dialog.setDirectory(QFileInfo(sweepWallet).absolutePath());
+    dialog.resize(720, 440);
+    QTest::qWait(200);  // the folder's listing arrives from a thread of its own
+    shoot(dialog, "wallet-file-dialog");
+}
+
 TEST_F(Screenshots, ImportWalletDatSheetStages) {
     startSection();
     {
