@@ -14,6 +14,7 @@
 #include "screens/litecoin_coin_view.h"
 #include "screens/palette.h"
 #include "screens/palette_tint.h"
+#include "screens/review_presenter.h"
 #include "screens/text_style.h"
 #include "shell/paused_banner.h"
 #include "shell/section_list.h"
@@ -39,6 +40,8 @@ MainView::MainView(AppModel& model, QWidget* parent)
       sections_(new SectionList(this)),
       banner_(new PausedBanner(model, this)),
       scroll_(new QScrollArea(this)) {
+    // The sheet of the payment under review stands over this view while it is shown.
+    new ReviewPresenter(model, this);
     refresh_->setText(QStringLiteral("Refresh"));
     refresh_->setAccessibleName(QStringLiteral("Refresh"));
     refresh_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

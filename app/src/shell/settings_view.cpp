@@ -20,6 +20,7 @@
 #include "services/user_error.h"
 #include "services/wallet_core.h"
 #include "shell/build_info.h"
+#include "shell/import_wallet_dat_section.h"
 
 namespace kesto {
 namespace {
@@ -70,7 +71,7 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent)
       showKey_(button(QStringLiteral("Show key (passphrase)"), this)),
       server_(new QLineEdit(this)),
       saveServer_(button(QStringLiteral("Save"), this)),
-      importSection_(new QWidget(this)),
+      importSection_(new ImportWalletDatSection(model, this)),
       remove_(button(QStringLiteral("Remove wallet from this computer\u2026"), this)),
       result_(new ResultLine(this)),
       version_(new QLabel(this)),

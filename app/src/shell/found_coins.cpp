@@ -1,0 +1,79 @@
+#include "shell/found_coins.h"
+
+#include <QHash>
+#include <QHashFunctions>
+
+#include <array>
+#include <limits>
+
+#include "services/wallet_core_fields.h"
+
+namespace kesto {
+namespace {
+
+quint64 cappedSum(quint64 a, quint64 b) {
+    return b > std::numeric_limits<quint64>::max() - a ? std::numeric_limits<quint64>::max()
+                                                       : a + b;
+}
+
+}  // namespace
+
+quint64 FoundCoin::litoshis() const {
+    return unsignedFromText(coin.value).value_or(0);
+}
+
+size_t qHash(const FoundCoin& found, size_t seed) noexcept {
+    return qHashMulti(seed, found.coin, found.address);
+}
+
+std::vector<FoundCoin> foundCoins(const std::vector<ScanAddress>& addresses,
+                                  const std::vector<ScannedCoin>& scanned) {
+    QHash<QString, const ScanAddress*> byScript;
+    for (const ScanAddress& address : addresses) {
+        if (!byScript.contains(address.script)) byScript.insert(address.script, &address);
+    }
+    std::vector<FoundCoin> found;
+    for (const ScannedCoin& coin : scanned) {
+        if (const ScanAddress* address = byScript.value(coin.script)) {
+            found.push_back({coin, *address});
+        }
+    }
+    return found;
+}
+
+std::vector<KindTotal> kindTotals(const std::vector<FoundCoin>& found) {
+    static const std::array<QString, 4> kinds{QStringLiteral("p2pkh"), QStringLiteral("p2shP2wpkh"),
+                                              QStringLiteral("p2wpkh"), QStringLiteral("p2tr")};
+    std::vector<KindTotal> totals;
+    for (const QString& kind : kinds) {
+        KindTotal total{kind, 0, 0};
+        for (const FoundCoin& coin : found) {
+            if (coin.address.kind != kind) continue;
+            ++total.count;
+            total.total = cappedSum(total.total, coin.litoshis());
+        }
+        if (total.count > 0) totals.push_back(total);
+    }
+    return totals;
+}
+
+quint64 foundTotal(const std::vector<FoundCoin>& found) {
+    quint64 total = 0;
+    for (const FoundCoin& coin : found) total = cappedSum(total, coin.litoshis());
+    return total;
+}
+
+QString kindLabel(const QString& kind) {
+    if (kind == u"p2pkh") return QStringLiteral("Legacy (L…)");
+    if (kind == u"p2shP2wpkh") return QStringLiteral("Nested SegWit (M…)");
+    if (kind == u"p2wpkh") return QStringLiteral("Native SegWit (ltc1q…)");
+    if (kind == u"p2tr") return QStringLiteral("Taproot (ltc1p…)");
+    return kind;
+}
+
+QString coinCountText(qsizetype count) {
+    return QString::number(count) +
+           (count == 1 ? QStringLiteral(" coin") : QStringLiteral(" coins"));
+}
+
+}  // namespace kesto

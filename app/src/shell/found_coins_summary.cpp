@@ -1,0 +1,142 @@
+#include "shell/found_coins_summary.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "model/app_model.h"
+#include "screens/palette.h"
+#include "screens/palette_tint.h"
+#include "screens/symbol_image.h"
+#include "screens/text_style.h"
+
+namespace kesto {
+namespace {
+
+// The rounded panel of the table, in the Litecoin background colour of the appearance.
+class KindTable : public QWidget {
+  public:
+    using QWidget::QWidget;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath panel;
+        panel.addRoundedRect(QRectF(rect()), 6, 6);
+        painter.fillPath(panel, Palette::litecoinBackground.on(*this));
+    }
+};
+
+QLabel* label(const QString& text, QWidget* parent, const char* name) {
+    auto* shown = new QLabel(text, parent);
+    shown->setTextFormat(Qt::PlainText);
+    shown->setObjectName(QString::fromLatin1(name));
+    return shown;
+}
+
+QLabel* secondary(QLabel* shown) {
+    PaletteTint::apply(*shown, QPalette::WindowText, Palette::secondaryInk);
+    return shown;
+}
+
+QFrame* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setFixedHeight(1);
+    PaletteTint::apply(*line, QPalette::WindowText, Palette::secondaryInk.withOpacity(0.35));
+    return line;
+}
+
+}  // namespace
+
+FoundCoinsSummary::FoundCoinsSummary(AppModel& model, std::vector<FoundCoin> found,
+                                     const WalletDatSession& session, QWidget* parent)
+    : QWidget(parent), model_(model), found_(std::move(found)), totals_(kindTotals(found_)) {
+    const QLocale locale;
+    const QString addressCount = locale.toString(static_cast<qint64>(session.addresses.size()));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+
+    if (!found_.empty()) {
+        headline_ = label(QString(), this, "headline");
+        headline_->setFont(styledFont(TextStyle::headline, font()));
+        headline_->setWordWrap(true);
+        layout->addWidget(headline_);
+
+        auto* table = new KindTable(this);
+        table->setObjectName(QStringLiteral("kindTable"));
+        auto* rows = new QVBoxLayout(table);
+        rows->setContentsMargins(14, 0, 14, 0);
+        rows->setSpacing(0);
+        for (const KindTotal& total : totals_) {
+            auto* row = new QHBoxLayout;
+            row->setContentsMargins(0, 6, 0, 6);
+            row->setSpacing(8);
+            row->addWidget(label(kindLabel(total.kind), table, "kindLabel"));
+            row->addWidget(secondary(label(coinCountText(total.count), table, "kindCount")));
+            row->addStretch(1);
+            QLabel* amount = label(QString(), table, "kindTotal");
+            QFont figures = Palette::mono();
+            figures.setPointSizeF(font().pointSizeF() > 0 ? font().pointSizeF() : 10);
+            amount->setFont(figures);
+            row->addWidget(amount);
+            rowTotals_.push_back(amount);
+            rows->addLayout(row);
+            rows->addWidget(divider(table));
+        }
+        layout->addWidget(table);
+
+        next_ = secondary(label(QString(), this, "next"));
+        next_->setFont(styledFont(TextStyle::callout, font()));
+        next_->setWordWrap(true);
+        layout->addWidget(next_);
+    } else {
+        auto* nothing = new QHBoxLayout;
+        nothing->setSpacing(6);
+        nothing->addWidget(
+            new SymbolImage(QStringLiteral("edit-find-symbolic"), Palette::ink, this), 0,
+            Qt::AlignTop);
+        QLabel* text = label(QStringLiteral("No coins found at this wallet's ") + addressCount +
+                                 QStringLiteral(" addresses."),
+                             this, "nothingFound");
+        text->setWordWrap(true);
+        nothing->addWidget(text, 1);
+        layout->addLayout(nothing);
+    }
+
+    QLabel* searched = secondary(label(
+        QStringLiteral("Searched ") + addressCount + QStringLiteral(" addresses (") +
+            session.format + QStringLiteral(" wallet") +
+            (session.encrypted ? QStringLiteral(", encrypted") : QString()) + QStringLiteral(")."),
+        this, "searched"));
+    searched->setFont(styledFont(TextStyle::caption, font()));
+    searched->setWordWrap(true);
+    layout->addWidget(searched);
+
+    for (auto changed : {&AppModel::unitChanged, &AppModel::priceChanged,
+                         &AppModel::usdReadyChanged, &AppModel::addressChanged}) {
+        connect(&model_, changed, this, &FoundCoinsSummary::redraw);
+    }
+    redraw();
+}
+
+void FoundCoinsSummary::redraw() {
+    if (found_.empty()) return;
+    headline_->setText(QStringLiteral("Found ") + coinCountText(std::ssize(found_)) +
+                       QStringLiteral(", ") + model_.format(foundTotal(found_)));
+    for (std::size_t i = 0; i < totals_.size(); ++i) {
+        rowTotals_[i]->setText(model_.format(totals_[i].total));
+    }
+    next_->setText(
+        QStringLiteral("Next you'll review one transaction moving all of it to your address, ") +
+        model_.address().value_or(QString()) + QStringLiteral(", less Litecoin's network fee."));
+}
+
+}  // namespace kesto

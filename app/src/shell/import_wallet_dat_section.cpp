@@ -1,0 +1,91 @@
+#include "shell/import_wallet_dat_section.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "address_book/view_style.h"
+#include "model/app_model.h"
+#include "screens/palette.h"
+#include "screens/palette_tint.h"
+#include "screens/text_style.h"
+#include "services/explorer.h"
+#include "shell/import_wallet_dat_sheet.h"
+
+namespace kesto {
+
+ImportWalletDatSection::ImportWalletDatSection(AppModel& model, QWidget* parent)
+    : QWidget(parent),
+      model_(model),
+      import_(
+          new QPushButton(QStringLiteral("Import a Litecoin Core wallet (wallet.dat)…"), this)) {
+    auto* title = new QLabel(QStringLiteral("Import a Litecoin Core wallet"), this);
+    title->setFont(blockTitleFont(font()));
+
+    auto* about = new QLabel(
+        QStringLiteral("Moves every coin in a Litecoin Core wallet.dat into this wallet, in one "
+                       "transaction you review first. The file's keys are read on this computer, "
+                       "used only to sign that transaction, and never saved. Coins held in MWEB "
+                       "(Litecoin's private extension block) aren't found or swept: move them out "
+                       "of MWEB in Litecoin Core first."),
+        this);
+    about->setObjectName(QStringLiteral("about"));
+    about->setWordWrap(true);
+
+    auto* note = new QLabel(QStringLiteral("Looking up old coins may ask the public explorer ") +
+                                explorerUrl().host() +
+                                QStringLiteral(" for transaction data. Every transaction is "
+                                               "checked against its id; it sees which "
+                                               "transactions are looked up, never your keys."),
+                            this);
+    note->setObjectName(QStringLiteral("explorerNote"));
+    note->setWordWrap(true);
+    note->setFont(styledFont(TextStyle::callout, font()));
+    PaletteTint::apply(*note, QPalette::WindowText, Palette::secondaryInk);
+
+    for (QLabel* label : {title, about, note}) label->setTextFormat(Qt::PlainText);
+    import_->setObjectName(QStringLiteral("import"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(title);
+    layout->addWidget(about);
+    layout->addWidget(note);
+    layout->addWidget(import_, 0, Qt::AlignLeft);
+
+    connect(import_, &QPushButton::clicked, this, &ImportWalletDatSection::startImport);
+    connect(&model_, &AppModel::addressChanged, this, &ImportWalletDatSection::updateButton);
+    updateButton();
+}
+
+ImportWalletDatSection::~ImportWalletDatSection() {
+    // Before this section's state goes: the sheet cleans up and may still write `prepared_`.
+    delete sheet_.data();
+}
+
+void ImportWalletDatSection::startImport() {
+    if (sheet_ || !model_.address()) return;
+    sheet_ = new ImportWalletDatSheet(model_, prepared_, this);
+    connect(sheet_, &QDialog::finished, this, &ImportWalletDatSection::sheetClosed);
+    sheet_->open();
+}
+
+void ImportWalletDatSection::handOff() {
+    if (!prepared_) return;
+    PendingPayment payment = std::move(*prepared_);
+    prepared_.reset();
+    model_.setReview(std::move(payment));
+}
+
+void ImportWalletDatSection::sheetClosed() {
+    if (sheet_) sheet_->deleteLater();
+    sheet_ = nullptr;
+    handOff();
+}
+
+void ImportWalletDatSection::updateButton() {
+    import_->setEnabled(model_.address().has_value());
+}
+
+}  // namespace kesto

@@ -1,0 +1,65 @@
+#include "shell/skipped_descriptor_list.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "screens/palette.h"
+#include "screens/palette_tint.h"
+#include "screens/text_style.h"
+#include "shell/middle_elided_label.h"
+
+namespace kesto {
+
+SkippedDescriptorList::SkippedDescriptorList(const std::vector<SkippedDescriptor>& skipped,
+                                             QWidget* parent)
+    : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+
+    auto* title = new QLabel(QStringLiteral("Not searched (%1): the wallet has these, but this "
+                                            "wallet can't sweep them.")
+                                 .arg(skipped.size()),
+                             this);
+    title->setObjectName(QStringLiteral("skippedTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setWordWrap(true);
+    QFont medium = styledFont(TextStyle::callout, font());
+    medium.setWeight(QFont::Medium);
+    title->setFont(medium);
+    layout->addWidget(title);
+
+    const QFont callout = styledFont(TextStyle::callout, font());
+    QFont descriptorFont = Palette::mono();
+    const QFont caption = styledFont(TextStyle::caption, font());
+    if (caption.pointSizeF() > 0) descriptorFont.setPointSizeF(caption.pointSizeF());
+    for (std::size_t i = 0; i < skipped.size() && i < shownLimit; ++i) {
+        auto* entry = new QVBoxLayout;
+        entry->setSpacing(0);
+        auto* reason = new QLabel(skipped[i].reason, this);
+        reason->setObjectName(QStringLiteral("skippedReason"));
+        reason->setTextFormat(Qt::PlainText);
+        reason->setWordWrap(true);
+        reason->setFont(callout);
+        entry->addWidget(reason);
+        if (!skipped[i].descriptor.isEmpty()) {
+            auto* descriptor = new MiddleElidedLabel(this);
+            descriptor->setObjectName(QStringLiteral("skippedDescriptor"));
+            descriptor->setFont(descriptorFont);
+            descriptor->setFullText(skipped[i].descriptor);
+            PaletteTint::apply(*descriptor, QPalette::WindowText, Palette::secondaryInk);
+            entry->addWidget(descriptor);
+        }
+        layout->addLayout(entry);
+    }
+    if (skipped.size() > shownLimit) {
+        auto* more =
+            new QLabel(QStringLiteral("and %1 more").arg(skipped.size() - shownLimit), this);
+        more->setObjectName(QStringLiteral("skippedMore"));
+        more->setFont(caption);
+        PaletteTint::apply(*more, QPalette::WindowText, Palette::secondaryInk);
+        layout->addWidget(more);
+    }
+}
+
+}  // namespace kesto

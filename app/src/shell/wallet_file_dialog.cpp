@@ -1,0 +1,63 @@
+#include "shell/wallet_file_dialog.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace kesto {
+
+WalletFileDialog::WalletFileDialog(QWidget* parent) : QFileDialog(parent) {
+    setOption(QFileDialog::DontUseNativeDialog);
+    setFileMode(QFileDialog::ExistingFile);
+    setAcceptMode(QFileDialog::AcceptOpen);
+    setWindowTitle(QStringLiteral("Choose"));
+    setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
+    setDirectory(QDir::home());
+    auto* message = new QLabel(QStringLiteral("Choose a Litecoin Core wallet.dat, or its wallet "
+                                              "folder. Litecoin Core must not have it open."),
+                               this);
+    message->setWordWrap(true);
+    message->setObjectName(QStringLiteral("message"));
+    if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+        // Above the dialog's own rows, across all its columns.
+        QList<std::tuple<QLayoutItem*, int, int, int, int>> items;
+        while (grid->count() > 0) {
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(0, &row, &column, &rows, &columns);
+            items.append({grid->takeAt(0), row, column, rows, columns});
+        }
+        grid->addWidget(message, 0, 0, 1, grid->columnCount());
+        for (const auto& [item, row, column, rows, columns] : items) {
+            grid->addItem(item, row + 1, column, rows, columns);
+        }
+    }
+}
+
+std::optional<QString> WalletFileDialog::choose(QWidget* parent) {
+    WalletFileDialog dialog(parent);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.chosen();
+}
+
+void WalletFileDialog::accept() {
+    // Qt's dialog opens a chosen folder instead of taking it; this one takes it.
+    const auto* nameField = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const QString typed = nameField ? nameField->text() : QString();
+    const QStringList selected =
+        typed.isEmpty() ? selectedFiles() : QStringList{QDir(directory()).filePath(typed)};
+    if (selected.size() != 1) return QFileDialog::accept();
+    const QFileInfo entry(selected.front());
+    if (entry.isDir()) {
+        chosen_ = entry.absoluteFilePath();
+        QDialog::accept();
+        return;
+    }
+    QFileDialog::accept();
+    if (result() == QDialog::Accepted && !selectedFiles().isEmpty()) {
+        chosen_ = selectedFiles().front();
+    }
+}
+
+}  // namespace kesto

@@ -1,0 +1,415 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "import_test.h"
+#include "shell/found_coins_summary.h"
+#include "shell/wallet_file_dialog.h"
+#include "support/appearance.h"
+#include "support/screenshots.h"
+
+namespace kesto::test {
+namespace {
+
+class ImportSheet : public ImportTest {};
+
+TEST_F(ImportSheet, TheSectionsButtonWaitsForTheWalletsOwnAddress) {
+    AppModel& m = startModel(options());
+    ImportWalletDatSection shown(m);
+    QPushButton* button = shown.importButton();
+    EXPECT_EQ(button->text(), "Import a Litecoin Core wallet (wallet.dat)…");
+    EXPECT_FALSE(button->isEnabled());
+    m.setAddress(address);
+    EXPECT_TRUE(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(shown.importing());
+    ASSERT_TRUE(shown.sheet());
+    QTest::keyClick(shown.sheet(), Qt::Key_Escape);
+    EXPECT_FALSE(shown.importing());
+}
+
+TEST_F(ImportSheet, AFileThatIsNotAWalletShowsTheCoresSentence) {
+    startSection();
+    ImportWalletDatSheet& sheet = openSheet();
+    const QString notAWallet = QStringLiteral(KESTO_APP_TEST_DATA_DIR "/SOURCES.md");
+    std::optional<QString> sentence;
+    try {
+        WalletCore::inspectWalletDat(notAWallet);
+    } catch (const CoreError& error) {
+        sentence = error.message();
+    }
+    ASSERT_TRUE(sentence);
+
+    sheet.takeFile(notAWallet);
+    EXPECT_FALSE(sheet.file());
+    EXPECT_EQ(sheet.error(), sentence);
+    EXPECT_TRUE(shown(part(sheet, "hint")));
+    EXPECT_FALSE(shown(part(sheet, "path")));
+    EXPECT_EQ(button(sheet, "leading")->text(), "Close");
+    EXPECT_TRUE(shown(button(sheet, "choose")));
+    EXPECT_TRUE(button(sheet, "choose")->isDefault());
+}
+
+TEST_F(ImportSheet, CancellingTheOpenDialogChangesNothing) {
+    startSection();
+    ImportWalletDatSheet& sheet = openSheet();
+    answerFileDialog(QDir::tempPath(), QString());
+    QTest::mouseClick(button(sheet, "choose"), Qt::LeftButton);
+    EXPECT_FALSE(sheet.file());
+    EXPECT_FALSE(sheet.error());
+    EXPECT_EQ(button(sheet, "leading")->text(), "Cancel");
+    EXPECT_TRUE(shown(button(sheet, "choose")));
+}
+
+TEST_F(ImportSheet, AWalletFolderIsChosenOpenedAndScanned) {
+    startSection();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("sweep")));
+    ASSERT_TRUE(QFile::copy(sweepWallet, folder.filePath(QStringLiteral("sweep/wallet.dat"))));
+    const WalletDatSession known = peek(sweepWallet);
+    scanFinds(json::array());
+
+    ImportWalletDatSheet& sheet = openSheet();
+    answerFileDialog(folder.path(), QStringLiteral("sweep"));
+    QTest::keyClick(&sheet, Qt::Key_Return);
+    EXPECT_EQ(sheet.file(), folder.filePath(QStringLiteral("sweep")));
+    // Unencrypted: it opens at once, without a prompt.
+    EXPECT_FALSE(shown(part(sheet, "passphrase")));
+    EXPECT_EQ(sheet.busy(), "Reading the wallet and deriving its addresses…");
+    EXPECT_EQ(button(sheet, "leading")->text(), "Cancel");
+    EXPECT_FALSE(shown(button(sheet, "choose")));
+    ASSERT_TRUE(settled(sheet));
+
+    ASSERT_TRUE(sheet.session());
+    EXPECT_EQ(sheet.session()->addresses, known.addresses);
+    ASSERT_TRUE(sheet.found());
+    EXPECT_TRUE(sheet.found()->empty());
+    EXPECT_EQ(textOf(sheet, "nothingFound"),
+              QStringLiteral("No coins found at this wallet's %1 addresses.")
+                  .arg(known.addresses.size()));
+    EXPECT_EQ(button(sheet, "leading")->text(), "Close");
+    EXPECT_FALSE(shown(button(sheet, "reviewSweep")));
+    EXPECT_FALSE(shown(button(sheet, "choose")));
+
+    const std::vector<RecordedRequest> scans = requestsTo("/api/ltc/scan");
+    ASSERT_EQ(scans.size(), 1u);
+    std::vector<std::string> asked;
+    for (const ScanAddress& entry : known.addresses) asked.push_back(text(entry.address));
+    EXPECT_EQ(json::parse(scans[0].body).at("addresses"), json(asked));
+
+    const QString id = sheet.session()->id;
+    EXPECT_TRUE(sessionHeld(id));
+    QTest::mouseClick(button(sheet, "leading"), Qt::LeftButton);
+    EXPECT_FALSE(section->importing());
+    EXPECT_FALSE(sessionHeld(id));
+}
+
+TEST_F(ImportSheet, AnEncryptedWalletAsksForItsPassphraseAndRefusesAWrongOne) {
+    startSection();
+    ImportWalletDatSheet& sheet = openSheet();
+    sheet.takeFile(encryptedRegtestWallet);
+    ASSERT_TRUE(sheet.info());
+    EXPECT_TRUE(sheet.needsPassphrase());
+    auto* field = part<QLineEdit>(sheet, "passphrase");
+    QPushButton* unlock = button(sheet, "unlock");
+    EXPECT_TRUE(shown(field));
+    EXPECT_EQ(field->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(unlock->isEnabled());
+    EXPECT_FALSE(shown(button(sheet, "choose")));
+    EXPECT_EQ(button(sheet, "leading")->text(), "Cancel");
+    QTest::keyClicks(field, QStringLiteral("  "));
+    EXPECT_TRUE(unlock->isEnabled());
+    field->clear();
+
+    QTest::keyClicks(field, QStringLiteral("not the passphrase"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(field->text().isEmpty());
+    ASSERT_TRUE(settled(sheet));
+    EXPECT_EQ(sheet.error(), "That passphrase doesn't unlock this wallet. Try again.");
+    EXPECT_TRUE(shown(field));
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_EQ(button(sheet, "leading")->text(), "Close");
+    EXPECT_FALSE(shown(button(sheet, "choose")));
+
+    // The right one: the error goes as the open starts; the wallet is regtest's.
+    QTest::keyClicks(field, QStringLiteral("dwc-fixture-pass"));
+    QTest::mouseClick(unlock, Qt::LeftButton);
+    EXPECT_FALSE(sheet.error());
+    EXPECT_TRUE(sheet.busy());
+    ASSERT_TRUE(settled(sheet));
+    EXPECT_EQ(sheet.error(),
+              "This wallet is for Litecoin regtest, not mainnet, so its coins "
+              "can't come here.");
+    EXPECT_FALSE(sheet.session());
+    EXPECT_TRUE(requestsTo("/api/ltc/scan").empty());
+}
+
+TEST_F(ImportSheet, AnEncryptedDescriptorWalletIsUnlockedAndScanned) {
+    startSection();
+    scanFinds(json::array());
+    ImportWalletDatSheet& sheet = openSheet();
+    sheet.takeFile(descriptorWallet);
+    ASSERT_TRUE(sheet.needsPassphrase());
+    QTest::keyClicks(part<QLineEdit>(sheet, "passphrase"), QStringLiteral("btcr-test-password"));
+    QTest::keyClick(part<QLineEdit>(sheet, "passphrase"), Qt::Key_Return);
+    ASSERT_TRUE(settled(sheet));
+    ASSERT_FALSE(sheet.error()) << text(*sheet.error());
+    ASSERT_TRUE(sheet.session());
+    EXPECT_EQ(textOf(sheet, "searched"),
+              QStringLiteral("Searched %1 addresses (descriptor wallet, encrypted).")
+                  .arg(QLocale().toString(qint64(sheet.session()->addresses.size()))));
+    EXPECT_EQ(button(sheet, "leading")->text(), "Close");
+}
+
+TEST_F(ImportSheet, WalletsOfOtherNetworksAreRefusedAndTheirSessionsClosed) {
+    startSection();
+    // The store holds four sessions: a fifth pushes out the oldest. With four of the test's
+    // own open, a session the sheet left open would push out the first of them.
+    std::vector<WalletDatSession> mine;
+    for (int n = 0; n < 4; ++n) mine.push_back(peek(sweepWallet));
+    for (const QString& path : {plainRegtestWallet, bitcoinTestnetWallet}) {
+        SCOPED_TRACE(path.toStdString());
+        ImportWalletDatSheet& sheet = openSheet();
+        sheet.takeFile(path);
+        ASSERT_TRUE(settled(sheet));
+        const QString network =
+            path == plainRegtestWallet ? QStringLiteral("regtest") : QStringLiteral("testnet");
+        EXPECT_EQ(sheet.error(),
+                  QStringLiteral("This wallet is for Litecoin ") + network +
+                      QStringLiteral(", not mainnet, so its coins can't come here."));
+        EXPECT_FALSE(sheet.session());
+        EXPECT_TRUE(shown(button(sheet, "choose")));
+        QTest::keyClick(&sheet, Qt::Key_Escape);
+    }
+    // The first refused file pushed out the oldest; had either stayed open, the next open
+    // would push out the second.
+    EXPECT_FALSE(sessionHeld(mine[0].id));
+    peek(sweepWallet);
+    EXPECT_TRUE(sessionHeld(mine[1].id));
+}
+
+TEST_F(ImportSheet, ClosingWhileTheFileOpensClosesTheSessionThatArrivesAfterwards) {
+    startSection();
+    std::vector<WalletDatSession> mine;
+    for (int n = 0; n < 4; ++n) mine.push_back(peek(sweepWallet));
+    ImportWalletDatSheet& sheet = openSheet();
+    sheet.takeFile(sweepWallet);
+    ASSERT_TRUE(sheet.busy());
+    QTest::keyClick(&sheet, Qt::Key_Escape);
+    EXPECT_FALSE(section->importing());
+    // The open ends off the main thread and its session is closed back on it: the next open
+    // finds room without pushing out the test's second session.
+    openEnded();
+    EXPECT_TRUE(requestsTo("/api/ltc/scan").empty());
+    peek(sweepWallet);
+    EXPECT_TRUE(sessionHeld(mine[1].id));
+}
+
+TEST_F(ImportSheet, AFailedScanShowsItsSentenceAndOnlyClose) {
+    startSection();
+    bridge.answer("/api/ltc/scan", refused(429));
+    ImportWalletDatSheet& sheet = openSheet();
+    sheet.takeFile(sweepWallet);
+    ASSERT_TRUE(settled(sheet));
+    EXPECT_EQ(sheet.error(),
+              "The bridge looks up at most 5 wallets an hour from each "
+              "connection. Try again in an hour.");
+    ASSERT_TRUE(sheet.session());
+    EXPECT_FALSE(sheet.found());
+    EXPECT_EQ(button(sheet, "leading")->text(), "Close");
+    EXPECT_FALSE(shown(button(sheet, "choose")));
+    EXPECT_FALSE(shown(button(sheet, "reviewSweep")));
+    const QString id = sheet.session()->id;
+    QTest::keyClick(&sheet, Qt::Key_Escape);
+    EXPECT_FALSE(sessionHeld(id));
+}
+
+TEST_F(ImportSheet, ClosingWhileTheScanRunsStopsItAndClosesTheSession) {
+    startSection();
+    bridge.answer("/api/ltc/scan", ok({{"id", "job"}}));
+    bridge.answer("/api/ltc/scan/job", ok({{"status", "running"}, {"progress", 40}}));
+    ImportWalletDatSheet& sheet = openSheet();
+    sheet.takeFile(sweepWallet);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.busy() == "Looking for coins, 40%…"; }, 20'000));
+    EXPECT_EQ(button(sheet, "leading")->text(), "Cancel");
+    const QString id = sheet.session()->id;
+    QTest::mouseClick(button(sheet, "leading"), Qt::LeftButton);
+    EXPECT_FALSE(sessionHeld(id));
+    const std::size_t polls = count("/api/ltc/scan/job");
+    QTest::qWait(100);
+    EXPECT_LE(count("/api/ltc/scan/job"), polls + 1);
+}
+
+TEST_F(ImportSheet, TooManyAddressesAreRefusedAndExactlyTheLimitIsScanned) {
+    startSection();
+    const auto sessionOf = [&](qsizetype count) {
+        WalletDatSession session;
+        session.id = QStringLiteral("made-up");
+        session.format = QStringLiteral("descriptor");
+        session.network = QStringLiteral("mainnet");
+        for (qsizetype n = 0; n < count; ++n) {
+            session.addresses.push_back({address, script, QStringLiteral("p2wpkh"), 0});
+        }
+        session.skipped.push_back({QString(), QStringLiteral("a descriptor without keys")});
+        return session;
+    };
+    {
+        ImportWalletDatSheet& sheet = openSheet();
+        run(sheet.checkOpened(sessionOf(25'001), {}));
+        EXPECT_EQ(sheet.error(),
+                  "This wallet has 25,001 addresses; the bridge can look up at "
+                  "most 25,000 an hour. Import a smaller wallet, or ask for help.");
+        EXPECT_FALSE(sheet.busy());
+        EXPECT_TRUE(sheet.session());
+        EXPECT_EQ(textOf(sheet, "skippedReason"), "a descriptor without keys");
+        EXPECT_EQ(button(sheet, "leading")->text(), "Close");
+        QTest::keyClick(&sheet, Qt::Key_Escape);
+    }
+    scanFinds(json::array());
+    ImportWalletDatSheet& sheet = openSheet();
+    run(sheet.checkOpened(sessionOf(25'000), {}));
+    EXPECT_FALSE(sheet.error());
+    EXPECT_EQ(count("/api/ltc/scan"), 5u);
+    EXPECT_EQ(textOf(sheet, "nothingFound"), "No coins found at this wallet's 25,000 addresses.");
+    QTest::keyClick(&sheet, Qt::Key_Escape);
+
+    ImportWalletDatSheet& empty = openSheet();
+    run(empty.checkOpened(sessionOf(0), {}));
+    EXPECT_EQ(empty.error(), "This wallet has no keys to look for coins with.");
+    EXPECT_EQ(textOf(empty, "skippedTitle"),
+              "Not searched (1): the wallet has these, but this wallet can't sweep them.");
+}
+
+// A sheet that found coins at the sweep wallet's first two addresses.
+class FoundSweep : public ImportTest {
+  protected:
+    void SetUp() override {
+        ImportTest::SetUp();
+        startSection();
+        known = peek(sweepWallet);
+        ASSERT_GE(known.addresses.size(), 2u);
+        json coins = fundedCoins(known.addresses[0], {40'000'000, 2'000'000});
+        for (const json& other : fundedCoins(known.addresses[1], {30'000'000})) {
+            coins.push_back(other);
+        }
+        scanFinds(coins);
+        sheet = &openSheet();
+        sheet->takeFile(sweepWallet);
+        ASSERT_TRUE(settled(*sheet));
+        ASSERT_TRUE(sheet->found());
+        ASSERT_EQ(sheet->found()->size(), 3u);
+    }
+
+    WalletDatSession known;
+    ImportWalletDatSheet* sheet = nullptr;
+};
+
+TEST_F(FoundSweep, TheSummaryOffersReviewSweepWhichHandsTheSweepToTheReview) {
+    EXPECT_EQ(textOf(*sheet, "headline"), "Found 3 coins, 0.72 LTC");
+    EXPECT_TRUE(shown(button(*sheet, "reviewSweep")));
+    EXPECT_TRUE(button(*sheet, "reviewSweep")->isDefault());
+    EXPECT_EQ(button(*sheet, "leading")->text(), "Close");
+    const QString id = sheet->session()->id;
+    bool reviewWhileImporting = false;
+    QObject::connect(model.get(), &AppModel::reviewChanged,
+                     [&] { reviewWhileImporting = section->importing(); });
+
+    QTest::keyClick(sheet, Qt::Key_Return);
+    EXPECT_EQ(sheet->busy(), "Fetching the coins' transactions and planning the sweep…");
+    EXPECT_FALSE(button(*sheet, "reviewSweep")->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !section->importing(); }, 20'000));
+
+    ASSERT_TRUE(model->review());
+    EXPECT_FALSE(reviewWhileImporting);
+    const PendingPayment& sweep = *model->review();
+    EXPECT_EQ(sweep.kind, PendingPayment::Kind::sweep);
+    EXPECT_EQ(sweep.to, address);
+    ASSERT_TRUE(sweep.sweep);
+    EXPECT_EQ(sweep.sweep->session, id);
+    ASSERT_EQ(sweep.sweep->coins.size(), 3u);
+    EXPECT_EQ(sweep.sweep->coins[2].keyRef, known.addresses[1].keyRef);
+    EXPECT_EQ(sweep.litoshis, 72'000'000u - sweep.plan.fee);
+    // The review owns the session now.
+    EXPECT_TRUE(sessionHeld(id));
+    WalletCore::closeSession(id);
+}
+
+TEST_F(FoundSweep, AFailedPreparationShowsItsSentenceAndKeepsTheSummary) {
+    // Too little to pay the fee at this rate: the wallet core's own sentence.
+    json terms = info;
+    terms["ltcFeeRate"] = 400'000;
+    bridge.answer("/api/info", ok(terms));
+    std::vector<SweepCoin> coins;
+    for (const FoundCoin& found : *sheet->found()) {
+        coins.push_back({found.coin.txid, found.coin.vout, found.address.keyRef});
+    }
+    std::optional<QString> sentence;
+    try {
+        WalletCore::planSweepSession(sheet->session()->id, coins, fundingHex, address, 400'000);
+    } catch (const CoreError& error) {
+        sentence = error.message();
+    }
+    ASSERT_TRUE(sentence);
+
+    QTest::mouseClick(button(*sheet, "reviewSweep"), Qt::LeftButton);
+    ASSERT_TRUE(settled(*sheet));
+    EXPECT_EQ(sheet->error(), sentence);
+    EXPECT_TRUE(section->importing());
+    EXPECT_EQ(textOf(*sheet, "headline"), "Found 3 coins, 0.72 LTC");
+    EXPECT_TRUE(shown(button(*sheet, "reviewSweep")));
+    EXPECT_TRUE(button(*sheet, "reviewSweep")->isEnabled());
+    EXPECT_EQ(button(*sheet, "leading")->text(), "Close");
+    EXPECT_FALSE(model->review());
+
+    // Pressed again, at the usual rate, a new preparation clears the error and hands off.
+    scriptInfo();
+    QTest::mouseClick(button(*sheet, "reviewSweep"), Qt::LeftButton);
+    EXPECT_FALSE(sheet->error());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !section->importing(); }, 20'000));
+    ASSERT_TRUE(model->review());
+    EXPECT_EQ(model->review()->sweep->feeRate, 3u);
+    WalletCore::closeSession(model->review()->sweep->session);
+}
+
+TEST_F(FoundSweep, ASweepPreparedAfterTheSheetWentAwayIsDropped) {
+    const QString txid = sheet->found()->front().coin.txid;
+    const std::string path = rawTxPath(Network::litecoin, txid);
+    ScriptedAnswer late = ok({{"hex", text(fundingHex.value(txid))}});
+    late.delay = 800ms;
+    bridge.answer(path, late);
+    const QString id = sheet->session()->id;
+
+    QTest::mouseClick(button(*sheet, "reviewSweep"), Qt::LeftButton);
+    ASSERT_TRUE(sheet->busy());
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_FALSE(section->importing());
+    EXPECT_FALSE(sessionHeld(id));
+    // The sheet is gone by the time the preparation ends.
+    QTest::qWait(1500);
+    EXPECT_GE(count(path), 1u);
+    EXPECT_FALSE(model->review());
+    // A later sheet hands nothing stale over either.
+    ImportWalletDatSheet& next = openSheet();
+    QTest::keyClick(&next, Qt::Key_Escape);
+    EXPECT_FALSE(model->review());
+}
+
+TEST_F(FoundSweep, ASweepPreparedAfterTheSectionWentAwayIsDropped) {
+    const QString txid = sheet->found()->front().coin.txid;
+    ScriptedAnswer late = ok({{"hex", text(fundingHex.value(txid))}});
+    late.delay = 800ms;
+    bridge.answer(rawTxPath(Network::litecoin, txid), late);
+    const QString id = sheet->session()->id;
+
+    QTest::mouseClick(button(*sheet, "reviewSweep"), Qt::LeftButton);
+    ASSERT_TRUE(sheet->busy());
+    // The settings view goes, and the section and its sheet with it.
+    section.reset();
+    EXPECT_FALSE(sessionHeld(id));
+    QTest::qWait(1500);
+    EXPECT_FALSE(model->review());
+}
+
+}  // namespace
+}  // namespace kesto::test

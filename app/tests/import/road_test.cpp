@@ -1,0 +1,100 @@
+#include <csignal>
+
+#include "import_test.h"
+#include "local_bridge_process.h"
+#include "services/tls_trust.h"
+
+// The import end to end: a Litecoin Core wallet file chosen in the sheet, scanned by the local
+// bridge from its regtest node, swept through the review's confirmation and mined into the
+// wallet.
+namespace kesto::test {
+namespace {
+
+using localbridge::LocalBridgeProcess;
+
+class ImportRoad : public ImportTest {
+  protected:
+    static void SetUpTestSuite() {
+        // An HTTPS client that ends a connection early writes its TLS close to a closed socket.
+        std::signal(SIGPIPE, SIG_IGN);
+        if (LocalBridgeProcess::unavailable_reason()) return;
+        bridge_ = LocalBridgeProcess::start();
+        qputenv(extraCaFileVariable, QByteArray::fromStdString(bridge_->ca_file()));
+        trustExtraCertificateAuthorities();
+    }
+
+    static void TearDownTestSuite() {
+        bridge_.reset();
+        qputenv(extraCaFileVariable, HttpsTestServer::trustedAuthorityFile().toUtf8());
+        trustExtraCertificateAuthorities();
+    }
+
+    void SetUp() override {
+        if (const auto reason = LocalBridgeProcess::unavailable_reason()) GTEST_SKIP() << *reason;
+        ASSERT_TRUE(bridge_);
+        ImportTest::SetUp();
+        // The scripted server of the fixture, made first, named its own authority.
+        qputenv(extraCaFileVariable, QByteArray::fromStdString(bridge_->ca_file()));
+        trustExtraCertificateAuthorities();
+        store(QStringLiteral("server"), QString::fromStdString(bridge_->bridge_url()));
+    }
+
+    void refreshNow() {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !model->refreshing(); }, 30'000));
+        resultOf(model->refresh());
+    }
+
+    static inline std::unique_ptr<LocalBridgeProcess> bridge_;
+};
+
+TEST_F(ImportRoad, AWalletFileIsChosenScannedReviewedAndSweptIntoTheWallet) {
+    AppModel::Options on = options();
+    on.explorer = QUrl(QString::fromStdString(bridge_->explorer_url()));
+    on.timings.scanPoll = 100ms;
+    AppModel& m = WalletTest::start(on);
+    prompt.choose(passphrase);
+    m.createWallet(key);
+    bridge_->pay("litecoin", text(address), "1");
+    const WalletDatSession known = peek(sweepWallet);
+    ASSERT_GE(known.addresses.size(), 2u);
+    bridge_->pay("litecoin", text(known.addresses[0].address), "0.3");
+    bridge_->pay("litecoin", text(known.addresses.back().address), "0.2");
+    bridge_->mine("", 1);
+    refreshNow();
+    ASSERT_TRUE(m.ltc()) << text(m.connectionError().value_or(QString()));
+    section = std::make_unique<ImportWalletDatSection>(m);
+
+    QTest::mouseClick(section->importButton(), Qt::LeftButton);
+    ImportWalletDatSheet& sheet = *section->sheet();
+    const QFileInfo file(sweepWallet);
+    answerFileDialog(file.absolutePath(), file.fileName());
+    QTest::keyClick(&sheet, Qt::Key_Return);
+    ASSERT_TRUE(sheet.busy());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.busy(); }, 60'000));
+    ASSERT_FALSE(sheet.error()) << text(*sheet.error());
+    ASSERT_TRUE(sheet.found());
+    ASSERT_EQ(sheet.found()->size(), 2u);
+    EXPECT_EQ(textOf(sheet, "headline"), "Found 2 coins, 0.5 LTC");
+
+    QTest::keyClick(&sheet, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !section->importing(); }, 30'000));
+    ASSERT_TRUE(m.review());
+    const PendingPayment sweep = *m.review();
+    EXPECT_EQ(sweep.litoshis, 50'000'000u - sweep.plan.fee);
+
+    // As the review sheet signs it.
+    prompt.passphrases.push_back(passphrase);
+    const QString txid = resultOf(m.confirm(sweep));
+    EXPECT_EQ(txid.size(), 64);
+    EXPECT_FALSE(sessionHeld(sweep.sweep->session));
+
+    bridge_->mine("litecoin", 1);
+    refreshNow();
+    EXPECT_EQ(decimalLitoshis(m.ltc()->confirmed).litoshis, 100'000'000u + sweep.litoshis);
+    bool listed = false;
+    for (const HistoryEntry& entry : m.ltc()->history) listed = listed || entry.txid == txid;
+    EXPECT_TRUE(listed);
+}
+
+}  // namespace
+}  // namespace kesto::test
