@@ -3,12 +3,13 @@
 #include <QObject>
 #include <QPointer>
 
+#include "screens/review_sheet.h"
+
 class QWidget;
 
 namespace kesto {
 
 class AppModel;
-class ReviewSheet;
 
 // Shows the payment under review: while the model holds one, a review sheet for it stands
 // window-modal over the window, one sheet per payment id. A payment with another id replaces

@@ -6,13 +6,13 @@
 #include <optional>
 
 #include "model/pending_payment.h"
+#include "shell/import_wallet_dat_sheet.h"
 
 class QPushButton;
 
 namespace kesto {
 
 class AppModel;
-class ImportWalletDatSheet;
 
 // The settings block that explains the import of a Litecoin Core wallet and opens its sheet.
 // A sweep the sheet prepared goes under review only once the sheet has closed, so that the
