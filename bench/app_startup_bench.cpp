@@ -22,11 +22,13 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "local_bridge_process.h"
 #include "model/stored_settings.h"
 #include "services/key_vault.h"
+#include "services/tls_trust.h"
 #include "shell/main_view.h"
 #include "shell/program.h"
 #include "shell/root_view.h"
@@ -122,7 +124,13 @@ void StartToFirstPaint(benchmark::State& state) {
     for (auto _ : state) {
         QTemporaryDir home;
         std::vector<std::string> environment;
-        for (char** variable = environ; *variable; ++variable) environment.emplace_back(*variable);
+        for (char** variable = environ; *variable; ++variable) {
+            // Without the local bridge's authority, as an installed program starts: its bridge
+            // is then refused at the handshake, after the first paint.
+            if (state.range(0) == 0 && std::string_view(*variable).starts_with(extraCaFileVariable))
+                continue;
+            environment.emplace_back(*variable);
+        }
         for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
             environment.push_back(std::string(name) + '=' + home.path().toStdString() + '/' + name);
             qputenv(name, QByteArray(home.path().toUtf8() + '/' + name));
@@ -162,7 +170,13 @@ void StartToFirstPaint(benchmark::State& state) {
     }
     state.counters["resident_MiB"] = resident;
 }
-BENCHMARK(StartToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(StartToFirstPaint)
+    ->ArgName("extra_ca")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // Selecting a section until its screen is painted, on the main thread. Another section is
 // shown before each selection, so that every selection builds its screen afresh.
@@ -213,7 +227,7 @@ int main(int argc, char** argv) {
     }
     kesto::self = argv[0];
     kesto::bridge = localbridge::LocalBridgeProcess::start();
-    qputenv("KESTO_EXTRA_CA_FILE", QByteArray::fromStdString(kesto::bridge->ca_file()));
+    qputenv(kesto::extraCaFileVariable, QByteArray::fromStdString(kesto::bridge->ca_file()));
 
     QApplication application(argc, argv);
     kesto::setUpApplication();
