@@ -1,7 +1,6 @@
 #include "address_book/address_book_view.h"
 
 #include <QDateTime>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -169,21 +168,14 @@ void AddressBookView::updateList() {
     search_->setVisible(!book.entries.empty());
 
     rows_.clear();
-    while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    deleteItems(*rowsLayout_);
     const QString query = search_->text();
     for (const SavedAddress& entry : book.entriesMatching(query, everyNetwork)) {
         auto* row = new AddressRow(entry, this);
         connect(row, &AddressRow::renameRequested, this, &AddressBookView::startRenaming);
         connect(row, &AddressRow::deleteRequested, this, &AddressBookView::confirmDeleting);
-        auto* divider = new QFrame(this);
-        divider->setFrameShape(QFrame::HLine);
-        divider->setFrameShadow(QFrame::Plain);
-        PaletteTint::apply(*divider, QPalette::WindowText, Palette::secondaryInk.withOpacity(0.3));
         rowsLayout_->addWidget(row);
-        rowsLayout_->addWidget(divider);
+        rowsLayout_->addWidget(rowDivider(this));
         rows_.push_back(row);
     }
 

@@ -1,37 +1,8 @@
 #include "address_book/prominent_button.h"
 
-#include <QEvent>
-
-#include "screens/palette.h"
-
 namespace kesto {
 
-ProminentButton::ProminentButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
-    recolour();
-}
-
-void ProminentButton::changeEvent(QEvent* event) {
-    QPushButton::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) recolour();
-}
-
-void ProminentButton::recolour() {
-    const QColor fill = Palette::ink.on(*this);
-    const QColor text = Palette::textOnFill.on(*this);
-    // Mixed into the window colour by hand: the style draws button colours without their alpha.
-    const QColor window = palette().color(QPalette::Window);
-    const auto mix = [](int ink, int behind) { return (ink * 35 + behind * 65) / 100; };
-    const QColor fadedFill(mix(fill.red(), window.red()), mix(fill.green(), window.green()),
-                           mix(fill.blue(), window.blue()));
-    QPalette coloured = palette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        coloured.setColor(group, QPalette::Button, fill);
-        coloured.setColor(group, QPalette::ButtonText, text);
-    }
-    coloured.setColor(QPalette::Disabled, QPalette::Button, fadedFill);
-    coloured.setColor(QPalette::Disabled, QPalette::ButtonText, text);
-    // Setting the palette comes back here; an unchanged one ends it.
-    if (coloured != palette()) setPalette(coloured);
-}
+ProminentButton::ProminentButton(const QString& text, QWidget* parent)
+    : TintedButton(text, Palette::ink, parent) {}
 
 }  // namespace kesto

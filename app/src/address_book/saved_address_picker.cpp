@@ -106,10 +106,7 @@ void SavedAddressPicker::refresh() {
     for (const SavedAddress& entry : entries) {
         auto* row = new PickerRow(entry, column_);
         connect(row, &PickerRow::clicked, this, [this, entry] { pick(entry); });
-        auto* divider = new QFrame(column_);
-        divider->setFrameShape(QFrame::HLine);
-        divider->setFrameShadow(QFrame::Plain);
-        PaletteTint::apply(*divider, QPalette::WindowText, Palette::secondaryInk.withOpacity(0.3));
+        auto* divider = rowDivider(column_);
         const int at = columnLayout_->count() - 1;
         columnLayout_->insertWidget(at, row);
         columnLayout_->insertWidget(at + 1, divider);

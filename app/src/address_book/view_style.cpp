@@ -1,17 +1,23 @@
 #include "address_book/view_style.h"
 
+#include <QFrame>
+#include <QLayout>
 #include <QPushButton>
+
+#include "screens/palette.h"
+#include "screens/palette_tint.h"
+#include "screens/text_style.h"
 
 namespace kesto {
 
 QFont blockTitleFont(const QFont& body) {
-    QFont font = body;
-    // Fifteen thirteenths of the body text, as the desktop scale sets a third-level title.
-    if (body.pointSizeF() > 0) {
-        font.setPointSizeF(body.pointSizeF() * 15 / 13);
-    } else {
-        font.setPixelSize(qMax(1, qRound(body.pixelSize() * 15.0 / 13)));
-    }
+    QFont font = styledFont(TextStyle::title3, body);
+    font.setBold(true);
+    return font;
+}
+
+QFont sheetTitleFont(const QFont& body) {
+    QFont font = styledFont(TextStyle::title2, body);
     font.setBold(true);
     return font;
 }
@@ -22,6 +28,21 @@ void makeLinkStyled(QPushButton& button) {
     QPalette palette = button.palette();
     palette.setColor(QPalette::ButtonText, palette.color(QPalette::Link));
     button.setPalette(palette);
+}
+
+QFrame* rowDivider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    PaletteTint::apply(*line, QPalette::WindowText, Palette::secondaryInk.withOpacity(0.3));
+    return line;
+}
+
+void deleteItems(QLayout& layout) {
+    while (QLayoutItem* item = layout.takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
 }
 
 }  // namespace kesto

@@ -1,13 +1,10 @@
 #include "screens/deposit_list.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
-#include "address_book/view_style.h"
 #include "model/app_model.h"
 #include "screens/bridge_amount_text.h"
 #include "screens/palette.h"
@@ -17,23 +14,9 @@
 namespace kesto {
 
 DepositList::DepositList(AppModel& model, QWidget* parent)
-    : QWidget(parent), model_(model), empty_(new QLabel(this)), rowsLayout_(new QVBoxLayout) {
-    auto* title = new QLabel(QStringLiteral("Your deposits"), this);
-    title->setFont(blockTitleFont(font()));
-
-    empty_->setText(QStringLiteral("None yet. They show up here once Litecoin sees them."));
+    : RecordList(model, QStringLiteral("Your deposits"),
+                 QStringLiteral("None yet. They show up here once Litecoin sees them."), parent) {
     empty_->setWordWrap(true);
-    PaletteTint::apply(*empty_, QPalette::WindowText, Palette::secondaryInk);
-
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    rowsLayout_->setSpacing(8);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    layout->addWidget(title);
-    layout->addWidget(empty_);
-    layout->addLayout(rowsLayout_);
 
     for (const auto changed :
          {&AppModel::depositsChanged, &AppModel::unitChanged, &AppModel::priceChanged,
@@ -63,10 +46,7 @@ QString DepositList::statusText(const DepositEntry& entry) const {
 
 void DepositList::refresh() {
     rows_.clear();
-    while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearRows();
     for (const DepositEntry& entry : model_.deposits()) {
         auto* row = new QWidget(this);
         auto* link = new TxLink(entry.txid, Network::litecoin, model_.server(), row);
@@ -87,12 +67,7 @@ void DepositList::refresh() {
         rowLayout->addWidget(amount, 0, Qt::AlignVCenter);
         rowLayout->addWidget(status, 1, Qt::AlignVCenter);
 
-        auto* divider = new QFrame(this);
-        divider->setFrameShape(QFrame::HLine);
-        divider->setFrameShadow(QFrame::Plain);
-        PaletteTint::apply(*divider, QPalette::WindowText, Palette::secondaryInk.withOpacity(0.3));
-        rowsLayout_->addWidget(row);
-        rowsLayout_->addWidget(divider);
+        addRow(row);
         rows_.push_back({row, amount, status});
     }
     empty_->setVisible(model_.deposits().empty());

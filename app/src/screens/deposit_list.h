@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QString>
-#include <QWidget>
 
 #include <vector>
 
+#include "screens/record_list.h"
 #include "services/bridge_records.h"
 
 class QLabel;
-class QVBoxLayout;
 
 namespace kesto {
 
@@ -16,7 +15,7 @@ class AppModel;
 
 // "Your deposits": each deposit the bridge knows for the wallet's address, in the bridge's
 // order, with its Litecoin transaction link, its amount and how far it has come.
-class DepositList : public QWidget {
+class DepositList : public RecordList {
     Q_OBJECT
 
   public:
@@ -32,14 +31,10 @@ class DepositList : public QWidget {
         QLabel* status;
     };
     const std::vector<Row>& rows() const { return rows_; }
-    QLabel* emptyLine() const { return empty_; }
 
   private:
     void refresh();
 
-    AppModel& model_;
-    QLabel* empty_;
-    QVBoxLayout* rowsLayout_;
     std::vector<Row> rows_;
 };
 

@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QFontMetrics>
-#include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -12,6 +11,7 @@
 #include "screens/confirmation_blocks.h"
 #include "screens/palette.h"
 #include "screens/text_style.h"
+#include "screens/tinted_glyph.h"
 
 namespace kesto {
 namespace {
@@ -34,16 +34,6 @@ const InFlightCard::Steps* stepsOf(const InFlightCard& card) {
 
 const InFlightCard::Blocks* blocksOf(const InFlightCard& card) {
     return card.progress ? std::get_if<InFlightCard::Blocks>(&*card.progress) : nullptr;
-}
-
-// A symbolic icon in one colour, `side` pixels high.
-QPixmap tinted(const QString& name, const QColor& colour, int side, qreal ratio) {
-    QPixmap glyph = QIcon::fromTheme(name).pixmap(QSize(side, side), ratio);
-    if (glyph.isNull()) return glyph;
-    QPainter tint(&glyph);
-    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    tint.fillRect(glyph.rect(), colour);
-    return glyph;
 }
 
 // `text` wrapped at `width`. The cards of a wallet share most of their texts (the notes on
@@ -227,9 +217,10 @@ void InFlightCardView::paintEvent(QPaintEvent*) {
             int left = inset;
             for (const InFlightCard::Step& step : *steps) {
                 const QColor colour = (step.done ? Palette::ink : Palette::secondaryInk).on(*this);
-                const QPixmap symbol = tinted(step.done ? QStringLiteral("object-select-symbolic")
-                                                        : QStringLiteral("radio-symbolic"),
-                                              colour, side, devicePixelRatioF());
+                const QPixmap symbol =
+                    tintedGlyph(step.done ? QStringLiteral("object-select-symbolic")
+                                          : QStringLiteral("radio-symbolic"),
+                                colour, side, devicePixelRatioF());
                 if (!symbol.isNull()) painter.drawPixmap(QPoint(left, top), symbol);
                 left += side + symbolSpacing;
                 painter.setPen(colour);

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -14,6 +13,7 @@
 #include "screens/balance_tile.h"
 #include "screens/bridge_amount_text.h"
 #include "screens/deposit_list.h"
+#include "screens/form_preparation.h"
 #include "screens/palette.h"
 #include "screens/palette_tint.h"
 #include "screens/result_line.h"
@@ -97,6 +97,7 @@ MoveInView::MoveInView(AppModel& model, QWidget* parent)
     layout->addWidget(deposits_);
     layout->addStretch(1);
 
+    button_->setAutoDefault(false);
     connect(button_, &QPushButton::clicked, this, &MoveInView::review);
     connect(amount_, &AmountField::textChanged, this, &MoveInView::updateButton);
     for (const auto changed :
@@ -126,23 +127,9 @@ void MoveInView::review() {
 }
 
 QCoro::Task<> MoveInView::prepare() {
-    const QPointer<MoveInView> self(this);
-    AppModel& model = model_;
-    setMoving(true);
-    result_->setResult(std::nullopt);
-    std::optional<ActionResult> failure;
-    try {
-        co_await model.prepareMoveIn(amount_->text());
-    } catch (const UserError& error) {
-        failure = ActionResult{false, error.message()};
-    }
-    if (!self) co_return;
-    if (failure) {
-        result_->setResult(std::move(failure));
-    } else {
-        amount_->setText(QString());
-    }
-    setMoving(false);
+    return prepareFromForm(
+        *this, *result_, *amount_, [this](bool moving) { setMoving(moving); },
+        [this] { return model_.prepareMoveIn(amount_->text()); });
 }
 
 void MoveInView::setMoving(bool moving) {

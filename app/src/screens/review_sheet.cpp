@@ -1,7 +1,6 @@
 #include "screens/review_sheet.h"
 
 #include <QEvent>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -16,6 +15,7 @@
 
 #include "address_book/address_text.h"
 #include "address_book/prominent_button.h"
+#include "address_book/view_style.h"
 #include "model/app_model.h"
 #include "screens/action_result.h"
 #include "screens/litecoin_coin_view.h"
@@ -24,6 +24,7 @@
 #include "screens/result_line.h"
 #include "screens/symbol_image.h"
 #include "screens/text_style.h"
+#include "screens/tinted_glyph.h"
 #include "services/amounts.h"
 #include "services/wallet_core.h"
 
@@ -36,18 +37,6 @@ constexpr int margin = 24;
 const QString signText = QStringLiteral("Sign with passphrase");
 const QString signingText = QStringLiteral("Signing…");
 const QString signIcon = QStringLiteral("dialog-password-symbolic");
-
-// The sheet's title: seventeen thirteenths of the body text, bold.
-QFont titleFont(const QFont& body) {
-    QFont font = body;
-    if (body.pointSizeF() > 0) {
-        font.setPointSizeF(body.pointSizeF() * 17 / 13);
-    } else {
-        font.setPixelSize(qMax(1, qRound(body.pixelSize() * 17.0 / 13)));
-    }
-    font.setBold(true);
-    return font;
-}
 
 QLabel* textLabel(const QString& text, const QFont& font, const DynamicColor& colour,
                   QWidget* parent) {
@@ -66,25 +55,6 @@ QLabel* amountLabel(const QString& amount, bool strong, QWidget* parent) {
     label->setAlignment(Qt::AlignRight | Qt::AlignTop);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
-}
-
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    PaletteTint::apply(*line, QPalette::WindowText, Palette::secondaryInk.withOpacity(0.3));
-    return line;
-}
-
-// `iconName` drawn in `colour`, as a button's icon.
-QIcon tintedIcon(const QString& iconName, const QColor& colour, int side, qreal pixelRatio) {
-    QPixmap glyph = QIcon::fromTheme(iconName).pixmap(QSize(side, side), pixelRatio);
-    if (glyph.isNull()) return {};
-    QPainter tint(&glyph);
-    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    tint.fillRect(glyph.rect(), colour);
-    tint.end();
-    return QIcon(glyph);
 }
 
 // The lines' backing: a rounded rectangle in the payment's network's background colour.
@@ -180,7 +150,7 @@ ReviewSheet::ReviewSheet(AppModel& model, PendingPayment payment, QWidget* paren
         picture->setFixedSize(30, 30);
     }
     picture->setObjectName(QStringLiteral("picture"));
-    QLabel* title = textLabel(payment_.title(), titleFont(font()), Palette::ink, this);
+    QLabel* title = textLabel(payment_.title(), sheetTitleFont(font()), Palette::ink, this);
     title->setObjectName(QStringLiteral("title"));
     QLabel* caption =
         textLabel(QStringLiteral("Check every line. Your passphrase signs exactly this."), font(),
@@ -304,8 +274,8 @@ void ReviewSheet::showState() {
     sign_->setDefault(!sent);
     sign_->setText(signing_ ? signingText : signText);
     sign_->setIcon(signing_ ? QIcon()
-                            : tintedIcon(signIcon, Palette::textOnFill.on(*this),
-                                         sign_->iconSize().height(), devicePixelRatioF()));
+                            : QIcon(tintedGlyph(signIcon, Palette::textOnFill.on(*this),
+                                                sign_->iconSize().height(), devicePixelRatioF())));
     done_->setVisible(sent);
     done_->setDefault(sent);
     if (sent && !done_->hasFocus()) done_->setFocus();
@@ -336,10 +306,7 @@ void ReviewSheet::redraw() {
         return;
     }
     shownLines_ = std::move(rows);
-    while (QLayoutItem* item = panelLayout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    deleteItems(*panelLayout_);
     QFont medium = font();
     medium.setWeight(QFont::Medium);
     QFont strong = font();
@@ -372,7 +339,7 @@ void ReviewSheet::redraw() {
                                  line.output ? Qt::AlignTop : Qt::AlignVCenter);
         }
         panelLayout_->addWidget(row);
-        if (at + 1 < shownLines_.size()) panelLayout_->addWidget(divider(panel_));
+        if (at + 1 < shownLines_.size()) panelLayout_->addWidget(rowDivider(panel_));
     }
     fitHeight();
 }

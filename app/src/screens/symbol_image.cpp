@@ -1,9 +1,9 @@
 #include "screens/symbol_image.h"
 
 #include <QFontMetrics>
-#include <QIcon>
 #include <QPainter>
-#include <QPixmap>
+
+#include "screens/tinted_glyph.h"
 
 namespace kesto {
 
@@ -24,17 +24,9 @@ QSize SymbolImage::sizeHint() const {
 }
 
 void SymbolImage::paintEvent(QPaintEvent*) {
-    const QIcon icon = QIcon::fromTheme(iconName_);
-    if (icon.isNull()) return;
     const int side = qMin(width(), height());
-    QPixmap glyph = icon.pixmap(QSize(side, side), devicePixelRatioF());
+    const QPixmap glyph = tintedGlyph(iconName_, colour_.on(*this), side, devicePixelRatioF());
     if (glyph.isNull()) return;
-    {
-        // The icon's own shape, filled with the palette colour of this appearance.
-        QPainter tint(&glyph);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(glyph.rect(), colour_.on(*this));
-    }
     QPainter painter(this);
     const QSizeF shown = glyph.deviceIndependentSize();
     painter.drawPixmap(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2),

@@ -6,7 +6,6 @@ namespace kesto {
 
 TintedButton::TintedButton(const QString& text, DynamicColor tint, QWidget* parent)
     : QPushButton(text, parent), tint_(tint) {
-    setAutoDefault(false);
     recolour();
 }
 

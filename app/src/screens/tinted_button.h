@@ -6,8 +6,8 @@
 
 namespace kesto {
 
-// The action a screen is for: a button filled with a network's accent colour, faded while it
-// can't be pressed.
+// The action a screen is for: a button filled with a tint (a network's accent colour, or ink),
+// faded while it can't be pressed.
 class TintedButton : public QPushButton {
     Q_OBJECT
 

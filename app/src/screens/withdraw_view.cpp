@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -16,6 +15,7 @@
 #include "screens/balance_tile.h"
 #include "screens/bridge_amount_text.h"
 #include "screens/field.h"
+#include "screens/form_preparation.h"
 #include "screens/palette.h"
 #include "screens/result_line.h"
 #include "screens/tinted_button.h"
@@ -87,6 +87,7 @@ WithdrawView::WithdrawView(AppModel& model, QWidget* parent)
         updateButton();
     });
     connect(amount_, &AmountField::textChanged, this, &WithdrawView::updateButton);
+    button_->setAutoDefault(false);
     connect(button_, &QPushButton::clicked, this, &WithdrawView::review);
     for (const auto changed : {&AppModel::infoChanged, &AppModel::unitChanged,
                                &AppModel::priceChanged, &AppModel::usdReadyChanged}) {
@@ -103,24 +104,12 @@ void WithdrawView::review() {
 }
 
 QCoro::Task<> WithdrawView::prepare() {
-    const QPointer<WithdrawView> self(this);
-    AppModel& model = model_;
-    setSending(true);
-    result_->setResult(std::nullopt);
-    std::optional<ActionResult> failure;
-    try {
-        co_await model.prepareWithdraw(trimmedOfSpacesAndTabs(to_->text()).toString(),
-                                       amount_->text());
-    } catch (const UserError& error) {
-        failure = ActionResult{false, error.message()};
-    }
-    if (!self) co_return;
-    if (failure) {
-        result_->setResult(std::move(failure));
-    } else {
-        amount_->setText(QString());
-    }
-    setSending(false);
+    return prepareFromForm(
+        *this, *result_, *amount_, [this](bool sending) { setSending(sending); },
+        [this] {
+            return model_.prepareWithdraw(trimmedOfSpacesAndTabs(to_->text()).toString(),
+                                          amount_->text());
+        });
 }
 
 void WithdrawView::setSending(bool sending) {

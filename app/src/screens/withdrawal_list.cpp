@@ -1,6 +1,5 @@
 #include "screens/withdrawal_list.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTextBoundaryFinder>
@@ -8,7 +7,6 @@
 
 #include <algorithm>
 
-#include "address_book/view_style.h"
 #include "screens/bridge_amount_text.h"
 #include "screens/palette.h"
 #include "screens/palette_tint.h"
@@ -45,23 +43,7 @@ QString firstCharacters(const QString& text, int count) {
 }  // namespace
 
 WithdrawalList::WithdrawalList(AppModel& model, QWidget* parent)
-    : QWidget(parent), model_(model), empty_(new QLabel(this)), rowsLayout_(new QVBoxLayout) {
-    auto* title = new QLabel(QStringLiteral("Your withdrawals"), this);
-    title->setFont(blockTitleFont(font()));
-
-    empty_->setText(QStringLiteral("None yet."));
-    PaletteTint::apply(*empty_, QPalette::WindowText, Palette::secondaryInk);
-
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    rowsLayout_->setSpacing(8);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    layout->addWidget(title);
-    layout->addWidget(empty_);
-    layout->addLayout(rowsLayout_);
-
+    : RecordList(model, QStringLiteral("Your withdrawals"), QStringLiteral("None yet."), parent) {
     for (const auto changed :
          {&AppModel::withdrawalsChanged, &AppModel::unitChanged, &AppModel::priceChanged,
           &AppModel::usdReadyChanged, &AppModel::serverChanged}) {
@@ -82,10 +64,7 @@ QString WithdrawalList::statusText(const AppModel::Withdrawal& withdrawal) const
 
 void WithdrawalList::refresh() {
     rows_.clear();
-    while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearRows();
     for (const AppModel::Withdrawal& withdrawal : model_.withdrawals()) {
         auto* row = new QWidget(this);
         auto* summary =
@@ -125,12 +104,7 @@ void WithdrawalList::refresh() {
         rowLayout->addLayout(details, 1);
         rowLayout->addWidget(status, 0, Qt::AlignTop);
 
-        auto* divider = new QFrame(this);
-        divider->setFrameShape(QFrame::HLine);
-        divider->setFrameShadow(QFrame::Plain);
-        PaletteTint::apply(*divider, QPalette::WindowText, Palette::secondaryInk.withOpacity(0.3));
-        rowsLayout_->addWidget(row);
-        rowsLayout_->addWidget(divider);
+        addRow(row);
         rows_.push_back({row, summary, transaction, arrow, payout, status});
     }
     empty_->setVisible(model_.withdrawals().empty());

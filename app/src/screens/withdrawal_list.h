@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QString>
-#include <QWidget>
 
 #include <vector>
 
 #include "model/app_model.h"
+#include "screens/record_list.h"
 
 class QLabel;
-class QVBoxLayout;
 
 namespace kesto {
 
@@ -16,7 +15,7 @@ class TxLink;
 
 // "Your withdrawals": each withdrawal this wallet sent, newest first, with its amount and
 // destination, its KESTO transaction and, once paid, the bridge's Litecoin payout.
-class WithdrawalList : public QWidget {
+class WithdrawalList : public RecordList {
     Q_OBJECT
 
   public:
@@ -35,14 +34,10 @@ class WithdrawalList : public QWidget {
         QLabel* status;
     };
     const std::vector<Row>& rows() const { return rows_; }
-    QLabel* emptyLine() const { return empty_; }
 
   private:
     void refresh();
 
-    AppModel& model_;
-    QLabel* empty_;
-    QVBoxLayout* rowsLayout_;
     std::vector<Row> rows_;
 };
 

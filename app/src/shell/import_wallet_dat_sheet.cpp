@@ -16,6 +16,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include "address_book/prominent_button.h"
+#include "address_book/view_style.h"
 #include "model/app_model.h"
 #include "screens/action_result.h"
 #include "screens/palette.h"
@@ -41,18 +42,6 @@ QLabel* wrapping(const QString& text, QWidget* parent, const char* name = nullpt
     label->setWordWrap(true);
     if (name) label->setObjectName(QString::fromLatin1(name));
     return label;
-}
-
-QFont titleFont(const QFont& body) {
-    QFont font = body;
-    // Seventeen thirteenths of the body text, as the desktop scale sets a second-level title.
-    if (body.pointSizeF() > 0) {
-        font.setPointSizeF(body.pointSizeF() * 17 / 13);
-    } else {
-        font.setPixelSize(qMax(1, qRound(body.pixelSize() * 17.0 / 13)));
-    }
-    font.setBold(true);
-    return font;
 }
 
 QString grouped(qsizetype n) {
@@ -109,7 +98,7 @@ ImportWalletDatSheet::ImportWalletDatSheet(AppModel& model, std::optional<Pendin
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto* title = wrapping(QStringLiteral("Import a Litecoin Core wallet"), this, "title");
-    title->setFont(titleFont(font()));
+    title->setFont(sheetTitleFont(font()));
     titles->addWidget(title);
     auto* subtitle = wrapping(QStringLiteral("Every coin it holds, swept into this wallet."), this);
     PaletteTint::apply(*subtitle, QPalette::WindowText, Palette::secondaryInk);

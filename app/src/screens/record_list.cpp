@@ -1,0 +1,41 @@
+#include "screens/record_list.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "address_book/view_style.h"
+#include "screens/palette.h"
+#include "screens/palette_tint.h"
+
+namespace kesto {
+
+RecordList::RecordList(AppModel& model, const QString& title, const QString& emptyText,
+                       QWidget* parent)
+    : QWidget(parent), model_(model), empty_(new QLabel(this)), rowsLayout_(new QVBoxLayout) {
+    auto* titleLabel = new QLabel(title, this);
+    titleLabel->setFont(blockTitleFont(font()));
+
+    empty_->setText(emptyText);
+    PaletteTint::apply(*empty_, QPalette::WindowText, Palette::secondaryInk);
+
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setSpacing(8);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(titleLabel);
+    layout->addWidget(empty_);
+    layout->addLayout(rowsLayout_);
+}
+
+void RecordList::clearRows() {
+    deleteItems(*rowsLayout_);
+}
+
+void RecordList::addRow(QWidget* row) {
+    rowsLayout_->addWidget(row);
+    rowsLayout_->addWidget(rowDivider(this));
+}
+
+}  // namespace kesto
