@@ -11,7 +11,6 @@
 #include <functional>
 #include <string>
 
-#include "screens/icon_theme.h"
 #include "screens/palette.h"
 #include "services/key_vault.h"
 #include "services/wallet_core.h"
@@ -73,8 +72,6 @@ class ShellViewTest : public ModelTest {
   protected:
     void SetUp() override {
         ModelTest::SetUp();
-        // The program sets up its icons once at start-up.
-        [[maybe_unused]] static const bool icons = (useIconTheme(), true);
         QFile::remove(enclaveKeyURL());
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         store(QStringLiteral("server"), bridge.url().toString());
