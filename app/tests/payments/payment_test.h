@@ -7,7 +7,6 @@
 #include <QJsonObject>
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,26 +59,6 @@ inline QString scriptOf(const QString& address) {
                                {QStringLiteral("address"), address}},
                               u"script");
 }
-
-// The scripted prompt, with something done at each ask for the passphrase (after the vault
-// has read its files and before it unwraps).
-class HookedPrompt final : public VaultPrompt {
-  public:
-    explicit HookedPrompt(ScriptedVaultPrompt& script) : script_(script) {}
-
-    std::function<void()> onAsk;
-
-    std::optional<SecretBytes> askPassphrase(const QString& reason) override {
-        if (onAsk) onAsk();
-        return script_.askPassphrase(reason);
-    }
-    std::optional<PassphraseChoice> choosePassphrase(const QString& refusal) override {
-        return script_.choosePassphrase(refusal);
-    }
-
-  private:
-    ScriptedVaultPrompt& script_;
-};
 
 // A wallet's key, its address and the vault that holds it, with the model's waits shortened.
 class WalletTest : public ModelTest {
