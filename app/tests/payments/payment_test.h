@@ -208,4 +208,44 @@ class PaymentTest : public WalletTest {
     quint32 seed_ = 0;
 };
 
+// `Base` (a PaymentTest) with a session of the sweep wallet open in the core and two coins of
+// its first address, their funding transaction on the scripted bridge.
+template <class Base>
+class WithSweepSession : public Base {
+  protected:
+    void SetUp() override {
+        Base::SetUp();
+        session = WalletCore::openWalletDat(
+            QStringLiteral(KESTO_APP_TEST_DATA_DIR "/wallets/ltc-mainnet-sweep-wallet.dat"),
+            std::nullopt);
+        ASSERT_FALSE(session.addresses.empty());
+        const ScanAddress& found = session.addresses[0];
+        funding = fundingTransaction(found.script, {40'000'000, 2'000'000}, 700);
+        this->bridge.answer(Base::rawTxPath(Network::litecoin, funding.txid),
+                            ok({{"hex", text(funding.hex)}}));
+        coins = {{funding.txid, 0, found.keyRef}, {funding.txid, 1, found.keyRef}};
+    }
+
+    // The model goes before the session it may still read.
+    void TearDown() override {
+        Base::TearDown();
+        WalletCore::closeSession(session.id);
+    }
+
+    // Whether the core still holds the session.
+    bool sessionOpen() const {
+        try {
+            WalletCore::planSweepSession(session.id, coins, {{funding.txid, funding.hex}},
+                                         this->address, 1);
+            return true;
+        } catch (const CoreError&) {
+            return false;
+        }
+    }
+
+    WalletDatSession session;
+    FundingTransaction funding;
+    std::vector<SweepCoin> coins;
+};
+
 }  // namespace kesto::test
