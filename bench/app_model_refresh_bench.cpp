@@ -23,6 +23,7 @@
 #include "model/stored_settings.h"
 #include "services/api.h"
 #include "services/key_vault.h"
+#include "support/bridge_answers.h"
 #include "support/https_test_server.h"
 
 namespace kesto {
@@ -69,19 +70,8 @@ struct Wallet {
         const auto answer = [&](const std::string& path, const json& body) {
             bridge.answer(path, ScriptedAnswer::json(200, body.dump()));
         };
-        answer("/api/info", {{"litecoinNetwork", "regtest"},
-                             {"kestoNetwork", "regtest"},
-                             {"pegAddress", "peg"},
-                             {"reserveAddress", "reserve"},
-                             {"signers", {{"required", 1}, {"publicKeys", json::array()}}},
-                             {"depositConfirmations", 6},
-                             {"vmFee", "0.0001"},
-                             {"minDeposit", "0.001"},
-                             {"minPegOut", "0.001"},
-                             {"maxDeposit", "0"},
-                             {"maxCirculating", "1000"},
-                             {"ltcWallet", true}});
-        answer("/api/status", {{"kestoHeight", 100}, {"litecoinHeight", 200}});
+        answer("/api/info", test::answers::info());
+        answer("/api/status", test::answers::status());
         answer("/api/address/" + ownAddress.toStdString(), addressView(0));
         answer("/api/ltc/address/" + ownAddress.toStdString(), addressView(10'000));
         json deposits = json::array();

@@ -1,13 +1,10 @@
-#include <csignal>
-
 #include "bridge_view_test.h"
-#include "local_bridge_process.h"
 #include "screens/deposit_list.h"
 #include "screens/move_in_view.h"
 #include "screens/tx_link.h"
 #include "screens/withdraw_view.h"
 #include "screens/withdrawal_list.h"
-#include "services/tls_trust.h"
+#include "support/local_bridge_suite.h"
 
 // The two screens end to end: a move to KESTO until it is credited and a withdrawal until it is
 // paid, against the local bridge and its two regtest nodes. One bridge serves the suite; blocks
@@ -15,35 +12,11 @@
 namespace kesto::test {
 namespace {
 
-using localbridge::LocalBridgeProcess;
-
-class BridgeRoads : public WalletTest {
+class BridgeRoads : public OnLocalBridge<WalletTest> {
   protected:
-    static void SetUpTestSuite() {
-        // An HTTPS client that ends a connection early writes its TLS close to a closed socket.
-        std::signal(SIGPIPE, SIG_IGN);
-        if (LocalBridgeProcess::unavailable_reason()) return;
-        bridge_ = LocalBridgeProcess::start();
-        qputenv(extraCaFileVariable, QByteArray::fromStdString(bridge_->ca_file()));
-        trustExtraCertificateAuthorities();
-    }
-
-    static void TearDownTestSuite() {
-        bridge_.reset();
-        qputenv(extraCaFileVariable, HttpsTestServer::trustedAuthorityFile().toUtf8());
-        trustExtraCertificateAuthorities();
-    }
-
-    void SetUp() override {
-        if (const auto reason = LocalBridgeProcess::unavailable_reason()) GTEST_SKIP() << *reason;
-        ASSERT_TRUE(bridge_);
-        WalletTest::SetUp();
-        store(QStringLiteral("server"), QString::fromStdString(bridge_->bridge_url()));
-    }
-
     void TearDown() override {
         shown.reset();
-        WalletTest::TearDown();
+        OnLocalBridge::TearDown();
     }
 
     // A wallet made through the model, funded on both chains and refreshed.
@@ -79,7 +52,6 @@ class BridgeRoads : public WalletTest {
         QTest::keyClicks(field.lineEdit(), text);
     }
 
-    static inline std::unique_ptr<LocalBridgeProcess> bridge_;
     std::unique_ptr<QWidget> shown;
 };
 

@@ -1,8 +1,5 @@
-#include <csignal>
-
 #include "import_test.h"
-#include "local_bridge_process.h"
-#include "services/tls_trust.h"
+#include "support/local_bridge_suite.h"
 
 // The import end to end: a Litecoin Core wallet file chosen in the sheet, scanned by the local
 // bridge from its regtest node, swept through the review's confirmation and mined into the
@@ -10,41 +7,12 @@
 namespace kesto::test {
 namespace {
 
-using localbridge::LocalBridgeProcess;
-
-class ImportRoad : public ImportTest {
+class ImportRoad : public OnLocalBridge<ImportTest> {
   protected:
-    static void SetUpTestSuite() {
-        // An HTTPS client that ends a connection early writes its TLS close to a closed socket.
-        std::signal(SIGPIPE, SIG_IGN);
-        if (LocalBridgeProcess::unavailable_reason()) return;
-        bridge_ = LocalBridgeProcess::start();
-        qputenv(extraCaFileVariable, QByteArray::fromStdString(bridge_->ca_file()));
-        trustExtraCertificateAuthorities();
-    }
-
-    static void TearDownTestSuite() {
-        bridge_.reset();
-        qputenv(extraCaFileVariable, HttpsTestServer::trustedAuthorityFile().toUtf8());
-        trustExtraCertificateAuthorities();
-    }
-
-    void SetUp() override {
-        if (const auto reason = LocalBridgeProcess::unavailable_reason()) GTEST_SKIP() << *reason;
-        ASSERT_TRUE(bridge_);
-        ImportTest::SetUp();
-        // The scripted server of the fixture, made first, named its own authority.
-        qputenv(extraCaFileVariable, QByteArray::fromStdString(bridge_->ca_file()));
-        trustExtraCertificateAuthorities();
-        store(QStringLiteral("server"), QString::fromStdString(bridge_->bridge_url()));
-    }
-
     void refreshNow() {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !model->refreshing(); }, 30'000));
         resultOf(model->refresh());
     }
-
-    static inline std::unique_ptr<LocalBridgeProcess> bridge_;
 };
 
 TEST_F(ImportRoad, AWalletFileIsChosenScannedReviewedAndSweptIntoTheWallet) {

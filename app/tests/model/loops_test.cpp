@@ -1,6 +1,6 @@
 #include <QTcpServer>
 
-#include "bridge_answers.h"
+#include "support/bridge_answers.h"
 #include "support/https_test_server.h"
 #include "support/model_test.h"
 

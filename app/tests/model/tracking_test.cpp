@@ -1,8 +1,8 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 
-#include "bridge_answers.h"
 #include "record_samples.h"
+#include "support/bridge_answers.h"
 #include "support/https_test_server.h"
 #include "support/model_test.h"
 #include "support/notification_server.h"

@@ -1,10 +1,8 @@
 #include <QElapsedTimer>
 
-#include <csignal>
-
 #include "local_bridge_process.h"
-#include "services/tls_trust.h"
 #include "services/wallet_core.h"
+#include "support/local_bridge_suite.h"
 #include "support/model_test.h"
 #include "support/notification_server.h"
 
@@ -16,27 +14,14 @@ using namespace std::chrono_literals;
 
 // The model against the local bridge: two regtest nodes behind the real bridge API, blocks
 // mined only when a test asks. One bridge serves the whole program.
-class Roads : public ModelTest {
+class Roads : public OnLocalBridge<ModelTest> {
   protected:
-    static void SetUpTestSuite() {
-        // An HTTPS client that ends a connection early writes its TLS close to a closed socket.
-        std::signal(SIGPIPE, SIG_IGN);
-        if (LocalBridgeProcess::unavailable_reason()) return;
-        bridge_ = LocalBridgeProcess::start();
-        qputenv(extraCaFileVariable, QByteArray::fromStdString(bridge_->ca_file()));
-        trustExtraCertificateAuthorities();
-    }
-
-    static void TearDownTestSuite() { bridge_.reset(); }
-
     void SetUp() override {
-        if (const auto reason = LocalBridgeProcess::unavailable_reason()) GTEST_SKIP() << *reason;
-        ASSERT_TRUE(bridge_);
-        ModelTest::SetUp();
+        OnLocalBridge::SetUp();
+        if (skipped()) return;
         key_ = WalletCore::newKey();
         address_ = WalletCore::keyInfo(key_);
         holdWallet(address_);
-        store(QStringLiteral("server"), QString::fromStdString(bridge_->bridge_url()));
         takeNotices();
     }
 
@@ -56,7 +41,6 @@ class Roads : public ModelTest {
         return seen;
     }
 
-    static inline std::unique_ptr<LocalBridgeProcess> bridge_;
     SecretText key_;
     QString address_;
 };

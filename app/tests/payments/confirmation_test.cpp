@@ -299,40 +299,7 @@ TEST_F(Confirmation, AServerChangeWhileThePassphraseIsAskedSignsNothing) {
     for (const RecordedRequest& request : other.requests()) EXPECT_NE(request.path, "/api/ltc/tx");
 }
 
-class SweepConfirmation : public PaymentTest {
-  protected:
-    void SetUp() override {
-        PaymentTest::SetUp();
-        session = WalletCore::openWalletDat(
-            QStringLiteral(KESTO_APP_TEST_DATA_DIR "/wallets/ltc-mainnet-sweep-wallet.dat"),
-            std::nullopt);
-        ASSERT_FALSE(session.addresses.empty());
-        const ScanAddress& found = session.addresses[0];
-        funding = fundingTransaction(found.script, {40'000'000, 2'000'000}, 700);
-        bridge.answer(rawTxPath(Network::litecoin, funding.txid), ok({{"hex", text(funding.hex)}}));
-        coins = {{funding.txid, 0, found.keyRef}, {funding.txid, 1, found.keyRef}};
-    }
-
-    void TearDown() override {
-        WalletCore::closeSession(session.id);
-        PaymentTest::TearDown();
-    }
-
-    // Whether the core still holds the session.
-    bool sessionOpen() const {
-        try {
-            WalletCore::planSweepSession(session.id, coins, {{funding.txid, funding.hex}}, address,
-                                         1);
-            return true;
-        } catch (const CoreError&) {
-            return false;
-        }
-    }
-
-    WalletDatSession session;
-    FundingTransaction funding;
-    std::vector<SweepCoin> coins;
-};
+class SweepConfirmation : public WithSweepSession<PaymentTest> {};
 
 TEST_F(SweepConfirmation, ASweepSignedWithTheFilesKeysIsRecordedAndItsSessionClosed) {
     AppModel& m = startWithCoins({});

@@ -7,7 +7,6 @@
 #include <QJsonObject>
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,26 +59,6 @@ inline QString scriptOf(const QString& address) {
                                {QStringLiteral("address"), address}},
                               u"script");
 }
-
-// The scripted prompt, with something done at each ask for the passphrase (after the vault
-// has read its files and before it unwraps).
-class HookedPrompt final : public VaultPrompt {
-  public:
-    explicit HookedPrompt(ScriptedVaultPrompt& script) : script_(script) {}
-
-    std::function<void()> onAsk;
-
-    std::optional<SecretBytes> askPassphrase(const QString& reason) override {
-        if (onAsk) onAsk();
-        return script_.askPassphrase(reason);
-    }
-    std::optional<PassphraseChoice> choosePassphrase(const QString& refusal) override {
-        return script_.choosePassphrase(refusal);
-    }
-
-  private:
-    ScriptedVaultPrompt& script_;
-};
 
 // A wallet's key, its address and the vault that holds it, with the model's waits shortened.
 class WalletTest : public ModelTest {
@@ -227,6 +206,46 @@ class PaymentTest : public WalletTest {
 
   private:
     quint32 seed_ = 0;
+};
+
+// `Base` (a PaymentTest) with a session of the sweep wallet open in the core and two coins of
+// its first address, their funding transaction on the scripted bridge.
+template <class Base>
+class WithSweepSession : public Base {
+  protected:
+    void SetUp() override {
+        Base::SetUp();
+        session = WalletCore::openWalletDat(
+            QStringLiteral(KESTO_APP_TEST_DATA_DIR "/wallets/ltc-mainnet-sweep-wallet.dat"),
+            std::nullopt);
+        ASSERT_FALSE(session.addresses.empty());
+        const ScanAddress& found = session.addresses[0];
+        funding = fundingTransaction(found.script, {40'000'000, 2'000'000}, 700);
+        this->bridge.answer(Base::rawTxPath(Network::litecoin, funding.txid),
+                            ok({{"hex", text(funding.hex)}}));
+        coins = {{funding.txid, 0, found.keyRef}, {funding.txid, 1, found.keyRef}};
+    }
+
+    // The model goes before the session it may still read.
+    void TearDown() override {
+        Base::TearDown();
+        WalletCore::closeSession(session.id);
+    }
+
+    // Whether the core still holds the session.
+    bool sessionOpen() const {
+        try {
+            WalletCore::planSweepSession(session.id, coins, {{funding.txid, funding.hex}},
+                                         this->address, 1);
+            return true;
+        } catch (const CoreError&) {
+            return false;
+        }
+    }
+
+    WalletDatSession session;
+    FundingTransaction funding;
+    std::vector<SweepCoin> coins;
 };
 
 }  // namespace kesto::test

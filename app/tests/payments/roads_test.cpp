@@ -9,7 +9,7 @@
 
 #include "local_bridge_process.h"
 #include "payment_test.h"
-#include "services/tls_trust.h"
+#include "support/local_bridge_suite.h"
 
 // The payment roads end to end: the model against the local bridge, its two regtest nodes the
 // judges of every transaction the wallet broadcasts. One bridge serves the whole suite; blocks
@@ -118,15 +118,11 @@ struct MainnetWallet {
     }
 };
 
-class PaymentRoads : public WalletTest {
+class PaymentRoads : public OnLocalBridge<WalletTest> {
   protected:
     static void SetUpTestSuite() {
-        // An HTTPS client that ends a connection early writes its TLS close to a closed socket.
-        std::signal(SIGPIPE, SIG_IGN);
-        if (LocalBridgeProcess::unavailable_reason()) return;
-        bridge_ = LocalBridgeProcess::start();
-        qputenv(extraCaFileVariable, QByteArray::fromStdString(bridge_->ca_file()));
-        trustExtraCertificateAuthorities();
+        OnLocalBridge::SetUpTestSuite();
+        if (!bridge_) return;
         node_ = std::make_unique<NodeCli>(
             QStringList{QStringLiteral("-regtest"),
                         QStringLiteral("-datadir=") +
@@ -138,17 +134,7 @@ class PaymentRoads : public WalletTest {
 
     static void TearDownTestSuite() {
         node_.reset();
-        bridge_.reset();
-        // Back to the scripted servers' authority, for suites that run after this one.
-        qputenv(extraCaFileVariable, HttpsTestServer::trustedAuthorityFile().toUtf8());
-        trustExtraCertificateAuthorities();
-    }
-
-    void SetUp() override {
-        if (const auto reason = LocalBridgeProcess::unavailable_reason()) GTEST_SKIP() << *reason;
-        ASSERT_TRUE(bridge_);
-        WalletTest::SetUp();
-        store(QStringLiteral("server"), QString::fromStdString(bridge_->bridge_url()));
+        OnLocalBridge::TearDownTestSuite();
     }
 
     // A model with a wallet made through it, funded on both chains and refreshed.
@@ -191,7 +177,6 @@ class PaymentRoads : public WalletTest {
 
     static LocalBridgeProcess& localBridge() { return *bridge_; }
 
-    static inline std::unique_ptr<LocalBridgeProcess> bridge_;
     static inline std::unique_ptr<NodeCli> node_;
 };
 

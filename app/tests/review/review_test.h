@@ -165,44 +165,12 @@ class ReviewTest : public PaymentTest, public AppearanceTest {
 };
 
 // A sweep of two coins of the sweep wallet's first address, its session open in the core.
-class SweepReviewTest : public ReviewTest {
+class SweepReviewTest : public WithSweepSession<ReviewTest> {
   protected:
-    void SetUp() override {
-        ReviewTest::SetUp();
-        session = WalletCore::openWalletDat(
-            QStringLiteral(KESTO_APP_TEST_DATA_DIR "/wallets/ltc-mainnet-sweep-wallet.dat"),
-            std::nullopt);
-        ASSERT_FALSE(session.addresses.empty());
-        const ScanAddress& found = session.addresses[0];
-        funding = fundingTransaction(found.script, {40'000'000, 2'000'000}, 700);
-        bridge.answer(rawTxPath(Network::litecoin, funding.txid), ok({{"hex", text(funding.hex)}}));
-        coins = {{funding.txid, 0, found.keyRef}, {funding.txid, 1, found.keyRef}};
-    }
-
-    void TearDown() override {
-        ReviewTest::TearDown();
-        WalletCore::closeSession(session.id);
-    }
-
     PendingPayment preparedSweep() {
         AppModel& m = startWithCoins({});
         return resultOf(m.prepareSweep(session, coins));
     }
-
-    // Whether the core still holds the session.
-    bool sessionOpen() const {
-        try {
-            WalletCore::planSweepSession(session.id, coins, {{funding.txid, funding.hex}}, address,
-                                         1);
-            return true;
-        } catch (const CoreError&) {
-            return false;
-        }
-    }
-
-    WalletDatSession session;
-    FundingTransaction funding;
-    std::vector<SweepCoin> coins;
 };
 
 }  // namespace kesto::test

@@ -110,7 +110,7 @@ TEST_F(SettingsViewTest, OnlyAnHttpsAddressIsTakenAsTheServer) {
 
 TEST_F(SettingsViewTest, AnHttpsAddressWithAPortAndAPathIsUsedAndNamedByItsHost) {
     HttpsTestServer other;
-    other.answer("/kesto/api/info", ok(bridgeInfo()));
+    other.answer("/kesto/api/info", ok(answers::info()));
     showView();
     const QUrl typed = other.url(u"kesto/"_s);
     ASSERT_NE(typed.port(), -1);

@@ -8,14 +8,13 @@
 #include <QLocale>
 #include <QPalette>
 
-#include <functional>
 #include <string>
 
-#include "screens/icon_theme.h"
 #include "screens/palette.h"
 #include "services/key_vault.h"
 #include "services/wallet_core.h"
 #include "support/appearance.h"
+#include "support/bridge_answers.h"
 #include "support/https_test_server.h"
 #include "support/model_test.h"
 #include "support/scripted_vault_prompt.h"
@@ -34,51 +33,14 @@ inline ScriptedAnswer ok(const json& body) {
     return ScriptedAnswer::json(200, body.dump());
 }
 
-inline json bridgeInfo() {
-    return {{"litecoinNetwork", "regtest"},
-            {"kestoNetwork", "regtest"},
-            {"pegAddress", "peg"},
-            {"reserveAddress", "reserve"},
-            {"signers", {{"required", 1}, {"publicKeys", json::array()}}},
-            {"depositConfirmations", 6},
-            {"vmFee", "0.0001"},
-            {"minDeposit", "0.001"},
-            {"minPegOut", "0.001"},
-            {"maxDeposit", "0"},
-            {"maxCirculating", "1000"},
-            {"ltcWallet", true}};
-}
-
-// The scripted prompt, with something done at each ask for the passphrase: after the vault
-// has read its files, before it unwraps.
-class HookedPrompt final : public VaultPrompt {
-  public:
-    explicit HookedPrompt(ScriptedVaultPrompt& script) : script_(script) {}
-
-    std::function<void()> onAsk;
-
-    std::optional<SecretBytes> askPassphrase(const QString& reason) override {
-        if (onAsk) onAsk();
-        return script_.askPassphrase(reason);
-    }
-    std::optional<PassphraseChoice> choosePassphrase(const QString& refusal) override {
-        return script_.choosePassphrase(refusal);
-    }
-
-  private:
-    ScriptedVaultPrompt& script_;
-};
-
 class ShellViewTest : public ModelTest {
   protected:
     void SetUp() override {
         ModelTest::SetUp();
-        // The program sets up its icons once at start-up.
-        [[maybe_unused]] static const bool icons = (useIconTheme(), true);
         QFile::remove(enclaveKeyURL());
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         store(QStringLiteral("server"), bridge.url().toString());
-        bridge.answer("/api/info", ok(bridgeInfo()));
+        bridge.answer("/api/info", ok(answers::info()));
     }
 
     void TearDown() override {

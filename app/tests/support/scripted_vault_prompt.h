@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -31,6 +32,26 @@ class ScriptedVaultPrompt final : public VaultPrompt {
 
     std::optional<SecretBytes> askPassphrase(const QString& reason) override;
     std::optional<PassphraseChoice> choosePassphrase(const QString& refusal) override;
+};
+
+// The scripted prompt, with something done at each ask for the passphrase: after the vault
+// has read its files, before it unwraps.
+class HookedPrompt final : public VaultPrompt {
+  public:
+    explicit HookedPrompt(ScriptedVaultPrompt& script) : script_(script) {}
+
+    std::function<void()> onAsk;
+
+    std::optional<SecretBytes> askPassphrase(const QString& reason) override {
+        if (onAsk) onAsk();
+        return script_.askPassphrase(reason);
+    }
+    std::optional<PassphraseChoice> choosePassphrase(const QString& refusal) override {
+        return script_.choosePassphrase(refusal);
+    }
+
+  private:
+    ScriptedVaultPrompt& script_;
 };
 
 }  // namespace kesto

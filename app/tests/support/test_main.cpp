@@ -6,9 +6,12 @@
 
 #include <cstdlib>
 
+#include "screens/icon_theme.h"
+
 // Every application test program starts here: a QApplication on the offscreen platform,
 // with the XDG folders pointed at a private temporary folder so that no test reads or
-// writes the user's real settings, vault or address book.
+// writes the user's real settings, vault or address book. The icons are set up as the program
+// sets them up at start-up.
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -21,5 +24,6 @@ int main(int argc, char** argv) {
     }
 
     QApplication application(argc, argv);
+    kesto::useIconTheme();
     return RUN_ALL_TESTS();
 }
