@@ -15,13 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool witness_form = size > 5 && data[4] == 0 && data[5] == 1;
     const dwc::Bytes rewritten = dwc::serialize_tx(parsed->tx, witness_form);
     if (rewritten.size() > size) std::abort();
+    // Without inputs the rewritten form is ambiguous: 00 01 after the version reads as the
+    // witness marker, so it may fail to read back or read back as another transaction.
+    if (parsed->tx.inputs.empty()) return 0;
     auto again = dwc::parse_transaction(rewritten);
-    // A rewritten form can only fail to read back when it has no inputs, where 00 01 after
-    // the version turns into the witness marker.
-    if (!again) {
-        if (!parsed->tx.inputs.empty()) std::abort();
-        return 0;
-    }
+    if (!again) std::abort();
     if (again->tx.outputs != parsed->tx.outputs ||
         again->tx.inputs.size() != parsed->tx.inputs.size())
         std::abort();
