@@ -1,10 +1,11 @@
 #include "address_book/elided_label.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 
 namespace kesto {
 
-ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
+ElidedLabel::ElidedLabel(Qt::TextElideMode mode, QWidget* parent) : QLabel(parent), mode_(mode) {
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -13,6 +14,7 @@ ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
 void ElidedLabel::setFullText(const QString& text) {
     fullText_ = text;
     setAccessibleName(text);
+    setToolTip(text);
     updateGeometry();
     elide();
 }
@@ -34,8 +36,13 @@ void ElidedLabel::resizeEvent(QResizeEvent* event) {
     elide();
 }
 
+void ElidedLabel::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) elide();
+}
+
 void ElidedLabel::elide() {
-    setText(QFontMetrics(font()).elidedText(fullText_, Qt::ElideRight, contentsRect().width()));
+    setText(QFontMetrics(font()).elidedText(fullText_, mode_, contentsRect().width()));
 }
 
 }  // namespace kesto
