@@ -14,11 +14,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,12 +30,11 @@
 #include <string>
 
 #include "model/app_model.h"
-#include "model/stored_settings.h"
-#include "services/key_vault.h"
 #include "services/network_access.h"
 #include "services/wallet_core.h"
 #include "shell/import_wallet_dat_sheet.h"
 #include "support/https_test_server.h"
+#include "support/private_home.h"
 
 namespace kesto {
 namespace {
@@ -138,15 +134,7 @@ struct Scene {
                       test::ScriptedAnswer::json(
                           200, QJsonDocument(done).toJson(QJsonDocument::Compact).toStdString()));
 
-        const std::unique_ptr<QSettings> settings = openSettings();
-        settings->setValue(QStringLiteral("server"), bridge.url().toString());
-        settings->setValue(QStringLiteral("address"), address);
-        syncSettings(*settings);
-        QDir().mkpath(QFileInfo(walletKeyURL()).absolutePath());
-        QFile file(walletKeyURL());
-        file.open(QIODevice::WriteOnly);
-        file.write(QByteArray(125, '\x01'));
-        file.close();
+        test::holdWallet(address, bridge.url().toString());
 
         AppModel::Options options;
         options.startLoops = false;
@@ -254,9 +242,7 @@ BENCHMARK(ImportAgainstItsParts)->Unit(benchmark::kMillisecond)->UseManualTime()
 
 int main(int argc, char** argv) {
     QTemporaryDir home;
-    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-        qputenv(variable, QByteArray(home.path().toUtf8() + '/' + variable));
-    }
+    kesto::test::usePrivateFolders(home.path());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -6,10 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEventLoop>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -22,9 +19,9 @@
 #include "model/app_model.h"
 #include "model/stored_settings.h"
 #include "services/api.h"
-#include "services/key_vault.h"
 #include "support/bridge_answers.h"
 #include "support/https_test_server.h"
+#include "support/private_home.h"
 
 namespace kesto {
 namespace {
@@ -123,17 +120,12 @@ struct Wallet {
         }
         const std::unique_ptr<QSettings> settings = openSettings();
         settings->clear();
-        settings->setValue(QStringLiteral("server"), bridge.url().toString());
-        settings->setValue(QStringLiteral("address"), ownAddress);
         settings->setValue(QStringLiteral("withdrawals.") + ownAddress,
                            QJsonDocument(withdrawals).toJson(QJsonDocument::Compact));
         settings->setValue(QStringLiteral("outgoing.") + ownAddress,
                            QJsonDocument(outgoing).toJson(QJsonDocument::Compact));
         syncSettings(*settings);
-        QDir().mkpath(QFileInfo(walletKeyURL()).absolutePath());
-        QFile key(walletKeyURL());
-        key.open(QIODevice::WriteOnly);
-        key.write(QByteArray(125, '\x01'));
+        test::holdWallet(ownAddress, bridge.url().toString());
     }
 };
 
@@ -273,10 +265,7 @@ BENCHMARK(IdleWallet)->Unit(benchmark::kSecond)->Iterations(3);
 
 int main(int argc, char** argv) {
     QTemporaryDir home;
-    for (const char* variable :
-         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-        qputenv(variable, QByteArray(home.path().toUtf8() + '/' + variable));
-    }
+    kesto::test::usePrivateFolders(home.path());
     // Notices of the benchmark reach no desktop.
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     QCoreApplication application(argc, argv);

@@ -8,10 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEventLoop>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
@@ -24,12 +21,11 @@
 #include <vector>
 
 #include "model/app_model.h"
-#include "model/stored_settings.h"
-#include "services/key_vault.h"
 #include "services/network_access.h"
 #include "services/wallet_core.h"
 #include "support/funding_transactions.h"
 #include "support/https_test_server.h"
+#include "support/private_home.h"
 
 namespace kesto {
 namespace {
@@ -84,16 +80,7 @@ struct Scene {
         }
         bridge.answer("/api/info", test::ScriptedAnswer::json(200, infoJson()));
 
-        const std::unique_ptr<QSettings> settings = openSettings();
-        settings->setValue(QStringLiteral("server"), bridge.url().toString());
-        settings->setValue(QStringLiteral("address"), address);
-        syncSettings(*settings);
-        // Start-up holds the wallet while its wrapped key's file exists.
-        QDir().mkpath(QFileInfo(walletKeyURL()).absolutePath());
-        QFile file(walletKeyURL());
-        file.open(QIODevice::WriteOnly);
-        file.write(QByteArray(125, '\x01'));
-        file.close();
+        test::holdWallet(address, bridge.url().toString());
 
         AppModel::Options options;
         options.startLoops = false;
@@ -184,9 +171,7 @@ BENCHMARK(PreparationAgainstTheCore)->Unit(benchmark::kMillisecond)->UseManualTi
 
 int main(int argc, char** argv) {
     QTemporaryDir home;
-    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-        qputenv(variable, QByteArray(home.path().toUtf8() + '/' + variable));
-    }
+    kesto::test::usePrivateFolders(home.path());
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     {

@@ -10,10 +10,8 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -26,13 +24,12 @@
 #include <vector>
 
 #include "local_bridge_process.h"
-#include "model/stored_settings.h"
-#include "services/key_vault.h"
 #include "services/tls_trust.h"
 #include "shell/main_view.h"
 #include "shell/program.h"
 #include "shell/root_view.h"
 #include "shell/section_list.h"
+#include "support/private_home.h"
 
 extern char** environ;
 
@@ -62,18 +59,6 @@ double residentMiB() {
         if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ')[0].toDouble() / 1024;
     }
     return 0;
-}
-
-// A wallet as start-up finds it: its address stored, its wrapped-key file present, and the
-// bridge at `server` as the server.
-void holdWallet(const QString& server) {
-    const std::unique_ptr<QSettings> settings = openSettings();
-    settings->setValue(QStringLiteral("server"), server);
-    settings->setValue(QStringLiteral("address"), ownAddress);
-    syncSettings(*settings);
-    QDir().mkpath(QFileInfo(walletKeyURL()).absolutePath());
-    QFile key(walletKeyURL());
-    if (key.open(QIODevice::WriteOnly)) key.write(QByteArray(125, '\x01'));
 }
 
 // Calls `then` once the window has been painted for the first time.
@@ -119,10 +104,17 @@ int startWindow(int argc, char** argv) {
 std::unique_ptr<localbridge::LocalBridgeProcess> bridge;
 std::string self;
 
+// A wallet as start-up finds it, with the local bridge as its server.
+void holdWallet() {
+    test::holdWallet(ownAddress, QString::fromStdString(bridge->bridge_url()));
+}
+
 void StartToFirstPaint(benchmark::State& state) {
     double resident = 0;
     for (auto _ : state) {
         QTemporaryDir home;
+        test::usePrivateFolders(home.path());
+        holdWallet();
         std::vector<std::string> environment;
         for (char** variable = environ; *variable; ++variable) {
             // Without the local bridge's authority, as an installed program starts: its bridge
@@ -131,11 +123,6 @@ void StartToFirstPaint(benchmark::State& state) {
                 continue;
             environment.emplace_back(*variable);
         }
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-            environment.push_back(std::string(name) + '=' + home.path().toStdString() + '/' + name);
-            qputenv(name, QByteArray(home.path().toUtf8() + '/' + name));
-        }
-        holdWallet(QString::fromStdString(bridge->bridge_url()));
         std::vector<char*> envp;
         for (std::string& entry : environment) envp.push_back(entry.data());
         envp.push_back(nullptr);
@@ -184,10 +171,8 @@ void SectionFirstPaint(benchmark::State& state) {
     const Section section = allSections[static_cast<std::size_t>(state.range(0))];
     const Section other = section == Section::wallet ? Section::receive : Section::wallet;
     QTemporaryDir home;
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-        qputenv(name, QByteArray(home.path().toUtf8() + '/' + name));
-    }
-    holdWallet(QString::fromStdString(bridge->bridge_url()));
+    test::usePrivateFolders(home.path());
+    holdWallet();
     Program program;
     program.window().resize(1100, 760);
     program.window().show();

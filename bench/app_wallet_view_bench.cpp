@@ -16,6 +16,7 @@
 
 #include "model/app_model.h"
 #include "screens/wallet_view.h"
+#include "support/private_home.h"
 
 namespace kesto {
 namespace {
@@ -217,10 +218,7 @@ BENCHMARK(ScrollActivity)->UseManualTime()->Unit(benchmark::kMillisecond)->Itera
 
 int main(int argc, char** argv) {
     QTemporaryDir home;
-    for (const char* variable :
-         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-        qputenv(variable, QByteArray(home.path().toUtf8() + '/' + variable));
-    }
+    kesto::test::usePrivateFolders(home.path());
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);

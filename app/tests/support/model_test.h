@@ -20,6 +20,7 @@
 #include "model/stored_settings.h"
 #include "services/key_vault.h"
 #include "services/network_access.h"
+#include "support/private_home.h"
 
 namespace kesto::test {
 
@@ -90,11 +91,7 @@ class ModelTest : public ::testing::Test {
 
     // The wallet's presence as start-up sees it: a stored address and the wrapped-key file.
     static void holdWallet(const QString& address = ownAddress) {
-        store(QStringLiteral("address"), address);
-        QDir().mkpath(QFileInfo(walletKeyURL()).absolutePath());
-        QFile key(walletKeyURL());
-        ASSERT_TRUE(key.open(QIODevice::WriteOnly));
-        key.write(QByteArray(125, '\x01'));
+        ASSERT_TRUE(test::holdWallet(address));
     }
 
     static void run(QCoro::Task<> task) { QCoro::waitFor(std::move(task)); }

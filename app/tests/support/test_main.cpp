@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QByteArray>
 #include <QTemporaryDir>
 
 #include <cstdlib>
 
 #include "screens/icon_theme.h"
+#include "support/private_home.h"
 
 // Every application test program starts here: a QApplication on the offscreen platform,
 // with the XDG folders pointed at a private temporary folder so that no test reads or
@@ -18,10 +18,7 @@ int main(int argc, char** argv) {
 
     QTemporaryDir home;
     if (!home.isValid()) return EXIT_FAILURE;
-    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
-                                 "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
-        qputenv(variable, QByteArray(home.path().toUtf8() + '/' + variable));
-    }
+    kesto::test::usePrivateFolders(home.path());
 
     QApplication application(argc, argv);
     kesto::useIconTheme();

@@ -1,0 +1,33 @@
+#include "support/private_home.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <memory>
+
+#include "model/stored_settings.h"
+#include "services/key_vault.h"
+
+namespace kesto::test {
+
+void usePrivateFolders(const QString& home) {
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                                 "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
+        qputenv(variable, QByteArray(home.toUtf8() + '/' + variable));
+    }
+}
+
+bool holdWallet(const QString& address, const QString& server) {
+    const std::unique_ptr<QSettings> settings = openSettings();
+    settings->setValue(QStringLiteral("address"), address);
+    if (!server.isEmpty()) settings->setValue(QStringLiteral("server"), server);
+    if (!syncSettings(*settings)) return false;
+    QDir().mkpath(QFileInfo(walletKeyURL()).absolutePath());
+    QFile key(walletKeyURL());
+    return key.open(QIODevice::WriteOnly) && key.write(QByteArray(125, '\x01')) == 125;
+}
+
+}  // namespace kesto::test
