@@ -24,10 +24,14 @@ ReviewPresenter::~ReviewPresenter() {
 void ReviewPresenter::follow() {
     const std::optional<PendingPayment>& review = model_.review();
     if (sheet_ && review && sheet_->payment().id == review->id) return;
+    // A payment being signed goes on to broadcast whatever happens to its sheet (and a sweep
+    // needs its session until then), so the sheet stays until its outcome shows.
+    if (sheet_ && sheet_->signing()) return;
     closeSheet();
     if (!review) return;
     sheet_ = new ReviewSheet(model_, *review, window_);
     connect(sheet_, &QDialog::finished, this, &ReviewPresenter::dismissed);
+    connect(sheet_, &ReviewSheet::signingEnded, this, &ReviewPresenter::follow);
     sheet_->open();
 }
 

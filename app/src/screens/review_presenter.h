@@ -13,8 +13,8 @@ class AppModel;
 
 // Shows the payment under review: while the model holds one, a review sheet for it stands
 // window-modal over the window, one sheet per payment id. A payment with another id replaces
-// the open sheet; no payment closes it. However the user closes the sheet, the model then holds
-// no payment under review.
+// the open sheet, and no payment closes it, once the sheet is not signing. However the user
+// closes the sheet, the model then holds no payment under review.
 class ReviewPresenter : public QObject {
     Q_OBJECT
 

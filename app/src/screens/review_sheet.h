@@ -54,6 +54,10 @@ class ReviewSheet : public QDialog {
     QLabel* noteLabel() const { return note_; }
     QWidget* linesPanel() const { return panel_; }
 
+  signals:
+    // The confirmation that `sign` started has ended, sent or failed.
+    void signingEnded();
+
   protected:
     void changeEvent(QEvent* event) override;
 

@@ -174,6 +174,37 @@ TEST_F(ReviewPresentationRoad, ASigningSheetStaysUnderReviewWhenEscapeIsPressed)
     EXPECT_TRUE(shown->isVisible());
 }
 
+// The fault mended: a payment that reached review while another was being signed closed the
+// signing sheet, so that payment went out with no outcome shown.
+TEST_F(ReviewPresentationRoad, APaymentUnderReviewWaitsForTheSheetThatIsSigning) {
+    QMainWindow window;
+    window.show();
+    coin = fund(Network::litecoin, {100'000'000});
+    startWithCoins(coin.coins);
+    ReviewPresenter presenter(*model, &window);
+    resultOf(model->prepareSend(Network::litecoin, payee, QStringLiteral("0.5")));
+    const QPointer<ReviewSheet> signing = presenter.sheet();
+    ASSERT_TRUE(signing);
+    answerBroadcast(signing->payment(), 3, 1'000ms);
+    prompt.passphrases.push_back(passphrase);
+    QTest::mouseClick(signing->signButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("/api/ltc/tx") == 1; }, 10'000));
+
+    PendingPayment next = signing->payment();
+    next.id = QUuid::createUuid();
+    model->setReview(next);
+    EXPECT_EQ(presenter.sheet(), signing);
+    EXPECT_TRUE(signing->isVisible());
+
+    std::optional<QString> sent;
+    QObject::connect(signing, &ReviewSheet::signingEnded, [&] { sent = signing->sentTxid(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presenter.sheet() != signing; }, 20'000));
+    EXPECT_EQ(sent, sentTxid);
+    ASSERT_TRUE(presenter.sheet());
+    EXPECT_EQ(presenter.sheet()->payment(), next);
+    EXPECT_EQ(model->review(), next);
+}
+
 class SweepPresentation : public SweepReviewTest {};
 
 TEST_F(SweepPresentation, TheSweepsSessionClosesWhenItsSheetGoes) {
