@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <limits>
 #include <utility>
 
 #include "address_book/address_text.h"
@@ -112,11 +111,6 @@ class SavedNameLine : public QWidget {
         layout->addWidget(label, 1);
     }
 };
-
-quint64 saturatingSum(quint64 a, quint64 b) {
-    return a > std::numeric_limits<quint64>::max() - b ? std::numeric_limits<quint64>::max()
-                                                       : a + b;
-}
 
 QString plural(qint64 count, const QString& noun) {
     return QString::number(count) + QLatin1Char(' ') + noun +
@@ -243,6 +237,7 @@ QCoro::Task<> ReviewSheet::confirm() {
     setSigning(false);
     // The disabled button lost the focus; after a failure it is the one to press again.
     if (!sentTxid_) sign_->setFocus();
+    emit signingEnded();
 }
 
 void ReviewSheet::reject() {

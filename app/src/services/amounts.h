@@ -5,6 +5,7 @@
 #include <QStringView>
 #include <QtGlobal>
 
+#include <limits>
 #include <optional>
 
 #include "services/amount_unit.h"
@@ -20,6 +21,13 @@ inline constexpr quint64 litoshisPerLtc = 100'000'000;
 
 // The largest amount `parseAmount` accepts: 84 million LTC.
 inline constexpr quint64 maximumAmount = 84'000'000 * litoshisPerLtc;
+
+// a + b, or the largest count where that does not fit: a total of stored or outside amounts
+// never wraps round to a small one.
+inline constexpr quint64 saturatingSum(quint64 a, quint64 b) {
+    return b > std::numeric_limits<quint64>::max() - a ? std::numeric_limits<quint64>::max()
+                                                       : a + b;
+}
 
 // What `parseAmount` throws: one finished sentence for the user.
 class UnitError : public UserError {

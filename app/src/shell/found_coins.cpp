@@ -4,19 +4,11 @@
 #include <QHashFunctions>
 
 #include <array>
-#include <limits>
 
+#include "services/amounts.h"
 #include "services/wallet_core_fields.h"
 
 namespace kesto {
-namespace {
-
-quint64 cappedSum(quint64 a, quint64 b) {
-    return b > std::numeric_limits<quint64>::max() - a ? std::numeric_limits<quint64>::max()
-                                                       : a + b;
-}
-
-}  // namespace
 
 quint64 FoundCoin::litoshis() const {
     return unsignedFromText(coin.value).value_or(0);
@@ -50,7 +42,7 @@ std::vector<KindTotal> kindTotals(const std::vector<FoundCoin>& found) {
         for (const FoundCoin& coin : found) {
             if (coin.address.kind != kind) continue;
             ++total.count;
-            total.total = cappedSum(total.total, coin.litoshis());
+            total.total = saturatingSum(total.total, coin.litoshis());
         }
         if (total.count > 0) totals.push_back(total);
     }
@@ -59,7 +51,7 @@ std::vector<KindTotal> kindTotals(const std::vector<FoundCoin>& found) {
 
 quint64 foundTotal(const std::vector<FoundCoin>& found) {
     quint64 total = 0;
-    for (const FoundCoin& coin : found) total = cappedSum(total, coin.litoshis());
+    for (const FoundCoin& coin : found) total = saturatingSum(total, coin.litoshis());
     return total;
 }
 

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QRadioButton>
 
+#include <limits>
+
 #include "address_book/picker_row.h"
 #include "address_book/popover.h"
 #include "address_book/save_address_control.h"
@@ -293,6 +295,12 @@ TEST_F(WalletScreen, TheTilesTellWhatIsArrivingAndWhatIsLeaving) {
     litecoinChange.txid = QString(64, u'c');
     litecoinChange.network = QStringLiteral("litecoin");
     litecoinChange.change = 40'000'000;
+    // Stored records are read as they are: their change adds up past 64 bits.
+    std::vector<AppModel::Outgoing> hugeChange(3, kestoChange);
+    for (std::size_t i = 0; i < hugeChange.size(); ++i) {
+        hugeChange[i].txid = QString(64, QChar(char16_t(u'd' + i)));
+        hugeChange[i].change = std::numeric_limits<qint64>::max();
+    }
 
     const struct {
         QString pending;
@@ -306,6 +314,8 @@ TEST_F(WalletScreen, TheTilesTellWhatIsArrivingAndWhatIsLeaving) {
          {kestoChange, moreKestoChange, litecoinChange},
          "\u22120.5 LTC leaving; 0.3 LTC change comes back when it confirms"},
         {"-0.5", {litecoinChange}, "\u22120.5 LTC leaving when it confirms"},
+        {"-0.5", hugeChange,
+         "\u22120.5 LTC leaving; 184,467,440,737.09551615 LTC change comes back when it confirms"},
         {"-0", {}, "0 LTC leaving when it confirms"},
         {"0.000", {}, "+0 LTC arriving, waiting for a block"},
     };
