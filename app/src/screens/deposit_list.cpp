@@ -9,6 +9,7 @@
 #include "screens/bridge_amount_text.h"
 #include "screens/palette.h"
 #include "screens/palette_tint.h"
+#include "screens/text_style.h"
 #include "screens/tx_link.h"
 
 namespace kesto {
@@ -45,6 +46,12 @@ QString DepositList::statusText(const DepositEntry& entry) const {
 }
 
 void DepositList::refresh() {
+    QStringList shown{model_.server().toString()};
+    for (const DepositEntry& entry : model_.deposits()) {
+        shown << entry.txid << bridgeAmountText(model_, entry.amount) << entry.status
+              << statusText(entry);
+    }
+    if (showsAlready(std::move(shown))) return;
     rows_.clear();
     clearRows();
     for (const DepositEntry& entry : model_.deposits()) {
@@ -52,6 +59,8 @@ void DepositList::refresh() {
         auto* link = new TxLink(entry.txid, Network::litecoin, model_.server(), row);
         auto* amount = new QLabel(bridgeAmountText(model_, entry.amount), row);
         amount->setTextFormat(Qt::PlainText);
+        // Digits of equal width, so that the amounts of the rows line up.
+        amount->setFont(styledFont(TextStyle::body, Palette::mono()));
         auto* status = new QLabel(statusText(entry), row);
         status->setTextFormat(Qt::PlainText);
         // A held deposit's reason is the bridge's own text, of any length.

@@ -29,6 +29,12 @@ RecordList::RecordList(AppModel& model, const QString& title, const QString& emp
     layout->addLayout(rowsLayout_);
 }
 
+bool RecordList::showsAlready(QStringList shown) {
+    if (shown_ == shown) return true;
+    shown_ = std::move(shown);
+    return false;
+}
+
 void RecordList::clearRows() {
     deleteItems(*rowsLayout_);
 }

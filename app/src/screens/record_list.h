@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+
+#include <optional>
 
 class QLabel;
 class QVBoxLayout;
@@ -22,6 +25,11 @@ class RecordList : public QWidget {
     RecordList(AppModel& model, const QString& title, const QString& emptyText,
                QWidget* parent = nullptr);
 
+    // Whether `shown`, every text and id the rows would show, is what they show now; when it is
+    // not, it is remembered as shown. The model tells of its lists after every poll, changed or
+    // not, and rows rebuilt for nothing would take the keyboard focus off a link.
+    bool showsAlready(QStringList shown);
+
     // Deletes the rows shown.
     void clearRows();
     void addRow(QWidget* row);
@@ -31,6 +39,7 @@ class RecordList : public QWidget {
 
   private:
     QVBoxLayout* rowsLayout_;
+    std::optional<QStringList> shown_;
 };
 
 }  // namespace kesto

@@ -62,15 +62,24 @@ QString WithdrawalList::statusText(const AppModel::Withdrawal& withdrawal) const
     return QStringLiteral("Waiting for a KESTO block");
 }
 
+QString WithdrawalList::summaryText(const AppModel::Withdrawal& withdrawal) const {
+    return model_.format(storedLitoshis(withdrawal.amount)) + QStringLiteral(" to ") +
+           firstCharacters(withdrawal.to, 8) + QStringLiteral("\u2026");
+}
+
 void WithdrawalList::refresh() {
+    QStringList shown{model_.server().toString()};
+    for (const AppModel::Withdrawal& withdrawal : model_.withdrawals()) {
+        shown << summaryText(withdrawal) << withdrawal.txid
+              << withdrawal.paymentTxid.value_or(QString()) << withdrawal.status
+              << statusText(withdrawal);
+    }
+    if (showsAlready(std::move(shown))) return;
     rows_.clear();
     clearRows();
     for (const AppModel::Withdrawal& withdrawal : model_.withdrawals()) {
         auto* row = new QWidget(this);
-        auto* summary =
-            new QLabel(model_.format(storedLitoshis(withdrawal.amount)) + QStringLiteral(" to ") +
-                           firstCharacters(withdrawal.to, 8) + QStringLiteral("\u2026"),
-                       row);
+        auto* summary = new QLabel(summaryText(withdrawal), row);
         summary->setTextFormat(Qt::PlainText);
 
         auto* transaction = new TxLink(withdrawal.txid, Network::kesto, model_.server(), row);

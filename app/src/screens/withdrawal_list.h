@@ -36,6 +36,8 @@ class WithdrawalList : public RecordList {
     const std::vector<Row>& rows() const { return rows_; }
 
   private:
+    // The amount and the start of the destination, such as "1 LTC to ltc1qg9s…".
+    QString summaryText(const AppModel::Withdrawal& withdrawal) const;
     void refresh();
 
     std::vector<Row> rows_;

@@ -379,6 +379,26 @@ TEST_F(MoveIn, ItsColoursFollowTheAppearance) {
     }
 }
 
+// The fault mended: every poll rebuilt the rows, so that the link a keyboard user had reached
+// went away under the focus.
+TEST_F(MoveIn, APollThatChangesNothingShownKeepsTheRows) {
+    startModel();
+    MoveInView& view = showView();
+    const DepositList& list = *view.depositList();
+    DepositEntry entry = deposit(u"confirming"_s, 2, 6);
+    model->setDeposits({entry});
+    const QPointer<QWidget> row = list.rows()[0].row;
+
+    model->setDeposits({entry});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(list.rows()[0].row, row);
+
+    entry.confirmations = 3;
+    model->setDeposits({entry});
+    EXPECT_EQ(list.rows()[0].status->text(), u"3 of 6 confirmations"_s);
+}
+
 TEST_F(MoveIn, AnEmptyDepositListSaysSo) {
     startModel();
     MoveInView& view = showView();

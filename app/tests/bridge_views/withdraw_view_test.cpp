@@ -326,6 +326,31 @@ TEST_F(Withdraw, EachWithdrawalShowsItsAmountDestinationLinksAndStatus) {
     EXPECT_EQ(list.rows()[4].status->text(), u"Paid 149,990,000 litoshis on Litecoin"_s);
 }
 
+// The fault mended: every poll rebuilt the rows, so that the link a keyboard user had reached
+// went away under the focus.
+TEST_F(Withdraw, APollThatChangesNothingShownKeepsTheRows) {
+    startModel();
+    WithdrawView& view = showView();
+    const WithdrawalList& list = *view.withdrawalList();
+    AppModel::Withdrawal paid = with(withdrawal(u"paid"_s), [](auto& e) {
+        e.pays = u"1.4999"_s;
+        e.paymentTxid = QString(64, u'c');
+    });
+    model->setWithdrawals({paid});
+    const QPointer<TxLink> payout = list.rows()[0].payout;
+    ASSERT_TRUE(payout);
+
+    paid.paymentConfirmations = 0;  // not shown
+    model->setWithdrawals({paid});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(payout);
+    EXPECT_EQ(list.rows()[0].payout, payout);
+
+    paid.pays = u"1.4998"_s;
+    model->setWithdrawals({paid});
+    EXPECT_EQ(list.rows()[0].status->text(), u"Paid 1.4998 LTC on Litecoin"_s);
+}
+
 TEST_F(Withdraw, AnEmptyWithdrawalListSaysSo) {
     startModel();
     WithdrawView& view = showView();
