@@ -1,6 +1,7 @@
 #include "screens/palette.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QPalette>
 #include <QWidget>
 
@@ -21,7 +22,16 @@ QColor DynamicColor::resolved(Appearance appearance) const {
 }
 
 QFont Palette::mono() {
-    return QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // At the body text's size: a desktop's fixed font may be set larger or smaller, and
+    // monospaced fields sit beside body text.
+    const QFont body = QGuiApplication::font();
+    if (body.pointSizeF() > 0) {
+        font.setPointSizeF(body.pointSizeF());
+    } else {
+        font.setPixelSize(body.pixelSize());
+    }
+    return font;
 }
 
 }  // namespace kesto

@@ -98,8 +98,15 @@ TEST(Palette, TextOnEveryPaletteFillReadsAtFourAndAHalfToOne) {
     EXPECT_LT(contrastRatio(0xFFFFFF, rgbOf(Palette::danger, Appearance::dark)), 4.5);
 }
 
-TEST(Palette, MonoIsTheSystemsFixedPitchFont) {
+TEST(Palette, MonoIsTheSystemsFixedPitchFontAtTheBodySize) {
     EXPECT_TRUE(QFontInfo(Palette::mono()).fixedPitch());
+    // A desktop whose fixed font is set apart from its interface font.
+    const QFont interface = QApplication::font();
+    QFont larger = interface;
+    larger.setPointSizeF(interface.pointSizeF() + 3);
+    QApplication::setFont(larger);
+    EXPECT_EQ(Palette::mono().pointSizeF(), larger.pointSizeF());
+    QApplication::setFont(interface);
 }
 
 class PaletteOnScreen : public ::testing::Test {
