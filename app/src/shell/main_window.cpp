@@ -6,6 +6,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 
+#include "screens/palette.h"
+#include "screens/palette_tint.h"
 #include "shell/build_info.h"
 #include "shell/root_view.h"
 
@@ -14,6 +16,9 @@ namespace kesto {
 MainWindow::MainWindow(AppModel& model, QWidget* parent)
     : QMainWindow(parent), root_(new RootView(model, this)) {
     setCentralWidget(root_);
+    // The window's tint: selections and the controls that follow the highlight.
+    PaletteTint::apply(*this, QPalette::Highlight, Palette::ink);
+    PaletteTint::apply(*this, QPalette::HighlightedText, Palette::textOnFill);
     setWindowTitle(root_->title());
     connect(root_, &RootView::titleChanged, this, &QWidget::setWindowTitle);
 

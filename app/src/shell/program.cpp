@@ -13,8 +13,9 @@ namespace kesto {
 
 void setUpApplication() {
     QApplication::setOrganizationName(QStringLiteral("kesto-wallet"));
+    // No display name: the platform would append it to every window title, and the window's
+    // title is its section's alone.
     QApplication::setApplicationName(QStringLiteral("kesto-wallet"));
-    QApplication::setApplicationDisplayName(QStringLiteral("KESTO Wallet"));
     QApplication::setDesktopFileName(QStringLiteral("kesto-wallet"));
     QApplication::setWindowIcon(QIcon(QString(applicationIconImage)));
     useIconTheme();

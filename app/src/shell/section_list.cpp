@@ -2,6 +2,8 @@
 
 #include <QEvent>
 
+#include "screens/palette.h"
+#include "screens/tinted_glyph.h"
 #include "shell/tinted_icon.h"
 
 namespace kesto {
@@ -50,7 +52,12 @@ void SectionList::changeEvent(QEvent* event) {
 
 void SectionList::drawIcons() {
     for (const Section section : allSections) {
-        row(section)->setIcon(tintedIcon(symbol(section), Palette::ink, *this, iconSide));
+        // A selected row is filled with the window's tint, `ink`.
+        QIcon icon = tintedIcon(symbol(section), Palette::ink, *this, iconSide);
+        icon.addPixmap(tintedGlyph(symbol(section), Palette::textOnFill.on(*this), iconSide,
+                                   devicePixelRatioF()),
+                       QIcon::Selected);
+        row(section)->setIcon(icon);
     }
 }
 
