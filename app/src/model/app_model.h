@@ -249,9 +249,11 @@ class AppModel : public QObject {
     // Also holds the deposit address once it matches the one derived from the bridge's signers.
     QCoro::Task<> prepareMoveIn(QString amount);
     QCoro::Task<> prepareWithdraw(QString to, QString amount);
-    // A sweep of an open wallet file's coins into the own address; not put under review.
-    QCoro::Task<PendingPayment> prepareSweep(WalletDatSession session,
-                                             std::vector<SweepCoin> coins);
+    // A sweep of an open wallet file's coins into the own address; not put under review. A stop
+    // asked for through `stop` (the sheet that wants it gone) ends it at its next wait, before
+    // anything more is fetched or planned.
+    QCoro::Task<PendingPayment> prepareSweep(WalletDatSession session, std::vector<SweepCoin> coins,
+                                             std::stop_token stop = {});
     // A Litecoin transaction in hex, from the bridge or else the explorer, checked to be the one
     // asked for. Throws: CoreError.
     QCoro::Task<QString> rawTransaction(QString txid);
@@ -350,7 +352,8 @@ class AppModel : public QObject {
     // The bridge's answer when it is that transaction, else the explorer's when it is.
     QCoro::Task<QString> checkedRawTransaction(QString txid, std::optional<QString> fromBridge);
     // Each of `txids` as rawTransaction gives it, by txid.
-    QCoro::Task<QHash<QString, QString>> litecoinRawTransactions(std::vector<QString> txids);
+    QCoro::Task<QHash<QString, QString>> litecoinRawTransactions(std::vector<QString> txids,
+                                                                 std::stop_token stop = {});
     QCoro::Task<PendingPayment> prepare(PendingPayment::Kind kind, Network network, QString to,
                                         quint64 litoshis, std::optional<QString> data,
                                         std::optional<QString> withdrawalTo);

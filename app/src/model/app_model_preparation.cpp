@@ -240,7 +240,8 @@ QCoro::Task<QString> AppModel::checkedRawTransaction(QString txid,
                     QStringLiteral("… from the bridge or the public explorers. Try again later."));
 }
 
-QCoro::Task<QHash<QString, QString>> AppModel::litecoinRawTransactions(std::vector<QString> txids) {
+QCoro::Task<QHash<QString, QString>> AppModel::litecoinRawTransactions(std::vector<QString> txids,
+                                                                       std::stop_token stop) {
     const PassScope pass = scope();
     // Every answer of the bridge comes before any is checked: the wallet core decodes them
     // in one run much faster than between requests.
@@ -249,21 +250,25 @@ QCoro::Task<QHash<QString, QString>> AppModel::litecoinRawTransactions(std::vect
     for (const QString& txid : txids) {
         fromBridge.push_back(co_await bridgeRawTransaction(txid));
         if (!pass.current()) throw paymentChanged();
+        if (stop.stop_requested()) throw preparationStopped();
     }
     QHash<QString, QString> rawTxs;
     rawTxs.reserve(static_cast<qsizetype>(txids.size()));
     for (std::size_t i = 0; i < txids.size(); ++i) {
         QString hex = co_await checkedRawTransaction(txids[i], std::move(fromBridge[i]));
         if (!pass.current()) throw paymentChanged();
+        if (stop.stop_requested()) throw preparationStopped();
         rawTxs.insert(txids[i], std::move(hex));
     }
     co_return rawTxs;
 }
 
 QCoro::Task<PendingPayment> AppModel::prepareSweep(WalletDatSession session,
-                                                   std::vector<SweepCoin> coins) {
+                                                   std::vector<SweepCoin> coins,
+                                                   std::stop_token stop) {
     const PassScope pass = scope();
     co_await readInfoAfresh();
+    if (stop.stop_requested()) throw preparationStopped();
     if (!address_) throw CoreError(QStringLiteral("Create or import this wallet's own key first."));
     const QString own = *address_;
 
@@ -274,7 +279,7 @@ QCoro::Task<PendingPayment> AppModel::prepareSweep(WalletDatSession session,
         listed.insert(coin.txid);
         txids.push_back(coin.txid);
     }
-    QHash<QString, QString> rawTxs = co_await litecoinRawTransactions(std::move(txids));
+    QHash<QString, QString> rawTxs = co_await litecoinRawTransactions(std::move(txids), stop);
 
     const quint64 rate = feeRate(Network::litecoin);
     SweepPlan sweep =

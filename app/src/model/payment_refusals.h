@@ -13,4 +13,9 @@ inline CoreError paymentChanged() {
         "The bridge or the wallet changed meanwhile, so nothing was done. Try again."));
 }
 
+// A preparation whose screen asked it to stop (the import sheet, gone): nobody reads it.
+inline CoreError preparationStopped() {
+    return CoreError(QStringLiteral("The preparation was stopped."));
+}
+
 }  // namespace kesto

@@ -361,7 +361,7 @@ QCoro::Task<> ImportWalletDatSheet::runSweep(WalletDatSession session, std::vect
     std::optional<PendingPayment> payment;
     std::exception_ptr failure;
     try {
-        payment = co_await model.prepareSweep(std::move(session), std::move(coins));
+        payment = co_await model.prepareSweep(std::move(session), std::move(coins), stop);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -374,6 +374,8 @@ TEST_F(FoundSweep, AFailedPreparationShowsItsSentenceAndKeepsTheSummary) {
 
 TEST_F(FoundSweep, ASweepPreparedAfterTheSheetWentAwayIsDropped) {
     const QString txid = sheet->found()->front().coin.txid;
+    const QString other = sheet->found()->back().coin.txid;
+    ASSERT_NE(other, txid);
     const std::string path = rawTxPath(Network::litecoin, txid);
     ScriptedAnswer late = ok({{"hex", text(fundingHex.value(txid))}});
     late.delay = 800ms;
@@ -385,9 +387,10 @@ TEST_F(FoundSweep, ASweepPreparedAfterTheSheetWentAwayIsDropped) {
     QTest::keyClick(sheet, Qt::Key_Escape);
     EXPECT_FALSE(section->importing());
     EXPECT_FALSE(sessionHeld(id));
-    // The sheet is gone by the time the preparation ends.
+    // The preparation stops at its next wait: nothing more is fetched.
     QTest::qWait(1500);
-    EXPECT_GE(count(path), 1u);
+    EXPECT_LE(count(path), 1u);
+    EXPECT_EQ(count(rawTxPath(Network::litecoin, other)), 0u);
     EXPECT_FALSE(model->review());
     // A later sheet hands nothing stale over either.
     ImportWalletDatSheet& next = openSheet();
