@@ -149,8 +149,12 @@ QCoro::Task<> AppModel::runEventStream(std::shared_ptr<LoopControl> control) {
             QNetworkRequest request(url);
             request.setTransferTimeout(static_cast<int>(timings_.streamInactivity.count()));
             QNetworkReply* reply = networkAccess().get(request);
+            markLongLived(*reply);
             eventStream_ = reply;
             co_await readEventStream(PassScope(control), reply);
+            if (reply->error() == QNetworkReply::SslHandshakeFailedError) {
+                clearConnectionCacheWhenIdle();
+            }
             reply->abort();
             reply->deleteLater();
             if (control->stopped()) co_return;

@@ -5,18 +5,27 @@
 #include <QNetworkReply>
 #include <QPointer>
 
+#include <vector>
+
 namespace kesto {
 namespace {
 
 bool clearPending = false;
+constexpr char longLived[] = "kestoLongLived";
 
 void clearIfIdle(QNetworkAccessManager& manager) {
     if (!clearPending) return;
     const auto replies = manager.findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
-    for (const QNetworkReply* reply : replies) {
-        if (!reply->isFinished()) return;
+    std::vector<QPointer<QNetworkReply>> open;
+    for (QNetworkReply* reply : replies) {
+        if (reply->isFinished()) continue;
+        if (!reply->property(longLived).toBool()) return;
+        open.emplace_back(reply);
     }
     clearPending = false;
+    for (const QPointer<QNetworkReply>& reply : open) {
+        if (reply) reply->abort();
+    }
     manager.clearConnectionCache();
 }
 
@@ -38,6 +47,10 @@ QNetworkAccessManager& networkAccess() {
 void clearConnectionCacheWhenIdle() {
     clearPending = true;
     clearIfIdle(networkAccess());
+}
+
+void markLongLived(QNetworkReply& reply) {
+    reply.setProperty(longLived, true);
 }
 
 }  // namespace kesto

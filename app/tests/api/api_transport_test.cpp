@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QNetworkReply>
 #include <QTcpServer>
+#include <QTest>
 
 #include "services/api.h"
+#include "services/network_access.h"
 #include "support/https_test_server.h"
 #include "support/result_of.h"
 
@@ -19,12 +27,29 @@ using test::ScriptedAnswer;
 using test::thrownBy;
 using test::Trust;
 
-// A port on 127.0.0.1 that nothing listens on.
-int closedPort() {
-    QTcpServer listener;
-    EXPECT_TRUE(listener.listen(QHostAddress::LocalHost));
-    return listener.serverPort();
-}
+// A port on 127.0.0.1 that is held but not listened on, so that no other test's server can
+// take it while a connection to it is refused.
+class ClosedPort {
+  public:
+    ClosedPort() : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        EXPECT_EQ(::bind(socket_, reinterpret_cast<sockaddr*>(&address), length), 0);
+        EXPECT_EQ(::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        port_ = ntohs(address.sin_port);
+    }
+    ~ClosedPort() { ::close(socket_); }
+    ClosedPort(const ClosedPort&) = delete;
+    ClosedPort& operator=(const ClosedPort&) = delete;
+
+    int port() const { return port_; }
+
+  private:
+    int socket_;
+    int port_ = 0;
+};
 
 QUrl localUrl(const QString& scheme, int port) {
     return QUrl(QStringLiteral("%1://127.0.0.1:%2/").arg(scheme).arg(port));
@@ -34,8 +59,11 @@ TEST(Transport, AnAnswerThatDoesntComeInTimeFails) {
     HttpsTestServer server;
     ScriptedAnswer late = ScriptedAnswer::json(200, R"({"status":"paid"})");
     late.delay = 10s;
+    API api(server.url(), 1s);
+    // The first request pays for the handshake, so that the limit meets only the silence.
+    server.enqueue(ScriptedAnswer::json(200, R"({"status":"pending"})"));
+    resultOf(api.request<PegOutStatus>("api/pegout/t"));
     server.enqueue(late);
-    API api(server.url(), 300ms);
     const auto error = thrownBy<APIError>(api.request<PegOutStatus>("api/pegout/t"));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->status(), 0);
@@ -58,7 +86,8 @@ TEST(Transport, TheLimitIsForSilenceNotForTheWholeAnswer) {
 }
 
 TEST(Transport, ARefusedConnectionFails) {
-    API api(localUrl("https", closedPort()));
+    const ClosedPort closed;
+    API api(localUrl("https", closed.port()));
     const auto error = thrownBy<APIError>(api.request<BridgeInfo>("api/info"));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->status(), 0);
@@ -122,6 +151,31 @@ TEST(Transport, AMendedCertificateIsTriedAfreshWithoutCuttingRequestsInFlight) {
     mended.answer("/api/pegout/t", ScriptedAnswer::json(200, R"({"status":"pending"})"));
     EXPECT_FALSE(inFlight.isReady());
     EXPECT_EQ(resultOf(std::move(inFlight)).status, "paid");
+    EXPECT_EQ(resultOf(api.request<PegOutStatus>("api/pegout/t")).status, "pending");
+}
+
+// A reply held open for as long as its server talks (the event stream) doesn't keep the
+// failed handshake's verdict: it is cut for the clear, and its reader opens it again.
+TEST(Transport, AStreamHeldOpenIsCutSoThatAMendedCertificateIsTriedAfresh) {
+    HttpsTestServer events;
+    events.answer(
+        "/api/events",
+        ScriptedAnswer::chunked("text/event-stream", std::vector<std::string>(100, "\n"), 100ms));
+    QNetworkReply* stream = networkAccess().get(QNetworkRequest(events.url("api/events")));
+    markLongLived(*stream);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stream->bytesAvailable() > 0; }, 10'000));
+
+    auto broken = std::make_unique<HttpsTestServer>(Trust::untrusted);
+    const int port = broken->port();
+    API api(broken->url());
+    EXPECT_TRUE(thrownBy<APIError>(api.request<PegOutStatus>("api/pegout/t")));
+    broken.reset();
+    EXPECT_TRUE(stream->isFinished());
+    EXPECT_EQ(stream->error(), QNetworkReply::OperationCanceledError);
+    stream->deleteLater();
+
+    HttpsTestServer mended(Trust::trusted, port);
+    mended.answer("/api/pegout/t", ScriptedAnswer::json(200, R"({"status":"pending"})"));
     EXPECT_EQ(resultOf(api.request<PegOutStatus>("api/pegout/t")).status, "pending");
 }
 
