@@ -123,7 +123,21 @@ TEST_F(ReviewPresentation, ThePresenterGoingAwayTakesTheSheetAndTheReview) {
 }
 
 // The road of a payment through the presenter: prepared, signed, closed with Done.
-class ReviewPresentationRoad : public ReviewTest {};
+class ReviewPresentationRoad : public ReviewTest {
+  protected:
+    // A Litecoin send prepared under `presenter`, its sheet signing until the bridge answers
+    // the broadcast it has just received, a second later.
+    QPointer<ReviewSheet> signSlowly(ReviewPresenter& presenter) {
+        resultOf(model->prepareSend(Network::litecoin, payee, QStringLiteral("0.5")));
+        const QPointer<ReviewSheet> sheet = presenter.sheet();
+        if (!sheet) return sheet;
+        answerBroadcast(sheet->payment(), 3, 1'000ms);
+        prompt.passphrases.push_back(passphrase);
+        QTest::mouseClick(sheet->signButton(), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return count("/api/ltc/tx") == 1; }, 10'000));
+        return sheet;
+    }
+};
 
 TEST_F(ReviewPresentationRoad, APreparedPaymentIsSignedAndDoneLeavesNothingUnderReview) {
     QMainWindow window;
@@ -155,13 +169,8 @@ TEST_F(ReviewPresentationRoad, ASigningSheetStaysUnderReviewWhenEscapeIsPressed)
     coin = fund(Network::litecoin, {100'000'000});
     startWithCoins(coin.coins);
     ReviewPresenter presenter(*model, &window);
-    resultOf(model->prepareSend(Network::litecoin, payee, QStringLiteral("0.5")));
-    const QPointer<ReviewSheet> shown = presenter.sheet();
+    const QPointer<ReviewSheet> shown = signSlowly(presenter);
     ASSERT_TRUE(shown);
-    answerBroadcast(shown->payment(), 3, 1'000ms);
-    prompt.passphrases.push_back(passphrase);
-    QTest::mouseClick(shown->signButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return count("/api/ltc/tx") == 1; }, 10'000));
 
     QTest::keyClick(shown, Qt::Key_Escape);
     QTest::mouseClick(shown->cancelButton(), Qt::LeftButton);
@@ -182,13 +191,8 @@ TEST_F(ReviewPresentationRoad, APaymentUnderReviewWaitsForTheSheetThatIsSigning)
     coin = fund(Network::litecoin, {100'000'000});
     startWithCoins(coin.coins);
     ReviewPresenter presenter(*model, &window);
-    resultOf(model->prepareSend(Network::litecoin, payee, QStringLiteral("0.5")));
-    const QPointer<ReviewSheet> signing = presenter.sheet();
+    const QPointer<ReviewSheet> signing = signSlowly(presenter);
     ASSERT_TRUE(signing);
-    answerBroadcast(signing->payment(), 3, 1'000ms);
-    prompt.passphrases.push_back(passphrase);
-    QTest::mouseClick(signing->signButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return count("/api/ltc/tx") == 1; }, 10'000));
 
     PendingPayment next = signing->payment();
     next.id = QUuid::createUuid();
