@@ -36,6 +36,10 @@ void write_header(std::uint8_t* out, const std::array<std::uint8_t, 4>& version,
 
 // Base58Check-decodes a 78-byte payload into wiped storage; nothing otherwise.
 std::optional<kesto::SecureBytes> decode_payload(std::string_view text) {
+    // No longer text decodes to the 82 bytes of payload and checksum, and decoding costs the
+    // square of the length: a wallet file's descriptor may hold a token of any size.
+    constexpr std::size_t longest_text = 112;
+    if (text.size() > longest_text) return std::nullopt;
     auto decoded = kesto::base58_decode(text);
     auto* bytes = std::get_if<kesto::SecureBytes>(&decoded);
     if (bytes == nullptr || !kesto::base58_checksum_ok(*bytes) ||

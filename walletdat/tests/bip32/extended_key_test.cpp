@@ -62,6 +62,20 @@ TEST(Bip32, Vector5KeysAreRefusedByBothParsers) {
     }
 }
 
+// The fault mended: a token of a wallet file's descriptor went whole through the Base58
+// decoder, whose work grows with the square of its length, and the import waited for hours.
+TEST(Bip32, AHugeTokenIsRefusedWithoutBeingDecoded) {
+    const std::string huge(4 << 20, 'z');
+    EXPECT_FALSE(parse_xpub(huge));
+    EXPECT_FALSE(parse_xprv(huge));
+    // A key's text, of 111 or 112 characters, is read as before.
+    const std::string xpub =
+        "xpub661MyMwAqRbcFtXgS5sYJABqqG9YLmC4Q1Rdap9gSE8NqtwybGhePY2gZ29ESFjqJoCu1Rupje8YtGqsefD26"
+        "5TMg7usUDFdp6W1EGMcet8";
+    ASSERT_LE(xpub.size(), 112u);
+    EXPECT_TRUE(parse_xpub(xpub));
+}
+
 TEST(Bip32, TestnetFamilyKeepsItsVersions) {
     const auto key = parse_xprv(
         "xprv9s21ZrQH143K3QTDL4LXw2F7HEK3wJUD2nW2nRk4stbPy6cq3jPPqjiChkVvvNKmPGJxWUtg6LnF5kejMRNNU3"
