@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QNetworkAccessManager>
 
+#include "services/network_access.h"
 #include "shell/program.h"
 
 int main(int argc, char** argv) {
@@ -7,5 +9,9 @@ int main(int argc, char** argv) {
     kesto::setUpApplication();
     kesto::Program program;
     program.window().show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // The connections close while the application still stands; left to their thread's own
+    // clean-up at exit, they would meet a TLS backend that is already gone.
+    kesto::networkAccess().clearConnectionCache();
+    return status;
 }

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 
 #include <cstdlib>
 
 #include "screens/icon_theme.h"
+#include "services/network_access.h"
 #include "support/private_home.h"
 
 // Every application test program starts here: a QApplication on the offscreen platform,
@@ -22,5 +24,8 @@ int main(int argc, char** argv) {
 
     QApplication application(argc, argv);
     kesto::useIconTheme();
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // As the program does at exit: the connections close while the application stands.
+    kesto::networkAccess().clearConnectionCache();
+    return status;
 }
