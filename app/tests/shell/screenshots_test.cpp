@@ -57,6 +57,10 @@ TEST_F(Screenshots, MainView) {
     list->selectSection(Section::addressBook);
     window->resize(1100, 760);
     expectDrawn(takeScreenshots(*window, "main-view"));
+
+    // The longest screen, as the window lays it out.
+    list->selectSection(Section::settings);
+    expectDrawn(takeScreenshots(*window, "main-view-settings"));
 }
 
 }  // namespace

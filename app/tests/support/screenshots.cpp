@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "support/appearance.h"
 
 namespace {
@@ -11,6 +13,12 @@ namespace {
 QImage shown(QWidget& widget, kesto::Appearance appearance, const QString& name) {
     useAppearance(appearance);
     widget.show();
+    // A window of its own is laid out by its size hint, which guesses at the height of wrapped
+    // text; inside the main window a screen gets the height its width needs.
+    if (widget.isWindow() && widget.hasHeightForWidth()) {
+        widget.resize(widget.width(),
+                      std::max(widget.height(), widget.heightForWidth(widget.width())));
+    }
     QCoreApplication::processEvents();
     QImage image = grabbed(widget);
     const QString folder = qEnvironmentVariable("KESTO_SCREENSHOT_DIR");
