@@ -125,6 +125,22 @@ TEST_F(ReviewPresentation, ThePresenterGoingAwayTakesTheSheetAndTheReview) {
 // The road of a payment through the presenter: prepared, signed, closed with Done.
 class ReviewPresentationRoad : public ReviewTest {
   protected:
+    void TearDown() override {
+        presenter.reset();
+        window.reset();
+        ReviewTest::TearDown();
+    }
+
+    // A shown window and its presenter, over a wallet of one Litecoin coin of 1 LTC.
+    ReviewPresenter& present() {
+        window = std::make_unique<QMainWindow>();
+        window->show();
+        coin = fund(Network::litecoin, {100'000'000});
+        startWithCoins(coin.coins);
+        presenter = std::make_unique<ReviewPresenter>(*model, window.get());
+        return *presenter;
+    }
+
     // A Litecoin send prepared under `presenter`, its sheet signing until the bridge answers
     // the broadcast it has just received, a second later.
     QPointer<ReviewSheet> signSlowly(ReviewPresenter& presenter) {
@@ -137,14 +153,13 @@ class ReviewPresentationRoad : public ReviewTest {
         EXPECT_TRUE(QTest::qWaitFor([&] { return count("/api/ltc/tx") == 1; }, 10'000));
         return sheet;
     }
+
+    std::unique_ptr<QMainWindow> window;
+    std::unique_ptr<ReviewPresenter> presenter;
 };
 
 TEST_F(ReviewPresentationRoad, APreparedPaymentIsSignedAndDoneLeavesNothingUnderReview) {
-    QMainWindow window;
-    window.show();
-    coin = fund(Network::litecoin, {100'000'000});
-    startWithCoins(coin.coins);
-    ReviewPresenter presenter(*model, &window);
+    ReviewPresenter& presenter = present();
     resultOf(model->prepareSend(Network::litecoin, payee, QStringLiteral("0.5")));
     ReviewSheet* shown = presenter.sheet();
     ASSERT_TRUE(shown);
@@ -164,11 +179,7 @@ TEST_F(ReviewPresentationRoad, APreparedPaymentIsSignedAndDoneLeavesNothingUnder
 }
 
 TEST_F(ReviewPresentationRoad, ASigningSheetStaysUnderReviewWhenEscapeIsPressed) {
-    QMainWindow window;
-    window.show();
-    coin = fund(Network::litecoin, {100'000'000});
-    startWithCoins(coin.coins);
-    ReviewPresenter presenter(*model, &window);
+    ReviewPresenter& presenter = present();
     const QPointer<ReviewSheet> shown = signSlowly(presenter);
     ASSERT_TRUE(shown);
 
@@ -186,11 +197,7 @@ TEST_F(ReviewPresentationRoad, ASigningSheetStaysUnderReviewWhenEscapeIsPressed)
 // The fault mended: a payment that reached review while another was being signed closed the
 // signing sheet, so that payment went out with no outcome shown.
 TEST_F(ReviewPresentationRoad, APaymentUnderReviewWaitsForTheSheetThatIsSigning) {
-    QMainWindow window;
-    window.show();
-    coin = fund(Network::litecoin, {100'000'000});
-    startWithCoins(coin.coins);
-    ReviewPresenter presenter(*model, &window);
+    ReviewPresenter& presenter = present();
     const QPointer<ReviewSheet> signing = signSlowly(presenter);
     ASSERT_TRUE(signing);
 
