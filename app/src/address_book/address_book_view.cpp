@@ -21,6 +21,7 @@
 #include "screens/result_line.h"
 #include "screens/text_style.h"
 #include "screens/trimming.h"
+#include "screens/wrapped_label.h"
 #include "services/wallet_core.h"
 
 namespace kesto {
@@ -42,14 +43,14 @@ AddressBookView::AddressBookView(AppModel& model, QWidget* parent)
       model_(model),
       name_(new NameField(QString(), this)),
       address_(new Field(QStringLiteral("Address"), true, QStringLiteral("ltc1\u2026"), this)),
-      problem_(new QLabel(this)),
+      problem_(new WrappedLabel(this)),
       network_(new NetworkChoice(Network::litecoin, this)),
       save_(new ProminentButton(QStringLiteral("Save address"), this)),
       addResult_(new ResultLine(this)),
       counter_(new QLabel(this)),
       search_(new QLineEdit(this)),
       listResult_(new ResultLine(this)),
-      empty_(new QLabel(this)),
+      empty_(new WrappedLabel(this)),
       rowsLayout_(new QVBoxLayout) {
     auto* explanation = new QLabel(
         QStringLiteral("Addresses you pay often, saved under a name on this computer. Pick them "
@@ -59,8 +60,6 @@ AddressBookView::AddressBookView(AppModel& model, QWidget* parent)
     explanation->setWordWrap(true);
 
     name_->setMaximumWidth(narrowWidth);
-    problem_->setTextFormat(Qt::PlainText);
-    problem_->setWordWrap(true);
     problem_->setFont(styledFont(TextStyle::caption, font()));
     PaletteTint::apply(*problem_, QPalette::WindowText, Palette::danger);
     save_->setAutoDefault(false);
@@ -87,8 +86,6 @@ AddressBookView::AddressBookView(AppModel& model, QWidget* parent)
     search_->setAccessibleName(QStringLiteral("Search saved addresses"));
     search_->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     search_->setMaximumWidth(narrowWidth);
-    empty_->setTextFormat(Qt::PlainText);
-    empty_->setWordWrap(true);
     PaletteTint::apply(*empty_, QPalette::WindowText, Palette::secondaryInk);
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
     rowsLayout_->setSpacing(0);
@@ -131,9 +128,13 @@ void AddressBookView::addAddress() {
         addResult_->setResult(ActionResult{false, error.message()});
         return;
     }
+    // The emptied form turns "Save address" off; the focus that was on it starts the next entry
+    // instead of moving on down the screen.
+    const bool focusOnSave = save_->hasFocus();
     model_.setAddressBook(std::move(book));
     addResult_->setResult(ActionResult{
         true, QStringLiteral("Saved \u201c") + entry.name + QStringLiteral("\u201d.")});
+    if (focusOnSave) name_->setFocus();
     name_->setName(QString());
     address_->setText(QString());
 }
@@ -212,9 +213,10 @@ void AddressBookView::confirmDeleting(const SavedAddress& entry) {
         deleting_->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
     QPushButton* cancel = deleting_->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     PaletteTint::apply(*confirm, QPalette::ButtonText, Palette::danger);
-    // Return deletes and Escape cancels, wherever the focus is.
-    cancel->setAutoDefault(false);
-    deleting_->setDefaultButton(confirm);
+    // The safe answer is the default: Return and Escape both cancel, and only a deliberate
+    // press of the destructive button goes on.
+    confirm->setAutoDefault(false);
+    deleting_->setDefaultButton(cancel);
     deleting_->setEscapeButton(cancel);
     connect(deleting_, &QMessageBox::buttonClicked, this,
             [this, confirm, entry](QAbstractButton* clicked) {
@@ -225,6 +227,7 @@ void AddressBookView::confirmDeleting(const SavedAddress& entry) {
         deleting_ = nullptr;
     });
     deleting_->open();
+    cancel->setFocus();
 }
 
 }  // namespace kesto

@@ -3,12 +3,12 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "address_book/address_text.h"
+#include "address_book/elided_label.h"
 #include "address_book/network_tag.h"
 #include "screens/copy_button.h"
 #include "screens/palette.h"
@@ -20,7 +20,7 @@ AddressRow::AddressRow(const SavedAddress& entry, QWidget* parent)
     : QWidget(parent),
       entry_(entry),
       labelBlock_(new QWidget(this)),
-      name_(new QLabel(entry.name, labelBlock_)),
+      name_(new ElidedLabel(labelBlock_)),
       tag_(new NetworkTag(entry.network, labelBlock_)),
       address_(new AddressText(entry.address, labelBlock_)),
       copy_(new CopyButton(entry.address, CopyButton::Content::plain, this)),
@@ -28,10 +28,11 @@ AddressRow::AddressRow(const SavedAddress& entry, QWidget* parent)
       delete_(new QPushButton(QIcon::fromTheme(QStringLiteral("user-trash-symbolic")), QString(),
                               this)),
       menu_(new QMenu(this)) {
-    name_->setTextFormat(Qt::PlainText);
     QFont nameFont = font();
     nameFont.setWeight(QFont::Medium);
     name_->setFont(nameFont);
+    // A long name gives way to the buttons beside it.
+    name_->setFullText(entry.name);
 
     labelBlock_->setAccessibleName(entry.name + QStringLiteral(", ") + displayName(entry.network) +
                                    QStringLiteral(" address ") + entry.address);

@@ -4,7 +4,6 @@
 
 #include "address_book/address_book.h"
 
-class QLabel;
 class QMenu;
 class QPushButton;
 
@@ -12,6 +11,7 @@ namespace kesto {
 
 class AddressText;
 class CopyButton;
+class ElidedLabel;
 class NetworkTag;
 
 // One saved address in the address book screen: its name, network and full address, with
@@ -25,7 +25,7 @@ class AddressRow : public QWidget {
 
     const SavedAddress& entry() const { return entry_; }
     QWidget* labelBlock() const { return labelBlock_; }
-    QLabel* nameLabel() const { return name_; }
+    ElidedLabel* nameLabel() const { return name_; }
     AddressText* addressText() const { return address_; }
     CopyButton* copyButton() const { return copy_; }
     QPushButton* renameButton() const { return rename_; }
@@ -43,7 +43,7 @@ class AddressRow : public QWidget {
   private:
     SavedAddress entry_;
     QWidget* labelBlock_;
-    QLabel* name_;
+    ElidedLabel* name_;
     NetworkTag* tag_;
     AddressText* address_;
     CopyButton* copy_;

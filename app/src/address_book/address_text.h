@@ -5,8 +5,10 @@
 
 namespace kesto {
 
-// An address shown in full: monospaced in the secondary ink, selectable, and broken over as many
-// lines as its width needs (an address has no spaces to break at).
+// An address shown in full: monospaced in the secondary ink, selectable, and, where its width
+// doesn't hold it on one line, broken into lines of equal length (the last one may be shorter),
+// so that a user can check it line by line. Copying it copies the address without breaks. Its
+// accessible name is the address itself.
 class AddressText : public QTextEdit {
     Q_OBJECT
 
@@ -14,6 +16,7 @@ class AddressText : public QTextEdit {
     explicit AddressText(const QString& address, QWidget* parent = nullptr);
 
     QString address() const { return toPlainText(); }
+    void setAddress(const QString& address);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -22,6 +25,12 @@ class AddressText : public QTextEdit {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    // The width of the lines the address is broken into within `width`.
+    int lineWidthWithin(int width) const;
+    void breakLines();
 };
 
 }  // namespace kesto

@@ -1,7 +1,9 @@
 #include "address_book/elided_label.h"
 
 #include <QEvent>
-#include <QFontMetrics>
+#include <QFontMetricsF>
+
+#include <cmath>
 
 namespace kesto {
 
@@ -19,16 +21,20 @@ void ElidedLabel::setFullText(const QString& text) {
     elide();
 }
 
+int ElidedLabel::fullTextWidth() const {
+    // Whole pixels rounded up: a width rounded down would cut the last letter of a text that
+    // has just the room it needs.
+    return static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(fullText_)));
+}
+
 QSize ElidedLabel::sizeHint() const {
-    const QFontMetrics metrics(font());
     const QMargins margins = contentsMargins();
-    return {metrics.horizontalAdvance(fullText_) + margins.left() + margins.right(),
-            metrics.height() + margins.top() + margins.bottom()};
+    return {fullTextWidth() + margins.left() + margins.right(),
+            fontMetrics().height() + margins.top() + margins.bottom()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const {
-    const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(QStringLiteral("\u2026")) * 3, sizeHint().height()};
+    return {fontMetrics().horizontalAdvance(QStringLiteral("\u2026")) * 3, sizeHint().height()};
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event) {
@@ -38,11 +44,15 @@ void ElidedLabel::resizeEvent(QResizeEvent* event) {
 
 void ElidedLabel::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange) elide();
+    if (event->type() == QEvent::FontChange) {
+        updateGeometry();
+        elide();
+    }
 }
 
 void ElidedLabel::elide() {
-    setText(QFontMetrics(font()).elidedText(fullText_, mode_, contentsRect().width()));
+    const int room = contentsRect().width();
+    setText(room >= fullTextWidth() ? fullText_ : fontMetrics().elidedText(fullText_, mode_, room));
 }
 
 }  // namespace kesto

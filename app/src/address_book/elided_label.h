@@ -28,6 +28,7 @@ class ElidedLabel : public QLabel {
     void changeEvent(QEvent* event) override;
 
   private:
+    int fullTextWidth() const;
     void elide();
 
     Qt::TextElideMode mode_;

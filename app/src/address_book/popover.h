@@ -2,18 +2,23 @@
 
 #include <QFrame>
 
+class QKeyEvent;
+
 namespace kesto {
 
 // A small window that opens below the widget it belongs to and closes when the user clicks
-// elsewhere or presses Escape.
+// elsewhere, presses Escape or turns to another window. Unlike a menu-like popup it is a window
+// of its own in the accessibility tree, so that a screen reader finds what it holds.
 class Popover : public QFrame {
     Q_OBJECT
 
   public:
-    // `anchor` is the widget it opens below; it also owns the popover.
-    explicit Popover(QWidget& anchor);
+    // `anchor` is the widget it opens below; it also owns the popover. `name` is what a screen
+    // reader calls the window.
+    Popover(QWidget& anchor, const QString& name);
 
-    // Shows the popover with its top edge on the anchor's bottom edge, its left edges aligned.
+    // Shows the popover with its top edge on the anchor's bottom edge, its left edges aligned,
+    // and makes it the active window.
     void showBelowAnchor();
 
   signals:
@@ -21,9 +26,15 @@ class Popover : public QFrame {
     void closed();
 
   protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
   private:
+    bool holds(const QWidget& widget) const;
+
     QWidget& anchor_;
 };
 

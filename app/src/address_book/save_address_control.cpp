@@ -15,6 +15,7 @@
 #include "screens/palette_tint.h"
 #include "screens/symbol_image.h"
 #include "screens/text_style.h"
+#include "screens/wrapped_label.h"
 
 namespace kesto {
 namespace {
@@ -36,11 +37,10 @@ SaveAddressControl::SaveAddressControl(AppModel& model, QString address, Network
       saved_(new QWidget(this)),
       savedSymbol_(new SymbolImage(QStringLiteral("emblem-default-symbolic"), textColourOf(network),
                                    saved_)),
-      savedText_(new QLabel(saved_)),
+      savedText_(new WrappedLabel(saved_)),
       button_(new QPushButton(QIcon::fromTheme(QStringLiteral("list-add-symbolic")),
                               QStringLiteral("Save address\u2026"), this)),
-      popover_(new Popover(*button_)) {
-    savedText_->setTextFormat(Qt::PlainText);
+      popover_(new Popover(*button_, QStringLiteral("Save address"))) {
     const QFont callout = styledFont(TextStyle::callout, font());
     savedText_->setFont(callout);
     savedSymbol_->setFont(callout);
@@ -116,6 +116,9 @@ void SaveAddressControl::close() {
     // The form may still be inside its own button's click.
     if (form_) form_->deleteLater();
     form_ = nullptr;
+    // Saved: the line that says so stands where the button was, and takes the focus the button
+    // had rather than letting it jump to the window's first control.
+    if (button_->isHidden() && saved_->isVisible()) saved_->setFocus();
 }
 
 }  // namespace kesto

@@ -15,6 +15,7 @@
 #include "screens/palette_tint.h"
 #include "screens/text_style.h"
 #include "screens/trimming.h"
+#include "screens/wrapped_label.h"
 
 namespace kesto {
 namespace {
@@ -31,12 +32,12 @@ SavedAddressPicker::SavedAddressPicker(AppModel& model, std::set<Network> networ
       model_(model),
       networks_(std::move(networks)),
       onPick_(std::move(onPick)),
-      popover_(new Popover(*this)),
+      popover_(new Popover(*this, QStringLiteral("Saved addresses"))),
       search_(new QLineEdit(popover_)),
       scroll_(new QScrollArea(popover_)),
       column_(new QWidget),
       columnLayout_(new QVBoxLayout(column_)),
-      empty_(new QLabel(popover_)) {
+      empty_(new WrappedLabel(popover_)) {
     makeLinkStyled(*this);
     setToolTip(QStringLiteral("Pick an address from your address book"));
     setAccessibleDescription(QStringLiteral("Shows your saved addresses to pick from"));
@@ -53,9 +54,9 @@ SavedAddressPicker::SavedAddressPicker(AppModel& model, std::set<Network> networ
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Tab goes from the search field straight to the rows.
+    scroll_->setFocusPolicy(Qt::NoFocus);
 
-    empty_->setTextFormat(Qt::PlainText);
-    empty_->setWordWrap(true);
     empty_->setFont(styledFont(TextStyle::callout, font()));
     empty_->setContentsMargins(0, 6, 0, 6);
     PaletteTint::apply(*empty_, QPalette::WindowText, Palette::secondaryInk);
@@ -110,6 +111,10 @@ void SavedAddressPicker::refresh() {
         const int at = columnLayout_->count() - 1;
         columnLayout_->insertWidget(at, row);
         columnLayout_->insertWidget(at + 1, divider);
+        // Rows added while the popover is open would otherwise show only later, after the
+        // list's height was measured without them.
+        row->show();
+        divider->show();
         rows_.push_back(row);
     }
 

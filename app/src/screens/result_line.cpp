@@ -6,15 +6,14 @@
 #include "screens/palette.h"
 #include "screens/palette_tint.h"
 #include "screens/symbol_image.h"
+#include "screens/wrapped_label.h"
 
 namespace kesto {
 
 ResultLine::ResultLine(QWidget* parent)
     : QWidget(parent),
       symbol_(new SymbolImage(QString(), Palette::danger, this)),
-      message_(new QLabel(this)) {
-    message_->setTextFormat(Qt::PlainText);
-    message_->setWordWrap(true);
+      message_(new WrappedLabel(this)) {
     message_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     message_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);

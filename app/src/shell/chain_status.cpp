@@ -11,6 +11,7 @@
 #include "screens/palette_tint.h"
 #include "screens/symbol_image.h"
 #include "screens/text_style.h"
+#include "screens/wrapped_label.h"
 #include "shell/status_dot.h"
 
 namespace kesto {
@@ -53,8 +54,9 @@ ChainStatus::ChainStatus(AppModel& model, QWidget* parent)
     errorSymbol_ = new SymbolImage(QStringLiteral("network-wireless-no-route-symbolic"),
                                    Palette::danger, errorRow_);
     errorSymbol_->setFont(caption);
-    error_ = line(caption, Palette::danger, errorRow_);
-    error_->setWordWrap(true);
+    error_ = new WrappedLabel(errorRow_);
+    error_->setFont(caption);
+    PaletteTint::apply(*error_, QPalette::WindowText, Palette::danger);
     error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     litecoin_ = line(caption, Palette::litecoinText, this);
     kesto_ = line(caption, Palette::kestoText, this);

@@ -76,6 +76,9 @@ MainView::MainView(AppModel& model, QWidget* parent)
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Tab goes from the sidebar straight to the screen's first control; the area scrolls to
+    // whichever control has the focus, and its keys reach it from there.
+    scroll_->setFocusPolicy(Qt::NoFocus);
 
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->setChildrenCollapsible(false);
@@ -91,6 +94,9 @@ MainView::MainView(AppModel& model, QWidget* parent)
     layout->addWidget(toolbar_);
     layout->addWidget(split, 1);
 
+    // Tab runs from the toolbar to the sidebar and on into the screen, which joins the focus
+    // chain after both.
+    setTabOrder(refresh_, sections_);
     sections_->selectSection(Section::wallet);
     connect(sections_, &SectionList::selectedSectionChanged, this, &MainView::select);
     showScreen();

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "address_book/address_text.h"
 #include "model/app_model.h"
 #include "screens/copy_button.h"
 #include "screens/palette.h"
@@ -34,16 +35,15 @@ ReceiveView::ReceiveView(AppModel& model, QWidget* parent)
     : QWidget(parent),
       model_(model),
       card_(new QRCodeCard(QString(), this)),
-      address_(new QLabel(this)),
+      address_(new AddressText(QString(), this)),
       copy_(new CopyButton(QString(), CopyButton::Content::plain, this)) {
     auto* introduction = new QLabel(
         QStringLiteral("Anyone can send you LTC on Litecoin or on KESTO at this address."), this);
     introduction->setWordWrap(true);
 
-    address_->setTextFormat(Qt::PlainText);
+    // Broken into equal lines where the window is too narrow for it, never cut.
     address_->setFont(addressFont(font()));
-    address_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    address_->setAccessibleName(QStringLiteral("Address"));
+    PaletteTint::apply(*address_, QPalette::Text, Palette::ink);
     copy_->setAutoDefault(false);
 
     auto* hint = new QLabel(
@@ -56,11 +56,17 @@ ReceiveView::ReceiveView(AppModel& model, QWidget* parent)
     hint->setMaximumWidth(hintWidth);
     PaletteTint::apply(*hint, QPalette::WindowText, Palette::secondaryInk);
 
+    // The hint's own row, so that its width limit holds the hint alone and not the address
+    // above it.
+    auto* hintRow = new QHBoxLayout;
+    hintRow->setContentsMargins(0, 0, 0, 0);
+    hintRow->addWidget(hint, 1);
+    hintRow->addStretch(0);
     auto* details = new QVBoxLayout;
     details->setSpacing(8);
     details->addWidget(address_);
     details->addWidget(copy_, 0, Qt::AlignLeft);
-    details->addWidget(hint);
+    details->addLayout(hintRow);
     details->addStretch(1);
 
     auto* codeColumn = new QVBoxLayout;
@@ -86,7 +92,7 @@ ReceiveView::ReceiveView(AppModel& model, QWidget* parent)
 void ReceiveView::redraw() {
     const QString address = model_.address().value_or(QString());
     card_->code()->setText(address);
-    address_->setText(address);
+    address_->setAddress(address);
     copy_->setCopyText(address);
 }
 

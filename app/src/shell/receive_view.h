@@ -2,10 +2,9 @@
 
 #include <QWidget>
 
-class QLabel;
-
 namespace kesto {
 
+class AddressText;
 class AppModel;
 class CopyButton;
 class QRCodeCard;
@@ -19,7 +18,7 @@ class ReceiveView : public QWidget {
     explicit ReceiveView(AppModel& model, QWidget* parent = nullptr);
 
     QRCodeCard* codeCard() const { return card_; }
-    QLabel* addressLabel() const { return address_; }
+    AddressText* addressText() const { return address_; }
     CopyButton* copyButton() const { return copy_; }
 
   private:
@@ -27,7 +26,7 @@ class ReceiveView : public QWidget {
 
     AppModel& model_;
     QRCodeCard* card_;
-    QLabel* address_;
+    AddressText* address_;
     CopyButton* copy_;
 };
 

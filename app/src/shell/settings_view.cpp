@@ -11,6 +11,7 @@
 
 #include "address_book/view_style.h"
 #include "model/app_model.h"
+#include "screens/accessible_value.h"
 #include "screens/copy_button.h"
 #include "screens/palette.h"
 #include "screens/palette_tint.h"
@@ -79,7 +80,7 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent)
     key_->setTextFormat(Qt::PlainText);
     key_->setFont(Palette::mono());
     key_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    key_->setAccessibleName(QStringLiteral("Key"));
+    exposeAsValue(*key_, QStringLiteral("Key"));
     copyKey_->setAutoDefault(false);
     auto* keyRow = new QHBoxLayout;
     keyRow->setSpacing(8);
@@ -238,9 +239,10 @@ void SettingsView::confirmRemoving() {
     QPushButton* cancel =
         confirmRemove_->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     PaletteTint::apply(*confirm, QPalette::ButtonText, Palette::danger);
-    // Return removes and Escape cancels, wherever the focus is.
-    cancel->setAutoDefault(false);
-    confirmRemove_->setDefaultButton(confirm);
+    // The safe answer is the default: Return and Escape both cancel, and only a deliberate
+    // press of the destructive button goes on.
+    confirm->setAutoDefault(false);
+    confirmRemove_->setDefaultButton(cancel);
     confirmRemove_->setEscapeButton(cancel);
     connect(confirmRemove_, &QMessageBox::buttonClicked, this,
             [this, confirm](QAbstractButton* clicked) {
@@ -251,6 +253,7 @@ void SettingsView::confirmRemoving() {
         confirmRemove_ = nullptr;
     });
     confirmRemove_->open();
+    cancel->setFocus();
 }
 
 QCoro::Task<> SettingsView::removeWallet() {

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include "address_book/address_book_view.h"
 #include "address_book/address_row.h"
 #include "address_book/address_text.h"
+#include "address_book/elided_label.h"
 #include "address_book/name_field.h"
 #include "address_book/network_choice.h"
 #include "address_book/picker_row.h"
@@ -66,6 +68,14 @@ class Screen : public ViewTest {
     }
 
     static std::optional<ActionResult> resultOf(const ResultLine* line) { return line->result(); }
+
+    static QAbstractButton* buttonOf(const QMessageBox& box, const QString& text) {
+        for (QAbstractButton* button : box.buttons()) {
+            if (button->text() == text) return button;
+        }
+        ADD_FAILURE() << "no button " << text.toStdString();
+        return nullptr;
+    }
 
     std::unique_ptr<AddressBookView> view;
 };
@@ -153,6 +163,49 @@ TEST_F(Screen, AddsAnAddressThatThePickerThenOffers) {
     ASSERT_EQ(picker.rows().size(), 1u);
     QTest::mouseClick(picker.rows().front(), Qt::LeftButton);
     EXPECT_EQ(picked, saved);
+}
+
+// A keyboard user saves with Space on "Save address", which the emptied form then turns off:
+// the focus starts the next entry instead of jumping down the screen.
+TEST_F(Screen, AfterSavingTheFocusStartsTheNextEntry) {
+    showScreen();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    type(u"Shop"_s, legacyAddress);
+    view->saveButton()->setFocus();
+    QTest::keyClick(view->saveButton(), Qt::Key_Space);
+    EXPECT_EQ(rowNames(), (Names{u"Shop"_s}));
+    EXPECT_FALSE(view->saveButton()->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), nameEdit());
+}
+
+// A name too long for the row gives way: cut at its end, the tag and the buttons beside it
+// in full, and the whole name still read out.
+TEST_F(Screen, ALongNameIsCutToItsRowAndReadOutWhole) {
+    const QString longest = QString(60, u'W');
+    add(longest, legacyAddress);
+    add(u"Shop"_s, segwitAddress);
+    showScreen();
+    view->resize(560, 900);
+    QCoreApplication::processEvents();
+    EXPECT_LE(view->minimumSizeHint().width(), 560);
+    for (const AddressRow* shown : view->rows()) {
+        const ElidedLabel& name = *shown->nameLabel();
+        SCOPED_TRACE(name.fullText().toStdString());
+        if (name.fullText() == longest) {
+            EXPECT_TRUE(name.text().endsWith(u'\u2026'));
+        } else {
+            EXPECT_EQ(name.text(), u"Shop"_s);
+        }
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(shown->nameLabel());
+        EXPECT_EQ(read->text(QAccessible::Name), name.fullText());
+        for (const QWidget* button : std::initializer_list<const QWidget*>{
+                 shown->copyButton(), shown->renameButton(), shown->deleteButton()}) {
+            EXPECT_LE(button->mapTo(view.get(), QPoint(button->width(), 0)).x(), view->width());
+        }
+        QAccessibleInterface* address = QAccessible::queryAccessibleInterface(shown->addressText());
+        EXPECT_EQ(address->text(QAccessible::Name), shown->entry().address);
+        EXPECT_EQ(address->text(QAccessible::Description), u"Address"_s);
+    }
 }
 
 TEST_F(Screen, AFailedAddKeepsWhatWasTyped) {
@@ -309,7 +362,7 @@ TEST_F(Screen, DeletesOnlyAfterTheConfirmation) {
     row(u"Shop"_s)->contextMenu()->actions().at(1)->trigger();
     confirmation = view->deleteConfirmation();
     ASSERT_NE(confirmation, nullptr);
-    QTest::keyClick(confirmation, Qt::Key_Return);
+    QTest::mouseClick(buttonOf(*confirmation, u"Delete"_s), Qt::LeftButton);
     EXPECT_EQ(view->deleteConfirmation(), nullptr);
     EXPECT_EQ(rowNames(), (Names{u"Exchange"_s}));
     EXPECT_EQ(model->addressBook().entries, (std::vector<SavedAddress>{exchange}));
@@ -317,17 +370,37 @@ TEST_F(Screen, DeletesOnlyAfterTheConfirmation) {
     EXPECT_EQ(view->counter()->text(), u"1 of 200"_s);
 }
 
-TEST_F(Screen, ReturnInTheConfirmationDeletesWhereverTheFocusIs) {
+// The safe answer is the default: Return cancels wherever the focus is, and only a press of
+// "Delete" itself (a click, or Space on it) deletes.
+TEST_F(Screen, ReturnInTheConfirmationCancelsWhereverTheFocusIs) {
     add(u"Shop"_s, legacyAddress);
     showScreen();
+    for (const bool focusOnDelete : {false, true}) {
+        SCOPED_TRACE(focusOnDelete ? "focus on Delete" : "focus as opened");
+        row(u"Shop"_s)->deleteButton()->click();
+        QMessageBox* confirmation = view->deleteConfirmation();
+        ASSERT_NE(confirmation, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(confirmation));
+        QAbstractButton* cancel = confirmation->escapeButton();
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(cancel->text(), u"Cancel"_s);
+        EXPECT_EQ(confirmation->defaultButton(), cancel);
+        EXPECT_EQ(QApplication::focusWidget(), cancel);
+        QAbstractButton* remove = buttonOf(*confirmation, u"Delete"_s);
+        ASSERT_NE(remove, nullptr);
+        EXPECT_EQ(confirmation->buttonRole(remove), QMessageBox::DestructiveRole);
+        if (focusOnDelete) remove->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(view->deleteConfirmation(), nullptr);
+        EXPECT_EQ(rowNames(), (Names{u"Shop"_s}));
+    }
+
     row(u"Shop"_s)->deleteButton()->click();
     QMessageBox* confirmation = view->deleteConfirmation();
     ASSERT_NE(confirmation, nullptr);
-    QAbstractButton* cancel = confirmation->escapeButton();
-    ASSERT_NE(cancel, nullptr);
-    EXPECT_EQ(cancel->text(), u"Cancel"_s);
-    cancel->setFocus();
-    QTest::keyClick(cancel, Qt::Key_Return);
+    QAbstractButton* remove = buttonOf(*confirmation, u"Delete"_s);
+    remove->setFocus();
+    QTest::keyClick(remove, Qt::Key_Space);
     EXPECT_EQ(view->deleteConfirmation(), nullptr);
     EXPECT_TRUE(model->addressBook().entries.empty());
     EXPECT_EQ(view->emptyLine()->text(), u"None yet."_s);
@@ -387,7 +460,7 @@ TEST_F(Screen, DeletesOneOfTwoEntriesThatCameWithTheSameId) {
 
     row(u"Shop"_s)->deleteButton()->click();
     ASSERT_NE(view->deleteConfirmation(), nullptr);
-    QTest::keyClick(view->deleteConfirmation(), Qt::Key_Return);
+    buttonOf(*view->deleteConfirmation(), u"Delete"_s)->click();
     EXPECT_EQ(rowNames(), (Names{u"Exchange"_s}));
     EXPECT_EQ(bookInTheFile(), model->addressBook());
 }

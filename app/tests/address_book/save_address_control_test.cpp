@@ -1,7 +1,9 @@
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "address_book/address_text.h"
 #include "address_book/name_field.h"
@@ -194,6 +196,53 @@ TEST_F(SaveControl, AFailedWriteChangesNeitherTheModelNorTheFile) {
               u"The address book's folder "_s + bookFolder() + u" couldn't be created."_s);
     EXPECT_TRUE(control->showing());
     EXPECT_TRUE(model->addressBook().entries.empty());
+}
+
+// Saved: the line that says so takes the place and the focus of the button the user pressed,
+// and says to a screen reader what it shows.
+TEST_F(SaveControl, TheSavedLineTakesTheFocusOfTheButton) {
+    makeControl(legacyAddress, Network::litecoin);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(control.get()));
+    control->saveButton()->setFocus();
+    QTest::keyClick(control->saveButton(), Qt::Key_Space);
+    ASSERT_TRUE(control->showing());
+    Popover* popover = control->popover();
+    ASSERT_TRUE(becomesActive(*popover));
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(popover);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), u"Save address"_s);
+    SaveAddressForm& form = *control->form();
+    EXPECT_EQ(QApplication::focusWidget(), nameEdit(form));
+
+    QTest::keyClicks(nameEdit(form), u"Shop"_s);
+    QTest::keyClick(nameEdit(form), Qt::Key_Return);
+    EXPECT_FALSE(control->showing());
+    EXPECT_TRUE(control->savedLabel()->isVisible());
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return QApplication::focusWidget() == control->savedLabel(); }));
+    QAccessibleInterface* saved = QAccessible::queryAccessibleInterface(control->savedLabel());
+    EXPECT_EQ(saved->text(QAccessible::Name), u"This address is saved as Shop"_s);
+}
+
+TEST_F(SaveControl, ALongNameWrapsInsteadOfWideningTheForm) {
+    const QString longest = QString(60, u'W');
+    add(longest, legacyAddress);
+    auto* host = new QWidget;
+    const std::unique_ptr<QWidget> window(host);
+    auto* layout = new QVBoxLayout(host);
+    control = std::make_unique<SaveAddressControl>(*model, legacyAddress, Network::litecoin, host);
+    layout->addWidget(control.get());
+    host->resize(300, 100);
+    host->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host));
+    EXPECT_LE(host->minimumSizeHint().width(), 300);
+    QLabel* text = control->savedText();
+    EXPECT_EQ(text->text(), u"Saved as \u201c"_s + longest + u"\u201d"_s);
+    EXPECT_LE(text->mapTo(host, QPoint(text->width(), 0)).x(), host->width());
+    EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+    EXPECT_GT(text->height(), 2 * text->fontMetrics().height());
+    control.reset();
 }
 
 }  // namespace

@@ -1,12 +1,19 @@
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <optional>
 
+#include "address_book/elided_label.h"
+#include "address_book/network_tag.h"
 #include "address_book/picker_row.h"
 #include "address_book/popover.h"
+#include "address_book/saved_address_label.h"
 #include "address_book/saved_address_picker.h"
+#include "services/wallet_core.h"
 #include "view_fixture.h"
 
 // The saved-address picker, opened, searched and picked from as a user does.
@@ -34,14 +41,64 @@ class Picker : public ViewTest {
         return names;
     }
 
+    // The picker in a window beside a field, as the send forms place it.
+    SavedAddressPicker& placePicker(std::set<Network> networks) {
+        host = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(host.get());
+        besideField = new QLineEdit(host.get());
+        layout->addWidget(besideField);
+        picker = std::make_unique<SavedAddressPicker>(
+            *model, std::move(networks), [this](const SavedAddress& entry) { picked = entry; },
+            host.get());
+        layout->addWidget(picker.get());
+        host->show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(host.get()));
+        return *picker;
+    }
+
+    // The names of the rows a user sees: shown inside the popover, at the height they need.
+    std::vector<QString> shownNames() const {
+        std::vector<QString> names;
+        for (const PickerRow* row : picker->rows()) {
+            const QRect inPopover(row->mapTo(picker->popover(), QPoint(0, 0)), row->size());
+            if (row->isVisible() && row->height() >= row->sizeHint().height() &&
+                !row->visibleRegion().isEmpty() && picker->popover()->rect().contains(inPopover)) {
+                names.push_back(row->label()->nameLabel()->text());
+            }
+        }
+        return names;
+    }
+
+    // Clicks the popover where `row` shows, as the mouse does: whatever is there gets it.
+    void clickWhereItShows(const PickerRow& row) {
+        Popover* popover = picker->popover();
+        const QPoint point = row.mapTo(popover, row.rect().center());
+        QWidget* there = popover->childAt(point);
+        ASSERT_NE(there, nullptr);
+        QTest::mouseClick(there, Qt::LeftButton, {}, there->mapFrom(popover, point));
+    }
+
     void TearDown() override {
         picker.reset();
+        host.reset();
         ViewTest::TearDown();
     }
 
+    std::unique_ptr<QWidget> host;
+    QLineEdit* besideField = nullptr;
     std::unique_ptr<SavedAddressPicker> picker;
     std::optional<SavedAddress> picked;
 };
+
+// Every interface under `root`, depth first.
+void collect(QAccessibleInterface* root, std::vector<QAccessibleInterface*>& found) {
+    for (int i = 0; i < root->childCount(); ++i) {
+        QAccessibleInterface* child = root->child(i);
+        if (child == nullptr) continue;
+        found.push_back(child);
+        collect(child, found);
+    }
+}
 
 using Names = std::vector<QString>;
 
@@ -145,6 +202,154 @@ TEST_F(Picker, FollowsTheBookWhileOpen) {
     model->deleteSavedAddress(shop.id);
     EXPECT_EQ(rowNames(), Names{});
     EXPECT_EQ(picker->emptyLine()->text(), emptyLitecoin);
+}
+
+TEST_F(Picker, ShowsWhatASearchFindsWhileOpen) {
+    add(u"Alice"_s, legacyAddress);
+    add(u"Bob"_s, taprootAddress);
+    const SavedAddress zoe = add(u"Zoe"_s, otherSegwitAddress);
+    makePicker({Network::litecoin});
+    open();
+    EXPECT_EQ(shownNames(), (Names{u"Alice"_s, u"Bob"_s, u"Zoe"_s}));
+
+    const struct {
+        QString typed;
+        Names shown;
+        QString emptyLine;  // empty: none shown
+    } steps[] = {
+        {u"z"_s, {u"Zoe"_s}, u""_s},
+        {u"\b"_s, {u"Alice"_s, u"Bob"_s, u"Zoe"_s}, u""_s},
+        {u"al"_s, {u"Alice"_s}, u""_s},
+        {u"x"_s, {}, u"No saved address matches \u201calx\u201d."_s},
+        {u"\b"_s, {u"Alice"_s}, u""_s},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(picker->query().toStdString() + " then " + step.typed.toStdString());
+        if (step.typed == u"\b"_s) {
+            QTest::keyClick(picker->searchField(), Qt::Key_Backspace);
+        } else {
+            QTest::keyClicks(picker->searchField(), step.typed);
+        }
+        EXPECT_EQ(shownNames(), step.shown);
+        QLabel* empty = picker->emptyLine();
+        EXPECT_EQ(empty->isVisible(), !step.emptyLine.isEmpty());
+        if (step.emptyLine.isEmpty()) continue;
+        EXPECT_EQ(empty->text(), step.emptyLine);
+        EXPECT_GE(empty->height(), empty->heightForWidth(empty->width()));
+        EXPECT_TRUE(picker->popover()->rect().contains(
+            QRect(empty->mapTo(picker->popover(), QPoint(0, 0)), empty->size())));
+    }
+
+    // Where the row shows, a click picks it.
+    QTest::keyClick(picker->searchField(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(picker->searchField(), u"z"_s);
+    ASSERT_EQ(shownNames(), (Names{u"Zoe"_s}));
+    clickWhereItShows(*picker->rows().front());
+    EXPECT_EQ(picked, zoe);
+    EXPECT_FALSE(picker->showing());
+}
+
+TEST_F(Picker, ShowsANameWholeWhereItFitsAndCutsOnlyALongerOne) {
+    const QString longest = QString(60, u'W');
+    for (const QString& name : {u"item 10"_s, u"a"_s, u"Shop 2"_s, longest}) {
+        add(name, name == longest ? legacyAddress : WalletCore::keyInfo(WalletCore::newKey()));
+    }
+    makePicker({Network::litecoin});
+    open();
+    ASSERT_EQ(picker->rows().size(), 4u);
+    for (const PickerRow* row : picker->rows()) {
+        const SavedAddressLabel& label = *row->label();
+        const ElidedLabel& name = *label.nameLabel();
+        SCOPED_TRACE(name.fullText().toStdString());
+        if (name.fullText() == longest) {
+            EXPECT_TRUE(name.text().endsWith(u'\u2026'));
+            EXPECT_LT(name.text().size(), longest.size());
+        } else {
+            EXPECT_EQ(name.text(), name.fullText());
+        }
+        // The tag stays beside the name, inside the row.
+        const QRect tag(label.networkTag()->mapTo(row, QPoint(0, 0)), label.networkTag()->size());
+        EXPECT_TRUE(label.networkTag()->isVisible());
+        EXPECT_GT(tag.left(), name.mapTo(row, QPoint(name.width(), 0)).x() - 1);
+        EXPECT_LE(tag.right(), row->width() - 1);
+    }
+}
+
+TEST_F(Picker, ThePopoverIsANamedWindowOfTheAccessibilityTree) {
+    const SavedAddress exchange = add(u"Exchange"_s, segwitAddress);
+    makePicker({Network::litecoin});
+    open();
+    QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+    ASSERT_NE(application, nullptr);
+    QAccessibleInterface* window = nullptr;
+    for (int i = 0; i < application->childCount(); ++i) {
+        if (application->child(i)->object() == picker->popover()) window = application->child(i);
+    }
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), u"Saved addresses"_s);
+
+    const auto reads = [&](QAccessible::Role role, const QString& name,
+                           const QString& description) {
+        std::vector<QAccessibleInterface*> found;
+        collect(window, found);
+        return std::any_of(found.begin(), found.end(), [&](QAccessibleInterface* element) {
+            return element->role() == role && element->text(QAccessible::Name) == name &&
+                   (description.isEmpty() ||
+                    element->text(QAccessible::Description) == description);
+        });
+    };
+    EXPECT_TRUE(reads(QAccessible::EditableText, u"Search saved addresses"_s, u""_s));
+    const QString row = u"Exchange, Litecoin address "_s + exchange.address;
+    EXPECT_TRUE(reads(QAccessible::Button, row, u"Uses this address"_s));
+
+    // What a search shows is what the tree holds.
+    QTest::keyClicks(picker->searchField(), u"nothing"_s);
+    EXPECT_FALSE(reads(QAccessible::Button, row, u""_s));
+    EXPECT_TRUE(
+        reads(QAccessible::StaticText, u"No saved address matches \u201cnothing\u201d."_s, u""_s));
+    picker->searchField()->clear();
+    EXPECT_TRUE(reads(QAccessible::Button, row, u"Uses this address"_s));
+}
+
+TEST_F(Picker, ClosesOnAClickElsewhereAndGivesTheKeyboardBack) {
+    const SavedAddress shop = add(u"Shop"_s, legacyAddress);
+    placePicker({Network::litecoin});
+    picker->setFocus();
+    QTest::keyClick(picker.get(), Qt::Key_Space);
+    ASSERT_TRUE(picker->showing());
+    ASSERT_TRUE(becomesActive(*picker->popover()));
+    EXPECT_EQ(QApplication::focusWidget(), picker->searchField());
+
+    // Escape: closed, and the keyboard is back on the button.
+    QTest::keyClick(picker->searchField(), Qt::Key_Escape);
+    EXPECT_FALSE(picker->showing());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == picker.get(); }));
+
+    // A click on the field beside it closes it without a pick, and the field gets the click.
+    picker->click();
+    ASSERT_TRUE(picker->showing());
+    QTest::mouseClick(besideField, Qt::LeftButton);
+    EXPECT_FALSE(picker->showing());
+    EXPECT_FALSE(picked);
+
+    // A click on its own button closes it rather than opening it again.
+    picker->click();
+    ASSERT_TRUE(picker->showing());
+    QTest::mouseClick(picker.get(), Qt::LeftButton);
+    EXPECT_FALSE(picker->showing());
+
+    // Tab from the search field reaches the row; Space picks it and the focus is back where
+    // the user opened the picker.
+    picker->setFocus();
+    QTest::keyClick(picker.get(), Qt::Key_Space);
+    ASSERT_TRUE(becomesActive(*picker->popover()));
+    QTest::keyClick(picker->searchField(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), picker->rows().front());
+    QTest::keyClick(picker->rows().front(), Qt::Key_Space);
+    EXPECT_EQ(picked, shop);
+    EXPECT_FALSE(picker->showing());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == picker.get(); }));
 }
 
 }  // namespace

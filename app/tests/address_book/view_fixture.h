@@ -83,6 +83,12 @@ class ViewTest : public ::testing::Test {
 
     static AddressBook bookInTheFile() { return AddressBook::load(AddressBook::fileURL()); }
 
+    // Waits until `window` has the keyboard. A popover's activation comes after it shows, and
+    // QTest's own wait takes a tool window of an active window for active already.
+    static bool becomesActive(const QWidget& window) {
+        return QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; });
+    }
+
     std::unique_ptr<AppModel> model;
 };
 

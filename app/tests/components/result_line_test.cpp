@@ -88,5 +88,41 @@ TEST_F(ResultLineTest, ALongMessageWrapsAndStaysSelectable) {
     EXPECT_EQ(label->selectedText(), QStringLiteral("The bridge"));
 }
 
+// A word wider than the line (a long name, a path) breaks where it must instead of widening
+// the line, and the sentence stays as it was given, to read and to copy.
+TEST_F(ResultLineTest, AWordWiderThanTheLineBreaksInsteadOfWideningIt) {
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(line);
+    const QString message =
+        QStringLiteral("Saved \u201c") + QString(60, QLatin1Char('W')) + QStringLiteral("\u201d.");
+    line->setResult(ActionResult{true, message});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // A window of its own takes the height its width needs only when told, unlike a screen.
+    EXPECT_LE(window.minimumSizeHint().width(), 220);
+    window.resize(220, window.heightForWidth(220));
+    QCoreApplication::processEvents();
+    QLabel* label = line->messageLabel();
+    EXPECT_LE(label->mapTo(&window, QPoint(label->width(), 0)).x(), window.width());
+    const int lineHeight = label->fontMetrics().height();
+    EXPECT_GT(label->heightForWidth(label->width()), 2 * lineHeight);
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    EXPECT_EQ(label->text(), message);
+
+    // Drawn over more than two lines.
+    const QImage drawn = grabbed(*label);
+    const QRgb ground = drawn.pixel(drawn.width() - 1, drawn.height() - 1);
+    int inkedRows = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (drawn.pixel(x, y) != ground) {
+                ++inkedRows;
+                break;
+            }
+        }
+    }
+    EXPECT_GT(inkedRows, 2 * lineHeight);
+}
+
 }  // namespace
 }  // namespace kesto

@@ -4,7 +4,11 @@
 #include <QTimeZone>
 
 #include "address_book/address_book.h"
+#include "address_book/address_book_view.h"
+#include "address_book/name_field.h"
+#include "screens/field.h"
 #include "shell/section_list.h"
+#include "shell/settings_view.h"
 #include "shell_test.h"
 #include "support/screenshots.h"
 
@@ -24,7 +28,21 @@ void expectDrawn(const ::Screenshots& shots) {
     EXPECT_NE(shots.light, shots.dark);
 }
 
-class Screenshots : public ShellTest {};
+class Screenshots : public ShellTest {
+  protected:
+    // The main view in the smallest window there is, at `section`.
+    void showNarrowest(Section section) {
+        showWindow();
+        window->resize(window->minimumSizeHint());
+        mainView()->sectionList()->selectSection(section);
+        QCoreApplication::processEvents();
+    }
+};
+
+// Sixty characters, the longest name the book takes: one of words, one that can't wrap.
+const QString wordyName =
+    QStringLiteral("Rent for the flat above the bakery on the corner of the squa");
+const QString unbrokenName = QString(60, u'W');
 
 TEST_F(Screenshots, Onboarding) {
     showWindow();
@@ -61,6 +79,46 @@ TEST_F(Screenshots, MainView) {
     // The longest screen, as the window lays it out.
     list->selectSection(Section::settings);
     expectDrawn(takeScreenshots(*window, "main-view-settings"));
+}
+
+TEST_F(Screenshots, AddressBookWithTheLongestNamesInTheNarrowestWindow) {
+    holdWallet();
+    AddressBook book;
+    const QDateTime added = QDateTime::fromSecsSinceEpoch(1'780'000'000, QTimeZone::utc());
+    book.add(wordyName, ownAddress, Network::litecoin, added, [](const QString&) {});
+    book.add(unbrokenName, WalletCore::keyInfo(WalletCore::newKey()), Network::kesto, added,
+             [](const QString&) {});
+    book.add("Shop", WalletCore::keyInfo(WalletCore::newKey()), Network::litecoin, added,
+             [](const QString&) {});
+    book.save(AddressBook::fileURL());
+    showNarrowest(Section::addressBook);
+    auto* view = qobject_cast<AddressBookView*>(mainView()->screen());
+    ASSERT_TRUE(view);
+    QTest::keyClicks(view->nameField()->field()->lineEdit(), unbrokenName.left(59) + "X");
+    QTest::keyClicks(view->addressField()->lineEdit(), WalletCore::keyInfo(WalletCore::newKey()));
+    QTest::mouseClick(view->saveButton(), Qt::LeftButton);
+    expectDrawn(takeScreenshots(*window, "address-book-long-names-narrowest"));
+}
+
+TEST_F(Screenshots, ReceiveInTheNarrowestWindow) {
+    holdWallet();
+    showNarrowest(Section::receive);
+    expectDrawn(takeScreenshots(*window, "receive-view-narrowest"));
+}
+
+TEST_F(Screenshots, SettingsWithTheKeyShownInTheNarrowestWindow) {
+    const SecretText key = WalletCore::newKey();
+    holdKeyOnly(key);
+    store(QStringLiteral("address"), WalletCore::keyInfo(key));
+    showNarrowest(Section::settings);
+    auto* view = qobject_cast<SettingsView*>(mainView()->screen());
+    ASSERT_TRUE(view);
+    prompt.passphrases.push_back(passphrase);
+    QTest::mouseClick(view->showKeyButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->keyLabel()->isVisible(); }, 10'000));
+    view->serverField()->setText("https://bridge.example.org:8443/kesto");
+    view->applyServer();
+    expectDrawn(takeScreenshots(*window, "settings-view-key-shown-narrowest"));
 }
 
 }  // namespace

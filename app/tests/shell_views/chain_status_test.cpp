@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QLabel>
 
 #include "screens/symbol_image.h"
@@ -134,6 +135,28 @@ TEST_F(ChainStatusTest, TheStateRowReadsAsItsWord) {
     refreshWithStatus(syncing(0.3));
     ASSERT_NE(view->wordLabel()->parentWidget(), view.get());
     EXPECT_EQ(view->wordLabel()->parentWidget()->accessibleName(), u"Syncing"_s);
+}
+
+// The heights and the error are read out as the lines show them; an error with a word longer
+// than the sidebar wraps inside it.
+TEST_F(ChainStatusTest, EveryLineReachesTheAccessibilityTreeAsItsText) {
+    showStatus();
+    refreshWithStatus({{"kestoHeight", 48'213}, {"litecoinHeight", 2'847'193}});
+    const auto readOut = [](QLabel* line) {
+        return QAccessible::queryAccessibleInterface(line)->text(QAccessible::Name);
+    };
+    EXPECT_EQ(readOut(view->litecoinLine()), u"Litecoin block 2,847,193"_s);
+    EXPECT_EQ(readOut(view->kestoLine()), u"KESTO block 48,213"_s);
+
+    const QString error =
+        u"Can't reach the bridge: https://"_s + QString(80, u'b') + u".example.org/ refused."_s;
+    model->setConnectionError(error);
+    EXPECT_EQ(readOut(view->errorLabel()), error);
+    EXPECT_LE(view->minimumSizeHint().width(), 196);
+    QLabel* shown = view->errorLabel();
+    QCoreApplication::processEvents();
+    EXPECT_LE(shown->mapTo(view.get(), QPoint(shown->width(), 0)).x(), view->width());
+    EXPECT_GE(shown->heightForWidth(shown->width()), 3 * shown->fontMetrics().height());
 }
 
 }  // namespace

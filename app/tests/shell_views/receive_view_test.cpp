@@ -1,8 +1,12 @@
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
+#include "address_book/address_text.h"
 #include "screens/copy_button.h"
 #include "screens/qr_code_view.h"
 #include "screens/secret_clipboard.h"
@@ -45,8 +49,8 @@ TEST_F(ReceiveViewTest, ShowsTheWalletsAddressAsTextAndAsTheQRCodeOfIt) {
     holdWallet(address);
     start();
     showView();
-    EXPECT_EQ(view->addressLabel()->text(), address);
-    EXPECT_TRUE(view->addressLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_EQ(view->addressText()->address(), address);
+    EXPECT_TRUE(view->addressText()->textInteractionFlags() & Qt::TextSelectableByMouse);
 
     const auto expected = referenceModules(address);
     ASSERT_FALSE(expected.empty());
@@ -85,7 +89,7 @@ TEST_F(ReceiveViewTest, WithoutAnAddressEveryPartStaysWithTheEmptyText) {
     showView();
     model->setAddress(std::nullopt);
 
-    EXPECT_TRUE(view->addressLabel()->text().isEmpty());
+    EXPECT_TRUE(view->addressText()->address().isEmpty());
     EXPECT_TRUE(view->codeCard()->isVisible());
     EXPECT_TRUE(view->codeCard()->code()->text().isEmpty());
     EXPECT_FALSE(view->codeCard()->code()->matrix());
@@ -96,8 +100,52 @@ TEST_F(ReceiveViewTest, WithoutAnAddressEveryPartStaysWithTheEmptyText) {
 
     // And the address of a new wallet follows.
     model->setAddress(address);
-    EXPECT_EQ(view->addressLabel()->text(), address);
+    EXPECT_EQ(view->addressText()->address(), address);
     EXPECT_EQ(view->codeCard()->code()->text(), address);
+}
+
+// A screen reader reads the address itself, not the word for it.
+TEST_F(ReceiveViewTest, TheAddressReachesTheAccessibilityTreeAsItsOwnText) {
+    holdWallet(address);
+    start();
+    showView();
+    QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(view->addressText());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text(QAccessible::Name), address);
+    EXPECT_EQ(shown->text(QAccessible::Description), u"Address"_s);
+    EXPECT_EQ(shown->text(QAccessible::Value), address);
+
+    model->setAddress(std::nullopt);
+    EXPECT_EQ(shown->text(QAccessible::Name), u""_s);
+}
+
+// The address takes one line where the screen has room for it, and at the width the narrowest
+// window leaves a screen it breaks into equal lines beside the code instead of running out.
+TEST_F(ReceiveViewTest, TheAddressTakesOneLineOrEqualLinesAsTheWidthAllows) {
+    holdWallet(address);
+    start();
+    showView();
+    for (const int width : {720, 560}) {
+        SCOPED_TRACE(width);
+        view->resize(width, 320);
+        for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
+        EXPECT_LE(view->minimumSizeHint().width(), width);
+        AddressText& text = *view->addressText();
+        EXPECT_LE(text.mapTo(view.get(), QPoint(text.width(), 0)).x(), view->width());
+        EXPECT_GE(text.height(), text.heightForWidth(text.width()));
+        EXPECT_EQ(text.address(), address);
+        const QTextLayout* lines = text.document()->firstBlock().layout();
+        if (width == 720) {
+            EXPECT_EQ(lines->lineCount(), 1);
+            continue;
+        }
+        ASSERT_GE(lines->lineCount(), 2);
+        const int first = lines->lineAt(0).textLength();
+        for (int i = 1; i < lines->lineCount(); ++i) {
+            EXPECT_LE(first - lines->lineAt(i).textLength(), 1) << i;
+            EXPECT_LE(lines->lineAt(i).textLength(), first) << i;
+        }
+    }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
@@ -60,14 +61,23 @@ class SettingsViewTest : public ShellViewTest {
         EXPECT_EQ(prompt.reasonsAsked.size(), asked + 1);
     }
 
-    // Presses "Remove wallet from this computer…" and answers the confirmation with `key`.
-    void answerRemoval(Qt::Key key) {
+    // Presses "Remove wallet from this computer…" and then the confirmation's "Remove".
+    void confirmRemoval() {
         QTest::mouseClick(view->removeButton(), Qt::LeftButton);
         QMessageBox* confirmation = view->removeConfirmation();
         ASSERT_NE(confirmation, nullptr);
         ASSERT_TRUE(confirmation->isVisible());
-        QTest::keyClick(confirmation, key);
+        QAbstractButton* remove = buttonOf(*confirmation, u"Remove"_s);
+        ASSERT_NE(remove, nullptr);
+        QTest::mouseClick(remove, Qt::LeftButton);
         EXPECT_EQ(view->removeConfirmation(), nullptr);
+    }
+
+    static QAbstractButton* buttonOf(const QMessageBox& box, const QString& text) {
+        for (QAbstractButton* button : box.buttons()) {
+            if (button->text() == text) return button;
+        }
+        return nullptr;
     }
 
     bool markedSecret() const {
@@ -156,6 +166,26 @@ TEST_F(SettingsViewTest, TheKeyShowsAsWIFAfterThePassphraseAndHidesAgain) {
     EXPECT_EQ(view->keyLabel()->text(), wif());
 }
 
+// The key shown for a backup is read out as itself, under the word for what it is, and so is
+// the result line's sentence.
+TEST_F(SettingsViewTest, TheKeyAndTheResultReachTheAccessibilityTreeAsTheirText) {
+    showView();
+    typeServer(u"http://127.0.0.1/"_s);
+    QAccessibleInterface* sentence =
+        QAccessible::queryAccessibleInterface(view->resultLine()->messageLabel());
+    EXPECT_EQ(sentence->text(QAccessible::Name), u"Use an https:// address."_s);
+
+    before = result();
+    prompt.passphrases.push_back(passphrase);
+    showKey();
+    ASSERT_TRUE(keyShown());
+    QAccessibleInterface* key = QAccessible::queryAccessibleInterface(view->keyLabel());
+    EXPECT_EQ(key->text(QAccessible::Name), wif());
+    EXPECT_EQ(key->text(QAccessible::Description), u"Key"_s);
+    QTest::mouseClick(view->hideKeyButton(), Qt::LeftButton);
+    EXPECT_EQ(key->text(QAccessible::Name), u""_s);
+}
+
 TEST_F(SettingsViewTest, TheCopiedKeyIsMarkedSecretAndTakenOffAgain) {
     showView();
     prompt.passphrases.push_back(passphrase);
@@ -203,7 +233,7 @@ TEST_F(SettingsViewTest, EscapeInTheConfirmationKeepsTheWallet) {
     EXPECT_EQ(confirmation->text(), u"Remove the wallet from this computer?"_s);
     EXPECT_EQ(confirmation->informativeText(),
               u"Make sure you have backed up the key. Your passphrase confirms."_s);
-    EXPECT_EQ(confirmation->defaultButton()->text(), u"Remove"_s);
+    EXPECT_EQ(confirmation->defaultButton()->text(), u"Cancel"_s);
     EXPECT_EQ(confirmation->escapeButton()->text(), u"Cancel"_s);
     QTest::keyClick(confirmation, Qt::Key_Escape);
     EXPECT_EQ(view->removeConfirmation(), nullptr);
@@ -214,11 +244,36 @@ TEST_F(SettingsViewTest, EscapeInTheConfirmationKeepsTheWallet) {
     EXPECT_TRUE(QFile::exists(walletKeyURL()));
 }
 
-TEST_F(SettingsViewTest, ReturnInTheConfirmationRemovesTheWalletAfterThePassphrase) {
+// The safe answer is the default: Return cancels, also with the focus moved to "Remove", and
+// only a press of "Remove" itself goes on.
+TEST_F(SettingsViewTest, ReturnInTheConfirmationKeepsTheWallet) {
     showView();
-    view->removeButton()->setFocus();
+    for (const bool focusOnRemove : {false, true}) {
+        SCOPED_TRACE(focusOnRemove ? "focus on Remove" : "focus as opened");
+        QTest::mouseClick(view->removeButton(), Qt::LeftButton);
+        QMessageBox* confirmation = view->removeConfirmation();
+        ASSERT_NE(confirmation, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(confirmation));
+        QAbstractButton* cancel = buttonOf(*confirmation, u"Cancel"_s);
+        QAbstractButton* remove = buttonOf(*confirmation, u"Remove"_s);
+        ASSERT_NE(remove, nullptr);
+        EXPECT_EQ(confirmation->defaultButton(), cancel);
+        EXPECT_EQ(QApplication::focusWidget(), cancel);
+        EXPECT_EQ(confirmation->buttonRole(remove), QMessageBox::DestructiveRole);
+        if (focusOnRemove) remove->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(view->removeConfirmation(), nullptr);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(prompt.reasonsAsked.empty());
+    EXPECT_EQ(model->address(), address);
+    EXPECT_TRUE(QFile::exists(walletKeyURL()));
+}
+
+TEST_F(SettingsViewTest, RemoveInTheConfirmationRemovesTheWalletAfterThePassphrase) {
+    showView();
     prompt.passphrases.push_back(passphrase);
-    answerRemoval(Qt::Key_Return);
+    confirmRemoval();
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model->address(); }, 10'000));
     EXPECT_EQ(prompt.reasonsAsked, std::vector<QString>{u"remove the wallet from this computer"_s});
@@ -230,7 +285,7 @@ TEST_F(SettingsViewTest, ReturnInTheConfirmationRemovesTheWalletAfterThePassphra
 TEST_F(SettingsViewTest, ACancelledPassphraseKeepsTheWallet) {
     showView();
     prompt.passphrases.push_back(std::nullopt);
-    answerRemoval(Qt::Key_Return);
+    confirmRemoval();
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return result().has_value(); }, 10'000));
     EXPECT_EQ(result(), (ActionResult{false, cancelled}));
@@ -249,7 +304,7 @@ TEST_F(SettingsViewTest, AKeyFileThatCannotBeDeletedShowsWhyAndKeepsTheWallet) {
         ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
     };
     prompt.passphrases.push_back(passphrase);
-    answerRemoval(Qt::Key_Return);
+    confirmRemoval();
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return result().has_value(); }, 10'000));
     EXPECT_FALSE(result()->ok);

@@ -1,0 +1,199 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimeZone>
+
+#include "address_book/address_book.h"
+#include "address_book/address_book_view.h"
+#include "address_book/address_row.h"
+#include "address_book/address_text.h"
+#include "address_book/elided_label.h"
+#include "address_book/name_field.h"
+#include "address_book/network_tag.h"
+#include "screens/copy_button.h"
+#include "screens/field.h"
+#include "screens/result_line.h"
+#include "shell/onboarding_view.h"
+#include "shell/receive_view.h"
+#include "shell/section_list.h"
+#include "shell/settings_view.h"
+#include "shell_test.h"
+
+// The window at its minimum size, with the longest names and texts a user can give: no screen
+// scrolls sideways, long names give way, and paragraphs wrap.
+namespace kesto::test {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+// Sixty characters each, the longest name the book takes: one of words, one that can't wrap.
+const QString wordyName = u"Rent for the flat above the bakery on the corner of the squa"_s;
+const QString unbrokenName = QString(60, u'W');
+
+class NarrowWindow : public ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        ASSERT_EQ(wordyName.size(), 60);
+    }
+
+    // The main view in the smallest window there is.
+    MainView& showNarrowest() {
+        showWindow();
+        window->resize(window->minimumSizeHint());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_EQ(window->centralWidget()->width(), 860);
+        EXPECT_TRUE(mainView());
+        return *mainView();
+    }
+
+    template <class Screen>
+    Screen& select(Section section) {
+        mainView()->sectionList()->selectSection(section);
+        settle();
+        auto* screen = qobject_cast<Screen*>(mainView()->screen());
+        EXPECT_TRUE(screen);
+        return *screen;
+    }
+
+    static void settle() {
+        for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
+    }
+
+    QWidget& viewport() const { return *mainView()->scrollArea()->viewport(); }
+
+    // `widget` lies within the visible width of the screen's scrolling area.
+    void expectWithinTheWidth(const QWidget& widget, const char* what) const {
+        ASSERT_TRUE(widget.isVisible()) << what;
+        const QRect shown(widget.mapTo(&viewport(), QPoint(0, 0)), widget.size());
+        EXPECT_GE(shown.left(), 0) << what;
+        EXPECT_LE(shown.right(), viewport().width() - 1) << what;
+    }
+
+    void expectNoSidewaysScroll() const {
+        QScrollArea& area = *mainView()->scrollArea();
+        EXPECT_FALSE(area.horizontalScrollBar()->isVisible());
+        EXPECT_LE(area.widget()->width(), viewport().width());
+        expectWithinTheWidth(*mainView()->screen(), "the screen");
+    }
+
+    static QLabel* labelStartingWith(const QWidget& screen, const QString& start) {
+        for (QLabel* label : screen.findChildren<QLabel*>()) {
+            if (label->text().startsWith(start)) return label;
+        }
+        ADD_FAILURE() << "no label " << start.toStdString();
+        return nullptr;
+    }
+
+    // A wrapped paragraph has the height its width needs: nothing of it is cut off.
+    void expectWrappedWhole(const QLabel& paragraph) const {
+        expectWithinTheWidth(paragraph, "the paragraph");
+        EXPECT_GE(paragraph.height(), paragraph.heightForWidth(paragraph.width()));
+    }
+};
+
+void addLongNames() {
+    AddressBook book;
+    const QDateTime added = QDateTime::fromSecsSinceEpoch(1'780'000'000, QTimeZone::utc());
+    const auto any = [](const QString&) {};
+    book.add(wordyName, ownAddress, Network::litecoin, added, any);
+    book.add(unbrokenName, WalletCore::keyInfo(WalletCore::newKey()), Network::kesto, added, any);
+    book.add(u"Shop"_s, WalletCore::keyInfo(WalletCore::newKey()), Network::litecoin, added, any);
+    book.save(AddressBook::fileURL());
+}
+
+TEST_F(NarrowWindow, TheAddressBookFitsTheLongestNames) {
+    holdWallet();
+    addLongNames();
+    showNarrowest();
+    auto& view = select<AddressBookView>(Section::addressBook);
+    // One more, whose sentence names it in full.
+    QTest::keyClicks(view.nameField()->field()->lineEdit(), unbrokenName);
+    QTest::keyClicks(view.addressField()->lineEdit(), WalletCore::keyInfo(WalletCore::newKey()));
+    QTest::mouseClick(view.saveButton(), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(view.rows().size(), 4u);
+
+    expectNoSidewaysScroll();
+    expectWrappedWhole(*labelStartingWith(view, u"Addresses you pay often"_s));
+    QLabel* sentence = view.addResultLine()->messageLabel();
+    EXPECT_EQ(sentence->text(), u"Saved \u201c"_s + unbrokenName + u"\u201d."_s);
+    expectWrappedWhole(*sentence);
+    for (const AddressRow* row : view.rows()) {
+        const ElidedLabel& name = *row->nameLabel();
+        SCOPED_TRACE(name.fullText().toStdString());
+        expectWithinTheWidth(*row->renameButton(), "Rename");
+        expectWithinTheWidth(*row->deleteButton(), "Delete");
+        expectWithinTheWidth(*row->copyButton(), "Copy");
+        expectWithinTheWidth(*row->addressText(), "the address");
+        if (name.fullText() == unbrokenName) {
+            EXPECT_TRUE(name.text().endsWith(u'\u2026'));
+        }
+        if (name.fullText() == u"Shop"_s) EXPECT_EQ(name.text(), u"Shop"_s);
+        // The name gives way to its tag, not the other way round.
+        const QWidget* tag = row->labelBlock()->findChild<NetworkTag*>();
+        ASSERT_NE(tag, nullptr);
+        expectWithinTheWidth(*tag, "the tag");
+        EXPECT_GE(tag->mapTo(row, QPoint(0, 0)).x(), name.mapTo(row, QPoint(name.width(), 0)).x());
+    }
+}
+
+TEST_F(NarrowWindow, ReceiveKeepsItsAddressInsideTheScreen) {
+    holdWallet();
+    showNarrowest();
+    auto& view = select<ReceiveView>(Section::receive);
+    expectNoSidewaysScroll();
+    expectWithinTheWidth(*view.addressText(), "the address");
+    expectWithinTheWidth(*view.copyButton(), "Copy");
+    EXPECT_EQ(view.addressText()->address(), ownAddress);
+    EXPECT_GE(view.addressText()->height(),
+              view.addressText()->heightForWidth(view.addressText()->width()));
+    expectWrappedWhole(*labelStartingWith(view, u"From an exchange"_s));
+}
+
+TEST_F(NarrowWindow, SettingsFitsWithTheKeyShownAndALongHost) {
+    const SecretText key = WalletCore::newKey();
+    holdKeyOnly(key);
+    store(u"address"_s, WalletCore::keyInfo(key));
+    showNarrowest();
+    auto& view = select<SettingsView>(Section::settings);
+    prompt.passphrases.push_back(passphrase);
+    QTest::mouseClick(view.showKeyButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.keyLabel()->isVisible(); }, 10'000));
+    const QString host = u"bridge-"_s + QString(56, u'a') + u".example.org"_s;
+    view.serverField()->setText(u"https://"_s + host + u"/"_s);
+    view.applyServer();
+    settle();
+
+    expectNoSidewaysScroll();
+    expectWithinTheWidth(*view.keyLabel(), "the key");
+    expectWithinTheWidth(*view.keyCopyButton(), "Copy");
+    expectWrappedWhole(*view.resultLine()->messageLabel());
+    EXPECT_EQ(view.resultLine()->messageLabel()->text(), u"Connected to "_s + host + u"."_s);
+    expectWrappedWhole(*labelStartingWith(view, u"This key is your wallet"_s));
+}
+
+TEST_F(NarrowWindow, OnboardingFitsTheSmallestWindow) {
+    showWindow();
+    window->resize(window->minimumSizeHint());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    settle();
+    OnboardingView& view = *onboarding();
+    const QRect room = view.rect();
+    for (const QWidget* part : view.findChildren<QWidget*>()) {
+        if (!part->isVisible() || part->isWindow()) continue;
+        const QRect shown(part->mapTo(&view, QPoint(0, 0)), part->size());
+        EXPECT_TRUE(room.contains(shown)) << part->metaObject()->className();
+    }
+    for (const QLabel* label : view.findChildren<QLabel*>()) {
+        if (label->isVisible() && label->wordWrap()) {
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                << label->text().toStdString();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kesto::test
