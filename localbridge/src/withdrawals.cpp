@@ -62,7 +62,10 @@ std::vector<Withdrawals::Withdrawal> Withdrawals::all() const {
 
 nlohmann::json Withdrawals::status(const std::string& txid) const {
     const auto seen = kesto_.index().find(txid);
-    const auto withdrawal = seen ? this->withdrawal(*seen) : std::nullopt;
+    // A bridge acts on KESTO blocks: until its transaction is in one, a withdrawal is not yet
+    // one the bridge has seen, and the wallet keeps showing it as being sent.
+    if (!seen || seen->confirmations < 1) return {{"status", "unknown"}};
+    const auto withdrawal = this->withdrawal(*seen);
     if (!withdrawal) return {{"status", "unknown"}};
     if (!withdrawal->payable()) return {{"status", "held"}};
     nlohmann::json answer = {

@@ -21,7 +21,8 @@ class Withdrawals {
     Withdrawals(std::string reserve_script, Chain& kesto, Chain& litecoin)
         : reserve_script_(std::move(reserve_script)), kesto_(kesto), litecoin_(litecoin) {}
 
-    // The answer of "api/pegout/" + txid.
+    // The answer of "api/pegout/" + txid: "unknown" until the KESTO transaction is in a block,
+    // then "held" (below the minimum), "pending" (not paid out yet) or "paid".
     nlohmann::json status(const std::string& txid) const;
 
     // Pays out every withdrawal that has its confirmations.  Gives the payouts' txids.

@@ -19,6 +19,7 @@
 #include "address_book/localized_text.h"
 #include "address_book/user_text.h"
 #include "services/json_decoding.h"
+#include "services/private_files.h"
 #include "services/wallet_core.h"
 
 namespace kesto {
@@ -244,7 +245,8 @@ AddressBook AddressBook::load(const QString& path) {
 
 void AddressBook::save(const QString& path) const {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
+    createApplicationFolder(folder);
+    if (!QFileInfo(folder).isDir()) {
         throw AddressBookError(
             QStringLiteral("The address book's folder %1 couldn't be created.").arg(folder));
     }
@@ -255,7 +257,10 @@ void AddressBook::save(const QString& path) const {
     const QByteArray bytes = QJsonDocument(QJsonObject{{QStringLiteral("entries"), array}})
                                  .toJson(QJsonDocument::Indented);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // The new version is 0600 before its first byte, whatever the umask or an older file's mode.
+    if (!file.open(QIODevice::WriteOnly) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(bytes) != bytes.size() || !file.commit()) {
         throw AddressBookError(
             QStringLiteral("The address book couldn't be saved: %1.").arg(file.errorString()));
     }

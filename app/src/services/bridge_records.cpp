@@ -7,6 +7,15 @@ namespace kesto {
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+
+std::optional<qint64> heightOf(const std::optional<BlockHeight>& height) {
+    if (!height) return std::nullopt;
+    return height->value;
+}
+
+}  // namespace
+
 Signers Signers::fromJson(const QJsonValue& value, const JsonPath& at) {
     const JsonObjectReader json(value, at);
     return {
@@ -71,7 +80,7 @@ QString BridgeInfo::confirmationsSummary() const {
 BridgeStatus::Sync BridgeStatus::Sync::fromJson(const QJsonValue& value, const JsonPath& at) {
     const JsonObjectReader json(value, at);
     return {
-        .headers = json.required<qint64>("headers"_L1),
+        .headers = json.required<BlockHeight>("headers"_L1).value,
         .progress = json.required<double>("progress"_L1),
         .syncing = json.required<bool>("syncing"_L1),
     };
@@ -94,8 +103,8 @@ BridgeStatus::Pause BridgeStatus::Pause::fromJson(const QJsonValue& value, const
 BridgeStatus BridgeStatus::fromJson(const QJsonValue& value, const JsonPath& at) {
     const JsonObjectReader json(value, at);
     return {
-        .kestoHeight = json.required<qint64>("kestoHeight"_L1),
-        .litecoinHeight = json.required<qint64>("litecoinHeight"_L1),
+        .kestoHeight = json.required<BlockHeight>("kestoHeight"_L1).value,
+        .litecoinHeight = json.required<BlockHeight>("litecoinHeight"_L1).value,
         .litecoinSync = json.optional<Sync>("litecoinSync"_L1),
         .audit = json.optional<Audit>("audit"_L1),
         .paused = json.optional<Pause>("paused"_L1),
@@ -186,7 +195,7 @@ ScannedCoin ScannedCoin::fromJson(const QJsonValue& value, const JsonPath& at) {
         .vout = json.required<qint64>("vout"_L1),
         .script = json.required<QString>("script"_L1),
         .value = json.required<QString>("value"_L1),
-        .height = json.optional<qint64>("height"_L1),
+        .height = heightOf(json.optional<BlockHeight>("height"_L1)),
     };
 }
 

@@ -3,6 +3,7 @@
 #include <openssl/rand.h>
 #include <sodium.h>
 
+#include "services/stack_wipe.h"
 #include "services/vault_error.h"
 
 namespace kesto {
@@ -31,13 +32,17 @@ constexpr qsizetype saltOffset = 13;
 constexpr qsizetype saltSize = crypto_pwhash_SALTBYTES;
 constexpr qsizetype publicKeyOffset = saltOffset + saltSize;
 constexpr qsizetype boxOffset = publicKeyOffset + p256PublicKeySize;
-constexpr qsizetype fileSize = boxOffset + boxNonceSize + p256ScalarSize + boxTagSize;
-static_assert(saltSize == 16 && boxOffset == 94 && fileSize == 154);
+constexpr qsizetype fileSize = EnclaveStandIn::fileSize;
+static_assert(saltSize == 16 && boxOffset == 94 &&
+              boxOffset + static_cast<qsizetype>(boxNonceSize + p256ScalarSize + boxTagSize) ==
+                  fileSize);
 
-// The most a file may ask of Argon2id, so that a damaged one can't make an unwrap run for hours
-// or take all memory; this program writes far less.
-constexpr std::uint32_t maximumPasses = 16;
-constexpr std::uint32_t maximumMemoryKiB = 1024 * 1024;
+// The most a file may ask of Argon2id, so that a planted one can't make every unwrap run for
+// long or take much of the machine's memory: four times the memory this program asks for, and
+// a few more passes.
+constexpr std::uint32_t maximumPasses = 8;
+constexpr std::uint32_t maximumMemoryKiB = 4 * PassphraseCost::standard().memoryKiB;
+static_assert(PassphraseCost::standard().passes <= maximumPasses);
 
 void putBigEndian(QByteArray& bytes, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) {
@@ -59,12 +64,13 @@ std::optional<SecretBytes> sealingKey(const SecretBytes& passphrase, QByteArrayV
     SecretBytes key(boxKeySize);
     // An empty buffer has no address, and libsodium wants one even for no bytes.
     const char* text = passphrase.empty() ? "" : reinterpret_cast<const char*>(passphrase.data());
-    if (crypto_pwhash(key.data(), key.size(), text, passphrase.size(),
-                      reinterpret_cast<const unsigned char*>(salt.data()), cost.passes,
-                      static_cast<std::size_t>(cost.memoryKiB) * 1024,
-                      crypto_pwhash_ALG_ARGON2ID13) != 0) {
-        return std::nullopt;
-    }
+    const int failed = crypto_pwhash(key.data(), key.size(), text, passphrase.size(),
+                                     reinterpret_cast<const unsigned char*>(salt.data()),
+                                     cost.passes, static_cast<std::size_t>(cost.memoryKiB) * 1024,
+                                     crypto_pwhash_ALG_ARGON2ID13);
+    // libsodium's BLAKE2b leaves the output in a buffer of its frame: gone before the key is.
+    wipeStackBelow();
+    if (failed != 0) return std::nullopt;
     return key;
 }
 

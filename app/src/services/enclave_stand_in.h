@@ -30,12 +30,16 @@ struct PassphraseCost {
 // "enclave-wrap.bin" holds it in the form `fileBytes` gives.
 class EnclaveStandIn {
   public:
+    // The length of "enclave-wrap.bin"; any other is refused.
+    static constexpr qsizetype fileSize = 154;
+
     // A new key, sealed under `passphrase` (UTF-8) at `cost`. Throws
     // VaultError::couldNotProtectKey when the seal can't be made, VaultError::cryptoFailure
     // when the key can't.
     static EnclaveStandIn create(const SecretBytes& passphrase, PassphraseCost cost);
     // The key that `bytes`, the contents of "enclave-wrap.bin", hold. Throws
-    // VaultError::damagedEnclaveKey when they aren't in this program's form.
+    // VaultError::damagedEnclaveKey when they aren't in this program's form, or ask Argon2id
+    // for more than 8 passes or 4 times the standard memory.
     static EnclaveStandIn fromFileBytes(QByteArrayView bytes);
 
     // The contents of "enclave-wrap.bin".

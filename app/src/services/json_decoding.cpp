@@ -84,6 +84,15 @@ qint64 JsonValueDecoder<qint64>::decode(const QJsonValue& value, const JsonPath&
                        QStringLiteral(" where ") + expected + QStringLiteral(" is expected"));
 }
 
+BlockHeight JsonValueDecoder<BlockHeight>::decode(const QJsonValue& value, const JsonPath& at) {
+    const qint64 height = JsonValueDecoder<qint64>::decode(value, at);
+    if (height < 0) {
+        throwDecodingError(subject(at) + QStringLiteral(" holds ") + QString::number(height) +
+                           QStringLiteral(" where a block height is expected"));
+    }
+    return {height};
+}
+
 double JsonValueDecoder<double>::decode(const QJsonValue& value, const JsonPath& at) {
     if (!value.isDouble()) throwWrongType(value, at, QLatin1StringView("a number"));
     return value.toDouble();

@@ -59,6 +59,16 @@ struct JsonValueDecoder<qint64> {
     static qint64 decode(const QJsonValue& value, const JsonPath& at);
 };
 
+// A block height (or a count of headers): a whole number as above that is not negative.
+struct BlockHeight {
+    qint64 value = 0;
+};
+
+template <>
+struct JsonValueDecoder<BlockHeight> {
+    static BlockHeight decode(const QJsonValue& value, const JsonPath& at);
+};
+
 // Any JSON number.
 template <>
 struct JsonValueDecoder<double> {

@@ -16,6 +16,8 @@
 #include <utility>
 #include <variant>
 
+#include "services/private_files.h"
+#include "services/stack_wipe.h"
 #include "services/vault_crypto.h"
 #include "services/vault_files.h"
 
@@ -35,6 +37,9 @@ namespace {
 // and `unwrapWalletKey` reads it.
 constexpr qsizetype ephemeralKeySize = p256PublicKeySize;
 constexpr std::size_t walletKeySize = 32;
+constexpr qsizetype walletKeyFileSize =
+    ephemeralKeySize + boxNonceSize + walletKeySize + boxTagSize;
+static_assert(walletKeyFileSize == 125);
 
 constexpr char16_t saltLabel[] = u"app.kesto.wallet.wrapped.key";
 static_assert(std::size(saltLabel) - 1 == 28);
@@ -59,6 +64,8 @@ struct UnwrapWork {
     std::variant<std::monostate, SecretBytes, VaultError> outcome;
 
     void run() noexcept {
+        // Nothing the unwrap computed stays on this worker thread's stack once it is done.
+        const StackWipe wipe;
         try {
             outcome = unwrap();
         } catch (const VaultError& error) {
@@ -93,7 +100,7 @@ const QString& vaultFolder() {
         QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
         if (base.isEmpty()) base = QDir::homePath();
         QString path = base + QStringLiteral("/KESTO Wallet");
-        createVaultFolder(path);
+        createPrivateFolder(path);
         return path;
     }();
     return folder;
@@ -147,7 +154,8 @@ bool protectedKeyStoreReady() {
 P256PublicKey enclavePublicKey(VaultPrompt& prompt, const VaultOptions& options) {
     // Only a missing file makes a new key: replacing one that merely can't be read now would
     // lose the key that opens the wallet already wrapped for it.
-    if (const std::optional<QByteArray> bytes = readVaultFile(enclaveKeyURL())) {
+    if (const std::optional<QByteArray> bytes =
+            readVaultFile(enclaveKeyURL(), EnclaveStandIn::fileSize)) {
         return EnclaveStandIn::fromFileBytes(*bytes).publicKey();
     }
     QString refusal;
@@ -166,6 +174,9 @@ P256PublicKey enclavePublicKey(VaultPrompt& prompt, const VaultOptions& options)
 }
 
 void storeWalletKey(QStringView keyHex, VaultPrompt& prompt, const VaultOptions& options) {
+    // A new enclave key's passphrase key and scalar, the key and its wrapping key: none stays on
+    // the stack.
+    const StackWipe wipe;
     if (!options.keyStoreReady()) throw VaultError::noProtectedKeyStore();
     const std::optional<SecretBytes> key = hexBytes(keyHex);
     if (!key || key->size() != walletKeySize) throw VaultError::invalidKey();
@@ -186,11 +197,14 @@ QCoro::Task<SecretBytes> unwrapWalletKey(QString reason, VaultPrompt& prompt) {
     // Layout: see the table above.
     std::optional<QByteArray> wrapped;
     try {
-        wrapped = readVaultFile(walletKeyURL());
+        wrapped = readVaultFile(walletKeyURL(), walletKeyFileSize);
     } catch (const VaultError&) {
         throw VaultError::noWalletKey();
     }
-    if (!wrapped || wrapped->size() <= ephemeralKeySize) throw VaultError::noWalletKey();
+    // A file longer than this program writes is no wallet key of its own.
+    if (!wrapped || wrapped->size() <= ephemeralKeySize || wrapped->size() > walletKeyFileSize) {
+        throw VaultError::noWalletKey();
+    }
     P256PublicKey ephemeralKey =
         P256PublicKey::fromX963(QByteArrayView(*wrapped).first(ephemeralKeySize));
     QByteArray box = wrapped->sliced(ephemeralKeySize);
@@ -198,7 +212,8 @@ QCoro::Task<SecretBytes> unwrapWalletKey(QString reason, VaultPrompt& prompt) {
         throw VaultError::boxTooShort();
     }
 
-    const std::optional<QByteArray> standInBytes = readVaultFile(enclaveKeyURL());
+    const std::optional<QByteArray> standInBytes =
+        readVaultFile(enclaveKeyURL(), EnclaveStandIn::fileSize);
     if (!standInBytes) throw VaultError::fileFailure(u"read", enclaveKeyURL(), ENOENT);
     EnclaveStandIn standIn = EnclaveStandIn::fromFileBytes(*standInBytes);
 

@@ -18,7 +18,7 @@ class VaultError : public UserError {
     static VaultError invalidKey();
     // The enclave key couldn't be made and sealed, or no passphrase was chosen for it.
     static VaultError couldNotProtectKey();
-    // "wallet-key.bin" is missing, unreadable or too short to hold a key.
+    // "wallet-key.bin" is missing, unreadable, too short to hold a key or longer than its form.
     static VaultError noWalletKey();
     // The passphrase was cancelled, or it or the wrapped key doesn't open.
     static VaultError passphraseRefused();

@@ -1,6 +1,5 @@
 #include "services/vault_files.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -16,7 +15,6 @@
 namespace kesto {
 namespace {
 
-constexpr mode_t folderMode = 0700;
 constexpr mode_t fileMode = 0600;
 
 // A file descriptor that closes itself; `close` reports the error of an explicit close.
@@ -63,37 +61,27 @@ void syncFolder(const QByteArray& folder, const QString& path) {
 
 }  // namespace
 
-void createVaultFolder(const QString& path) {
-    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    qsizetype next = absolute.indexOf(u'/', 1);
-    while (true) {
-        const QString step = next < 0 ? absolute : absolute.left(next);
-        const QByteArray native = QFile::encodeName(step);
-        // Only a folder made here gets its mode set; umask can't widen 0700 but could narrow it.
-        if (::mkdir(native.constData(), folderMode) == 0) ::chmod(native.constData(), folderMode);
-        if (next < 0) break;
-        next = absolute.indexOf(u'/', next + 1);
-    }
-}
-
-std::optional<QByteArray> readVaultFile(const QString& path) {
+std::optional<QByteArray> readVaultFile(const QString& path, qsizetype largest) {
     const QByteArray native = QFile::encodeName(path);
     Descriptor file(::open(native.constData(), O_RDONLY | O_CLOEXEC));
     if (!file.valid()) {
         if (errno == ENOENT) return std::nullopt;
         throw VaultError::fileFailure(u"read", path, errno);
     }
-    QByteArray contents;
-    char chunk[4096];
-    while (true) {
-        const ssize_t count = ::read(file.get(), chunk, sizeof chunk);
+    // Read straight into the result, which never grows past what the caller could take.
+    QByteArray contents(largest + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (filled < contents.size()) {
+        const ssize_t count = ::read(file.get(), contents.data() + filled,
+                                     static_cast<std::size_t>(contents.size() - filled));
         if (count < 0) {
             if (errno == EINTR) continue;
             throw VaultError::fileFailure(u"read", path, errno);
         }
         if (count == 0) break;
-        contents.append(chunk, count);
+        filled += count;
     }
+    contents.truncate(filled);
     return contents;
 }
 

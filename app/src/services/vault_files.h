@@ -12,13 +12,11 @@ namespace kesto {
 // The key vault's files on disk. Failures are VaultError values that name the file and carry
 // the system's sentence.
 
-// Creates `path` and any missing folder above it with mode 0700; an existing folder keeps its
-// mode. Failures are ignored: the file operations inside then fail with their own errors.
-void createVaultFolder(const QString& path);
-
-// The whole contents of the file at `path`, or nothing when there is no such file.
-// Throws VaultError for any other failure.
-std::optional<QByteArray> readVaultFile(const QString& path);
+// The contents of the file at `path`, or nothing when there is no such file. Reads no more
+// than `largest` + 1 bytes: a longer file comes back cut there, one byte longer than any the
+// caller takes, so that it is refused without the rest being read. Throws VaultError for any
+// other failure.
+std::optional<QByteArray> readVaultFile(const QString& path, qsizetype largest);
 
 // Replaces the file at `path` with `contents` atomically: a temporary file beside it, created
 // with mode 0600 before any byte is written, is written, flushed to disk and renamed over the

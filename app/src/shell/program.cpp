@@ -4,12 +4,19 @@
 #include <QIcon>
 #include <QMessageBox>
 
+#include <sys/prctl.h>
+
 #include "screens/icon_theme.h"
 #include "screens/images.h"
 #include "services/tls_trust.h"
 #include "services/user_error.h"
 
 namespace kesto {
+
+void makeProcessUndumpable() {
+    // Fails only for a value other than 0 or 1.
+    ::prctl(PR_SET_DUMPABLE, 0);
+}
 
 void setUpApplication() {
     QApplication::setOrganizationName(QStringLiteral("kesto-wallet"));

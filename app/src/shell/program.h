@@ -8,6 +8,11 @@
 
 namespace kesto {
 
+// Makes the process non-dumpable for the rest of its life: no core file is written, and no
+// other process of the same user may attach a debugger or read its memory, through which the
+// wallet key and the vault passphrase pass. Call it first thing in main.
+void makeProcessUndumpable();
+
 // Names the application (its settings file and data folders follow the names), sets its icon
 // and icon theme, and trusts the extra certificate authorities of KESTO_EXTRA_CA_FILE. When
 // that file can't be used, says why in a message box and goes on with the system's

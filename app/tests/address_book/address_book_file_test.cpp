@@ -9,7 +9,10 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
+#include <sys/stat.h>
+
 #include "address_book/address_book.h"
+#include "support/file_modes.h"
 
 namespace kesto {
 namespace {
@@ -53,6 +56,30 @@ class AddressBookFile : public ::testing::Test {
 TEST_F(AddressBookFile, LivesInTheApplicationFolderOfTheDataLocation) {
     EXPECT_EQ(AddressBook::fileURL(), qEnvironmentVariable("XDG_DATA_HOME") +
                                           QStringLiteral("/org.kesto.Wallet/address-book.json"));
+}
+
+// The book holds the user's addresses: its file is 0600 in a 0700 folder from its first byte,
+// even with no umask at all, and an older build's wider modes are narrowed at the next save.
+TEST_F(AddressBookFile, OnlyTheUserCanReadIt) {
+    const QString file = AddressBook::fileURL();
+    const QString folder = QFileInfo(file).absolutePath();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    const test::Umask open(0);
+    AddressBook book;
+    book.entries = {{QUuid::createUuid(), QStringLiteral("Shop"), litecoinAddress,
+                     Network::litecoin, QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC)}};
+    book.save(file);
+    EXPECT_EQ(test::modeOf(folder), S_IFDIR | 0700);
+    EXPECT_EQ(test::modeOf(file), S_IFREG | 0600);
+    for (const auto& [folderMode, fileMode] : {std::pair(0755, 0644), std::pair(0777, 0666)}) {
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), folderMode), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), fileMode), 0);
+        book.save(file);
+        EXPECT_EQ(test::modeOf(folder), S_IFDIR | 0700) << folderMode;
+        EXPECT_EQ(test::modeOf(file), S_IFREG | 0600) << fileMode;
+    }
+    EXPECT_EQ(AddressBook::load(file), book);
+    EXPECT_TRUE(QDir(folder).removeRecursively());
 }
 
 TEST_F(AddressBookFile, LoadsEmptyWhenTheFileIsMissingOrNotABook) {

@@ -244,15 +244,18 @@ TEST_F(BridgeContract, ADepositIsCreditedOnKestoAndAWithdrawalIsPaidOnLitecoin) 
         text(core({{"op", "pegOutData"}, {"address", plain(destination.address)}})["data"]);
     const quint64 withdrawn = 30'000'000;
     const QString withdrawal = pay(wallet, Network::kesto, info.reserveAddress, withdrawn, 0, data);
-    const PegOutStatus pending = resultOf(api->request<PegOutStatus>("api/pegout/" + withdrawal));
-    EXPECT_EQ(pending.status, "pending");
-    ASSERT_TRUE(pending.pays && info.payoutFee);
-    const quint64 pays = withdrawn - decimalLitoshis(*info.payoutFee).litoshis;
-    EXPECT_EQ(decimalLitoshis(*pending.pays).litoshis, pays);
+    // Not the bridge's until its transaction is in a block: the wallet keeps it as sending.
+    const PegOutStatus unconfirmed =
+        resultOf(api->request<PegOutStatus>("api/pegout/" + withdrawal));
+    EXPECT_EQ(unconfirmed.status, "unknown");
+    EXPECT_FALSE(unconfirmed.pays);
 
     bridge->mine("kesto", 1);
     const PegOutStatus paid = resultOf(api->request<PegOutStatus>("api/pegout/" + withdrawal));
     EXPECT_EQ(paid.status, "paid");
+    ASSERT_TRUE(paid.pays && info.payoutFee);
+    const quint64 pays = withdrawn - decimalLitoshis(*info.payoutFee).litoshis;
+    EXPECT_EQ(decimalLitoshis(*paid.pays).litoshis, pays);
     ASSERT_TRUE(paid.paymentTxid && paid.paymentConfirmations);
     EXPECT_EQ(*paid.paymentConfirmations, 0);
     bridge->mine("litecoin", 1);

@@ -129,9 +129,10 @@ TEST_F(BridgeRoads, AWithdrawalThroughTheScreenIsPaidOnLitecoin) {
     EXPECT_EQ(list.rows()[0].status->text(), u"Waiting for a KESTO block"_s);
     EXPECT_FALSE(list.rows()[0].payout);
 
+    // Until its transaction is in a KESTO block the bridge doesn't know the withdrawal.
     refreshNow();
     ASSERT_EQ(list.rows().size(), 1u);
-    EXPECT_EQ(list.rows()[0].status->text(), u"Waiting for the bridge"_s);
+    EXPECT_EQ(list.rows()[0].status->text(), u"Waiting for a KESTO block"_s);
 
     bridge_->mine("kesto", 1);
     refreshNow();

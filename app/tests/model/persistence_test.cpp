@@ -2,7 +2,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <sys/stat.h>
+
 #include "record_samples.h"
+#include "support/file_modes.h"
 #include "support/model_test.h"
 
 namespace kesto::test {
@@ -137,6 +140,31 @@ TEST_F(StoredLists, ASaveThatDoesNotReachTheDiskSaysSo) {
     ASSERT_TRUE(QDir(file).removeRecursively());
     EXPECT_TRUE(m.saveOutgoing());
     EXPECT_EQ(QJsonDocument::fromJson(stored(outgoingKey).toByteArray()).array().size(), 1);
+}
+
+// The settings hold the address and the payment records: the file is 0600 in a 0700 folder
+// from its first write, even with no umask at all, and an older build's wider modes are
+// narrowed at the next use.
+TEST_F(StoredLists, LiveInAFileOnlyTheUserCanRead) {
+    const QString file = openSettings()->fileName();
+    const QString folder = QFileInfo(file).absolutePath();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    const Umask open(0);
+    holdWallet();
+    EXPECT_EQ(modeOf(folder), S_IFDIR | 0700);
+    EXPECT_EQ(modeOf(file), S_IFREG | 0600);
+
+    AppModel& m = startModel();
+    m.setOutgoing({sampleOutgoing(1, clock.now())});
+    for (const auto& [folderMode, fileMode] : {std::pair(0755, 0644), std::pair(0777, 0666)}) {
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), folderMode), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), fileMode), 0);
+        ASSERT_TRUE(m.saveOutgoing());
+        EXPECT_EQ(modeOf(folder), S_IFDIR | 0700) << folderMode;
+        EXPECT_EQ(modeOf(file), S_IFREG | 0600) << fileMode;
+    }
+    EXPECT_EQ(QJsonDocument::fromJson(stored(outgoingKey).toByteArray()).array().size(), 1);
+    EXPECT_EQ(stored(QStringLiteral("address")).toString(), ownAddress);
 }
 
 class SavedAddressDeletion : public ModelTest {

@@ -108,8 +108,9 @@ TEST_F(Roads, AWithdrawalIsFollowedUntilItsPayoutIsConfirmedAndToldOnce) {
     m.setWithdrawals({withdrawal});
     ASSERT_TRUE(m.saveWithdrawals());
 
+    // While its transaction waits for a KESTO block the bridge doesn't know it: still sending.
     run(m.refresh());
-    EXPECT_EQ(m.withdrawals()[0].status, "pending");
+    EXPECT_EQ(m.withdrawals()[0].status, "sending");
     EXPECT_TRUE(takeNotices().empty());
 
     bridge().mine("kesto", 1);

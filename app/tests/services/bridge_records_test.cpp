@@ -347,25 +347,54 @@ TEST(WholeNumbers, KeepSixtyFourBitsAndRefuseFractions) {
         {"-9223372036854775808", std::numeric_limits<qint64>::min(), nullptr},
         {"2.0", 2, nullptr},
         {"1e3", 1'000, nullptr},
-        {"2.5", std::nullopt, R"("kestoHeight" holds 2.5 where a whole number is expected)"},
-        {"-0.5", std::nullopt, R"("kestoHeight" holds -0.5 where a whole number is expected)"},
-        {"1e-3", std::nullopt, R"("kestoHeight" holds 0.001 where a whole number is expected)"},
+        {"2.5", std::nullopt, R"("litecoinBlockTime" holds 2.5 where a whole number is expected)"},
+        {"-0.5", std::nullopt,
+         R"("litecoinBlockTime" holds -0.5 where a whole number is expected)"},
+        {"1e-3", std::nullopt,
+         R"("litecoinBlockTime" holds 0.001 where a whole number is expected)"},
         {"9223372036854775808", std::nullopt,
-         R"("kestoHeight" holds 9223372036854776000, beyond the 64-bit range of a whole number)"},
+         R"("litecoinBlockTime" holds 9223372036854776000, beyond the 64-bit range of a whole number)"},
         {"1e300", std::nullopt,
-         R"("kestoHeight" holds 1e+300, beyond the 64-bit range of a whole number)"},
-        {R"("12")", std::nullopt, R"("kestoHeight" holds text where a whole number is expected)"},
+         R"("litecoinBlockTime" holds 1e+300, beyond the 64-bit range of a whole number)"},
+        {R"("12")", std::nullopt,
+         R"("litecoinBlockTime" holds text where a whole number is expected)"},
     };
+    // A time, unlike a height, may be any whole number.
     for (const Case& c : cases) {
         const std::string answer =
-            std::string(R"({"litecoinHeight": 1, "kestoHeight": )") + c.json + "}";
+            std::string(R"({"litecoinHeight": 1, "kestoHeight": 1, "litecoinBlockTime": )") +
+            c.json + "}";
         const QJsonValue value = parse(answer.c_str());
         if (c.value) {
-            EXPECT_EQ(BridgeStatus::fromJson(value).kestoHeight, *c.value) << c.json;
+            EXPECT_EQ(BridgeStatus::fromJson(value).litecoinBlockTime, *c.value) << c.json;
         } else {
             EXPECT_EQ(failureOf<BridgeStatus>(value), std::string(c.message)) << c.json;
         }
     }
+}
+
+// A height below 0 would show as "KESTO block -5": it fails the answer, naming the key.
+TEST(BlockHeights, AreWholeNumbersFromZeroUp) {
+    expectRefused<BridgeStatus>(
+        bridgeStatusAnswer,
+        {
+            {"kestoHeight", -5, R"("kestoHeight" holds -5 where a block height is expected)"},
+            {"litecoinHeight", -1, R"("litecoinHeight" holds -1 where a block height is expected)"},
+            {"litecoinSync.headers", -2,
+             R"("litecoinSync.headers" holds -2 where a block height is expected)"},
+            {"kestoHeight", -0.5, R"("kestoHeight" holds -0.5 where a whole number is expected)"},
+            {"kestoHeight", "5", R"("kestoHeight" holds text where a whole number is expected)"},
+        });
+    expectRefused<ScanStatus>(
+        scanStatusAnswer,
+        {{"utxos.0.height", -1, R"("utxos[0].height" holds -1 where a block height is expected)"}});
+    const BridgeStatus genesis =
+        BridgeStatus::fromJson(parse(R"({"kestoHeight": 0, "litecoinHeight": 0})"));
+    EXPECT_EQ(genesis.kestoHeight, 0);
+    EXPECT_EQ(genesis.litecoinHeight, 0);
+    const ScanStatus atGenesis =
+        ScanStatus::fromJson(changed(parse(scanStatusAnswer), u"utxos.0.height", 0));
+    EXPECT_EQ(atGenesis.utxos->at(0).height, 0);
 }
 
 TEST(BridgeStatus, DecodesTheBridgesAnswer) {

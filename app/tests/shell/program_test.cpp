@@ -5,6 +5,10 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "model/stored_settings.h"
 #include "services/tls_trust.h"
 #include "shell/program.h"
@@ -39,6 +43,21 @@ TEST(Program, AnUnreadableAuthorityFileIsToldAndStartUpGoesOn) {
                         QApplication::organizationName(), QApplication::applicationName())
                   .fileName(),
               openSettings()->fileName());
+}
+
+// In a child, so that this test program keeps its own setting.
+TEST(Program, MakesTheProcessUndumpable) {
+    ASSERT_NE(::prctl(PR_GET_DUMPABLE), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        makeProcessUndumpable();
+        ::_exit(::prctl(PR_GET_DUMPABLE) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <functional>
+
 #include "services/key_vault.h"
 #include "vault/vault_fixture.h"
 
@@ -197,6 +199,9 @@ TEST_F(VaultStore, RefusesADamagedEnclaveKeyAndLeavesIt) {
         // 17 passes, and 2 GiB of memory: more than any file of this program asks for.
         enclave.first(5) + QByteArray("\0\0\0\x11", 4) + enclave.sliced(9),
         enclave.first(9) + QByteArray("\0\x20\0\0", 4) + enclave.sliced(13),
+        // Just past the bounds: 9 passes, and 256 MiB and 1 KiB.
+        enclave.first(5) + QByteArray("\0\0\0\x09", 4) + enclave.sliced(9),
+        enclave.first(9) + QByteArray("\0\x04\0\x01", 4) + enclave.sliced(13),
         // A public key off the curve.
         enclave.first(93) + char(enclave[93] ^ 1) + enclave.sliced(94),
     };
@@ -211,6 +216,45 @@ TEST_F(VaultStore, RefusesADamagedEnclaveKeyAndLeavesIt) {
     }
     EXPECT_TRUE(prompt.reasonsAsked.empty());
     EXPECT_EQ(prompt.refusalsShown.size(), 1u);
+}
+
+// What an enclave key's file may ask of Argon2id: from libsodium's least up to 8 passes and
+// 256 MiB, four times the memory of the vaults this program makes.
+TEST_F(VaultStore, TakesArgon2idCostsWithinBoundsOnly) {
+    storeNew();
+    const QByteArray enclave = fileBytes(enclaveKeyURL());
+    const auto withCost = [&](std::uint32_t passes, std::uint32_t memoryKiB) {
+        QByteArray bytes = enclave;
+        for (int i = 0; i < 4; ++i) {
+            bytes[5 + i] = static_cast<char>(passes >> (24 - 8 * i));
+            bytes[9 + i] = static_cast<char>(memoryKiB >> (24 - 8 * i));
+        }
+        return bytes;
+    };
+    struct Case {
+        PassphraseCost cost;
+        bool taken;
+    };
+    const Case cases[] = {
+        {PassphraseCost::minimum(), true},
+        {PassphraseCost::standard(), true},
+        {{8, 256 * 1024}, true},
+        {{9, 8}, false},
+        {{1, 256 * 1024 + 1}, false},
+        {{0, 8}, false},
+        {{1, 7}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cost.passes) + " passes, " +
+                     std::to_string(c.cost.memoryKiB) + " KiB");
+        const QByteArray bytes = withCost(c.cost.passes, c.cost.memoryKiB);
+        if (c.taken) {
+            EXPECT_EQ(EnclaveStandIn::fromFileBytes(bytes).cost(), c.cost);
+        } else {
+            EXPECT_EQ(vaultErrorOf([&] { EnclaveStandIn::fromFileBytes(bytes); }),
+                      "enclave-wrap.bin is damaged");
+        }
+    }
 }
 
 TEST_F(VaultUnwrap, NeedsAWalletKeyFileLongerThanItsPublicKey) {
@@ -240,17 +284,56 @@ TEST_F(VaultUnwrap, RefusesAnAlteredWrappedKeyAfterAsking) {
         prompt.passphrases.push_back(passphrase);
         EXPECT_EQ(unwrapErrorOf(prompt), refusedText) << offset;
     }
-    writeBytes(walletKeyURL(), stored + '\0');
-    prompt.passphrases.push_back(passphrase);
-    EXPECT_EQ(unwrapErrorOf(prompt), refusedText);
-    EXPECT_EQ(prompt.reasonsAsked.size(), 61u);
+    EXPECT_EQ(prompt.reasonsAsked.size(), 60u);
 
     // An ephemeral key that isn't an uncompressed point is refused before asking.
     QByteArray compressed = stored;
     compressed[0] = '\x02';
     writeBytes(walletKeyURL(), compressed);
     EXPECT_EQ(unwrapErrorOf(prompt), "invalid P-256 public key");
-    EXPECT_EQ(prompt.reasonsAsked.size(), 61u);
+    EXPECT_EQ(prompt.reasonsAsked.size(), 60u);
+}
+
+// The vault's files have one length each; a longer one is refused as soon as a byte past it is
+// read, before anything is asked, even when it never ends.
+TEST_F(VaultUnwrap, RefusesFilesLongerThanTheirFormBeforeReadingThemWhole) {
+    storeNew();
+    const QByteArray wallet = fileBytes(walletKeyURL());
+    const QByteArray enclave = fileBytes(enclaveKeyURL());
+    const auto endless = [](const QString& path) {
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path));
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"wallet key and one byte", [&] { writeBytes(walletKeyURL(), wallet + '\0'); },
+         "No wallet key on this computer."},
+        {"wallet key of 1 MiB",
+         [&] { writeBytes(walletKeyURL(), wallet + QByteArray(1 << 20, '\x01')); },
+         "No wallet key on this computer."},
+        {"endless wallet key", [&] { endless(walletKeyURL()); }, "No wallet key on this computer."},
+        {"endless enclave key", [&] { endless(enclaveKeyURL()); }, "enclave-wrap.bin is damaged"},
+    };
+    for (const Case& c : cases) {
+        c.plant();
+        EXPECT_EQ(unwrapErrorOf(prompt), c.failure) << c.name;
+        for (const auto& [path, bytes] :
+             {std::pair(walletKeyURL(), wallet), std::pair(enclaveKeyURL(), enclave)}) {
+            ASSERT_TRUE(QFile::remove(path));
+            writeBytes(path, bytes);
+        }
+    }
+    EXPECT_EQ(vaultErrorOf([&] {
+                  endless(enclaveKeyURL());
+                  storeWalletKey(QString::fromLatin1(otherKeyHex), prompt, options);
+              }),
+              "enclave-wrap.bin is damaged");
+    EXPECT_EQ(fileBytes(walletKeyURL()), wallet);
+    EXPECT_TRUE(prompt.reasonsAsked.empty());
 }
 
 TEST_F(VaultUnwrap, RefusesAWrongOrCancelledPassphraseAndChangesNothing) {

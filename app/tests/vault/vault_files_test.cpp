@@ -8,6 +8,7 @@
 
 #include "services/key_vault.h"
 #include "services/vault_files.h"
+#include "support/file_modes.h"
 #include "vault/vault_fixture.h"
 
 namespace kesto {
@@ -15,21 +16,8 @@ namespace {
 
 using VaultFiles = VaultTest;
 
-mode_t modeOf(const QString& path) {
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0) return 0;
-    return status.st_mode;
-}
-
-// Sets the process's umask for one scope.
-class Umask {
-  public:
-    explicit Umask(mode_t mask) : old_(::umask(mask)) {}
-    ~Umask() { ::umask(old_); }
-
-  private:
-    mode_t old_;
-};
+using test::modeOf;
+using test::Umask;
 
 struct Crash : std::runtime_error {
     Crash() : std::runtime_error("crashed before the rename") {}
@@ -83,8 +71,8 @@ TEST_F(VaultFiles, ReplacesAFileWholeAndReportsWhatFails) {
     writeVaultFile(path, "first contents");
     writeVaultFile(path, "second");
     EXPECT_EQ(fileBytes(path), "second");
-    EXPECT_EQ(readVaultFile(path), QByteArray("second"));
-    EXPECT_EQ(readVaultFile(vaultFolder() + "/absent.bin"), std::nullopt);
+    EXPECT_EQ(readVaultFile(path, 6), QByteArray("second"));
+    EXPECT_EQ(readVaultFile(vaultFolder() + "/absent.bin", 6), std::nullopt);
 
     removeVaultFile(path);
     EXPECT_FALSE(QFile::exists(path));
@@ -94,6 +82,20 @@ TEST_F(VaultFiles, ReplacesAFileWholeAndReportsWhatFails) {
     EXPECT_EQ(vaultErrorOf([&] { writeVaultFile(missingFolder, "x"); }),
               "could not write file.bin: No such file or directory");
     EXPECT_TRUE(vaultEntries().isEmpty());
+}
+
+// A file is read no further than one byte past the longest the caller takes, however long it
+// is, even when it never ends.
+TEST_F(VaultFiles, ReadsNoFurtherThanOneBytePastTheLongestTaken) {
+    const QString path = vaultFolder() + "/file.bin";
+    writeVaultFile(path, "12345");
+    struct Case {
+        qsizetype largest;
+        QByteArray read;
+    };
+    const Case cases[] = {{5, "12345"}, {6, "12345"}, {4, "12345"}, {3, "1234"}, {0, "1"}};
+    for (const Case& c : cases) EXPECT_EQ(readVaultFile(path, c.largest), c.read) << c.largest;
+    EXPECT_EQ(readVaultFile(QStringLiteral("/dev/zero"), 125), QByteArray(126, '\0'));
 }
 
 }  // namespace

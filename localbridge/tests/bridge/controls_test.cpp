@@ -73,6 +73,51 @@ TEST_F(ControlsTest, AreReachedOnlyOnTheirOwnPortAndCheckWhatTheyAreGiven) {
         EXPECT_THROW(bridge().control(control, body), std::runtime_error) << control << body;
 }
 
+// A web page in a browser on this computer reaches the plain-HTTP port too: its requests name
+// their origin, and without a preflight, which the controls never answer, it can send a form or
+// plain text but no JSON. Neither pauses the bridge.
+TEST_F(ControlsTest, RefuseWhatAWebPageCouldSend) {
+    const std::string control_url = bridge().printed("control-url");
+    httplib::Client controls("127.0.0.1",
+                             std::stoi(control_url.substr(control_url.rfind(':') + 1)));
+    const std::string pause = R"({"reason": "Paused by a web page."})";
+    struct Case {
+        const char* content_type;
+        const char* origin;
+        int status;
+    };
+    const Case refused[] = {
+        {"application/x-www-form-urlencoded", nullptr, 415},
+        {"text/plain", nullptr, 415},
+        {"", nullptr, 415},
+        {"application/jsonp", nullptr, 415},
+        {"application/json", "http://example.com", 403},
+        {"application/json", "null", 403},
+        {"text/plain", "http://example.com", 403},
+    };
+    for (const Case& c : refused) {
+        httplib::Headers headers;
+        if (c.origin != nullptr) headers.emplace("Origin", c.origin);
+        const auto answer = controls.Post("/pause", headers, pause, c.content_type);
+        ASSERT_TRUE(answer) << c.content_type;
+        EXPECT_EQ(answer->status, c.status)
+            << c.content_type << " from " << (c.origin ? c.origin : "-");
+        EXPECT_FALSE(client().get("api/status").json.contains("paused")) << c.content_type;
+    }
+    EXPECT_EQ(controls.Post("/pause", pause, "text/plain")->body,
+              R"({"error":"the body must be sent as application/json"})");
+    EXPECT_EQ(
+        controls.Post("/pause", {{"Origin", "http://example.com"}}, pause, "application/json")
+            ->body,
+        R"({"error":"requests from a web page are refused"})");
+    for (const char* accepted :
+         {"application/json", "application/json; charset=utf-8", "Application/JSON"}) {
+        const auto answer = controls.Post("/resume", "{}", accepted);
+        ASSERT_TRUE(answer) << accepted;
+        EXPECT_EQ(answer->status, 200) << accepted << ": " << answer->body;
+    }
+}
+
 TEST_F(ControlsTest, PayAcceptsTheNodesOwnAddressFormToo) {
     const TestWallet wallet = TestWallet::make();
     const json regtest = {{"p2pkh", 0x6f}, {"p2sh", 0x3a}, {"wif", 0xef}, {"hrp", "rltc"}};

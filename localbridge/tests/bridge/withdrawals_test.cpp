@@ -21,8 +21,8 @@ TEST_F(WithdrawalsTest, WithdrawalIsPaidOnLitecoinLessThePayoutFee) {
     const Answer sent = wallet.pay(client(), "kesto", reserve, 50'000'000, 0, data);
     ASSERT_EQ(sent.status, 200) << sent.body;
     const std::string txid = sent.json["txid"];
-    EXPECT_EQ(client().get("api/pegout/" + txid).json,
-              (json{{"status", "pending"}, {"pays", "0.49998"}}));
+    // Not a withdrawal before its transaction is in a block.
+    EXPECT_EQ(client().get("api/pegout/" + txid).json, (json{{"status", "unknown"}}));
 
     bridge().mine("kesto", 1);
     const json paid = client().get("api/pegout/" + txid).json;
@@ -41,6 +41,33 @@ TEST_F(WithdrawalsTest, WithdrawalIsPaidOnLitecoinLessThePayoutFee) {
     // Paid once only.
     bridge().mine("", 2);
     EXPECT_EQ(client().get("api/ltc/address/" + destination.address).json["confirmed"], "0.49998");
+}
+
+// The bridge reports a withdrawal only once its KESTO transaction is in a block, as a real
+// bridge that acts on blocks does, whatever it then makes of it; the wallet meanwhile keeps
+// showing it as being sent, not as final on KESTO.
+TEST_F(WithdrawalsTest, AWithdrawalIsUnknownUntilItsTransactionIsInABlock) {
+    const TestWallet wallet = TestWallet::make();
+    bridge().pay("kesto", wallet.address, "1");
+    bridge().mine("kesto", 1);
+    const std::string reserve = client().get("api/info").json["reserveAddress"];
+    const std::string data =
+        wallet_core({{"op", "pegOutData"}, {"address", TestWallet::make().address}})["data"];
+    struct Case {
+        std::uint64_t litoshis;
+        const char* status;
+    };
+    // Below the smallest withdrawal it is held; above, paid out once in a block.
+    const Case cases[] = {{50'000, "held"}, {20'000'000, "paid"}};
+    for (const Case& c : cases) {
+        const Answer sent = wallet.pay(client(), "kesto", reserve, c.litoshis, 0, data);
+        ASSERT_EQ(sent.status, 200) << sent.body;
+        const std::string txid = sent.json["txid"];
+        EXPECT_EQ(client().get("api/pegout/" + txid).json, (json{{"status", "unknown"}}))
+            << c.litoshis;
+        bridge().mine("kesto", 1);
+        EXPECT_EQ(client().get("api/pegout/" + txid).json["status"], c.status) << c.litoshis;
+    }
 }
 
 TEST_F(WithdrawalsTest, AnythingButAWithdrawalIsUnknown) {

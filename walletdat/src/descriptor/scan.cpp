@@ -200,20 +200,130 @@ std::uint32_t wildcard_bound(const ExtractedDescriptor& descriptor, std::uint32_
     return static_cast<std::uint32_t>(std::min<std::int64_t>(used + gap, max_children_per_chain));
 }
 
-void derive_chain(const bip32::ExtendedPrivKey& key, const ParsedDescriptor& parsed,
-                  const std::vector<std::uint32_t>& steps, std::size_t index, std::uint32_t bound,
-                  std::vector<ScanKey>& out) {
-    auto chain = key.derive_path(steps);
+// One piece of the derivation, decided before any key is derived: a plain key taken as it is,
+// an extended key derived along its steps, or a wildcard chain of `bound` children.
+struct Work {
+    std::size_t descriptor = 0;
+    AddressKind kind = AddressKind::P2pkh;
+    const descriptor::PlainKey* plain = nullptr;
+    const bip32::ExtendedPrivKey* extended = nullptr;
+    std::vector<std::uint32_t> steps;
+    Wildcard wildcard = Wildcard::None;
+    std::uint32_t bound = 0;
+
+    // The keys it gives at most (a derivation that fails gives fewer).
+    std::uint64_t keys() const { return wildcard == Wildcard::None ? 1 : bound; }
+};
+
+// Everything the descriptors will yield, in the order their keys come out, and the skips.
+struct Plan {
+    std::vector<Work> work;
+    std::vector<ScanSkip> skipped;
+    std::uint64_t keys = 0;  // the legacy keys' too
+};
+
+Plan plan_scan(const Extracted& extracted, std::uint32_t gap) {
+    Plan plan;
+    for (const ExtractedKey& key : extracted.keys) plan.keys += key.compressed ? 3 : 1;
+
+    std::vector<ParseOutcome> parsed;
+    parsed.reserve(extracted.descriptors.size());
+    for (const ExtractedDescriptor& descriptor : extracted.descriptors)
+        parsed.push_back(parse_descriptor(descriptor.public_text));
+
+    std::unordered_set<std::string> covered;
+    for (const ParseOutcome& outcome : parsed) {
+        const auto* descriptor = std::get_if<ParsedDescriptor>(&outcome);
+        if (descriptor != nullptr && descriptor->key.extended)
+            covered.insert(chain_identity(descriptor->kind, descriptor->key.public_key,
+                                          descriptor->steps, descriptor->wildcard));
+    }
+
+    const auto add = [&plan](Work work) {
+        plan.keys += work.keys();
+        plan.work.push_back(std::move(work));
+    };
+    for (std::size_t index = 0; index < extracted.descriptors.size(); ++index) {
+        const ExtractedDescriptor& descriptor = extracted.descriptors[index];
+        if (const auto* reason = std::get_if<std::string_view>(&parsed[index])) {
+            plan.skipped.push_back({std::string(*reason), index});
+            continue;
+        }
+        const auto& parsed_descriptor = std::get<ParsedDescriptor>(parsed[index]);
+        Work work;
+        work.descriptor = index;
+        work.kind = parsed_descriptor.kind;
+        if (!parsed_descriptor.key.extended) {
+            work.plain = find_plain_key(descriptor, parsed_descriptor.key.public_key);
+            if (work.plain == nullptr) {
+                plan.skipped.push_back({std::string(no_private_key), index});
+                continue;
+            }
+            add(std::move(work));
+            continue;
+        }
+        work.extended = find_extended_key(descriptor, parsed_descriptor.key.public_key);
+        if (work.extended == nullptr) {
+            plan.skipped.push_back({std::string(no_private_key), index});
+            continue;
+        }
+        const auto& steps = parsed_descriptor.steps;
+        work.steps = steps;
+        work.wildcard = parsed_descriptor.wildcard;
+        if (work.wildcard == Wildcard::None) {
+            add(std::move(work));
+            continue;
+        }
+        work.bound = wildcard_bound(descriptor, gap);
+        std::optional<Work> sibling;
+        if (!steps.empty() && (steps.back() == 0 || steps.back() == 1)) {
+            std::vector<std::uint32_t> sibling_steps = steps;
+            sibling_steps.back() = 1 - sibling_steps.back();
+            if (covered
+                    .insert(chain_identity(parsed_descriptor.kind, parsed_descriptor.key.public_key,
+                                           sibling_steps, parsed_descriptor.wildcard))
+                    .second) {
+                sibling = work;
+                sibling->steps = std::move(sibling_steps);
+            }
+        }
+        add(std::move(work));
+        if (sibling) add(std::move(*sibling));
+    }
+    return plan;
+}
+
+void derive_chain(const Work& work, std::vector<ScanKey>& out) {
+    auto chain = work.extended->derive_path(work.steps);
     if (!chain) return;
-    const bool change = !steps.empty() && steps.back() == 1;
+    const bool change = !work.steps.empty() && work.steps.back() == 1;
     const bip32::ChildDeriver deriver(*chain);
-    for (std::uint32_t i = 0; i < bound; ++i) {
+    for (std::uint32_t i = 0; i < work.bound; ++i) {
         const std::uint32_t child_index =
-            parsed.wildcard == Wildcard::Hardened ? i + bip32::hardened : i;
+            work.wildcard == Wildcard::Hardened ? i + bip32::hardened : i;
         auto child = deriver.derive(child_index);
         if (!child) continue;
-        out.push_back(ScanKey::from_derived(*child, parsed.kind, index, change, i));
+        out.push_back(ScanKey::from_derived(*child, work.kind, work.descriptor, change, i));
     }
+}
+
+void derive(const Work& work, std::vector<ScanKey>& out) {
+    if (work.plain != nullptr) {
+        ScanKey scan;
+        scan.descriptor = work.descriptor;
+        scan.public_key = work.plain->public_key;
+        scan.secret = work.plain->secret;
+        scan.compressed = work.plain->compressed;
+        scan.kind = work.kind;
+        out.push_back(std::move(scan));
+        return;
+    }
+    if (work.wildcard != Wildcard::None) return derive_chain(work, out);
+    auto derived = work.extended->derive_path(work.steps);
+    if (derived)
+        out.push_back(ScanKey::from_derived(*derived, work.kind, work.descriptor,
+                                            !work.steps.empty() && work.steps.back() == 1,
+                                            std::nullopt));
 }
 
 }  // namespace
@@ -234,6 +344,7 @@ ScanKey ScanKey::from_derived(const bip32::ExtendedPrivKey& key, AddressKind kin
 }
 
 ScanKeys Extracted::keys_for_scan(std::uint32_t gap) const {
+    Plan plan = plan_scan(*this, gap);
     ScanKeys result;
     result.keys.reserve(3 * keys.size());
     for (const ExtractedKey& key : keys) {
@@ -251,71 +362,13 @@ ScanKeys Extracted::keys_for_scan(std::uint32_t gap) const {
             add(AddressKind::P2wpkh);
         }
     }
-
-    std::vector<ParseOutcome> parsed;
-    parsed.reserve(descriptors.size());
-    for (const ExtractedDescriptor& descriptor : descriptors)
-        parsed.push_back(parse_descriptor(descriptor.public_text));
-
-    std::unordered_set<std::string> covered;
-    for (const ParseOutcome& outcome : parsed) {
-        const auto* descriptor = std::get_if<ParsedDescriptor>(&outcome);
-        if (descriptor != nullptr && descriptor->key.extended)
-            covered.insert(chain_identity(descriptor->kind, descriptor->key.public_key,
-                                          descriptor->steps, descriptor->wildcard));
-    }
-
-    for (std::size_t index = 0; index < descriptors.size(); ++index) {
-        const ExtractedDescriptor& descriptor = descriptors[index];
-        if (const auto* reason = std::get_if<std::string_view>(&parsed[index])) {
-            result.skipped.push_back({std::string(*reason), index});
-            continue;
-        }
-        const auto& parsed_descriptor = std::get<ParsedDescriptor>(parsed[index]);
-        if (!parsed_descriptor.key.extended) {
-            const descriptor::PlainKey* plain =
-                find_plain_key(descriptor, parsed_descriptor.key.public_key);
-            if (plain == nullptr) {
-                result.skipped.push_back({std::string(no_private_key), index});
-                continue;
-            }
-            ScanKey scan;
-            scan.descriptor = index;
-            scan.public_key = plain->public_key;
-            scan.secret = plain->secret;
-            scan.compressed = plain->compressed;
-            scan.kind = parsed_descriptor.kind;
-            result.keys.push_back(std::move(scan));
-            continue;
-        }
-        const bip32::ExtendedPrivKey* key =
-            find_extended_key(descriptor, parsed_descriptor.key.public_key);
-        if (key == nullptr) {
-            result.skipped.push_back({std::string(no_private_key), index});
-            continue;
-        }
-        const auto& steps = parsed_descriptor.steps;
-        if (parsed_descriptor.wildcard == Wildcard::None) {
-            auto derived = key->derive_path(steps);
-            if (derived)
-                result.keys.push_back(ScanKey::from_derived(*derived, parsed_descriptor.kind, index,
-                                                            !steps.empty() && steps.back() == 1,
-                                                            std::nullopt));
-            continue;
-        }
-        const std::uint32_t bound = wildcard_bound(descriptor, gap);
-        derive_chain(*key, parsed_descriptor, steps, index, bound, result.keys);
-        if (!steps.empty() && (steps.back() == 0 || steps.back() == 1)) {
-            std::vector<std::uint32_t> sibling = steps;
-            sibling.back() = 1 - sibling.back();
-            if (covered
-                    .insert(chain_identity(parsed_descriptor.kind, parsed_descriptor.key.public_key,
-                                           sibling, parsed_descriptor.wildcard))
-                    .second)
-                derive_chain(*key, parsed_descriptor, sibling, index, bound, result.keys);
-        }
-    }
+    for (const Work& work : plan.work) derive(work, result.keys);
+    result.skipped = std::move(plan.skipped);
     return result;
+}
+
+std::uint64_t Extracted::scan_key_count(std::uint32_t gap) const {
+    return plan_scan(*this, gap).keys;
 }
 
 }  // namespace walletdat

@@ -90,6 +90,11 @@ struct Extracted {
     // nothing is listed in `skipped` with its reason.
     // In: gap: the look-ahead past the used range, 1 to 1000.
     ScanKeys keys_for_scan(std::uint32_t gap) const;
+
+    // Returns: how many keys keys_for_scan(gap) gives at most (one fewer for each derivation
+    //   that fails), counted without deriving any, so that a file can be refused before the
+    //   work.
+    std::uint64_t scan_key_count(std::uint32_t gap) const;
 };
 
 }  // namespace walletdat

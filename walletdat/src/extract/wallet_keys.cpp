@@ -15,6 +15,9 @@ namespace {
 
 using kesto::Failure;
 
+constexpr const char* too_many_scan_keys = "more than 1000000 keys to scan";
+static_assert(max_scan_keys == 1'000'000);
+
 ExtractedKey legacy_key(const WalletFile& file, const Bytes& public_key, const Secret& secret) {
     ExtractedKey key;
     key.public_key = public_key;
@@ -112,6 +115,10 @@ error::Result<WalletKeys> wallet_keys(const WalletFile& file, std::optional<Byte
                                       std::uint32_t gap) {
     auto extracted = extract(file, passphrase);
     if (!extracted) return extracted.failure();
+    // Counted before any key is derived: a small file of many wide descriptors would otherwise
+    // derive for hours and fill the memory.
+    if (extracted->scan_key_count(gap) > max_scan_keys)
+        return Failure{error::Error::Unsupported(too_many_scan_keys)};
     ScanKeys scan = extracted->keys_for_scan(gap);
     WalletKeys keys;
     keys.network = extracted->network;

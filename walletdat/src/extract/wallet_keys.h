@@ -45,10 +45,14 @@ struct WalletKeys {
  */
 error::Result<Extracted> extract(const WalletFile& file, std::optional<ByteView> passphrase);
 
+// The most keys a file may give to look coins up for: far more than any real wallet has.
+inline constexpr std::uint64_t max_scan_keys = 1'000'000;
+
 /* The keys to look coins up for: extract, then Extracted::keys_for_scan.
  *
- * Returns: the keys and the skipped descriptors with their public texts, or the failures
- *          of extract.
+ * Returns: the keys and the skipped descriptors with their public texts; the failures of
+ *          extract; or Unsupported "more than 1000000 keys to scan" when the keys would pass
+ *          max_scan_keys, found before any is derived.
  * In:      gap: the look-ahead past the used range, 1 to 1000.
  */
 error::Result<WalletKeys> wallet_keys(const WalletFile& file, std::optional<ByteView> passphrase,

@@ -41,6 +41,49 @@ std::string reason_of(const ScanKeys& keys) {
                                     : "(" + std::to_string(keys.skipped.size()) + " skips)";
 }
 
+// The count that a file is refused by before any derivation is the number of keys derived.
+TEST(KeysForScan, AreCountedAsDerived) {
+    const Wallet w;
+    const auto with_range = [&](const std::string& text, std::int32_t next_index,
+                                std::int32_t range_end) {
+        return prepare(text, w.ring, next_index, range_end);
+    };
+    struct Case {
+        const char* name;
+        Extracted extracted;
+        std::uint32_t gap;
+    };
+    Extracted legacy;
+    legacy.keys.push_back(
+        {*public_key_bytes(plain_value, true), std::nullopt, plain_value, true, false});
+    legacy.keys.push_back(
+        {*public_key_bytes(plain_value, false), std::nullopt, plain_value, false, false});
+    std::vector<ExtractedDescriptor> both_chains;
+    both_chains.push_back(with_range("wpkh([d34db33f/84h/0h/0h]" + w.xpub + "/0/*)", 5, 1000));
+    both_chains.push_back(with_range("pkh(" + w.xpub + "/1/*)", 0, 7));
+    std::vector<ExtractedDescriptor> mixed;
+    mixed.push_back(with_range("wpkh(" + w.xpub + "/0/*)", 3, 0));
+    mixed.push_back(with_range("wpkh(" + w.xpub + "/1/*)", 0, 2));
+    mixed.push_back(with_range("wpkh(" + w.xpub + "/0/*)", 0, 0));
+    mixed.push_back(with_range("tr(" + w.xpub + "/0h/*h)", 0, 4));
+    mixed.push_back(with_range("sh(wpkh(" + w.xpub + "/5))", 0, 0));
+    mixed.push_back(with_range("pkh(" + w.hex65 + ")", 0, 0));
+    mixed.push_back(with_range("wsh(pk(" + w.hex33 + "))", 0, 0));
+    mixed.push_back(prepare("wpkh(" + w.xpub + "/0/*)", descriptor::KeyRing{}));
+    Case cases[] = {
+        {"legacy keys", std::move(legacy), 20},
+        {"two chains", w.with(std::move(both_chains)), 50},
+        {"covered, repeated, hardened, single, plain and skipped", w.with(std::move(mixed)), 3},
+        {"nothing", Extracted{}, 1},
+    };
+    for (const Case& c : cases) {
+        const ScanKeys keys = c.extracted.keys_for_scan(c.gap);
+        EXPECT_EQ(c.extracted.scan_key_count(c.gap), keys.keys.size()) << c.name;
+    }
+    // Each chain with its sibling: children 0 to 1049 of one pair, 0 to 56 of the other.
+    EXPECT_EQ(cases[1].extracted.scan_key_count(50), 2u * 1050 + 2u * 57);
+}
+
 TEST(KeysForScan, LegacyKeysGiveThreeKindsWhenCompressed) {
     Extracted extracted;
     extracted.keys.push_back(

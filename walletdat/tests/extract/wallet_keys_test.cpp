@@ -32,6 +32,14 @@ Bytes public_key_of(std::uint8_t byte, bool compressed = true) {
     return *public_key_bytes(secret_of(byte), compressed);
 }
 
+// An extended key whose secret is the key of `byte`, as a descriptor wallet keeps one.
+bip32::ExtendedPrivKey extended_key_of(std::uint8_t byte) {
+    bip32::ExtendedPrivKey key;
+    key.secret = secret_of(byte);
+    key.chain_code[0] = byte;
+    return key;
+}
+
 // A contrived wallet file whose passphrase is "right".
 struct Wallet {
     WalletFile file;
@@ -68,6 +76,20 @@ struct Wallet {
             file.descriptor_keys.push_back(
                 {record.id, public_key, kesto::SecureBytes(der.begin(), der.end())});
         }
+        return *this;
+    }
+    // wpkh(XPUB/0/*) of the extended key of `byte`, with its key record, `used` children used.
+    Wallet& wildcard(std::uint8_t byte, std::int32_t used) {
+        DescriptorRecord record;
+        record.descriptor = "wpkh(" + extended_key_of(byte).to_xpub_string() + "/0/*)";
+        const std::size_t number = file.descriptors.size() + 1;
+        record.id[0] = static_cast<std::uint8_t>(number);
+        record.id[1] = static_cast<std::uint8_t>(number >> 8);
+        record.range_end = used;
+        file.descriptors.push_back(record);
+        const auto der = der_key(secret_of(byte));
+        file.descriptor_keys.push_back(
+            {record.id, public_key_of(byte), kesto::SecureBytes(der.begin(), der.end())});
         return *this;
     }
 };
@@ -220,6 +242,32 @@ TEST(WalletKeys, NetworkResolution) {
                                           ? WalletNetwork::Unknown
                                           : keys->network);
     }
+}
+
+// A small file can hold many descriptors that each derive up to 200,000 keys. Past a million
+// keys the file is refused, counted before a key is derived: the test derives none.
+TEST(WalletKeys, KeysThatWouldPassAMillionAreRefusedBeforeAnyIsDerived) {
+    Wallet five_wide;
+    // With the gap of 5: 100,000 children on chain 0 and on chain 1 of each.
+    for (std::uint8_t byte = 1; byte <= 5; ++byte) five_wide.wildcard(byte, 99'999);
+    const auto extracted = extract(five_wide.file, std::nullopt);
+    ASSERT_TRUE(extracted) << extracted.error().display();
+    EXPECT_EQ(extracted->scan_key_count(5), max_scan_keys);
+
+    Wallet one_more = five_wide;
+    one_more.plain(9, false);
+    Wallet many;
+    // The same chain 250 times, 4,005 children each, and its sibling chain once.
+    for (int i = 0; i < 250; ++i) many.wildcard(7, 4'000);
+    const error::Error refused = error::Error::Unsupported("more than 1000000 keys to scan");
+    for (const Wallet* wallet : {&one_more, &many}) {
+        const auto keys = keys_of(wallet->file);
+        ASSERT_FALSE(keys);
+        EXPECT_EQ(keys.error(), refused);
+    }
+    EXPECT_EQ(refused.display(),
+              "This wallet format is not supported: more than 1000000 keys to scan.");
+    EXPECT_EQ(refused.code(), "unsupported");
 }
 
 TEST(WalletKeys, ThePrivateFormOfADescriptorIsForTheResolvedNetwork) {
