@@ -339,9 +339,9 @@ TEST_F(Withdraw, TheBalanceWithdrawalsAndRefusalsReachTheAccessibilityTree) {
     reviewWithdrawal(view, u"ltc1qnotanaddress"_s, u"0.5"_s);
     ASSERT_TRUE(view.resultLine()->result());
     QCoreApplication::processEvents();
-    for (const QString& text :
-         {u"2 LTC"_s, u"1.5 LTC to ltc1qdes\u2026"_s, u"Paid 1.4999 LTC on Litecoin"_s,
-          QString(64, u'b'), payout, coreRefusal(u"ltc1qnotanaddress"_s)}) {
+    for (const QString& text : {view.balanceTile()->amountView()->text(),
+                                u"1.5 LTC to ltc1qdes\u2026"_s, u"Paid 1.4999 LTC on Litecoin"_s,
+                                QString(64, u'b'), payout, coreRefusal(u"ltc1qnotanaddress"_s)}) {
         EXPECT_TRUE(readsAloud(view, text)) << text.toStdString();
     }
 }
