@@ -11,27 +11,46 @@ namespace kesto {
 namespace {
 
 constexpr int partSpacing = 6;
+// The number's size on the usual desktop scale, where body text is 13, and the least it is
+// shrunk to where a tile is too narrow for it.
+constexpr qreal numberSize = 30;
+constexpr qreal leastNumberSize = 13;
 
 }  // namespace
 
 BalanceAmount::BalanceAmount(QWidget* parent) : QAbstractButton(parent) {
     setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setToolTip(QStringLiteral("Click to show amounts in LTC, litoshis or USD"));
     setAccessibleDescription(QStringLiteral("Changes the unit amounts are shown in"));
 }
 
-QFont BalanceAmount::numberFont() const {
-    // 30 on the usual desktop scale, where body text is 13.
+QFont BalanceAmount::numberFont(qreal size) const {
     QFont font = Palette::mono();
     const QFont body = this->font();
     if (body.pointSizeF() > 0) {
-        font.setPointSizeF(body.pointSizeF() * 30 / 13);
+        font.setPointSizeF(body.pointSizeF() * size / 13);
     } else {
-        font.setPixelSize(body.pixelSize() * 30 / 13);
+        font.setPixelSize(qMax(1, qRound(body.pixelSize() * size / 13)));
     }
     font.setBold(true);
     return font;
+}
+
+int BalanceAmount::widthAt(qreal size) const {
+    int width = QFontMetrics(numberFont(size)).horizontalAdvance(number_);
+    if (!unitWord_.isEmpty()) {
+        width += partSpacing + QFontMetrics(font()).horizontalAdvance(unitWord_);
+    }
+    return width;
+}
+
+qreal BalanceAmount::fittedSize() const {
+    // Shrunk by half points until the number and its unit fit the width it has: a balance is
+    // never cut.
+    qreal size = numberSize;
+    while (size > leastNumberSize && widthAt(size) > width()) size -= 0.5;
+    return size;
 }
 
 void BalanceAmount::setParts(const QString& number, const QString& unitWord) {
@@ -45,19 +64,22 @@ void BalanceAmount::setParts(const QString& number, const QString& unitWord) {
 }
 
 QSize BalanceAmount::sizeHint() const {
-    const QFontMetrics numberMetrics(numberFont());
+    const QFontMetrics numberMetrics(numberFont(numberSize));
     const QFontMetrics wordMetrics(font());
-    int width = numberMetrics.horizontalAdvance(number_);
-    if (!unitWord_.isEmpty()) width += partSpacing + wordMetrics.horizontalAdvance(unitWord_);
     const int below = qMax(numberMetrics.descent(), wordMetrics.descent());
-    return {width, numberMetrics.ascent() + below};
+    return {widthAt(numberSize), numberMetrics.ascent() + below};
+}
+
+QSize BalanceAmount::minimumSizeHint() const {
+    return {widthAt(leastNumberSize), sizeHint().height()};
 }
 
 void BalanceAmount::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QFont bigFont = numberFont();
+    const QFont bigFont = numberFont(fittedSize());
     const QFontMetrics numberMetrics(bigFont);
-    const int baseline = numberMetrics.ascent();
+    // On the baseline of the full-size number, so that a shrunk one sits where it would.
+    const int baseline = QFontMetrics(numberFont(numberSize)).ascent();
 
     painter.setFont(bigFont);
     painter.setPen(Palette::ink.on(*this));

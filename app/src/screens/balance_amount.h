@@ -6,7 +6,8 @@
 namespace kesto {
 
 // The amount row of a balance tile: the number large and bold, the unit word beside it on the
-// same baseline. A click asks for the next unit.
+// same baseline, the number smaller where the row is too narrow for it. A click asks for the
+// next unit.
 class BalanceAmount : public QAbstractButton {
     Q_OBJECT
 
@@ -18,12 +19,16 @@ class BalanceAmount : public QAbstractButton {
     void setParts(const QString& number, const QString& unitWord);
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    // The point size, on the scale where body text is 13, the number is drawn at now.
+    qreal fittedSize() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    QFont numberFont() const;
+    QFont numberFont(qreal size) const;
+    int widthAt(qreal size) const;
 
     QString number_;
     QString unitWord_;

@@ -22,6 +22,7 @@ namespace {
 
 constexpr qreal cornerRadius = 6;
 constexpr qreal accentWidth = 5;
+constexpr int coinSide = 18;
 
 struct TileColours {
     DynamicColor background;
@@ -65,8 +66,10 @@ BalanceTile::BalanceTile(AppModel& model, Network network, std::optional<QString
     auto* headerRow = new QHBoxLayout;
     headerRow->setSpacing(6);
     if (network == Network::litecoin) {
-        headerRow->addWidget(new LitecoinCoinView(18, this), 0, Qt::AlignVCenter);
+        headerRow->addWidget(new LitecoinCoinView(coinSide, this), 0, Qt::AlignVCenter);
     }
+    // As tall as the coin on either network, so that the rows of two tiles side by side line up.
+    header_->setMinimumHeight(coinSide);
     headerRow->addWidget(header_, 0, Qt::AlignVCenter);
     headerRow->addStretch();
 
@@ -76,6 +79,8 @@ BalanceTile::BalanceTile(AppModel& model, Network network, std::optional<QString
     layout->addLayout(headerRow);
     layout->addWidget(amount_, 0, Qt::AlignLeft);
     layout->addWidget(caption_);
+    // A tile made taller by its neighbour's longer caption keeps its rows at the top.
+    layout->addStretch(1);
 
     connect(amount_, &BalanceAmount::clicked, &model, &AppModel::cycleUnit);
     connect(&model, &AppModel::unitChanged, this, &BalanceTile::showAmount);

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 #include "screens/palette.h"
 
@@ -48,11 +49,14 @@ void ConfirmationBlocks::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor accent = Palette::litecoinAccent.on(*this);
     const QColor empty = Palette::litecoinBackground.on(*this);
-    const QColor emptyOutline = Palette::secondaryInk.withOpacity(0.3).on(*this);
+    // An empty block is filled like the card it sits on: its outline alone shows it, in the
+    // accent that fills the blocks already confirmed.
+    const QColor emptyOutline = Palette::litecoinAccent.on(*this);
     const int count = blockCount();
     for (int i = 0; i < count; ++i) {
         const bool filled = i < have_;
-        const qreal side = filled ? blockSide : blockSide * unfilledScale;
+        // In whole pixels, so that the outline is a crisp line.
+        const qreal side = filled ? blockSide : std::round(blockSide * unfilledScale);
         const qreal inset = (blockSide - side) / 2;
         // Half a pixel in, so that the one-point outline stays inside the frame.
         const QRectF square(i * (blockSide + spacing) + inset + 0.5, inset + 0.5, side - 1,

@@ -86,6 +86,8 @@ MoveInView::MoveInView(AppModel& model, QWidget* parent)
     action->addWidget(note, 1, Qt::AlignVCenter);
 
     auto* layout = new QVBoxLayout(this);
+    // The screen's margin is the window's, as for every section.
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(22);
     layout->addWidget(explanation_);
     layout->addWidget(syncNotice_);

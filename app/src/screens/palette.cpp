@@ -1,6 +1,7 @@
 #include "screens/palette.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QWidget>
@@ -21,8 +22,27 @@ QColor DynamicColor::resolved(Appearance appearance) const {
     return colour;
 }
 
+QFont fixedPitchFont(const QFont& desktopFixed) {
+    QFont font = desktopFixed;
+    // Also where a family named later goes missing: the hint picks its stand-in.
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    if (QFontInfo(font).fixedPitch()) return font;
+    font.setFamilies({});
+    font.setFamily(QString());
+    if (QFontInfo(font).fixedPitch()) return font;
+    for (const QString& family : QFontDatabase::families()) {
+        if (!QFontDatabase::isFixedPitch(family) || QFontDatabase::isPrivateFamily(family)) {
+            continue;
+        }
+        font.setFamily(family);
+        if (QFontInfo(font).fixedPitch()) return font;
+    }
+    return font;
+}
+
 QFont Palette::mono() {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont font = fixedPitchFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     // At the body text's size: a desktop's fixed font may be set larger or smaller, and
     // monospaced fields sit beside body text.
     const QFont body = QGuiApplication::font();

@@ -66,8 +66,13 @@ struct Palette {
     // white on them can't be read.
     static constexpr DynamicColor textOnFill = dynamicColor(0x16233A, 0xFFFFFF);
 
-    // The system's fixed-pitch font, for addresses and keys.
+    // The system's fixed-pitch font at the body text's size, for addresses and keys.
     static QFont mono();
 };
+
+// `desktopFixed`, the font a desktop names for fixed-pitch text, if it is one; otherwise a
+// fixed-pitch font of the same size found by its style hint, or by the font database where the
+// hint finds none. Some desktops name a proportional font, or only the word "monospace".
+QFont fixedPitchFont(const QFont& desktopFixed);
 
 }  // namespace kesto

@@ -7,7 +7,8 @@
 
 namespace kesto {
 
-// The key vault's prompt as the user sees it: a modal PassphraseDialog over `parent`.
+// The key vault's prompt as the user sees it: a modal PassphraseDialog over the modal window the
+// user acted in (a review sheet), or over `parent` when there is none.
 class PassphrasePrompt final : public VaultPrompt {
   public:
     explicit PassphrasePrompt(QWidget* parent = nullptr) : parent_(parent) {}

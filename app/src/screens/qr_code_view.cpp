@@ -16,16 +16,35 @@ void QRCodeView::setText(const QString& text) {
     update();
 }
 
+void QRCodeView::setLightMargin(int points) {
+    lightMargin_ = qMax(0, points);
+    update();
+}
+
 void QRCodeView::paintEvent(QPaintEvent*) {
     if (!matrix_) return;
     // Drawn in device pixels, each module a whole number of them when the frame allows, so
-    // that the edges stay sharp at every size and scale.
+    // that the edges stay sharp at every size and scale: the largest module for which the code
+    // and the part of its quiet zone the surroundings lack fit the frame.
     const qreal scale = devicePixelRatioF();
     const qreal side = std::floor(qMin(width(), height()) * scale);
-    const int modules = matrix_->width() + 2 * quietZone;
-    qreal module = std::floor(side / modules);
-    if (module < 1) module = side / modules;
-    const qreal drawn = module * modules;
+    const qreal light = std::floor(lightMargin_ * scale);
+    const int modules = matrix_->width();
+    qreal module = 0;
+    qreal margin = 0;
+    for (qreal tried = std::floor(side / modules); tried >= 1; --tried) {
+        const qreal lacking = qMax<qreal>(0, quietZone * tried - light);
+        if (tried * modules + 2 * lacking <= side) {
+            module = tried;
+            margin = lacking;
+            break;
+        }
+    }
+    if (module == 0) {
+        module = side / (modules + 2 * quietZone);
+        margin = quietZone * module;
+    }
+    const qreal drawn = module * modules + 2 * margin;
     const qreal left = std::floor((width() * scale - drawn) / 2);
     const qreal top = std::floor((height() * scale - drawn) / 2);
 
@@ -33,11 +52,11 @@ void QRCodeView::paintEvent(QPaintEvent*) {
     painter.scale(1 / scale, 1 / scale);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.fillRect(QRectF(left, top, drawn, drawn), Qt::white);
-    for (int row = 0; row < matrix_->width(); ++row) {
-        for (int column = 0; column < matrix_->width(); ++column) {
+    for (int row = 0; row < modules; ++row) {
+        for (int column = 0; column < modules; ++column) {
             if (!matrix_->isDark(row, column)) continue;
-            painter.fillRect(QRectF(left + (column + quietZone) * module,
-                                    top + (row + quietZone) * module, module, module),
+            painter.fillRect(QRectF(left + margin + column * module, top + margin + row * module,
+                                    module, module),
                              Qt::black);
         }
     }

@@ -12,11 +12,11 @@
 
 #include <utility>
 
-#include "address_book/address_text.h"
 #include "address_book/prominent_button.h"
 #include "address_book/view_style.h"
 #include "model/app_model.h"
 #include "screens/action_result.h"
+#include "screens/address_lines.h"
 #include "screens/litecoin_coin_view.h"
 #include "screens/palette.h"
 #include "screens/palette_tint.h"
@@ -46,15 +46,30 @@ QLabel* textLabel(const QString& text, const QFont& font, const DynamicColor& co
     return label;
 }
 
-QLabel* amountLabel(const QString& amount, bool strong, QWidget* parent) {
-    QFont font = Palette::mono();
-    font.setBold(strong);
-    QLabel* label = textLabel(amount, font, Palette::ink, parent);
-    label->setObjectName(QStringLiteral("amount"));
-    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
-}
+// An amount at the end of a row: on one line where the row has room for it, else broken at its
+// spaces (a dollar amount beside LTC, at a large text size) rather than cut at the sheet's edge.
+class AmountLabel : public QLabel {
+  public:
+    AmountLabel(const QString& amount, bool strong, QWidget* parent) : QLabel(amount, parent) {
+        setObjectName(QStringLiteral("amount"));
+        setTextFormat(Qt::PlainText);
+        QFont shown = Palette::mono();
+        shown.setBold(strong);
+        setFont(shown);
+        PaletteTint::apply(*this, QPalette::WindowText, Palette::ink);
+        setAlignment(Qt::AlignRight | Qt::AlignTop);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+        setWordWrap(true);
+    }
+
+    // A wrapping label would ask for a fifth of a line; this one asks for its whole line.
+    QSize sizeHint() const override {
+        const QMargins margins = contentsMargins();
+        const int width = fontMetrics().horizontalAdvance(text()) + margins.left() +
+                          margins.right() + 2 * margin() + 1;
+        return {width, heightForWidth(width)};
+    }
+};
 
 // The lines' backing: a rounded rectangle in the payment's network's background colour.
 class LinesPanel : public QWidget {
@@ -77,10 +92,12 @@ class LinesPanel : public QWidget {
 };
 
 // The address-book entry an output's address is saved under, with a warning when the entry is
-// for the other network.
+// for the other network. A name too long for the line is cut at its end; the warning after it
+// stays whole.
 class SavedNameLine : public QWidget {
   public:
-    SavedNameLine(const SavedAddress& entry, Network expected, QWidget* parent) : QWidget(parent) {
+    SavedNameLine(const SavedAddress& entry, Network expected, QWidget* parent)
+        : QWidget(parent), name_(entry.name) {
         setObjectName(QStringLiteral("savedName"));
         const bool matches = entry.network == expected;
         const DynamicColor colour = !matches                             ? Palette::danger
@@ -89,27 +106,51 @@ class SavedNameLine : public QWidget {
         QFont font = styledFont(TextStyle::callout, this->font());
         font.setWeight(QFont::Medium);
         setFont(font);
-        const QString saved = QStringLiteral("Saved as “") + entry.name + QStringLiteral("”");
-        QString text = saved;
         if (matches) {
             setAccessibleName(QStringLiteral("This address is saved in your address book as ") +
                               entry.name);
         } else {
-            text += QStringLiteral(", but for ") + displayName(entry.network) +
-                    QStringLiteral(", not ") + displayName(expected);
-            setAccessibleName(text);
+            after_ = QStringLiteral(", but for ") + displayName(entry.network) +
+                     QStringLiteral(", not ") + displayName(expected);
+            setAccessibleName(savedAs(entry.name));
         }
         auto* symbol = new SymbolImage(matches ? QStringLiteral("x-office-address-book-symbolic")
                                                : QStringLiteral("dialog-warning-symbolic"),
                                        colour, this);
-        QLabel* label = textLabel(text, font, colour, this);
-        label->setWordWrap(true);
+        label_ = textLabel(savedAs(entry.name), font, colour, this);
+        label_->setWordWrap(true);
+        // Its width is the line's, whatever the name: the name is cut to it.
+        QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        label_->setSizePolicy(policy);
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(4);
         layout->addWidget(symbol, 0, Qt::AlignTop);
-        layout->addWidget(label, 1);
+        layout->addWidget(label_, 1);
     }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        const QFontMetrics metrics(label_->font());
+        const int room = label_->width() - metrics.horizontalAdvance(savedAs(QString()));
+        // The warning wraps under the name where both don't fit one line.
+        const int roomBesideWarning = room - metrics.horizontalAdvance(after_);
+        const QString shown = metrics.elidedText(
+            name_, Qt::ElideRight,
+            metrics.horizontalAdvance(name_) <= roomBesideWarning ? roomBesideWarning : room);
+        if (label_->text() != savedAs(shown)) label_->setText(savedAs(shown));
+    }
+
+  private:
+    QString savedAs(const QString& name) const {
+        return QStringLiteral("Saved as “") + name + QStringLiteral("”") + after_;
+    }
+
+    QString name_;
+    QString after_;
+    QLabel* label_;
 };
 
 QString plural(qint64 count, const QString& noun) {
@@ -235,8 +276,7 @@ QCoro::Task<> ReviewSheet::confirm() {
     sentTxid_ = txid;
     error_ = failure;
     setSigning(false);
-    // The disabled button lost the focus; after a failure it is the one to press again.
-    if (!sentTxid_) sign_->setFocus();
+    takeKeyboard();
     emit signingEnded();
 }
 
@@ -248,6 +288,14 @@ void ReviewSheet::reject() {
 void ReviewSheet::done(int result) {
     closeSweepSession();
     QDialog::done(result);
+}
+
+bool ReviewSheet::event(QEvent* event) {
+    const bool handled = QDialog::event(event);
+    // Lines that wrap anew once they have their width (an address at the width it got) change
+    // the height the sheet needs.
+    if (event->type() == QEvent::LayoutRequest) fitHeight();
+    return handled;
 }
 
 void ReviewSheet::changeEvent(QEvent* event) {
@@ -273,7 +321,6 @@ void ReviewSheet::showState() {
                                                 sign_->iconSize().height(), devicePixelRatioF())));
     done_->setVisible(sent);
     done_->setDefault(sent);
-    if (sent && !done_->hasFocus()) done_->setFocus();
 
     sentLine_->setResult(
         sent ? std::optional(ActionResult{true, QStringLiteral("Sent. Transaction ") +
@@ -281,6 +328,13 @@ void ReviewSheet::showState() {
              : std::nullopt);
     errorLine_->setResult(error_ ? std::optional(ActionResult{false, *error_}) : std::nullopt);
     fitHeight();
+}
+
+void ReviewSheet::takeKeyboard() {
+    // The passphrase dialog had the keyboard, and the desktop may hand it back to another
+    // window: the sheet takes it, on the button Return presses now.
+    if (isVisible()) activateWindow();
+    (sentTxid_ ? done_ : sign_)->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void ReviewSheet::fitHeight() {
@@ -309,11 +363,11 @@ void ReviewSheet::redraw() {
     for (std::size_t at = 0; at < shownLines_.size(); ++at) {
         const Line& line = shownLines_[at];
         auto* row = new QWidget(panel_);
-        auto* rowLayout = new QHBoxLayout(row);
+        auto* rowLayout = new QVBoxLayout(row);
         rowLayout->setContentsMargins(0, 10, 0, 10);
-        rowLayout->setSpacing(12);
-        auto* column = new QVBoxLayout;
-        column->setSpacing(2);
+        rowLayout->setSpacing(2);
+        auto* top = new QHBoxLayout;
+        top->setSpacing(12);
         QLabel* label = textLabel(line.label,
                                   line.strong   ? strong
                                   : line.output ? medium
@@ -321,18 +375,19 @@ void ReviewSheet::redraw() {
                                   Palette::ink, row);
         label->setObjectName(QStringLiteral("label"));
         label->setWordWrap(true);
-        column->addWidget(label);
-        if (line.detail) {
-            auto* detail = new AddressText(*line.detail, row);
-            detail->setObjectName(QStringLiteral("detail"));
-            column->addWidget(detail);
-        }
-        if (line.saved) column->addWidget(new SavedNameLine(*line.saved, line.expected, row));
-        rowLayout->addLayout(column, 1);
+        top->addWidget(label, 1);
         if (line.amount) {
-            rowLayout->addWidget(amountLabel(*line.amount, line.strong, row), 0,
-                                 line.output ? Qt::AlignTop : Qt::AlignVCenter);
+            top->addWidget(new AmountLabel(*line.amount, line.strong, row), 0,
+                           line.output ? Qt::AlignTop : Qt::AlignVCenter);
         }
+        rowLayout->addLayout(top);
+        // The address on lines of its own, the row's whole width, whatever the amount takes.
+        if (line.detail) {
+            auto* detail = new AddressLines(*line.detail, row);
+            detail->setObjectName(QStringLiteral("detail"));
+            rowLayout->addWidget(detail);
+        }
+        if (line.saved) rowLayout->addWidget(new SavedNameLine(*line.saved, line.expected, row));
         panelLayout_->addWidget(row);
         if (at + 1 < shownLines_.size()) panelLayout_->addWidget(rowDivider(panel_));
     }

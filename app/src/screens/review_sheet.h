@@ -59,6 +59,7 @@ class ReviewSheet : public QDialog {
     void signingEnded();
 
   protected:
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
   private:
@@ -90,6 +91,8 @@ class ReviewSheet : public QDialog {
     void setSigning(bool signing);
     void redraw();
     void showState();
+    // Activates the sheet with the focus on its default button.
+    void takeKeyboard();
     void fitHeight();
     void closeSweepSession();
 

@@ -12,6 +12,7 @@
 #include "address_book/save_address_control.h"
 #include "address_book/saved_address_picker.h"
 #include "model/app_model.h"
+#include "screens/accessible_value.h"
 #include "screens/activity.h"
 #include "screens/amount_field.h"
 #include "screens/balance_tile.h"
@@ -81,7 +82,7 @@ WalletView::WalletView(AppModel& model, QWidget* parent)
     address_->setTextFormat(Qt::PlainText);
     address_->setFont(styledFont(TextStyle::title3, Palette::mono()));
     address_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    address_->setAccessibleName(QStringLiteral("Your address"));
+    exposeAsValue(*address_, QStringLiteral("Your address"));
     copy_->setAutoDefault(false);
     auto* addressRow = new QHBoxLayout;
     addressRow->setSpacing(8);

@@ -70,6 +70,8 @@ WithdrawView::WithdrawView(AppModel& model, QWidget* parent)
     destination->addLayout(choices);
 
     auto* layout = new QVBoxLayout(this);
+    // The screen's margin is the window's, as for every section.
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(22);
     layout->addWidget(explanation_);
     layout->addWidget(tile_);

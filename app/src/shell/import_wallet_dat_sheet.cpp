@@ -204,6 +204,8 @@ bool ImportWalletDatSheet::needsPassphrase() const {
 
 void ImportWalletDatSheet::choose() {
     const std::optional<QString> chosen = WalletFileDialog::choose(this);
+    // The keyboard comes back to the sheet, whichever window the desktop activates next.
+    activateWindow();
     if (!chosen) return;
     takeFile(*chosen);
 }
@@ -448,6 +450,7 @@ void ImportWalletDatSheet::redraw() {
     hint_->setVisible(!file_);
     walletRow_->setVisible(file_.has_value());
     if (file_) path_->setFullText(QFileInfo(*file_).absoluteFilePath());
+    const bool passphraseAppeared = needsPassphrase() && passphraseBlock_->isHidden();
     passphraseBlock_->setVisible(needsPassphrase());
     unlock_->setEnabled(!passphrase_->text().isEmpty() && !busy_);
     busyRow_->setVisible(busy_.has_value());
@@ -462,6 +465,25 @@ void ImportWalletDatSheet::redraw() {
     review_->setEnabled(!busy_);
     choose_->setDefault(offersChoose);
     review_->setDefault(offersReview);
+    placeFocus(passphraseAppeared);
+}
+
+void ImportWalletDatSheet::placeFocus(bool passphraseAppeared) {
+    if (passphraseAppeared) {
+        passphrase_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // A control hidden or disabled while it had the focus would still take the keys typed
+    // into the sheet (Space presses a hidden button) while the sheet wasn't the active window.
+    const QWidget* focused = focusWidget();
+    if (focused && focused->isVisibleTo(this) && focused->isEnabled()) return;
+    for (QWidget* next : {static_cast<QWidget*>(choose_), static_cast<QWidget*>(review_),
+                          static_cast<QWidget*>(leading_)}) {
+        if (next->isVisibleTo(this) && next->isEnabled()) {
+            next->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 }  // namespace kesto

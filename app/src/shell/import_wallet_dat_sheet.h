@@ -91,6 +91,9 @@ class ImportWalletDatSheet : public QDialog {
     void setSession(WalletDatSession session);
     void cleanUp();
     void redraw();
+    // Keeps the keyboard on a control the user sees: the passphrase field as it appears, else
+    // the one that had it, or the sheet's action when that one went away.
+    void placeFocus(bool passphraseAppeared);
 
     AppModel& model_;
     std::optional<PendingPayment>& prepared_;

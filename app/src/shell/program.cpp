@@ -6,6 +6,7 @@
 
 #include <sys/prctl.h>
 
+#include "screens/app_style.h"
 #include "screens/icon_theme.h"
 #include "screens/images.h"
 #include "services/tls_trust.h"
@@ -26,6 +27,7 @@ void setUpApplication() {
     QApplication::setDesktopFileName(QStringLiteral("kesto-wallet"));
     QApplication::setWindowIcon(QIcon(QString(applicationIconImage)));
     useIconTheme();
+    useAppStyle();
 
     // Without the extra authorities only the system's are trusted, which is safe; the user is
     // told why the bridge may then be unreachable.

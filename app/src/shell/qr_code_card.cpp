@@ -10,6 +10,8 @@ namespace kesto {
 QRCodeCard::QRCodeCard(const QString& text, QWidget* parent)
     : QWidget(parent), code_(new QRCodeView(text, this)) {
     code_->setFixedSize(codeSide, codeSide);
+    // The card's white margin is the code's quiet zone: the modules take the whole frame.
+    code_->setLightMargin(margin);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(margin, margin, margin, margin);
     layout->addWidget(code_);

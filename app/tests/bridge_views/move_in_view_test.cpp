@@ -7,6 +7,7 @@
 #include "screens/deposit_list.h"
 #include "screens/move_in_view.h"
 #include "screens/tx_link.h"
+#include "support/accessible_texts.h"
 
 // The move-in screen and its deposit list, used as a user does.
 namespace kesto::test {
@@ -352,6 +353,19 @@ TEST_F(MoveIn, EachDepositShowsItsLinkAmountAndStatus) {
     useUnit(AmountUnit::litoshis);
     EXPECT_EQ(list.rows()[0].amount->text(), u"50,000,000 litoshis"_s);
     EXPECT_EQ(list.rows()[4].status->text(), u"Credited 49,990,000 litoshis"_s);
+}
+
+TEST_F(MoveIn, TheBalanceDepositsAndRefusalsReachTheAccessibilityTree) {
+    MoveInView& view = showFunded();
+    model->setDeposits({with(deposit(u"credited"_s), [](auto& e) { e.credited = u"0.4999"_s; })});
+    reviewMove(view, u"0.00099999"_s);
+    ASSERT_TRUE(view.resultLine()->result());
+    QCoreApplication::processEvents();
+    for (const QString& text :
+         {view.balanceTile()->amountView()->text(), u"0.5 LTC"_s, u"Credited 0.4999 LTC"_s,
+          QString(64, u'a'), u"The smallest deposit is 0.001 LTC."_s}) {
+        EXPECT_TRUE(readsAloud(view, text)) << text.toStdString();
+    }
 }
 
 TEST_F(MoveIn, ItsColoursFollowTheAppearance) {

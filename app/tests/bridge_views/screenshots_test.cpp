@@ -29,8 +29,11 @@ class Screenshots : public BridgeViewTest {
         QScrollArea column;
         column.setWidgetResizable(true);
         column.setFrameShape(QFrame::NoFrame);
+        // With the window's margin around it, as the main window shows a screen.
+        view->setContentsMargins(28, 28, 28, 28);
         column.setWidget(view.release());
-        column.resize(720, column.widget()->heightForWidth(720) + 48);
+        const int width = 720 + 56;
+        column.resize(width, column.widget()->heightForWidth(width) + 48);
         const auto shots = takeScreenshots(column, name);
         for (const QImage* picture : {&shots.light, &shots.dark}) {
             ASSERT_FALSE(picture->isNull());

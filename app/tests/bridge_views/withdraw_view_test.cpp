@@ -10,6 +10,7 @@
 #include "screens/tx_link.h"
 #include "screens/withdraw_view.h"
 #include "screens/withdrawal_list.h"
+#include "support/accessible_texts.h"
 
 // The withdraw screen and its withdrawal list, used as a user does.
 namespace kesto::test {
@@ -328,6 +329,23 @@ TEST_F(Withdraw, EachWithdrawalShowsItsAmountDestinationLinksAndStatus) {
 
 // The fault mended: every poll rebuilt the rows, so that the link a keyboard user had reached
 // went away under the focus.
+TEST_F(Withdraw, TheBalanceWithdrawalsAndRefusalsReachTheAccessibilityTree) {
+    WithdrawView& view = showFunded();
+    const QString payout(64, u'c');
+    model->setWithdrawals({with(withdrawal(u"paid"_s), [&](auto& e) {
+        e.pays = u"1.4999"_s;
+        e.paymentTxid = payout;
+    })});
+    reviewWithdrawal(view, u"ltc1qnotanaddress"_s, u"0.5"_s);
+    ASSERT_TRUE(view.resultLine()->result());
+    QCoreApplication::processEvents();
+    for (const QString& text : {view.balanceTile()->amountView()->text(),
+                                u"1.5 LTC to ltc1qdes\u2026"_s, u"Paid 1.4999 LTC on Litecoin"_s,
+                                QString(64, u'b'), payout, coreRefusal(u"ltc1qnotanaddress"_s)}) {
+        EXPECT_TRUE(readsAloud(view, text)) << text.toStdString();
+    }
+}
+
 TEST_F(Withdraw, APollThatChangesNothingShownKeepsTheRows) {
     startModel();
     WithdrawView& view = showView();

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <optional>
 
@@ -171,6 +173,57 @@ TEST_F(BalanceTileTest, TheTilesColoursFollowTheAppearance) {
         }
         useAppearance(Appearance::light);
     }
+}
+
+// Two tiles side by side as the wallet shows them, one with a caption long enough to wrap.
+TEST_F(BalanceTileTest, TilesSideBySideKeepTheirRowsLevelWhateverTheirCaptions) {
+    QWidget screen;
+    auto* column = new QVBoxLayout(&screen);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    auto* litecoin = new BalanceTile(*model, Network::litecoin, QStringLiteral("1.84"));
+    auto* kesto = new BalanceTile(*model, Network::kesto, QStringLiteral("3.4"));
+    row->addWidget(litecoin, 1);
+    row->addWidget(kesto, 1);
+    column->addLayout(row);
+    column->addStretch(1);
+    screen.resize(560, 400);
+    screen.show();
+    for (const bool wrapsOnKesto : {true, false}) {
+        const QString longNote =
+            QStringLiteral("\u22120.1 LTC leaving; 0.05 LTC change comes back when it confirms");
+        kesto->setNote(wrapsOnKesto ? std::optional(longNote) : std::nullopt);
+        litecoin->setNote(wrapsOnKesto ? std::nullopt : std::optional(longNote));
+        // Each layout asks its parent's anew as it settles.
+        for (int pass = 0; pass < 4; ++pass) QCoreApplication::processEvents();
+        SCOPED_TRACE(wrapsOnKesto ? "KESTO's wraps" : "Litecoin's wraps");
+        const BalanceTile* taller = wrapsOnKesto ? kesto : litecoin;
+        ASSERT_GT(taller->caption()->height(), taller->caption()->fontMetrics().height() * 3 / 2);
+        EXPECT_EQ(litecoin->height(), kesto->height());
+        EXPECT_EQ(litecoin->header()->geometry().center().y(),
+                  kesto->header()->geometry().center().y());
+        EXPECT_EQ(litecoin->amountView()->y(), kesto->amountView()->y());
+        EXPECT_EQ(litecoin->caption()->y(), kesto->caption()->y());
+    }
+}
+
+TEST_F(BalanceTileTest, ABalanceTooWideForItsTileIsDrawnSmallerNeverCut) {
+    model->setUnit(AmountUnit::litoshis);
+    BalanceTile tile(*model, Network::kesto, QStringLiteral("84000000"));
+    const BalanceAmount& amount = *tile.amountView();
+    EXPECT_EQ(amount.number(), "8,400,000,000,000,000");
+    tile.resize(tile.sizeHint().width() + 40, tile.sizeHint().height());
+    tile.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(amount.fittedSize(), 30);
+
+    tile.resize(260, tile.heightForWidth(260) > 0 ? tile.heightForWidth(260) : 140);
+    QCoreApplication::processEvents();
+    EXPECT_LT(amount.fittedSize(), 30);
+    EXPECT_LE(amount.geometry().right(), tile.contentsRect().right());
+    EXPECT_LE(amount.minimumSizeHint().width(), amount.width());
+    // The whole number and its unit are still what the tile shows and reads out.
+    EXPECT_EQ(amount.accessibleName(), "8,400,000,000,000,000 litoshis");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPalette>
 #include <QTest>
@@ -107,6 +109,28 @@ TEST(Palette, MonoIsTheSystemsFixedPitchFontAtTheBodySize) {
     QApplication::setFont(larger);
     EXPECT_EQ(Palette::mono().pointSizeF(), larger.pointSizeF());
     QApplication::setFont(interface);
+}
+
+TEST(Palette, AFixedPitchFontStandsInWhereTheDesktopNamesNone) {
+    const struct {
+        const char* desktop;
+        QFont named;
+    } cases[] = {
+        {"a proportional family", QFont(QStringLiteral("DejaVu Sans"), 11)},
+        {"only the word monospace", QFont(QStringLiteral("monospace"), 11)},
+        {"a family that isn't installed", QFont(QStringLiteral("No Such Mono Family"), 11)},
+        {"nothing at all", QFont()},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.desktop);
+        const QFont fixed = fixedPitchFont(entry.named);
+        EXPECT_TRUE(QFontInfo(fixed).fixedPitch()) << QFontInfo(fixed).family().toStdString();
+        EXPECT_EQ(fixed.styleHint(), QFont::Monospace);
+        EXPECT_EQ(fixed.pointSizeF(), entry.named.pointSizeF());
+        const QFontMetrics metrics(fixed);
+        EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("iiii")),
+                  metrics.horizontalAdvance(QStringLiteral("WWWW")));
+    }
 }
 
 class PaletteOnScreen : public ::testing::Test {

@@ -3,6 +3,9 @@
 #include <QImage>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "screens/qr_code_view.h"
@@ -43,6 +46,47 @@ TEST_F(QRCodeViewTest, DrawsTheModulesOfTheTextAsSharpSquares) {
         EXPECT_TRUE(drawn.onlyBlackAndWhite);
         EXPECT_EQ(drawn.moduleSize, std::floor(drawn.moduleSize));
         EXPECT_GE(drawn.moduleSize, 2);
+    }
+}
+
+// Around a view on a white card the card's margin is the quiet zone: the modules take the frame
+// as whole pixels allow, with at least the quiet zone of light around them in all.
+TEST_F(QRCodeViewTest, TheLightAroundTheFrameLeavesTheFrameToTheModules) {
+    const struct {
+        QString text;
+        int lightMargin;
+        int frame;
+    } cases[] = {
+        {QStringLiteral("ltc1qg82tzmdqyx2dcf8cwxsvu0rlqytxvkesqndmtw"), 12, 200},
+        {QStringLiteral("ltc1qg82tzmdqyx2dcf8cwxsvu0rlqytxvkesqndmtw"), 0, 200},
+        {QStringLiteral("ltc1q4ux0mfxmdzrfxjd2k47dapstx2jjuzklv8rglxf3z8g8l9dgu8zsmwqsre"), 12,
+         200},
+        {QStringLiteral("LTC"), 12, 200},
+        {QStringLiteral("litecoin:ltc1qg82tzmdqyx2dcf8cwxsvu0rlqytxvkesqndmtw?amount=0.5"), 12,
+         173},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.text.toStdString() + " in " + std::to_string(entry.frame) +
+                     " with a margin of " + std::to_string(entry.lightMargin));
+        const auto expected = referenceModules(entry.text);
+        const int modules = static_cast<int>(expected.size());
+        QRCodeView view(entry.text);
+        view.setLightMargin(entry.lightMargin);
+        view.resize(entry.frame, entry.frame);
+        const DrawnCode drawn = readBack(grabbed(view), modules);
+        EXPECT_EQ(drawn.modules, expected);
+        EXPECT_TRUE(drawn.onlyBlackAndWhite);
+        const qreal module = drawn.moduleSize;
+        EXPECT_EQ(module, std::floor(module));
+        // Light all round: what the view draws and what lies around it.
+        const qreal inFrame = (entry.frame - drawn.code.width()) / 2.0;
+        EXPECT_GE(drawn.quietZone * module + entry.lightMargin, QRCodeView::quietZone * module);
+        EXPECT_GE(std::floor(inFrame) + entry.lightMargin, QRCodeView::quietZone * module);
+        // One pixel more per module wouldn't fit the frame with the light it then needs.
+        const qreal larger = module + 1;
+        const qreal lacking =
+            std::max<qreal>(0, QRCodeView::quietZone * larger - entry.lightMargin);
+        EXPECT_GT(larger * modules + 2 * lacking, entry.frame);
     }
 }
 

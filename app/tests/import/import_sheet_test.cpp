@@ -1,10 +1,12 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "import_test.h"
 #include "shell/found_coins_summary.h"
 #include "shell/wallet_file_dialog.h"
+#include "support/accessible_texts.h"
 #include "support/appearance.h"
 #include "support/screenshots.h"
 
@@ -370,6 +372,22 @@ TEST_F(FoundSweep, AFailedPreparationShowsItsSentenceAndKeepsTheSummary) {
     ASSERT_TRUE(model->review());
     EXPECT_EQ(model->review()->sweep->feeRate, 3u);
     WalletCore::closeSession(model->review()->sweep->session);
+}
+
+TEST_F(FoundSweep, TheWalletItsCoinsAndEveryErrorReachTheAccessibilityTree) {
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(readsAloud(*sheet, QFileInfo(sweepWallet).absoluteFilePath()));
+    EXPECT_TRUE(readsAloud(*sheet, textOf(*sheet, "headline")));
+    for (const QString& total : textsOf(*sheet, "kindTotal")) {
+        EXPECT_TRUE(readsAloud(*sheet, total)) << text(total);
+    }
+    json terms = info;
+    terms["ltcFeeRate"] = 400'000;
+    bridge.answer("/api/info", ok(terms));
+    QTest::mouseClick(button(*sheet, "reviewSweep"), Qt::LeftButton);
+    ASSERT_TRUE(settled(*sheet));
+    ASSERT_TRUE(sheet->error());
+    EXPECT_TRUE(readsAloud(*sheet, *sheet->error()));
 }
 
 TEST_F(FoundSweep, ASweepPreparedAfterTheSheetWentAwayIsDropped) {

@@ -10,8 +10,8 @@
 #include <set>
 #include <vector>
 
-#include "address_book/address_text.h"
 #include "payments/payment_test.h"
+#include "screens/address_lines.h"
 #include "screens/result_line.h"
 #include "screens/review_sheet.h"
 #include "support/appearance.h"
@@ -47,7 +47,7 @@ inline std::vector<ShownLine> shownLines(const ReviewSheet& sheet) {
         if (!row || qobject_cast<QFrame*>(row)) continue;
         ShownLine line;
         line.label = labelText(*row, "label");
-        if (auto* detail = row->findChild<AddressText*>(QStringLiteral("detail"))) {
+        if (auto* detail = row->findChild<AddressLines*>(QStringLiteral("detail"))) {
             line.detail = detail->address();
         }
         if (auto* saved = row->findChild<QWidget*>(QStringLiteral("savedName"))) {
@@ -90,6 +90,20 @@ inline bool showsSomething(const QImage& image) {
     return colours.size() > 8;
 }
 
+// Sets the desktop's interface font to `points` while it lives.
+class DesktopFont {
+  public:
+    explicit DesktopFont(qreal points) : before_(QApplication::font()) {
+        QFont larger = before_;
+        larger.setPointSizeF(points);
+        QApplication::setFont(larger);
+    }
+    ~DesktopFont() { QApplication::setFont(before_); }
+
+  private:
+    QFont before_;
+};
+
 // Payments prepared by the model against the scripted bridge, reviewed in a sheet.
 class ReviewTest : public PaymentTest, public AppearanceTest {
   protected:
@@ -125,6 +139,13 @@ class ReviewTest : public PaymentTest, public AppearanceTest {
         AppModel& m = startWithCoins({}, coin.coins);
         resultOf(m.prepareWithdraw(payee, QStringLiteral("0.5")));
         return *m.review();
+    }
+
+    // Amounts in dollars, at a price fetched now.
+    void useDollars() {
+        model->setPrice(LTCPrice{812'345, clock.now()});
+        model->setUsdReady(true);
+        model->setUnit(AmountUnit::usd);
     }
 
     ReviewSheet& review(const PendingPayment& payment) {

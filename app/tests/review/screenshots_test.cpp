@@ -63,5 +63,25 @@ TEST_F(Screenshots, ReviewSheetSweep) {
     shoot(preparedSweep(), QStringLiteral("review-sheet-sweep"));
 }
 
+TEST_F(Screenshots, ReviewSheetMoveToKestoInDollars) {
+    const PendingPayment payment = preparedMoveIn();
+    useDollars();
+    shoot(payment, QStringLiteral("review-sheet-move-in-dollars"));
+}
+
+TEST_F(Screenshots, ReviewSheetLongNameSavedForTheOtherNetwork) {
+    const PendingPayment payment = preparedSend(Network::kesto);
+    save(QString(60, u'W'), payee, Network::litecoin);
+    shoot(payment, QStringLiteral("review-sheet-long-name"));
+}
+
+// A desktop with large text: the addresses break into lines of equal length.
+TEST_F(Screenshots, ReviewSheetWithLargeText) {
+    const PendingPayment payment = preparedMoveIn();
+    useDollars();
+    const DesktopFont large(20);
+    shoot(payment, QStringLiteral("review-sheet-large-text"));
+}
+
 }  // namespace
 }  // namespace kesto::test

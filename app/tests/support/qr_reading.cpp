@@ -6,8 +6,6 @@
 
 #include <memory>
 
-#include "screens/qr_code_view.h"
-
 std::vector<std::vector<bool>> referenceModules(const QString& text) {
     const QByteArray bytes = text.toUtf8();
     const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
@@ -25,24 +23,49 @@ std::vector<std::vector<bool>> referenceModules(const QString& text) {
     return rows;
 }
 
-QRect whiteSquare(const QImage& image) {
+QRect blackSquare(const QImage& image) {
     QRect box;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            if ((image.pixel(x, y) & RGB_MASK) == 0xFFFFFF) box |= QRect(x, y, 1, 1);
+            if ((image.pixel(x, y) & RGB_MASK) == 0) box |= QRect(x, y, 1, 1);
         }
     }
     return box;
 }
 
+namespace {
+
+bool white(const QImage& image, int x, int y) {
+    return image.valid(x, y) && (image.pixel(x, y) & RGB_MASK) == 0xFFFFFF;
+}
+
+// How many white pixels lie next to `code` outward on its narrowest side, along its edges.
+int whiteAround(const QImage& image, const QRect& code) {
+    for (int margin = 0;; ++margin) {
+        for (int x = code.left(); x <= code.right(); ++x) {
+            if (!white(image, x, code.top() - margin - 1) ||
+                !white(image, x, code.bottom() + margin + 1)) {
+                return margin;
+            }
+        }
+        for (int y = code.top(); y <= code.bottom(); ++y) {
+            if (!white(image, code.left() - margin - 1, y) ||
+                !white(image, code.right() + margin + 1, y)) {
+                return margin;
+            }
+        }
+    }
+}
+
+}  // namespace
+
 DrawnCode readBack(const QImage& image, int width) {
-    using kesto::QRCodeView;
-    const QRect square = whiteSquare(image);
-    const int total = width + 2 * QRCodeView::quietZone;
     DrawnCode drawn;
-    drawn.moduleSize = static_cast<qreal>(square.width()) / total;
-    for (int y = square.top(); y <= square.bottom(); ++y) {
-        for (int x = square.left(); x <= square.right(); ++x) {
+    drawn.code = blackSquare(image);
+    if (drawn.code.isEmpty() || width <= 0) return drawn;
+    drawn.moduleSize = static_cast<qreal>(drawn.code.width()) / width;
+    for (int y = drawn.code.top(); y <= drawn.code.bottom(); ++y) {
+        for (int x = drawn.code.left(); x <= drawn.code.right(); ++x) {
             const QRgb pixel = image.pixel(x, y) & RGB_MASK;
             if (pixel != 0 && pixel != 0xFFFFFF) drawn.onlyBlackAndWhite = false;
         }
@@ -50,13 +73,12 @@ DrawnCode readBack(const QImage& image, int width) {
     for (int row = 0; row < width; ++row) {
         std::vector<bool> line;
         for (int column = 0; column < width; ++column) {
-            const int x = square.left() + static_cast<int>((column + QRCodeView::quietZone + 0.5) *
-                                                           drawn.moduleSize);
-            const int y = square.top() +
-                          static_cast<int>((row + QRCodeView::quietZone + 0.5) * drawn.moduleSize);
+            const int x = drawn.code.left() + static_cast<int>((column + 0.5) * drawn.moduleSize);
+            const int y = drawn.code.top() + static_cast<int>((row + 0.5) * drawn.moduleSize);
             line.push_back((image.pixel(x, y) & RGB_MASK) == 0);
         }
         drawn.modules.push_back(std::move(line));
     }
+    drawn.quietZone = whiteAround(image, drawn.code) / drawn.moduleSize;
     return drawn;
 }

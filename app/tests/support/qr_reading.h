@@ -12,15 +12,18 @@
 // libqrencode's own modules for `text` at level M, row by row; empty when it can't encode it.
 std::vector<std::vector<bool>> referenceModules(const QString& text);
 
-// The white square a code is drawn on: the bounding box of the pure white pixels.
-QRect whiteSquare(const QImage& image);
+// The bounding box of the pure black pixels: a code's modules, whose finder patterns reach its
+// left, top and right edges and its bottom.
+QRect blackSquare(const QImage& image);
 
 struct DrawnCode {
     std::vector<std::vector<bool>> modules;
-    bool onlyBlackAndWhite = true;
+    bool onlyBlackAndWhite = true;  // every pixel of the modules, no blurred edge
     qreal moduleSize = 0;
+    QRect code;           // where the modules are drawn
+    qreal quietZone = 0;  // the narrowest white margin along their edges, in modules
 };
 
-// Reads the modules of a code `width` modules wide (and its quiet zone) back from the white
-// square of `image`, sampling the centre of each.
+// Reads the modules of a code `width` modules wide back from `image`, sampling the centre of
+// each, and measures the white around them.
 DrawnCode readBack(const QImage& image, int width);

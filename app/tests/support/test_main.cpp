@@ -6,14 +6,15 @@
 
 #include <cstdlib>
 
+#include "screens/app_style.h"
 #include "screens/icon_theme.h"
 #include "services/network_access.h"
 #include "support/private_home.h"
 
 // Every application test program starts here: a QApplication on the offscreen platform,
 // with the XDG folders pointed at a private temporary folder so that no test reads or
-// writes the user's real settings, vault or address book. The icons are set up as the program
-// sets them up at start-up.
+// writes the user's real settings, vault or address book. The icons and the style are set up as
+// the program sets them up at start-up.
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
 
     QApplication application(argc, argv);
     kesto::useIconTheme();
+    kesto::useAppStyle();
     const int status = RUN_ALL_TESTS();
     // As the program does at exit: the connections close while the application stands.
     kesto::networkAccess().clearConnectionCache();

@@ -130,6 +130,35 @@ TEST_F(InFlight, FilledBlocksAreInTheAccentAndTheCardHasItsTintedBar) {
     }
 }
 
+// The fault mended: an empty block was outlined in the secondary ink at 30 %, which the dark
+// card all but swallowed.
+TEST_F(InFlight, EmptyBlocksHaveAnOutlineThatStandsOutOfTheCardInBothAppearances) {
+    InFlightView& view = showSection();
+    model->setDeposits({confirming(1, 1, 3)});
+    ASSERT_EQ(view.cardViews().size(), 1u);
+    InFlightCardView* card = view.cardViews().front();
+    QCoreApplication::processEvents();
+    const int step = ConfirmationBlocks::blockSide + ConfirmationBlocks::spacing;
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        SCOPED_TRACE(appearance == Appearance::dark ? "dark" : "light");
+        useAppearance(appearance);
+        const QImage shown = grabbed(*card);
+        const QPoint blocks = card->blocks()->pos();
+        // The card's own fill beside the row, and the top edge of each empty block.
+        const QRgb ground = shown.pixel(blocks.x() + 3 * step + 8, blocks.y() + 8) & RGB_MASK;
+        const QRgb outline = rgbOf(Palette::litecoinAccent, appearance);
+        EXPECT_GE(contrastRatio(outline, ground), 3.0);
+        for (int empty = 1; empty < 3; ++empty) {
+            int edge = 0;
+            for (int y = 0; y < ConfirmationBlocks::blockSide; ++y) {
+                edge += (shown.pixel(blocks.x() + empty * step + 8, blocks.y() + y) & RGB_MASK) ==
+                        outline;
+            }
+            EXPECT_GE(edge, 2) << empty;
+        }
+    }
+}
+
 TEST_F(InFlight, TheCardGrowsWithItsWrappedTexts) {
     InFlightCardView card(InFlightCard{QStringLiteral("x"),
                                        QStringLiteral("Sending 1 LTC on Litecoin"),

@@ -52,5 +52,31 @@ TEST_F(Screenshots, WalletView) {
     EXPECT_GT(pixelsOf(shots.dark, rgbOf(Palette::litecoinAccent, Appearance::dark)), 0);
 }
 
+// At the width the smallest window gives a screen, with the longest amounts there can be and a
+// result line of a long refusal.
+TEST_F(Screenshots, WalletViewAtItsNarrowest) {
+    AppModel& m = startWallet();
+    const QString most = QStringLiteral("84000000");
+    m.setLtc(AddressView{address,
+                         most,
+                         QStringLiteral("-83999999.99999999"),
+                         {},
+                         {{txid(1), QStringLiteral("-83999999.99999999"), 0, {}}}});
+    m.setVm(AddressView{address, most, QStringLiteral("0"), {}, {{txid(2), most, 3, {}}}});
+    m.setUnit(AmountUnit::litoshis);
+    WalletView view(m);
+    view.toField()->setText(QStringLiteral("ltc1q").repeated(13));
+    view.amountField()->setText(QStringLiteral("8400000000000000"));
+    QTest::mouseClick(view.reviewButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.sending(); }, 20'000));
+    ASSERT_TRUE(view.result());
+    view.setContentsMargins(28, 28, 28, 28);
+    const int width = 566 + 56;
+    view.resize(width, view.heightForWidth(width));
+    EXPECT_LE(view.minimumSizeHint().width(), width);
+    const ::Screenshots shots = takeScreenshots(view, QStringLiteral("wallet-view-narrowest"));
+    EXPECT_NE(shots.light, shots.dark);
+}
+
 }  // namespace
 }  // namespace kesto::test

@@ -17,6 +17,7 @@
 #include "screens/result_line.h"
 #include "screens/tx_link.h"
 #include "services/explorer.h"
+#include "support/accessible_texts.h"
 #include "support/appearance.h"
 #include "wallet_test.h"
 
@@ -281,6 +282,37 @@ TEST_F(WalletScreen, ShowsTheOwnAddressToCopy) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), address);
     model->setAddress(std::nullopt);
     EXPECT_EQ(view.addressLabel()->text(), "");
+}
+
+TEST_F(WalletScreen, TheOwnAddressIsReadOutWithItsRoleAndFollowsANewOne) {
+    startWallet();
+    WalletView& view = showView();
+    QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(view.addressLabel());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->text(QAccessible::Name), address);
+    EXPECT_EQ(shown->text(QAccessible::Description), "Your address");
+    model->setAddress(ownAddress);
+    EXPECT_EQ(shown->text(QAccessible::Name), ownAddress);
+    EXPECT_EQ(shown->text(QAccessible::Description), "Your address");
+}
+
+TEST_F(WalletScreen, EveryAmountTransactionAndResultReachesTheAccessibilityTree) {
+    startWallet();
+    model->setVm(addressView(QStringLiteral("-0.5"), {entry(1, QStringLiteral("-0.5"), 0)}));
+    model->setLtc(addressView(QStringLiteral("0"), {entry(2, QStringLiteral("1.5"))}));
+    WalletView& view = showView();
+    type(view.toField(), QStringLiteral("ltc1qnotanaddress"));
+    typeAmount(QStringLiteral("0.1"));
+    pressReview();
+    ASSERT_TRUE(view.result());
+    QCoreApplication::processEvents();
+
+    for (const QString& text : {address, QStringLiteral("1.25 LTC"),
+                                QStringLiteral("\u22120.5 LTC leaving when it confirms"),
+                                QStringLiteral("\u22120.5 LTC"), QStringLiteral("+1.5 LTC"),
+                                entry(1, {}).txid, entry(2, {}).txid, view.result()->message}) {
+        EXPECT_TRUE(readsAloud(view, text)) << text.toStdString();
+    }
 }
 
 TEST_F(WalletScreen, TheTilesTellWhatIsArrivingAndWhatIsLeaving) {

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QTest>
+
+#include <vector>
+
+#include "screens/address_lines.h"
+#include "support/appearance.h"
+
+// An address shown for checking: on as few lines as its width allows, all of one length.
+namespace kesto {
+namespace {
+
+const QString p2wpkh = QStringLiteral("ltc1qg82tzmdqyx2dcf8cwxsvu0rlqytxvkesqndmtw");
+const QString p2wsh =
+    QStringLiteral("ltc1q4ux0mfxmdzrfxjd2k47dapstx2jjuzklv8rglxf3z8g8l9dgu8zsmwqsre");
+
+std::vector<qsizetype> lengthsOf(const QStringList& lines) {
+    std::vector<qsizetype> lengths;
+    for (const QString& line : lines) lengths.push_back(line.size());
+    return lengths;
+}
+
+class AddressLinesTest : public ::testing::Test {
+  protected:
+    AppearanceTest appearance;
+};
+
+TEST_F(AddressLinesTest, BreaksOnlyWhereItMustIntoLinesOfEqualLength) {
+    const struct {
+        QString address;
+        int room;  // characters the width holds
+        std::vector<qsizetype> lengths;
+    } cases[] = {
+        {p2wpkh, 43, {43}},         {p2wpkh, 60, {43}},
+        {p2wpkh, 42, {22, 21}},     {p2wpkh, 22, {22, 21}},
+        {p2wpkh, 21, {15, 15, 13}}, {p2wsh, 63, {63}},
+        {p2wsh, 62, {32, 31}},      {p2wsh, 40, {32, 31}},
+        {p2wsh, 30, {21, 21, 21}},  {p2wsh, 16, {16, 16, 16, 15}},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.address.toStdString() + " in " + std::to_string(entry.room));
+        AddressLines shown(entry.address);
+        ASSERT_TRUE(QFontInfo(shown.font()).fixedPitch());
+        const qreal character = QFontMetricsF(shown.font()).horizontalAdvance(QLatin1Char('0'));
+        const int width = static_cast<int>(entry.room * character + character / 2);
+        shown.resize(width, shown.heightForWidth(width));
+        shown.show();
+        QCoreApplication::processEvents();
+        const QStringList lines = shown.shownLines();
+        EXPECT_EQ(lengthsOf(lines), entry.lengths);
+        EXPECT_EQ(lines.join(QString()), entry.address);
+        EXPECT_EQ(shown.height(), shown.heightForWidth(width));
+        EXPECT_EQ(shown.heightForWidth(width), shown.document()->size().height());
+    }
+}
+
+TEST_F(AddressLinesTest, IsReadAndCopiedWhole) {
+    AddressLines shown(p2wsh);
+    shown.resize(200, shown.heightForWidth(200));
+    shown.show();
+    QCoreApplication::processEvents();
+    ASSERT_GT(shown.shownLines().size(), 1);
+    EXPECT_EQ(shown.accessibleName(), p2wsh);
+    shown.selectAll();
+    shown.copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), p2wsh);
+    EXPECT_TRUE(shown.isReadOnly());
+}
+
+}  // namespace
+}  // namespace kesto

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <QIcon>
+#include <QPushButton>
+#include <QTest>
+
+#include "address_book/network_choice.h"
+#include "address_book/prominent_button.h"
+#include "address_book/saved_address_picker.h"
+#include "quiet_model.h"
+#include "screens/palette.h"
+#include "support/appearance.h"
+
+// How the application's style draws the controls it changes, in both appearances: symbolic
+// glyphs in their button's text colour, the chosen segment of a choice filled with ink, and a
+// disabled prominent button in the desktop's disabled text.
+namespace kesto {
+namespace {
+
+class AppStyleTest : public ::testing::Test {
+  protected:
+    AppearanceTest appearance;
+};
+
+// How many pixels of `image` inside `area` are exactly `colour`.
+int pixelsIn(const QImage& image, const QRect& area, QRgb colour) {
+    return pixelsOf(image.copy(area), colour);
+}
+
+Appearance each[] = {Appearance::light, Appearance::dark};
+
+const char* nameOf(Appearance shown) {
+    return shown == Appearance::dark ? "dark" : "light";
+}
+
+// The fault mended: the address-book glyph beside "Saved addresses" kept the theme's dark grey,
+// dark on a dark window.
+TEST_F(AppStyleTest, TheGlyphBesideSavedAddressesIsDrawnInTheButtonsTextColour) {
+    const std::unique_ptr<AppModel> model = quietModel();
+    for (const Appearance shown : each) {
+        SCOPED_TRACE(nameOf(shown));
+        useAppearance(shown);
+        SavedAddressPicker picker(*model, {Network::kesto}, [](const SavedAddress&) {});
+        picker.resize(picker.sizeHint());
+        picker.show();
+        const QImage drawn = grabbed(picker);
+        const QRgb text = picker.palette().color(QPalette::ButtonText).rgb() & RGB_MASK;
+        const QRect glyph(0, 0, picker.iconSize().width() + 8, drawn.height());
+        EXPECT_GT(pixelsIn(drawn, glyph, text), 10);
+        EXPECT_GE(contrastRatio(text, picker.palette().color(QPalette::Window).rgb()), 3.0);
+    }
+}
+
+TEST_F(AppStyleTest, ADisabledButtonsGlyphTakesTheDisabledTextColour) {
+    QPushButton button(QIcon::fromTheme(QStringLiteral("list-add-symbolic")),
+                       QStringLiteral("Save address…"));
+    button.setEnabled(false);
+    button.resize(button.sizeHint());
+    button.show();
+    const QImage drawn = grabbed(button);
+    const QRgb disabled =
+        button.palette().color(QPalette::Disabled, QPalette::ButtonText).rgb() & RGB_MASK;
+    EXPECT_GT(
+        pixelsIn(drawn, QRect(0, 0, button.iconSize().width() + 12, drawn.height()), disabled), 4);
+}
+
+// The fault mended: the chosen "For" segment was drawn a shade darker than the other.
+TEST_F(AppStyleTest, TheChosenSegmentIsFilledWithInkAndLabelledInTheTextOnIt) {
+    for (const Appearance shown : each) {
+        SCOPED_TRACE(nameOf(shown));
+        useAppearance(shown);
+        NetworkChoice choice(Network::kesto);
+        choice.resize(choice.sizeHint());
+        choice.show();
+        const QRgb ink = rgbOf(Palette::ink, shown);
+        const QRgb onInk = rgbOf(Palette::textOnFill, shown);
+        for (const Network network : {Network::kesto, Network::litecoin}) {
+            choice.setNetwork(network);
+            QPushButton& chosen = *choice.segment(network);
+            QPushButton& other =
+                *choice.segment(network == Network::kesto ? Network::litecoin : Network::kesto);
+            const QImage chosenDrawn = grabbed(chosen);
+            const QImage otherDrawn = grabbed(other);
+            EXPECT_GT(pixelsOf(chosenDrawn, ink), chosenDrawn.width() * chosenDrawn.height() / 2);
+            EXPECT_GT(pixelsOf(chosenDrawn, onInk), 5);
+            EXPECT_EQ(pixelsOf(otherDrawn, ink) * 10 < otherDrawn.width() * otherDrawn.height(),
+                      true);
+            EXPECT_GE(contrastRatio(ink, choice.palette().color(QPalette::Window).rgb()), 4.5);
+        }
+    }
+}
+
+// The fault mended: a disabled prominent button drew white on its faded fill.
+TEST_F(AppStyleTest, ADisabledProminentButtonIsLabelledInTheDesktopsDisabledText) {
+    for (const Appearance shown : each) {
+        SCOPED_TRACE(nameOf(shown));
+        useAppearance(shown);
+        QWidget window;
+        auto* button = new ProminentButton(QStringLiteral("Review"), &window);
+        button->resize(button->sizeHint());
+        window.resize(200, 60);
+        window.show();
+        const QRgb disabledText =
+            window.palette().color(QPalette::Disabled, QPalette::ButtonText).rgb() & RGB_MASK;
+        const QRgb onFill = rgbOf(Palette::textOnFill, shown);
+
+        EXPECT_GT(pixelsOf(grabbed(*button), onFill), 5) << "enabled";
+        button->setEnabled(false);
+        const QImage disabled = grabbed(*button);
+        EXPECT_EQ(pixelsOf(disabled, onFill), 0);
+        EXPECT_GT(pixelsOf(disabled, disabledText), 5);
+        EXPECT_EQ(
+            button->palette().color(QPalette::Disabled, QPalette::ButtonText).rgb() & RGB_MASK,
+            disabledText);
+    }
+}
+
+}  // namespace
+}  // namespace kesto
