@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
@@ -90,6 +91,9 @@ class AppModel : public QObject {
         std::chrono::milliseconds poll{15'000};
         std::chrono::milliseconds streamPause{3'000};        // before the event stream reconnects
         std::chrono::milliseconds streamInactivity{60'000};  // a silent stream counts as broken
+        // From the end of one pass that event lines asked for to the start of the next: the
+        // poll loop's passes and the Refresh command's keep no such pace.
+        std::chrono::milliseconds eventPassSpacing{2'000};
         std::chrono::milliseconds priceWithoutInfo{5'000};
         std::chrono::milliseconds price{60'000};
         std::chrono::milliseconds refreshAfterBroadcast{2'000};
@@ -104,6 +108,16 @@ class AppModel : public QObject {
         LoopTimings timings;
         QUrl explorer = explorerUrl();
         bool startLoops = true;
+    };
+
+    // What the background work has done since start-up.
+    struct WorkCounters {
+        quint64 passes = 0;         // refresh passes begun
+        quint64 streamsOpened = 0;  // event streams answered 200
+        quint64 eventLines = 0;     // "data:" lines read from them
+        // The most bytes of an event stream held at once: what its reply holds unread and what
+        // is kept of the line being read.
+        qint64 mostStreamBytesHeld = 0;
     };
 
     // The bridge server used while no valid URL is stored: fixed when the program is built.
@@ -123,8 +137,15 @@ class AppModel : public QObject {
     AppModel();
     explicit AppModel(Options options, QObject* parent = nullptr);
 
-    // Stops the loops: none touches the model after this, and each ends at its next wake-up.
+    // Stops the loops and drops the requests in flight: none touches the model after this,
+    // and each loop and pass ends at its next wake-up.
     ~AppModel() override;
+
+    // Stops the loops, drops every request in flight and turns the event loop until every
+    // loop and pass has ended (a few turns; at most 10 s while something outside the network
+    // holds one), so that nothing of the background work is left suspended when the
+    // application's event loop is gone. The model shows what it held; nothing refreshes it.
+    void endBackgroundWork();
 
     // Properties, in declaration order.
     const QUrl& server() const { return server_; }
@@ -196,6 +217,7 @@ class AppModel : public QObject {
     // The background work's shared state: it expires once the model is gone and every loop,
     // pass and poll of it has ended.
     std::weak_ptr<const LoopControl> backgroundWork() const;
+    const WorkCounters& workCounters() const { return counters_; }
 
     // Amounts in the user's unit.
     // The unit amounts are shown in: `unit`, except dollars without a usable price show LTC.
@@ -214,8 +236,10 @@ class AppModel : public QObject {
     void cycleUnit();
 
     // Refreshes the bridge state, the balances, the deposits and the withdrawals. A call made
-    // while a pass runs asks for one more pass and returns at once; otherwise it returns after
-    // the last pass. Never throws: failures land in connectionError and ltcNote.
+    // while a pass runs, or waits, asks for one more pass and returns at once; otherwise it
+    // returns after the last pass. A pass begun before a server or wallet change doesn't hold
+    // up the next: a call after the change starts its own at once. Never throws: failures land
+    // in connectionError and ltcNote.
     QCoro::Task<> refresh();
 
     // Tracking, at the end of every pass.
@@ -340,9 +364,12 @@ class AppModel : public QObject {
     QCoro::Task<> runPollLoop(std::shared_ptr<LoopControl> control);
     QCoro::Task<> runEventStream(std::shared_ptr<LoopControl> control);
     QCoro::Task<> runPriceLoop(std::shared_ptr<LoopControl> control);
+    // How a refresh starts: at once, or for event lines, at their pace.
+    enum class Pace { now, events };
+    QCoro::Task<> refresh(Pace pace);
     QCoro::Task<> refreshOnce();
     QCoro::Task<> refreshLitecoin(QString address);
-    QCoro::Task<> readEventStream(PassScope scope, QNetworkReply* reply);
+    QCoro::Task<> readEventStream(PassScope scope, QPointer<QNetworkReply> reply);
     void markUnknownWithdrawals(const std::vector<QString>& txids);
 
     QCoro::Task<> readInfoAfresh();
@@ -377,6 +404,13 @@ class AppModel : public QObject {
     QUrl explorer_;
     std::shared_ptr<LoopControl> control_ = std::make_shared<LoopControl>();
     QPointer<QNetworkReply> eventStream_;
+    WorkCounters counters_;
+    // The refresh run that owns `refreshing`, and the generation it began under.
+    quint64 refreshRun_ = 0;
+    quint64 refreshGeneration_ = 0;
+    // The pass asked for by `refreshAgain` keeps the event lines' pace: only they asked for it.
+    bool againAtEventPace_ = false;
+    QElapsedTimer sinceEventPass_;  // started at the end of every pass at the event lines' pace
     std::optional<UnreadableList> unreadableOutgoing_;
     std::optional<UnreadableList> unreadableWithdrawals_;
     VaultPrompt* vaultPrompt_ = nullptr;

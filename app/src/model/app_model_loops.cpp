@@ -2,11 +2,14 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <algorithm>
+
 #include "model/app_model.h"
 #include "model/event_lines.h"
 #include "model/reply_activity.h"
 #include "model/request_attempt.h"
 #include "services/api.h"
+#include "services/http_exchange.h"
 #include "services/network_access.h"
 
 namespace kesto {
@@ -17,6 +20,9 @@ constexpr QLatin1StringView mainnet("mainnet");
 // How old the last fetched price may grow before it is fetched again.
 constexpr qint64 priceRenewalMs = 300'000;
 
+// The most of the event stream its reply buffers unread: the rest waits in the network.
+constexpr qint64 streamPiece = 64 * 1024;
+
 }  // namespace
 
 QUrl AppModel::eventsUrl() const {
@@ -24,19 +30,46 @@ QUrl AppModel::eventsUrl() const {
 }
 
 QCoro::Task<> AppModel::refresh() {
-    if (refreshing_) {
+    return refresh(Pace::now);
+}
+
+// A run makes passes until none is asked for. A run begun before a server or wallet change
+// gives way to the next one at once, and ends at its next wake-up without a word.
+QCoro::Task<> AppModel::refresh(Pace pace) {
+    if (refreshing_ && refreshGeneration_ == control_->generation()) {
+        if (pace == Pace::now) {
+            againAtEventPace_ = false;
+            control_->hurry();
+        } else if (!refreshAgain_) {
+            againAtEventPace_ = true;
+        }
         setRefreshAgain(true);
         co_return;
     }
     const PassScope pass = scope();
+    const quint64 run = ++refreshRun_;
+    refreshGeneration_ = control_->generation();
+    const auto superseded = [&] { return !pass.alive() || refreshRun_ != run; };
     setRefreshing(true);
     setRefreshAgain(false);
-    co_await refreshOnce();
-    if (!pass.alive()) co_return;
-    while (refreshAgain_) {
+    bool paced = pace == Pace::events;
+    while (true) {
+        const std::chrono::milliseconds sinceEventPass(sinceEventPass_.isValid()
+                                                           ? sinceEventPass_.elapsed()
+                                                           : timings_.eventPassSpacing.count());
+        if (paced && sinceEventPass < timings_.eventPassSpacing) {
+            // What asks for a pass meanwhile is served by this one; a request of any other
+            // kind than event lines ends the wait.
+            co_await pass.control().pause(timings_.eventPassSpacing - sinceEventPass);
+            if (superseded()) co_return;
+        }
         setRefreshAgain(false);
+        ++counters_.passes;
         co_await refreshOnce();
-        if (!pass.alive()) co_return;
+        if (superseded()) co_return;
+        if (paced) sinceEventPass_.start();
+        if (!refreshAgain_) break;
+        paced = againAtEventPace_;
     }
     setRefreshing(false);
 }
@@ -148,15 +181,19 @@ QCoro::Task<> AppModel::runEventStream(std::shared_ptr<LoopControl> control) {
         if (url.scheme() == QLatin1StringView("https")) {
             QNetworkRequest request(url);
             request.setTransferTimeout(static_cast<int>(timings_.streamInactivity.count()));
-            QNetworkReply* reply = networkAccess().get(request);
+            keepToOrigin(request);
+            const QPointer<QNetworkReply> reply = networkAccess().get(request);
+            reply->setReadBufferSize(streamPiece);
             markLongLived(*reply);
             eventStream_ = reply;
             co_await readEventStream(PassScope(control), reply);
-            if (reply->error() == QNetworkReply::SslHandshakeFailedError) {
-                clearConnectionCacheWhenIdle();
+            if (reply) {
+                if (reply->error() == QNetworkReply::SslHandshakeFailedError) {
+                    clearConnectionCacheWhenIdle();
+                }
+                // Deleted, not aborted: see dropEveryRequest.
+                reply->deleteLater();
             }
-            reply->abort();
-            reply->deleteLater();
             if (control->stopped()) co_return;
             setStreaming(false);
         }
@@ -164,32 +201,41 @@ QCoro::Task<> AppModel::runEventStream(std::shared_ptr<LoopControl> control) {
     }
 }
 
-// Reads the stream until it ends or fails. Every line that begins with "data:" is followed
-// by a refresh, and nothing more is read until it returns.
-QCoro::Task<> AppModel::readEventStream(PassScope pass, QNetworkReply* reply) {
+// Reads the stream until it ends or fails, each piece as it arrives. Its event lines ask for a
+// pass without waiting for it, so a stream that floods them holds no more than a piece, and
+// costs no more than a pass at the event lines' pace.
+QCoro::Task<> AppModel::readEventStream(PassScope pass, QPointer<QNetworkReply> reply) {
     EventLines lines;
     bool opened = false;
     while (true) {
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!opened && status.isValid()) {
-            if (status.toInt() != 200) co_return;
-            opened = true;
-            setStreaming(true);
-        }
+        // Nothing of a reply dropped or aborted meanwhile is read any more.
+        if (!reply || !reply->isOpen()) co_return;
         // Read before the bytes, so that nothing that came before the end is missed.
         const bool finished = reply->isFinished();
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        // Qt follows a redirect within the server's origin itself, and ends the reply on any
+        // other: the status that counts is the one after it.
+        const bool redirecting = status.toInt() / 100 == 3 && !finished;
+        if (!opened && status.isValid() && !redirecting) {
+            if (status.toInt() != 200) co_return;
+            opened = true;
+            ++counters_.streamsOpened;
+            setStreaming(true);
+        }
         if (opened) {
-            lines.append(reply->readAll());
-            if (finished) lines.finish();
-            while (const std::optional<QByteArray> line = lines.next()) {
-                if (!line->startsWith("data:")) continue;
-                co_await refresh();
-                if (!pass.alive()) co_return;
+            qsizetype events = 0;
+            while (reply->bytesAvailable() > 0) {
+                counters_.mostStreamBytesHeld = std::max(
+                    counters_.mostStreamBytesHeld, reply->bytesAvailable() + lines.heldBytes());
+                events += lines.read(reply->read(streamPiece));
+            }
+            if (finished) events += lines.finish();
+            if (events > 0) {
+                counters_.eventLines += static_cast<quint64>(events);
+                refresh(Pace::events);
             }
         }
         if (finished) co_return;
-        // What came during a refresh is read at once.
-        if ((opened && reply->bytesAvailable() > 0) || reply->isFinished()) continue;
         co_await replyActivity(*reply, pass.control());
         if (!pass.alive()) co_return;
     }

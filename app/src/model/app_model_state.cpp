@@ -1,9 +1,13 @@
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QNetworkReply>
+#include <QTimer>
 
 #include "model/app_model.h"
 #include "model/stored_settings.h"
 #include "services/key_vault.h"
+#include "services/network_access.h"
 #include "services/notifications.h"
 
 namespace kesto {
@@ -57,7 +61,23 @@ AppModel::AppModel(Options options, QObject* parent)
 
 AppModel::~AppModel() {
     control_->stop();
-    if (eventStream_) eventStream_->abort();
+    dropEveryRequest();
+}
+
+void AppModel::endBackgroundWork() {
+    control_->stop();
+    dropEveryRequest();
+    // The model itself holds the control; every loop and pass holds it too while it runs.
+    const auto ended = [this] { return control_.use_count() == 1; };
+    if (ended()) return;
+    QEventLoop loop;
+    QTimer look;
+    const QDeadlineTimer bound(std::chrono::seconds(10));
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (ended() || bound.hasExpired()) loop.quit();
+    });
+    look.start(std::chrono::milliseconds(1));
+    loop.exec();
 }
 
 std::weak_ptr<const LoopControl> AppModel::backgroundWork() const {
@@ -164,7 +184,8 @@ void AppModel::setKnownDepositStatus(std::optional<DepositStatuses> statuses) {
 
 void AppModel::advanceGeneration() {
     control_->advanceGeneration();
-    if (eventStream_ && eventStream_->url() != eventsUrl()) eventStream_->abort();
+    // Deleted, not aborted: see dropEveryRequest. Its reader opens the new server's.
+    if (eventStream_ && eventStream_->url() != eventsUrl()) eventStream_->deleteLater();
 }
 
 }  // namespace kesto

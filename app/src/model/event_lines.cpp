@@ -1,38 +1,66 @@
 #include "model/event_lines.h"
 
+#include <algorithm>
+
 namespace kesto {
+namespace {
 
-void EventLines::append(const QByteArray& bytes) {
-    if (start_ > 0) {
-        buffer_.remove(0, start_);
-        start_ = 0;
-    }
-    buffer_.append(bytes);
-}
+constexpr QByteArrayView eventField("data:");
 
-void EventLines::finish() {
-    finished_ = true;
-}
+}  // namespace
 
-std::optional<QByteArray> EventLines::next() {
-    if (afterCarriageReturn_ && start_ < buffer_.size()) {
+qsizetype EventLines::read(QByteArrayView piece) {
+    qsizetype events = 0;
+    qsizetype start = 0;
+    if (afterCarriageReturn_ && !piece.isEmpty()) {
         afterCarriageReturn_ = false;
-        if (buffer_.at(start_) == '\n') ++start_;
+        if (piece.front() == '\n') start = 1;
     }
-    for (qsizetype end = start_; end < buffer_.size(); ++end) {
-        const char byte = buffer_.at(end);
-        if (byte != '\n' && byte != '\r') continue;
-        QByteArray line = buffer_.mid(start_, end - start_);
-        start_ = end + 1;
-        afterCarriageReturn_ = byte == '\r';
-        return line;
+    while (start < piece.size()) {
+        const auto rest = piece.begin() + start;
+        const auto lineEnd =
+            std::find_if(rest, piece.end(), [](char byte) { return byte == '\n' || byte == '\r'; });
+        events += extend(QByteArrayView(rest, lineEnd));
+        if (lineEnd == piece.end()) break;
+        events += endLine();
+        start = lineEnd - piece.begin() + 1;
+        if (*lineEnd == '\r') {
+            if (start == piece.size()) {
+                afterCarriageReturn_ = true;
+            } else if (piece.at(start) == '\n') {
+                ++start;
+            }
+        }
     }
-    if (finished_ && start_ < buffer_.size()) {
-        QByteArray line = buffer_.mid(start_);
-        start_ = buffer_.size();
-        return line;
-    }
-    return std::nullopt;
+    return events;
+}
+
+qsizetype EventLines::finish() {
+    afterCarriageReturn_ = false;
+    return length_ > 0 ? endLine() : 0;
+}
+
+qsizetype EventLines::extend(QByteArrayView part) {
+    static_assert(std::tuple_size_v<decltype(head_)> == eventField.size());
+    const qsizetype kept = std::min(part.size(), eventField.size() - headSize_);
+    std::copy_n(part.begin(), kept, head_.begin() + headSize_);
+    headSize_ += kept;
+    length_ += part.size();
+    if (counted_ || length_ <= lineLimit || !isEventLine()) return 0;
+    counted_ = true;
+    return 1;
+}
+
+qsizetype EventLines::endLine() {
+    const qsizetype events = !counted_ && isEventLine() ? 1 : 0;
+    headSize_ = 0;
+    length_ = 0;
+    counted_ = false;
+    return events;
+}
+
+bool EventLines::isEventLine() const {
+    return QByteArrayView(head_.data(), headSize_) == eventField;
 }
 
 }  // namespace kesto

@@ -27,9 +27,14 @@ class LoopControl : public QObject {
 
     // Waits `delay` on a Qt timer, or less when the model stops meanwhile.
     QCoro::Task<> sleep(std::chrono::milliseconds delay);
+    // Waits `delay` on a Qt timer, or less when the model stops or hurry() is called meanwhile.
+    QCoro::Task<> pause(std::chrono::milliseconds delay);
+    // Ends the pause under way, if any.
+    void hurry();
 
   signals:
     void stopRequested();
+    void woken();
 
   private:
     bool stopped_ = false;

@@ -16,6 +16,8 @@ QCoro::Task<> replyActivity(QNetworkReply& reply, LoopControl& control) {
                      Qt::QueuedConnection);
     QObject::connect(&reply, &QNetworkReply::finished, &relay, &ReplyActivityRelay::activity,
                      Qt::QueuedConnection);
+    QObject::connect(&reply, &QObject::destroyed, &relay, &ReplyActivityRelay::activity,
+                     Qt::QueuedConnection);
     QObject::connect(&control, &LoopControl::stopRequested, &relay, &ReplyActivityRelay::activity,
                      Qt::QueuedConnection);
     co_await qCoro(&relay, &ReplyActivityRelay::activity);

@@ -52,6 +52,15 @@ QString picked(const TextObject& texts, const QString& key, const QString& failu
     return *found;
 }
 
+// Whether the answer to `path` is a list, or a whole transaction.
+bool answersAList(QStringView path) {
+    for (const QStringView prefix : {u"api/address/", u"api/ltc/address/", u"api/deposits/",
+                                     u"api/ltc/scan/", u"api/rawtx/", u"api/ltc/rawtx/"}) {
+        if (path.startsWith(prefix)) return true;
+    }
+    return false;
+}
+
 // A body of one text. Built without an initializer list, which GCC 12 can't keep in a
 // coroutine's frame.
 QJsonObject textBody(const QString& key, const QString& value) {
@@ -74,12 +83,16 @@ QUrl joinedUrl(const QUrl& base, QStringView path) {
 API::API(QUrl base, std::chrono::milliseconds timeout)
     : base_(std::move(base)), timeout_(timeout) {}
 
+TransferLimits API::limits(qint64 answerBytes) const {
+    return TransferLimits{answerBytes, timeout_, deadline_};
+}
+
 QCoro::Task<QJsonValue> API::requestJson(QString path, std::optional<QJsonObject> body) {
     if (base_.scheme() != u"https") {
         throw APIError(0, unreachable(u"the server address must use https"_s));
     }
     QNetworkRequest request(joinedUrl(base_, path));
-    request.setTransferTimeout(static_cast<int>(timeout_.count()));
+    const TransferLimits bounds = limits(answersAList(path) ? limits_.list : limits_.other);
     std::optional<QByteArray> bytes;
     if (body) {
         request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
@@ -88,7 +101,7 @@ QCoro::Task<QJsonValue> API::requestJson(QString path, std::optional<QJsonObject
 
     HttpAnswer answer;
     try {
-        answer = co_await exchange(std::move(request), std::move(bytes));
+        answer = co_await exchange(std::move(request), bounds, std::move(bytes));
     } catch (const TransportError& error) {
         throw APIError(0, unreachable(error.message()));
     }
@@ -128,9 +141,7 @@ QCoro::Task<QString> API::depositAddress(QString address) {
 }
 
 QCoro::Task<QString> API::fetchText(QUrl url) {
-    QNetworkRequest request(url);
-    request.setTransferTimeout(static_cast<int>(timeout_.count()));
-    const HttpAnswer answer = co_await exchange(std::move(request));
+    const HttpAnswer answer = co_await exchange(QNetworkRequest(url), limits(limits_.list));
     if (answer.status == 200) {
         QStringDecoder decoder(QStringDecoder::Utf8);
         const QString text = decoder(answer.body);

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "services/bridge_records.h"
+#include "services/http_exchange.h"
 #include "services/json_decoding.h"
 #include "services/network.h"
 
@@ -30,9 +31,24 @@ QUrl joinedUrl(const QUrl& base, QStringView path);
 // before anything is sent); otherwise the answer's status and the bridge's "error" text, or
 // "request failed (<status>)". A successful answer that doesn't decode throws the reader's
 // DecodingError.
+//
+// Every request is bounded: a request whose answer stands still for the time-out, or that runs
+// past the deadline, fails with "the request timed out"; one whose answer passes its size
+// limit is cut off as it arrives and fails with "the answer was too large".
 class API final {
   public:
     static constexpr std::chrono::milliseconds defaultTimeout = std::chrono::seconds(30);
+    static constexpr std::chrono::milliseconds defaultDeadline = std::chrono::seconds(120);
+
+    // The largest answer bodies taken.
+    struct AnswerLimits {
+        // Lists: address views with their coins and history, deposits, scans, and raw
+        // transactions, which a payment with thousands of outputs makes long.
+        qint64 list = 16 * 1024 * 1024;
+        // Everything else: a few fields each, the bridge's information with its signers the
+        // largest.
+        qint64 other = 1024 * 1024;
+    };
 
     // `timeout`: how long a request may go without the answer moving on.
     explicit API(QUrl base, std::chrono::milliseconds timeout = defaultTimeout);
@@ -43,6 +59,10 @@ class API final {
     // How long a request may go without the answer moving on; applies to requests that start
     // afterwards.
     void setTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
+    // How long a whole request may take; applies to requests that start afterwards.
+    void setDeadline(std::chrono::milliseconds deadline) { deadline_ = deadline; }
+    // Applies to requests that start afterwards.
+    void setAnswerLimits(AnswerLimits limits) { limits_ = limits; }
 
     // GET `path` (relative, no leading "/") below `base`, or POST `body` as compact JSON with
     // "Content-Type: application/json"; a 2xx answer decoded as a T: a record with
@@ -68,7 +88,8 @@ class API final {
     // Throws: APIError 0 "no deposit address in the answer".
     QCoro::Task<QString> depositAddress(QString address);
 
-    // The text of a complete URL (the explorer's), trimmed at both ends; `base` plays no part.
+    // The text of a complete URL (the explorer's raw transactions), trimmed at both ends;
+    // `base` plays no part. Bounded as the lists are.
     // Throws: TransportError when no answer came; APIError with the status (0 for an answer
     // that isn't HTTP, 200 for text that isn't UTF-8) and "<host> doesn't have it" ("the
     // explorer doesn't have it" without a host) unless the answer is 200 with UTF-8 text.
@@ -78,8 +99,12 @@ class API final {
     // The JSON of a 2xx answer.
     QCoro::Task<QJsonValue> requestJson(QString path, std::optional<QJsonObject> body);
 
+    TransferLimits limits(qint64 answerBytes) const;
+
     QUrl base_;
     std::chrono::milliseconds timeout_;
+    std::chrono::milliseconds deadline_ = defaultDeadline;
+    AnswerLimits limits_;
 };
 
 template <class T>

@@ -1,9 +1,12 @@
 #include "services/http_exchange.h"
 
-#include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
 
 #include "services/network_access.h"
 #include "services/transport_error.h"
@@ -14,6 +17,12 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// The most of an answer the reply buffers unread: the rest waits in the network until the
+// exchange has taken what came.
+constexpr qint64 answerPiece = 256 * 1024;
+
+ExchangeCounters counters;
+
 // Hands the reply back to the event loop however the exchange ends.
 struct ReplyRelease {
     QPointer<QNetworkReply> reply;
@@ -22,18 +31,113 @@ struct ReplyRelease {
     }
 };
 
+// Counts the exchange for as long as its frame lives.
+struct InFlight {
+    InFlight() { ++counters.inFlight; }
+    ~InFlight() { --counters.inFlight; }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+};
+
+enum class Ending { answered, tooLarge, pastDeadline };
+
+// Takes an answer's bytes as they arrive, and ends the transfer once it passes its limit.
+class AnswerIntake {
+  public:
+    AnswerIntake(QPointer<QNetworkReply> reply, qint64 limit)
+        : reply_(std::move(reply)), limit_(limit) {}
+
+    Ending ending() const { return ending_; }
+    QByteArray take() { return std::exchange(received_, {}); }
+
+    // Reads what has arrived, unless the transfer is ending.
+    void read() {
+        if (ending_ != Ending::answered || !reply_ || !reply_->isOpen()) return;
+        const QVariant announced = reply_->header(QNetworkRequest::ContentLengthHeader);
+        const qint64 available = reply_->bytesAvailable();
+        if ((announced.isValid() && announced.toLongLong() > limit_) ||
+            received_.size() + available > limit_) {
+            end(Ending::tooLarge);
+            return;
+        }
+        if (available <= 0) return;
+        received_ += reply_->read(available);
+        counters.mostBytesHeld = std::max(counters.mostBytesHeld, received_.size());
+    }
+
+    // Ends the transfer by deleting the reply (see dropEveryRequest), later: this may run
+    // inside one of its signals.
+    void end(Ending why) {
+        if (ending_ != Ending::answered || !reply_) return;
+        ending_ = why;
+        reply_->deleteLater();
+    }
+
+  private:
+    QPointer<QNetworkReply> reply_;
+    qint64 limit_;
+    QByteArray received_;
+    Ending ending_ = Ending::answered;
+};
+
 }  // namespace
 
-QCoro::Task<HttpAnswer> exchange(QNetworkRequest request, std::optional<QByteArray> body) {
-    QNetworkAccessManager& manager = networkAccess();
-    const ReplyRelease release{body ? manager.post(request, *body) : manager.get(request)};
-    // Only this exchange deletes the reply, so it is still there once it has finished.
-    QNetworkReply& reply = *co_await release.reply.data();
+const ExchangeCounters& exchangeCounters() {
+    return counters;
+}
 
+void keepToOrigin(QNetworkRequest& request) {
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::SameOriginRedirectPolicy);
+}
+
+QCoro::Task<HttpAnswer> exchange(QNetworkRequest request, TransferLimits limits,
+                                 std::optional<QByteArray> body) {
+    const InFlight running;
+    request.setTransferTimeout(static_cast<int>(limits.silence.count()));
+    keepToOrigin(request);
+    QNetworkAccessManager& manager = networkAccess();
+    const QPointer<QNetworkReply> reply =
+        body ? manager.post(request, *body) : manager.get(request);
+    const ReplyRelease release{reply};
+    reply->setReadBufferSize(answerPiece);
+
+    AnswerIntake intake(reply, limits.answerBytes);
+    // Ends the connections below when the exchange ends, whichever way.
+    QObject receiver;
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &receiver, [&] { intake.read(); });
+    QObject::connect(reply, &QNetworkReply::readyRead, &receiver, [&] { intake.read(); });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &receiver,
+                     [&] { intake.end(Ending::pastDeadline); });
+    deadline.start(limits.deadline);
+
+    co_await replyEnded(reply);
+    deadline.stop();
+    intake.read();
+    switch (intake.ending()) {
+        case Ending::tooLarge:
+            ++counters.tooLarge;
+            throw TransportError(QNetworkReply::UnknownContentError, u"the answer was too large"_s);
+        case Ending::pastDeadline:
+            ++counters.pastDeadline;
+            throw TransportError(QNetworkReply::TimeoutError, u"the request timed out"_s);
+        case Ending::answered:
+            break;
+    }
+    // Dropped by the end of the program's work, whose failures nobody reads.
+    if (!reply) {
+        throw TransportError(QNetworkReply::OperationCanceledError, u"the request was dropped"_s);
+    }
+
+    // Only an answer over HTTP has a status: Qt gives a local file's answer 200 once read.
+    const bool http = request.url().scheme() == u"http" || request.url().scheme() == u"https";
     // Qt reports some statuses as errors; only a failure below the HTTP layer, or one that
     // left no status at all, means that no whole answer came.
-    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QNetworkReply::NetworkError error = reply.error();
+    const QVariant status =
+        http ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute) : QVariant();
+    const QNetworkReply::NetworkError error = reply->error();
     if (error != QNetworkReply::NoError &&
         (!status.isValid() || error < QNetworkReply::ContentAccessDenied)) {
         if (error == QNetworkReply::SslHandshakeFailedError) clearConnectionCacheWhenIdle();
@@ -41,9 +145,9 @@ QCoro::Task<HttpAnswer> exchange(QNetworkRequest request, std::optional<QByteArr
         if (error == QNetworkReply::OperationCanceledError) {
             throw TransportError(QNetworkReply::TimeoutError, u"the request timed out"_s);
         }
-        throw TransportError(error, reply.errorString());
+        throw TransportError(error, reply->errorString());
     }
-    co_return HttpAnswer{status.isValid() ? status.toInt() : 0, reply.readAll()};
+    co_return HttpAnswer{status.isValid() ? status.toInt() : 0, intake.take()};
 }
 
 }  // namespace kesto

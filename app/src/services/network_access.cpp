@@ -4,6 +4,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QTimer>
+
+#include <coroutine>
 
 #include <vector>
 
@@ -51,6 +54,50 @@ void clearConnectionCacheWhenIdle() {
 
 void markLongLived(QNetworkReply& reply) {
     reply.setProperty(longLived, true);
+}
+
+namespace {
+
+// Resumes the awaiting coroutine from the event loop once the reply has finished or is gone.
+class ReplyEnd {
+  public:
+    explicit ReplyEnd(QPointer<QNetworkReply> reply) : reply_(std::move(reply)) {}
+    ReplyEnd(const ReplyEnd&) = delete;
+    ReplyEnd& operator=(const ReplyEnd&) = delete;
+
+    bool await_ready() const { return !reply_ || reply_->isFinished(); }
+
+    void await_suspend(std::coroutine_handle<> waiting) {
+        const auto resume = [this, waiting] {
+            QObject::disconnect(finished_);
+            QObject::disconnect(destroyed_);
+            QTimer::singleShot(0, [waiting] { waiting.resume(); });
+        };
+        finished_ = QObject::connect(reply_, &QNetworkReply::finished, resume);
+        destroyed_ = QObject::connect(reply_, &QObject::destroyed, resume);
+    }
+
+    void await_resume() const {}
+
+  private:
+    QPointer<QNetworkReply> reply_;
+    QMetaObject::Connection finished_;
+    QMetaObject::Connection destroyed_;
+};
+
+}  // namespace
+
+QCoro::Task<> replyEnded(QPointer<QNetworkReply> reply) {
+    co_await ReplyEnd(std::move(reply));
+}
+
+void dropEveryRequest() {
+    std::vector<QPointer<QNetworkReply>> open;
+    for (QNetworkReply* reply :
+         networkAccess().findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly)) {
+        if (!reply->isFinished()) open.emplace_back(reply);
+    }
+    for (const QPointer<QNetworkReply>& reply : open) delete reply.data();
 }
 
 }  // namespace kesto

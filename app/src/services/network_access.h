@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QPointer>
+
+#include <qcoro/qcorotask.h>
+
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -19,5 +23,18 @@ void clearConnectionCacheWhenIdle();
 // Marks a reply that stays open for as long as its server talks (the event stream). A pending
 // clear does not wait for it: it is aborted then, and its reader opens it again.
 void markLongLived(QNetworkReply& reply);
+
+// Waits until `reply` has finished or is gone, whichever comes first; resumes from the event
+// loop, never inside one of the reply's own signals.
+QCoro::Task<> replyEnded(QPointer<QNetworkReply> reply);
+
+// A request the program no longer wants is deleted, which ends its transfer, rather than
+// aborted: Qt 6.4 warns ("this method must only be called once") when a reply's own failure
+// reaches it after an abort, and a reply still connecting may have one on its way. The code
+// that awaits it learns of it through replyEnded().
+//
+// Deletes every request of the manager still in flight, the long-lived ones too. For the end
+// of the program's work.
+void dropEveryRequest();
 
 }  // namespace kesto

@@ -31,10 +31,10 @@ TransportError unreadableAnswer() {
 }  // namespace
 
 QCoro::Task<LTCPrice> fetchPrice(QUrl explorer) {
-    constexpr int timeoutMs = 15'000;
-    QNetworkRequest request(joinedUrl(explorer, u"api/v1/prices"));
-    request.setTransferTimeout(timeoutMs);
-    const HttpAnswer answer = co_await exchange(std::move(request));
+    // A price is a few fields: a megabyte is far more than any explorer sends.
+    const TransferLimits limits{1024 * 1024, std::chrono::seconds(15), API::defaultDeadline};
+    const HttpAnswer answer =
+        co_await exchange(QNetworkRequest(joinedUrl(explorer, u"api/v1/prices")), limits);
     if (answer.status != 200) throw unreadableAnswer();
 
     const QJsonValue json = parseJson(answer.body);

@@ -20,9 +20,9 @@ struct LTCPrice {
     bool operator==(const LTCPrice&) const = default;
 };
 
-// The explorer's dollar price of one LTC, from GET "/api/v1/prices" below `explorer` within
-// 15 s: its "USD" member, a number above 0 and below 10^10, in cents rounded half away from
-// zero, fetched now.
+// The explorer's dollar price of one LTC, from GET "/api/v1/prices" below `explorer` (an answer
+// that stands still for 15 s, runs past 120 s or passes 1 MiB fails): its "USD" member, a
+// number above 0 and below 10^10, in cents rounded half away from zero, fetched now.
 // Throws: TransportError when no answer came, and with QNetworkReply::ProtocolFailure ("cannot
 // parse response") for a status other than 200 or an answer of another shape or value;
 // DecodingError for a body that isn't JSON.

@@ -1,7 +1,5 @@
 #include <QApplication>
-#include <QNetworkAccessManager>
 
-#include "services/network_access.h"
 #include "shell/program.h"
 
 int main(int argc, char** argv) {
@@ -12,10 +10,5 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     kesto::setUpApplication();
     kesto::Program program;
-    program.window().show();
-    const int status = QApplication::exec();
-    // The connections close while the application still stands; left to their thread's own
-    // clean-up at exit, they would meet a TLS backend that is already gone.
-    kesto::networkAccess().clearConnectionCache();
-    return status;
+    return program.run();
 }

@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <QNetworkAccessManager>
 
 #include <sys/prctl.h>
 
 #include "screens/app_style.h"
 #include "screens/icon_theme.h"
 #include "screens/images.h"
+#include "services/network_access.h"
 #include "services/tls_trust.h"
 #include "services/user_error.h"
 
@@ -45,6 +47,16 @@ void setUpApplication() {
 Program::Program() : window_(model_) {
     prompt_.emplace(&window_);
     model_.setVault(*prompt_);
+}
+
+int Program::run() {
+    window_.show();
+    const int status = QApplication::exec();
+    // Left for the process's exit, a suspended loop or pass would never end, and the
+    // connections would meet a TLS backend that is already gone.
+    model_.endBackgroundWork();
+    networkAccess().clearConnectionCache();
+    return status;
 }
 
 }  // namespace kesto

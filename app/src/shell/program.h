@@ -28,6 +28,11 @@ class Program {
     MainWindow& window() { return window_; }
     AppModel& model() { return model_; }
 
+    // Shows the window and runs the event loop until the application quits; then ends the
+    // model's background work and closes the network connections, while the application and
+    // its event loop still stand. Returns: the event loop's exit status.
+    int run();
+
   private:
     // The prompt outlives the model, which asks through it; the window goes first.
     std::optional<PassphrasePrompt> prompt_;

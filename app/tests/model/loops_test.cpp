@@ -1,5 +1,7 @@
+#include <QElapsedTimer>
 #include <QTcpServer>
 
+#include "services/http_exchange.h"
 #include "support/bridge_answers.h"
 #include "support/https_test_server.h"
 #include "support/model_test.h"
@@ -25,6 +27,20 @@ ScriptedAnswer openStream(std::vector<std::string> chunks = {}) {
     answer.staysOpen = true;
     return answer;
 }
+
+// A stream that sends event lines, 64 KiB at a time, for as long as the client reads them.
+ScriptedAnswer flood() {
+    std::string lines;
+    while (lines.size() < 64 * 1024) lines += "data: x\n";
+    return ScriptedAnswer::repeating("text/event-stream", ": flood\n", lines, 0);
+}
+
+ScriptedAnswer redirect(const QUrl& to) {
+    return ScriptedAnswer::redirect(to.toString().toStdString());
+}
+
+// Far more than a piece of the stream, far less than what floods it.
+constexpr qint64 aFewPieces = 256 * 1024;
 
 class Loops : public ModelTest {
   protected:
@@ -53,6 +69,7 @@ class Loops : public ModelTest {
         timings.streamPause = 100ms;
         timings.priceWithoutInfo = 30ms;
         timings.price = 30ms;
+        timings.eventPassSpacing = 50ms;
         return timings;
     }
 
@@ -116,7 +133,7 @@ TEST_F(Loops, AnOpenStreamLeavesThePollLoopOnlyTheStatus) {
     EXPECT_EQ(m.connectionError(), "earlier failure");
 }
 
-TEST_F(Loops, EveryDataLineOfTheStreamRefreshesAndNoOtherDoes) {
+TEST_F(Loops, DataLinesOfTheStreamRefreshAndNoOtherLineDoes) {
     holdWallet();
     bridge.answer("/api/events", openStream({": welcome\n"}));
     AppModel& m = startLooping();
@@ -131,8 +148,9 @@ TEST_F(Loops, EveryDataLineOfTheStreamRefreshesAndNoOtherDoes) {
     QTest::qWait(100);
     bridge.push("ta: tx\r");
     EXPECT_TRUE(asked(kestoView, 1, 1s));
+    // Lines that come together ask for one pass.
     bridge.push("\ndata:\r\ndata:x\n");
-    EXPECT_TRUE(asked(kestoView, 2, 2s));
+    EXPECT_TRUE(asked(kestoView, 1, 2s));
 
     bridge.push("\n: comment\nevent: block\nData: caps\n data: indented\nid: 1\n\n");
     EXPECT_TRUE(quietFor(kestoView, 400ms));
@@ -187,6 +205,118 @@ TEST_F(Loops, AServerThatIsNotHttpsIsNeverConnectedTo) {
     QTest::qWait(500);
     EXPECT_FALSE(plain.hasPendingConnections());
     EXPECT_FALSE(m.streaming());
+}
+
+// A server that flooded event lines grew the program by gigabytes and ran a pass for every
+// line, one after another; once the flood ended the stream was never opened again.
+TEST_F(Loops, AFloodOfEventLinesHoldsAPieceAndAsksForOnePassAtItsPace) {
+    holdWallet();
+    bridge.answer("/api/events", flood());
+    AppModel::LoopTimings timings = fast();
+    timings.eventPassSpacing = 1h;
+    AppModel& m = startLooping(timings);
+    // The poll loop's first pass, and the one the lines ask for; the lines that come after it
+    // ask for one more, which keeps their pace.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return m.workCounters().eventLines > 100'000 && count(kestoView) == 2 &&
+                   m.refreshAgain();
+        },
+        30'000));
+    EXPECT_TRUE(quietFor(kestoView, 300ms));
+    EXPECT_EQ(m.workCounters().passes, 2u);
+
+    // The Refresh command doesn't keep their pace: one pass now serves it and every line.
+    run(m.refresh());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m.workCounters().passes == 3; }, 5'000));
+    EXPECT_TRUE(asked(kestoView, 1, 5s));
+    EXPECT_TRUE(quietFor(kestoView, 300ms));
+    EXPECT_EQ(m.workCounters().passes, 3u);
+    EXPECT_LT(m.workCounters().mostStreamBytesHeld, aFewPieces);
+
+    // Once the server is sound again the stream is opened again.
+    const quint64 opened = m.workCounters().streamsOpened;
+    bridge.answer("/api/events", openStream());
+    bridge.closeStreams();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return m.workCounters().streamsOpened == opened + 1 && m.streaming(); }, 10'000));
+    EXPECT_EQ(count("/api/events"), 2u);
+}
+
+TEST_F(Loops, LinesThatKeepComingGetAPassAtTheirPaceAndNoMore) {
+    holdWallet();
+    bridge.answer("/api/events", openStream());
+    AppModel::LoopTimings timings = fast();
+    timings.poll = 1h;
+    timings.eventPassSpacing = 300ms;
+    AppModel& m = startLooping(timings);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.streaming() && !m.refreshing(); }, 5'000));
+
+    const quint64 before = m.workCounters().passes;
+    bridge.answer("/api/events", flood());
+    QElapsedTimer flooding;
+    flooding.start();
+    bridge.closeStreams();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.workCounters().passes >= before + 3; }, 20'000));
+    // The first comes at once, each other a pace after the one before ended.
+    const quint64 passes = m.workCounters().passes - before;
+    EXPECT_LE(passes, 1 + static_cast<quint64>(flooding.elapsed() / 300));
+    EXPECT_LT(m.workCounters().mostStreamBytesHeld, aFewPieces);
+}
+
+// One data line of 100 MiB without a line break was held whole.
+TEST_F(Loops, AnEndlessLineHoldsNothingAndAsksForOnePass) {
+    holdWallet();
+    ScriptedAnswer endless = openStream({": hello\n", "data: "});
+    endless.repeated = std::string(64 * 1024, 'x');
+    endless.repeatCount = 128;
+    bridge.answer("/api/events", endless);
+    AppModel& m = startLooping();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return bridge.chunkedBytesSent() >= 128 * 64 * 1024 &&
+                   m.workCounters().eventLines == 1 && !m.refreshing();
+        },
+        30'000));
+    // The poll loop's first pass, and the line's.
+    EXPECT_EQ(count(kestoView), 2u);
+    EXPECT_LT(m.workCounters().mostStreamBytesHeld, aFewPieces);
+
+    bridge.push("xx\n");
+    EXPECT_TRUE(quietFor(kestoView, 300ms));
+    bridge.push("data: next\n");
+    EXPECT_TRUE(asked(kestoView, 1, 5s));
+    EXPECT_EQ(m.workCounters().eventLines, 2u);
+}
+
+TEST_F(Loops, TheStreamFollowsARedirectOnlyWithinItsServersOrigin) {
+    HttpsTestServer other;
+    other.answer("/api/events", openStream());
+    bridge.answer("/api/events", redirect(other.url(QStringLiteral("api/events"))));
+    AppModel& m = startLooping();
+    EXPECT_TRUE(asked("/api/events", 2, 5s));
+    EXPECT_FALSE(m.streaming());
+    EXPECT_TRUE(other.requests().empty());
+
+    bridge.answer("/api/stream", openStream());
+    bridge.answer("/api/events", redirect(bridge.url(QStringLiteral("api/stream"))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m.streaming(); }, 5'000));
+}
+
+// Quitting while a pass waited for its answer and the stream for its lines left their frames
+// behind, which the sanitizer reported at exit.
+TEST_F(Loops, EndingTheWorkLeavesNoLoopPassOrRequestBehind) {
+    holdWallet();
+    bridge.answer("/api/events", openStream());
+    bridge.answer("/api/status", ok(answers::status(), 60s));
+    AppModel& m = startLooping();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.streaming() && count("/api/status") > 0; }, 5'000));
+    EXPECT_GT(exchangeCounters().inFlight, 0);
+
+    m.endBackgroundWork();
+    // Only the model holds the work's control now.
+    EXPECT_EQ(m.backgroundWork().use_count(), 1);
+    EXPECT_EQ(exchangeCounters().inFlight, 0);
 }
 
 class PriceLoop : public Loops {

@@ -10,8 +10,11 @@
 #include <unistd.h>
 
 #include "model/stored_settings.h"
+#include "services/http_exchange.h"
 #include "services/tls_trust.h"
 #include "shell/program.h"
+#include "support/https_test_server.h"
+#include "support/private_home.h"
 
 namespace kesto {
 namespace {
@@ -58,6 +61,32 @@ TEST(Program, MakesTheProcessUndumpable) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Quitting while a pass waited for its answer and the stream for its lines left their frames
+// for the sanitizer to report at exit, and one quit in four ended with status 1.
+TEST(Program, AQuitWhileARequestAndTheStreamWaitLeavesNothingRunning) {
+    using test::ScriptedAnswer;
+    test::HttpsTestServer bridge;
+    ScriptedAnswer hanging = ScriptedAnswer::json(200, "{}");
+    hanging.delay = std::chrono::minutes(1);
+    bridge.answer("/api/info", hanging);
+    bridge.answer("/api/events", ScriptedAnswer::eventStream({": hello\n"}));
+    ASSERT_TRUE(test::holdWallet(QStringLiteral("ltc1qg9stkxrszkdqsuj92lm4c7akvk36zvhqw7p6ck"),
+                                 bridge.url().toString()));
+
+    Program program;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (program.model().streaming() && !bridge.requests().empty()) QApplication::quit();
+    });
+    look.start(10);
+    QTimer::singleShot(std::chrono::seconds(20), [] { QApplication::exit(2); });
+
+    EXPECT_EQ(program.run(), 0);
+    // Only the model holds the work's control now, and no request is left waiting.
+    EXPECT_EQ(program.model().backgroundWork().use_count(), 1);
+    EXPECT_EQ(exchangeCounters().inFlight, 0);
 }
 
 }  // namespace

@@ -96,6 +96,21 @@ ScriptedAnswer ScriptedAnswer::eventStream(std::vector<std::string> chunks) {
     return answer;
 }
 
+ScriptedAnswer ScriptedAnswer::redirect(std::string location) {
+    ScriptedAnswer answer;
+    answer.status = 302;
+    answer.headers = {{"Location", std::move(location)}};
+    return answer;
+}
+
+ScriptedAnswer ScriptedAnswer::repeating(std::string contentType, std::string head,
+                                         std::string piece, std::size_t count) {
+    ScriptedAnswer answer = chunked(std::move(contentType), {std::move(head)}, {});
+    answer.repeated = std::move(piece);
+    answer.repeatCount = count;
+    return answer;
+}
+
 std::optional<std::string> RecordedRequest::header(const std::string& name) const {
     for (const auto& [key, value] : headers) {
         if (strcasecmp(key.c_str(), name.c_str()) == 0) return value;
@@ -117,6 +132,7 @@ struct HttpsTestServer::State {
     std::deque<ScriptedAnswer> queue;
     std::vector<RecordedRequest> requests;
     std::list<Stream> streams;
+    std::size_t chunkedBytesSent = 0;
 
     void serve(const httplib::Request& request, httplib::Response& response);
     bool sendChunks(const ScriptedAnswer& answer, const httplib::Request& request,
@@ -161,7 +177,7 @@ void HttpsTestServer::State::serve(const httplib::Request& request, httplib::Res
             response.set_header(name, value);
         }
     }
-    if (answer.chunks.empty() && !answer.staysOpen) {
+    if (answer.chunks.empty() && answer.repeated.empty() && !answer.staysOpen) {
         if (!contentType.empty()) response.set_header("Content-Type", contentType);
         // These statuses carry no body; bytes after one would be read as the next answer.
         const bool bodiless = answer.status < 200 || answer.status == 204 || answer.status == 304;
@@ -180,13 +196,25 @@ void HttpsTestServer::State::serve(const httplib::Request& request, httplib::Res
 bool HttpsTestServer::State::sendChunks(const ScriptedAnswer& answer,
                                         const httplib::Request& request, httplib::DataSink& sink) {
     std::unique_lock lock(mutex);
+    // Writes outside the lock: a client that doesn't read blocks the write.
+    const auto write = [&](const std::string& chunk) {
+        lock.unlock();
+        const bool written = sink.write(chunk.data(), chunk.size());
+        lock.lock();
+        if (written) chunkedBytesSent += chunk.size();
+        return written;
+    };
     for (const std::string& chunk : answer.chunks) {
         if (!sleep(lock, answer.chunkDelay)) return false;
-        lock.unlock();
-        if (!sink.write(chunk.data(), chunk.size())) return false;
-        lock.lock();
+        if (!write(chunk)) return false;
     }
-    if (!answer.staysOpen) return true;
+    const bool endless = !answer.repeated.empty() && answer.repeatCount == 0;
+    if (!answer.staysOpen && !endless) {
+        for (std::size_t sent = 0; sent < answer.repeatCount; ++sent) {
+            if (stopping || !write(answer.repeated)) return false;
+        }
+        return true;
+    }
 
     Stream& stream = streams.emplace_back();
     const auto forget = [&] {
@@ -197,6 +225,14 @@ bool HttpsTestServer::State::sendChunks(const ScriptedAnswer& answer,
             }
         }
     };
+    for (std::size_t sent = 0; endless || sent < answer.repeatCount; ++sent) {
+        if (stopping || stream.closed) break;
+        if (!write(answer.repeated)) {
+            forget();
+            return false;
+        }
+    }
+    if (!answer.staysOpen) stream.closed = true;
     while (true) {
         changed.wait_for(lock, std::chrono::milliseconds(20),
                          [&] { return stopping || stream.closed || !stream.pending.empty(); });
@@ -212,10 +248,7 @@ bool HttpsTestServer::State::sendChunks(const ScriptedAnswer& answer,
         }
         std::string chunk = std::move(stream.pending.front());
         stream.pending.pop_front();
-        lock.unlock();
-        const bool written = sink.write(chunk.data(), chunk.size());
-        lock.lock();
-        if (!written) {
+        if (!write(chunk)) {
             forget();
             return false;
         }
@@ -317,6 +350,11 @@ bool HttpsTestServer::waitForOpenStreams(size_t count, std::chrono::milliseconds
 std::vector<RecordedRequest> HttpsTestServer::requests() const {
     std::lock_guard lock(state_->mutex);
     return state_->requests;
+}
+
+std::size_t HttpsTestServer::chunkedBytesSent() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->chunkedBytesSent;
 }
 
 QString HttpsTestServer::trustedAuthorityFile() {

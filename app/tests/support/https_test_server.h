@@ -30,7 +30,12 @@ struct ScriptedAnswer {
     // each after `chunkDelay`.
     std::vector<std::string> chunks;
     std::chrono::milliseconds chunkDelay{0};
-    // After its chunks the answer stays open and carries what `push` sends, until
+    // After its chunks the answer sends `repeated` again and again, as fast as the client takes
+    // it: `repeatCount` times, or while the client reads when `repeatCount` is 0, until it
+    // hangs up, `closeStreams` or the server stops.
+    std::string repeated;
+    std::size_t repeatCount = 0;
+    // After its chunks (and repeats) the answer stays open and carries what `push` sends, until
     // `closeStreams` or the server stops.
     bool staysOpen = false;
 
@@ -44,6 +49,11 @@ struct ScriptedAnswer {
                                   std::chrono::milliseconds chunkDelay);
     // A 200 "text/event-stream" that sends `chunks` and then stays open.
     static ScriptedAnswer eventStream(std::vector<std::string> chunks);
+    // A 302 to `location`.
+    static ScriptedAnswer redirect(std::string location);
+    // A 200 whose chunked body is `head`, then `piece` `count` times (for ever when 0).
+    static ScriptedAnswer repeating(std::string contentType, std::string head, std::string piece,
+                                    std::size_t count);
 };
 
 // One request as the server received it.
@@ -96,6 +106,8 @@ class HttpsTestServer {
     bool waitForOpenStreams(size_t count, std::chrono::milliseconds timeout);
 
     std::vector<RecordedRequest> requests() const;
+    // The body bytes that chunked answers have handed to their connections so far.
+    std::size_t chunkedBytesSent() const;
 
     // The PEM file of the trusted servers' authority, which KESTO_EXTRA_CA_FILE names once
     // the first trusted server was made.
