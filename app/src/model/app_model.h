@@ -92,8 +92,10 @@ class AppModel : public QObject {
         std::chrono::milliseconds streamPause{3'000};        // before the event stream reconnects
         std::chrono::milliseconds streamInactivity{60'000};  // a silent stream counts as broken
         // From the end of one pass that event lines asked for to the start of the next: the
-        // poll loop's passes and the Refresh command's keep no such pace.
-        std::chrono::milliseconds eventPassSpacing{2'000};
+        // poll loop's passes and the Refresh command's keep no such pace. Long enough that a
+        // flood of lines and the poll's status reads together cost fewer than 30 of a request
+        // a minute.
+        std::chrono::milliseconds eventPassSpacing{2'500};
         std::chrono::milliseconds priceWithoutInfo{5'000};
         std::chrono::milliseconds price{60'000};
         std::chrono::milliseconds refreshAfterBroadcast{2'000};
