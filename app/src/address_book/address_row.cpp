@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "address_book/address_text.h"
+#include "screens/address_text.h"
 #include "address_book/elided_label.h"
 #include "address_book/network_tag.h"
 #include "screens/copy_button.h"

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "address_book/address_text.h"
+#include "screens/address_text.h"
 #include "address_book/name_field.h"
 #include "address_book/network_tag.h"
 #include "address_book/prominent_button.h"

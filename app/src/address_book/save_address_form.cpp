@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "address_book/address_book.h"
-#include "address_book/address_text.h"
+#include "screens/address_text.h"
 #include "address_book/name_field.h"
 #include "address_book/network_choice.h"
 #include "address_book/prominent_button.h"

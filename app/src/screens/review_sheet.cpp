@@ -16,7 +16,7 @@
 #include "address_book/view_style.h"
 #include "model/app_model.h"
 #include "screens/action_result.h"
-#include "screens/address_lines.h"
+#include "screens/address_text.h"
 #include "screens/litecoin_coin_view.h"
 #include "screens/palette.h"
 #include "screens/palette_tint.h"
@@ -383,7 +383,7 @@ void ReviewSheet::redraw() {
         rowLayout->addLayout(top);
         // The address on lines of its own, the row's whole width, whatever the amount takes.
         if (line.detail) {
-            auto* detail = new AddressLines(*line.detail, row);
+            auto* detail = new AddressText(*line.detail, row);
             detail->setObjectName(QStringLiteral("detail"));
             rowLayout->addWidget(detail);
         }

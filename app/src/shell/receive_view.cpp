@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "address_book/address_text.h"
+#include "screens/address_text.h"
 #include "model/app_model.h"
 #include "screens/copy_button.h"
 #include "screens/palette.h"

@@ -10,7 +10,7 @@
 
 #include "address_book/address_book_view.h"
 #include "address_book/address_row.h"
-#include "address_book/address_text.h"
+#include "screens/address_text.h"
 #include "address_book/elided_label.h"
 #include "address_book/name_field.h"
 #include "address_book/network_choice.h"

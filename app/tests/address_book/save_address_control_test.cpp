@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "address_book/address_text.h"
+#include "screens/address_text.h"
 #include "address_book/name_field.h"
 #include "address_book/network_choice.h"
 #include "address_book/popover.h"

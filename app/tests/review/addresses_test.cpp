@@ -11,18 +11,18 @@ namespace {
 
 class ReviewAddresses : public ReviewTest {
   protected:
-    static AddressLines* detailOf(const ReviewSheet& sheet, const QString& label) {
+    static AddressText* detailOf(const ReviewSheet& sheet, const QString& label) {
         QLayout* layout = sheet.linesPanel()->layout();
         for (int at = 0; at < layout->count(); ++at) {
             QWidget* row = layout->itemAt(at)->widget();
             if (row && labelText(*row, "label") == label) {
-                return row->findChild<AddressLines*>(QStringLiteral("detail"));
+                return row->findChild<AddressText*>(QStringLiteral("detail"));
             }
         }
         return nullptr;
     }
 
-    static QLabel* amountOf(const AddressLines& detail) {
+    static QLabel* amountOf(const AddressText& detail) {
         return detail.parentWidget()->findChild<QLabel*>(QStringLiteral("amount"));
     }
 };
@@ -31,7 +31,7 @@ TEST_F(ReviewAddresses, ADepositAddressBesideADollarAmountKeepsALineOfItsOwn) {
     const PendingPayment payment = preparedMoveIn();
     useDollars();
     ReviewSheet& shown = review(payment);
-    AddressLines* detail = detailOf(shown, QStringLiteral("To your deposit address"));
+    AddressText* detail = detailOf(shown, QStringLiteral("To your deposit address"));
     ASSERT_TRUE(detail);
     EXPECT_GE(depositAddress.size(), 62);
     EXPECT_TRUE(QFontInfo(detail->font()).fixedPitch());
@@ -53,7 +53,7 @@ TEST_F(ReviewAddresses, AnAddressTooLongForItsLineBreaksIntoLinesOfEqualLength) 
     for (const QString& label :
          {QStringLiteral("To your deposit address"), QStringLiteral("Change, back to you")}) {
         SCOPED_TRACE(text(label));
-        AddressLines* detail = detailOf(shown, label);
+        AddressText* detail = detailOf(shown, label);
         ASSERT_TRUE(detail);
         const QStringList lines = detail->shownLines();
         ASSERT_GE(lines.size(), 2);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "payments/payment_test.h"
-#include "screens/address_lines.h"
+#include "screens/address_text.h"
 #include "screens/result_line.h"
 #include "screens/review_sheet.h"
 #include "support/appearance.h"
@@ -47,7 +47,7 @@ inline std::vector<ShownLine> shownLines(const ReviewSheet& sheet) {
         if (!row || qobject_cast<QFrame*>(row)) continue;
         ShownLine line;
         line.label = labelText(*row, "label");
-        if (auto* detail = row->findChild<AddressLines*>(QStringLiteral("detail"))) {
+        if (auto* detail = row->findChild<AddressText*>(QStringLiteral("detail"))) {
             line.detail = detail->address();
         }
         if (auto* saved = row->findChild<QWidget*>(QStringLiteral("savedName"))) {

@@ -96,7 +96,7 @@ TEST_F(ReviewSigning, ReturnSignsAndEscapeCancels) {
     EXPECT_EQ(prompt.reasonsAsked.size(), 1u);
     EXPECT_TRUE(finished.isEmpty());
 
-    QTest::keyClick(shown.findChild<AddressLines*>(), Qt::Key_Escape);
+    QTest::keyClick(shown.findChild<AddressText*>(), Qt::Key_Escape);
     EXPECT_FALSE(shown.isVisible());
     ASSERT_EQ(finished.size(), 1);
     EXPECT_EQ(finished[0][0].toInt(), QDialog::Rejected);
@@ -125,7 +125,7 @@ TEST_F(ReviewSigning, EveryControlIsReachedByTab) {
     }
     EXPECT_TRUE(reached.count(shown.cancelButton()));
     EXPECT_TRUE(reached.count(shown.signButton()));
-    for (AddressLines* detail : shown.findChildren<AddressLines*>()) {
+    for (AddressText* detail : shown.findChildren<AddressText*>()) {
         EXPECT_TRUE(reached.count(detail)) << text(detail->address());
     }
 }

@@ -6,7 +6,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
-#include "address_book/address_text.h"
+#include "screens/address_text.h"
 #include "screens/copy_button.h"
 #include "screens/qr_code_view.h"
 #include "screens/secret_clipboard.h"

@@ -1,8 +1,10 @@
-#include "address_book/address_text.h"
+#include "screens/address_text.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -72,6 +74,19 @@ QSize AddressText::sizeHint() const {
     const int width = lineWidthWithin(std::numeric_limits<int>::max()) + contentsMargins().left() +
                       contentsMargins().right();
     return {width, heightForWidth(width)};
+}
+
+QStringList AddressText::shownLines() const {
+    QStringList lines;
+    const QString text = toPlainText();
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        for (int line = 0; layout && line < layout->lineCount(); ++line) {
+            const QTextLine shown = layout->lineAt(line);
+            lines << text.mid(block.position() + shown.textStart(), shown.textLength());
+        }
+    }
+    return lines;
 }
 
 QSize AddressText::minimumSizeHint() const {

@@ -1,14 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTextEdit>
 
 namespace kesto {
 
-// An address shown in full: monospaced in the secondary ink, selectable, and, where its width
-// doesn't hold it on one line, broken into lines of equal length (the last one may be shorter),
-// so that a user can check it line by line. Copying it copies the address without breaks. Its
-// accessible name is the address itself.
+// An address (or a script in hex) shown whole for checking: monospaced in the secondary ink,
+// selectable, on one line where it fits, else on as few lines as the width allows, every line
+// the same number of characters (the last one may be shorter), so that a user can read it
+// against another copy a line at a time. The breaks are only drawn: a copy has none. Its
+// accessible name is the text itself, its description "Address".
 class AddressText : public QTextEdit {
     Q_OBJECT
 
@@ -17,6 +19,9 @@ class AddressText : public QTextEdit {
 
     QString address() const { return toPlainText(); }
     void setAddress(const QString& address);
+
+    // The characters of each drawn line, at the width the view has now.
+    QStringList shownLines() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

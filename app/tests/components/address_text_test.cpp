@@ -5,19 +5,23 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <vector>
 
-#include "screens/address_lines.h"
+#include "screens/address_text.h"
 #include "support/appearance.h"
 
-// An address shown for checking: on as few lines as its width allows, all of one length.
+// An address shown for checking: on one line where it fits, else on as few lines as its width
+// allows, all of one length.
 namespace kesto {
 namespace {
 
 const QString p2wpkh = QStringLiteral("ltc1qg82tzmdqyx2dcf8cwxsvu0rlqytxvkesqndmtw");
 const QString p2wsh =
     QStringLiteral("ltc1q4ux0mfxmdzrfxjd2k47dapstx2jjuzklv8rglxf3z8g8l9dgu8zsmwqsre");
+const QString p2tr =
+    QStringLiteral("ltc1p59fcnxdn05t6adags3dc0vuvm4ejd7chsspp9ryqkvvlxrwkdylqfsruty");
 
 std::vector<qsizetype> lengthsOf(const QStringList& lines) {
     std::vector<qsizetype> lengths;
@@ -25,12 +29,12 @@ std::vector<qsizetype> lengthsOf(const QStringList& lines) {
     return lengths;
 }
 
-class AddressLinesTest : public ::testing::Test {
+class AddressTextTest : public ::testing::Test {
   protected:
     AppearanceTest appearance;
 };
 
-TEST_F(AddressLinesTest, BreaksOnlyWhereItMustIntoLinesOfEqualLength) {
+TEST_F(AddressTextTest, BreaksOnlyWhereItMustIntoLinesOfEqualLength) {
     const struct {
         QString address;
         int room;  // characters the width holds
@@ -44,7 +48,7 @@ TEST_F(AddressLinesTest, BreaksOnlyWhereItMustIntoLinesOfEqualLength) {
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.address.toStdString() + " in " + std::to_string(entry.room));
-        AddressLines shown(entry.address);
+        AddressText shown(entry.address);
         ASSERT_TRUE(QFontInfo(shown.font()).fixedPitch());
         const qreal character = QFontMetricsF(shown.font()).horizontalAdvance(QLatin1Char('0'));
         const int width = static_cast<int>(entry.room * character + character / 2);
@@ -59,17 +63,52 @@ TEST_F(AddressLinesTest, BreaksOnlyWhereItMustIntoLinesOfEqualLength) {
     }
 }
 
-TEST_F(AddressLinesTest, IsReadAndCopiedWhole) {
-    AddressLines shown(p2wsh);
+// Inside a layout, as the screens hold it: the lines follow the width the layout gives.
+TEST_F(AddressTextTest, FollowsTheWidthItsLayoutGives) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* text = new AddressText(p2tr, &window);
+    layout->addWidget(text);
+    layout->addStretch(1);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const qreal character = QFontMetricsF(text->font()).horizontalAdvance(QLatin1Char('0'));
+
+    const struct {
+        int room;  // characters the width holds
+        std::vector<qsizetype> lengths;
+    } cases[] = {
+        {70, {63}},         {63, {63}},         {62, {32, 31}},         {40, {32, 31}},
+        {31, {21, 21, 21}}, {21, {21, 21, 21}}, {20, {16, 16, 16, 15}},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.room);
+        window.resize(qRound((entry.room + 0.5) * character), 200);
+        // The window's layout, then the text's own.
+        for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
+        EXPECT_EQ(lengthsOf(text->shownLines()), entry.lengths);
+        EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+        EXPECT_EQ(text->address(), p2tr);
+    }
+}
+
+TEST_F(AddressTextTest, IsReadAndCopiedWhole) {
+    AddressText shown(p2wsh);
     shown.resize(200, shown.heightForWidth(200));
     shown.show();
     QCoreApplication::processEvents();
     ASSERT_GT(shown.shownLines().size(), 1);
     EXPECT_EQ(shown.accessibleName(), p2wsh);
+    EXPECT_EQ(shown.accessibleDescription(), QStringLiteral("Address"));
     shown.selectAll();
     shown.copy();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), p2wsh);
     EXPECT_TRUE(shown.isReadOnly());
+
+    shown.setAddress(p2wpkh);
+    EXPECT_EQ(shown.address(), p2wpkh);
+    EXPECT_EQ(shown.accessibleName(), p2wpkh);
 }
 
 }  // namespace
