@@ -25,6 +25,7 @@ struct ReplyRelease {
 }  // namespace
 
 QCoro::Task<HttpAnswer> exchange(QNetworkRequest request, std::optional<QByteArray> body) {
+    co_await networkReady();
     QNetworkAccessManager& manager = networkAccess();
     const ReplyRelease release{body ? manager.post(request, *body) : manager.get(request)};
     // Only this exchange deletes the reply, so it is still there once it has finished.

@@ -7,7 +7,6 @@
 #include "screens/icon_theme.h"
 #include "screens/images.h"
 #include "services/tls_trust.h"
-#include "services/user_error.h"
 
 namespace kesto {
 
@@ -20,17 +19,12 @@ void setUpApplication() {
     QApplication::setWindowIcon(QIcon(QString(applicationIconImage)));
     useIconTheme();
 
-    // Without the extra authorities only the system's are trusted, which is safe; the user is
-    // told why the bridge may then be unreachable.
-    std::optional<QString> trustFailure;
-    try {
-        trustExtraCertificateAuthorities();
-    } catch (const UserError& error) {
-        trustFailure = error.message();
-    }
-    if (trustFailure) {
-        QMessageBox::warning(nullptr, QStringLiteral("KESTO Wallet"), *trustFailure);
-    }
+    // Read on a worker, so that the window comes first. Without the extra authorities only the
+    // system's are trusted, which is safe; the user is told why the bridge may then be
+    // unreachable.
+    startTrustingExtraCertificateAuthorities([](const QString& refusal) {
+        QMessageBox::warning(nullptr, QStringLiteral("KESTO Wallet"), refusal);
+    });
 }
 
 Program::Program() : window_(model_) {
