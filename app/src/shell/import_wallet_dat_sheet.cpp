@@ -56,6 +56,13 @@ void wipe(QString& text) {
     text.clear();
 }
 
+// The inspection of a wallet file off the main thread: its answer or the sentence it failed
+// with.
+struct InspectOutcome {
+    std::optional<WalletDatInfo> info;
+    QString failure;
+};
+
 // The opening of a wallet file off the main thread: its session or its failure.
 struct OpenOutcome {
     std::optional<WalletDatSession> session;
@@ -203,23 +210,43 @@ bool ImportWalletDatSheet::needsPassphrase() const {
 }
 
 void ImportWalletDatSheet::choose() {
+    if (inspecting_) return;
     const std::optional<QString> chosen = WalletFileDialog::choose(this);
     if (!chosen) return;
     takeFile(*chosen);
 }
 
 void ImportWalletDatSheet::takeFile(const QString& path) {
+    if (inspecting_) return;
+    inspect(path);
+}
+
+QCoro::Task<> ImportWalletDatSheet::inspect(QString path) {
+    const QPointer<ImportWalletDatSheet> self(this);
+    // The sheet shows what it showed until the answer, only without its actions.
+    inspecting_ = true;
+    redraw();
+    auto outcome = std::make_shared<InspectOutcome>();
+    QFuture<void> inspected = QtConcurrent::run([outcome, path] {
+        try {
+            outcome->info = WalletCore::inspectWalletDat(path);
+        } catch (const UserError& failure) {
+            outcome->failure = failure.message();
+        }
+    });
+    co_await inspected;
+    // An answer that comes after the sheet went away is dropped.
+    if (!self || cleanedUp_) co_return;
+    inspecting_ = false;
     error_.reset();
     setFound(std::nullopt);
-    info_.reset();
+    info_ = std::move(outcome->info);
     file_ = path;
-    try {
-        info_ = WalletCore::inspectWalletDat(path);
-    } catch (const UserError& failure) {
+    if (!info_) {
         file_.reset();
-        error_ = failure.message();
+        error_ = outcome->failure;
         redraw();
-        return;
+        co_return;
     }
     redraw();
     if (!info_->encrypted) openWallet(std::nullopt);
@@ -449,7 +476,7 @@ void ImportWalletDatSheet::redraw() {
     walletRow_->setVisible(file_.has_value());
     if (file_) path_->setFullText(QFileInfo(*file_).absoluteFilePath());
     passphraseBlock_->setVisible(needsPassphrase());
-    unlock_->setEnabled(!passphrase_->text().isEmpty() && !busy_);
+    unlock_->setEnabled(!passphrase_->text().isEmpty() && !busy_ && !inspecting_);
     busyRow_->setVisible(busy_.has_value());
     busyText_->setText(busy_.value_or(QString()));
     errorLine_->setResult(error_ ? std::optional(ActionResult{false, *error_}) : std::nullopt);
@@ -459,7 +486,8 @@ void ImportWalletDatSheet::redraw() {
     const bool offersReview = !offersChoose && found_ && !found_->empty();
     choose_->setVisible(offersChoose);
     review_->setVisible(offersReview);
-    review_->setEnabled(!busy_);
+    choose_->setEnabled(!inspecting_);
+    review_->setEnabled(!busy_ && !inspecting_);
     choose_->setDefault(offersChoose);
     review_->setDefault(offersReview);
 }
