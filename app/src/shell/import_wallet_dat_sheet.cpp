@@ -349,13 +349,15 @@ QCoro::Task<> ImportWalletDatSheet::checkOpened(WalletDatSession session, std::s
 QCoro::Task<> ImportWalletDatSheet::scan(std::stop_token stop) {
     const QPointer<ImportWalletDatSheet> self(this);
     AppModel& model = model_;
-    const WalletDatSession session = *session_;
-    busy_ = QStringLiteral("Looking for coins at ") + grouped(std::ssize(session.addresses)) +
+    // Read in place, not copied: twelve thousand addresses are a copy the main thread feels.
+    const std::vector<ScanAddress>& known = session_->addresses;
+    const QString id = session_->id;
+    busy_ = QStringLiteral("Looking for coins at ") + grouped(std::ssize(known)) +
             QStringLiteral(" addresses. This takes a minute or two…");
     redraw();
     std::vector<QString> addresses;
-    addresses.reserve(session.addresses.size());
-    for (const ScanAddress& address : session.addresses) addresses.push_back(address.address);
+    addresses.reserve(known.size());
+    for (const ScanAddress& address : known) addresses.push_back(address.address);
     const std::vector<ScannedCoin> scanned = co_await model.scanCoins(
         std::move(addresses),
         [self](const QString& progress) {
@@ -364,8 +366,8 @@ QCoro::Task<> ImportWalletDatSheet::scan(std::stop_token stop) {
             self->redraw();
         },
         stop);
-    if (!self || stop.stop_requested()) co_return;
-    setFound(foundCoins(session.addresses, scanned));
+    if (!self || stop.stop_requested() || session_->id != id) co_return;
+    setFound(foundCoins(session_->addresses, scanned));
 }
 
 void ImportWalletDatSheet::reviewSweep() {
