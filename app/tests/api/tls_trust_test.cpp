@@ -54,6 +54,29 @@ class TlsTrust : public ::testing::Test {
     }
 };
 
+// Two files that hold no authority: one missing, one not PEM.
+std::vector<QString> unreadableFiles(const QTemporaryDir& folder) {
+    const QString notPem = folder.filePath("not.pem");
+    QFile file(notPem);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a certificate\n");
+    return {folder.filePath("missing.pem"), notPem};
+}
+
+// The trust of the file that KESTO_EXTRA_CA_FILE names, started with its worker held back
+// until release(), and the refusals it told.
+struct HeldTrust {
+    QPromise<void> worker;
+    std::vector<QString> refusals;
+
+    HeldTrust() {
+        worker.start();
+        startTrustingExtraCertificateAuthorities(
+            [this](const QString& refusal) { refusals.push_back(refusal); }, worker.future());
+    }
+    void release() { worker.finish(); }
+};
+
 // What became of a request through exchange(), once it ended.
 struct Exchanged {
     bool ended = false;
@@ -94,15 +117,8 @@ TEST_F(TlsTrust, LeavesTheConfigurationAloneWithoutAFile) {
 TEST_F(TlsTrust, RefusesAFileItCantRead) {
     HttpsTestServer server;
     QTemporaryDir folder;
-    const QString missing = folder.filePath("missing.pem");
-    const QString notPem = folder.filePath("not.pem");
-    QFile file(notPem);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("not a certificate\n");
-    file.close();
-
     const QList<QSslCertificate> before = trusted();
-    for (const QString& path : {missing, notPem}) {
+    for (const QString& path : unreadableFiles(folder)) {
         qputenv(extraCaFileVariable, path.toUtf8());
         try {
             trustExtraCertificateAuthorities();
@@ -123,11 +139,7 @@ TEST_F(TlsTrust, ARequestMadeWhileTheAuthoritiesAreReadWaitsForThem) {
     trustTheSystemAlone();
     qputenv(extraCaFileVariable, HttpsTestServer::trustedAuthorityFile().toUtf8());
 
-    QPromise<void> worker;
-    worker.start();
-    std::vector<QString> refusals;
-    startTrustingExtraCertificateAuthorities(
-        [&](const QString& refusal) { refusals.push_back(refusal); }, worker.future());
+    HeldTrust trust;
     Exchanged early;
     exchangeInto(server.url("q"), early);
     QTest::qWait(100);
@@ -135,7 +147,7 @@ TEST_F(TlsTrust, ARequestMadeWhileTheAuthoritiesAreReadWaitsForThem) {
     EXPECT_FALSE(early.ended);
     EXPECT_TRUE(server.requests().empty());
 
-    worker.finish();
+    trust.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return early.ended; }, 20'000));
     EXPECT_EQ(early.status, 200) << "failed with "
                                  << static_cast<int>(
@@ -143,7 +155,7 @@ TEST_F(TlsTrust, ARequestMadeWhileTheAuthoritiesAreReadWaitsForThem) {
     EXPECT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(trusted(), QSslConfiguration::systemCaCertificates() + extra);
     QTest::qWait(0);
-    EXPECT_TRUE(refusals.empty());
+    EXPECT_TRUE(trust.refusals.empty());
 }
 
 TEST_F(TlsTrust, ARequestThatDoesntWaitIsSentOnlyOnceTheAuthoritiesAreIn) {
@@ -165,33 +177,23 @@ TEST_F(TlsTrust, AnUnreadableFileIsToldOnceReadAndTheSystemsAuthoritiesStay) {
     HttpsTestServer server;
     server.answer("/q", ScriptedAnswer::json(200, "{}"));
     QTemporaryDir folder;
-    const QString missing = folder.filePath("missing.pem");
-    const QString notPem = folder.filePath("not.pem");
-    QFile file(notPem);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("not a certificate\n");
-    file.close();
-
-    for (const QString& path : {missing, notPem}) {
+    for (const QString& path : unreadableFiles(folder)) {
         SCOPED_TRACE(path.toStdString());
         trustTheSystemAlone();
         const QList<QSslCertificate> before = trusted();
         qputenv(extraCaFileVariable, path.toUtf8());
-        QPromise<void> worker;
-        worker.start();
-        std::vector<QString> refusals;
-        startTrustingExtraCertificateAuthorities(
-            [&](const QString& refusal) { refusals.push_back(refusal); }, worker.future());
+        HeldTrust trust;
         Exchanged early;
         exchangeInto(server.url("q"), early);
         QTest::qWait(50);
         EXPECT_FALSE(early.ended);
-        EXPECT_TRUE(refusals.empty());
+        EXPECT_TRUE(trust.refusals.empty());
 
-        worker.finish();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return early.ended && !refusals.empty(); }, 20'000));
+        trust.release();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return early.ended && !trust.refusals.empty(); }, 20'000));
         EXPECT_EQ(
-            refusals,
+            trust.refusals,
             std::vector<QString>{
                 QStringLiteral("The certificate authorities in “%1” can't be read.").arg(path)});
         // It went out trusting the system's authorities, which don't know the test server's.
