@@ -1,10 +1,15 @@
 #include "services/tls_trust.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFutureWatcher>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -44,6 +49,20 @@ void install(const QList<QSslCertificate>& authorities) {
     QSslConfiguration::setDefaultConfiguration(configuration);
 }
 
+// The worker's own pool. Its thread runs below the usual priority, so that on a machine of
+// few cores the reading yields to the window being made; the global pool's threads keep
+// theirs.
+QThreadPool& workerPool() {
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(1);
+    }
+    return *pool;
+}
+
+constexpr int workerNiceness = 10;
+
 // The trust being read on a worker; only the main thread touches it.
 struct PendingTrust {
     QFuture<AuthorityReading> reading;
@@ -78,7 +97,9 @@ void startTrustingExtraCertificateAuthorities(std::function<void(const QString&)
     PendingTrust& trust = pending.emplace();
     trust.number = ++trustsStarted;
     trust.refused = std::move(refused);
-    trust.reading = QtConcurrent::run([path, gate]() mutable {
+    trust.reading = QtConcurrent::run(&workerPool(), [path, gate]() mutable {
+        // A thread's own niceness; should it fail, the reading only runs at the usual one.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), workerNiceness);
         gate.waitForFinished();
         return readAuthorities(path);
     });
