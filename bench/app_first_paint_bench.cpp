@@ -218,20 +218,25 @@ void registerProgram(const Program& program) {
 
 void printTable() {
     const std::string floorName = order.front();
+    if (samples[floorName].startMs.empty()) return;
     const double floorStart = median(samples[floorName].startMs);
+    const double floorFastest = std::ranges::min(samples[floorName].startMs);
     const double floorResident = median(samples[floorName].residentMiB);
     std::printf("\nOn the %s platform%s.\n", platform.c_str(),
                 display.empty() ? "" : (" of Xvfb " + display).c_str());
     std::printf(
-        "\n| program | starts | first paint, median | × floor | resident, median | × floor |\n");
-    std::printf("|---|---|---|---|---|---|\n");
+        "\n| program | starts | first paint, median | × floor | fastest | × floor | resident, "
+        "median | × floor |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
     for (const std::string& name : order) {
         const Samples& kept = samples[name];
+        if (kept.startMs.empty()) continue;
         const double start = median(kept.startMs);
+        const double fastest = std::ranges::min(kept.startMs);
         const double resident = median(kept.residentMiB);
-        std::printf("| %s | %zu | %.0f ms | %.2f | %.1f MiB | %.2f |\n", name.c_str(),
-                    kept.startMs.size(), start, floorStart > 0 ? start / floorStart : 0, resident,
-                    floorResident > 0 ? resident / floorResident : 0);
+        std::printf("| %s | %zu | %.0f ms | %.2f | %.0f ms | %.2f | %.1f MiB | %.2f |\n",
+                    name.c_str(), kept.startMs.size(), start, start / floorStart, fastest,
+                    fastest / floorFastest, resident, resident / floorResident);
     }
 }
 
