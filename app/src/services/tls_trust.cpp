@@ -29,7 +29,7 @@ struct AuthorityReading {
     QString refusal;
 };
 
-// Safe on any thread: it touches neither the default configuration nor any object.
+// Safe on any thread: it only reads, and leaves the default configuration alone.
 AuthorityReading readAuthorities(const QString& path) {
     QFile file(path);
     const QList<QSslCertificate> extra = file.open(QIODevice::ReadOnly)
