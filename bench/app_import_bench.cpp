@@ -1,16 +1,24 @@
-// The import sheet over the 4,000-key encrypted wallet file of bench/data, against a scripted
-// HTTPS bridge on 127.0.0.1. Wall-clock figures, taken one after another in each iteration:
-// sheet_ms is the sheet's own road (inspection, the open off the main thread and its check,
-// then the scan of the file's addresses and the summary of the coins found); core_open_ms the
-// wallet core's open of the same file alone, scan_ms the model's scan of the same addresses
-// alone (its polling waits and the bridge's answers), inspect_ms the core's inspection alone.
-// The aims: sheet_over_parts, sheet_ms over core_open_ms + scan_ms, within 1.5; and the longest
-// the main thread's event loop went without turning, within 16 ms: open_stall_ms while the
-// sheet inspects and opens, scan_stall_ms while it scans and sums up, model_scan_stall_ms
-// while the model scans alone.
+// The import sheet over two wallet files, against a scripted HTTPS bridge on 127.0.0.1 that
+// finds a coin at every tenth address: the 4,000-key encrypted legacy wallet of bench/data,
+// and a 100 MB descriptor wallet that bench/data/make_large_wallet.py writes into a temporary
+// folder when the program starts (12,000 addresses under 100 MB of transaction records).
 //
-// The file is a regtest wallet, which the sheet refuses once it is open; its scan therefore
-// runs from the opened session with its first address put in mainnet form.
+// Wall-clock figures, taken one after another in each iteration: sheet_ms is the sheet's own
+// road from taking the file to the found-coins summary (the inspection and the open off the
+// main thread, the check, the scan and the summary); core_open_ms the wallet core's open of
+// the same file alone, scan_ms the model's scan of the same addresses alone (its polling waits
+// and the bridge's answers), inspect_ms the core's inspection alone, match_ms the matching of
+// the scanned coins to the file's addresses alone. The aims: sheet_over_parts, sheet_ms over
+// core_open_ms + scan_ms, within 1.35 (sheet_over_core counts the inspection in too); and
+// the longest the main thread's event loop went without turning (road_stall_ms), within
+// 16 ms, from taking the file in a sheet already painted to the summary. road_busy_ms is the
+// most processor time the main thread itself spent inside one gap: the rest of a gap is the
+// machine running other threads. open_stall_ms and scan_stall_ms split the road of the
+// 4,000-key file; model_scan_stall_ms and model_scan_busy_ms are the model's scan alone.
+//
+// The 4,000-key file is a regtest wallet, which the sheet refuses once it is open; its scan
+// therefore runs in a second sheet from the opened session with its first address put in
+// mainnet form. The 100 MB file is a mainnet wallet, whose road runs in one sheet.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -20,6 +28,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -30,8 +39,10 @@
 #include <string>
 
 #include "model/app_model.h"
+#include "process_figures.h"
 #include "services/network_access.h"
 #include "services/wallet_core.h"
+#include "shell/found_coins.h"
 #include "shell/import_wallet_dat_sheet.h"
 #include "support/https_test_server.h"
 #include "support/private_home.h"
@@ -39,10 +50,11 @@
 namespace kesto {
 namespace {
 
-const QString walletFile =
+const QString keysWallet =
     QStringLiteral(KESTO_BENCH_DATA_DIR "/ltc-regtest-4000-keys-encrypted.dat");
-const QString passphrase = QStringLiteral("bench-passphrase");
+const QString keysPassphrase = QStringLiteral("bench-passphrase");
 constexpr std::chrono::milliseconds scanPoll{20};
+constexpr int roadTimeout = 300'000;
 
 // Runs the event loop until `task` ends; aborts on a failure, which would make the figures lie.
 template <class T>
@@ -76,166 +88,235 @@ void awaitVoid(QCoro::Task<> task) {
     if (!finished) loop.exec();
 }
 
-// The longest gap between turns of the main thread's event loop while it runs.
+// The longest gap between turns of the main thread's event loop while it runs, on the wall
+// clock, and the most processor time the main thread itself spent inside one gap (the rest
+// of a gap is the machine running other threads).
 class StallMeter {
   public:
     StallMeter() {
         timer_.setInterval(1);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             const qint64 now = clock_.nsecsElapsed();
+            const double busy = bench::threadSeconds();
             longest_ = std::max(longest_, now - last_);
+            busiest_ = std::max(busiest_, busy - lastBusy_);
             last_ = now;
+            lastBusy_ = busy;
         });
     }
     void start() {
         clock_.start();
         last_ = 0;
+        lastBusy_ = bench::threadSeconds();
         timer_.start();
     }
     void stop() { timer_.stop(); }
     double longestMilliseconds() const { return static_cast<double>(longest_) / 1e6; }
+    double busiestMilliseconds() const { return busiest_ * 1e3; }
 
   private:
     QTimer timer_;
     QElapsedTimer clock_;
     qint64 last_ = 0;
     qint64 longest_ = 0;
+    double lastBusy_ = 0;
+    double busiest_ = 0;
 };
-
-// The wallet, a bridge that scans, and the file's addresses as the core derives them.
-struct Scene {
-    Scene() {
-        const SecretText key = WalletCore::newKey();
-        address = WalletCore::keyInfo(key);
-        const QString ownScript =
-            WalletCore::string({{QStringLiteral("op"), QStringLiteral("decodeAddress")},
-                                {QStringLiteral("address"), address}},
-                               u"script");
-        session = WalletCore::openWalletDat(walletFile, passphrase);
-        WalletCore::closeSession(session.id);
-        // In mainnet form, so that the sheet's network check lets the scan run.
-        session.addresses.front().address = address;
-        session.addresses.front().script = ownScript;
-        for (const ScanAddress& entry : session.addresses) addresses.push_back(entry.address);
-
-        // A coin at every tenth address.
-        QJsonArray utxos;
-        for (std::size_t i = 0; i < session.addresses.size(); i += 10) {
-            utxos.append(QJsonObject{{QStringLiteral("txid"), QString(64, u'a')},
-                                     {QStringLiteral("vout"), static_cast<qint64>(i)},
-                                     {QStringLiteral("script"), session.addresses[i].script},
-                                     {QStringLiteral("value"), QStringLiteral("100000")},
-                                     {QStringLiteral("height"), 100}});
-        }
-        bridge.answer("/api/ltc/scan", test::ScriptedAnswer::json(200, R"({"id":"job"})"));
-        const QJsonObject done{{QStringLiteral("status"), QStringLiteral("done")},
-                               {QStringLiteral("utxos"), utxos}};
-        bridge.answer("/api/ltc/scan/job",
-                      test::ScriptedAnswer::json(
-                          200, QJsonDocument(done).toJson(QJsonDocument::Compact).toStdString()));
-
-        test::holdWallet(address, bridge.url().toString());
-
-        AppModel::Options options;
-        options.startLoops = false;
-        options.timings.scanPoll = scanPoll;
-        model = std::make_unique<AppModel>(options);
-    }
-
-    test::HttpsTestServer bridge;
-    QString address;
-    WalletDatSession session;
-    std::vector<QString> addresses;
-    std::unique_ptr<AppModel> model;
-};
-
-Scene* scene = nullptr;
 
 double millisecondsOf(const QElapsedTimer& timer) {
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
-void ImportAgainstItsParts(benchmark::State& state) {
+// One wallet file as the benchmark imports it.
+struct WalletCase {
+    QString path;
+    std::optional<QString> passphrase;
+    // The file's own network is mainnet: its road runs in one sheet.
+    bool mainnet = false;
+    // What the core's open gives, the first address in mainnet form when the file's isn't.
+    WalletDatSession session;
+    std::vector<QString> addresses;
+    QByteArray scanAnswer;
+};
+
+// The wallet, a bridge that scans, and the two files with the addresses the core derives.
+struct Scene {
+    Scene() {
+        const SecretText key = WalletCore::newKey();
+        address = WalletCore::keyInfo(key);
+        test::holdWallet(address, bridge.url().toString());
+        AppModel::Options options;
+        options.startLoops = false;
+        options.timings.scanPoll = scanPoll;
+        model = std::make_unique<AppModel>(options);
+        bridge.answer("/api/ltc/scan", test::ScriptedAnswer::json(200, R"({"id":"job"})"));
+
+        keys = prepared(keysWallet, keysPassphrase, false);
+        const QString large = folder.filePath(QStringLiteral("large-wallet.dat"));
+        const int made = QProcess::execute(
+            QStringLiteral("python3"),
+            {QStringLiteral(KESTO_BENCH_DATA_DIR "/make_large_wallet.py"), large});
+        if (made == 0) largeWallet = prepared(large, std::nullopt, true);
+    }
+
+    WalletCase prepared(const QString& path, std::optional<QString> passphrase, bool mainnet) {
+        WalletCase wallet{path, passphrase, mainnet, {}, {}, {}};
+        wallet.session = WalletCore::openWalletDat(path, passphrase);
+        WalletCore::closeSession(wallet.session.id);
+        if (!mainnet) {
+            wallet.session.addresses.front().address = address;
+            wallet.session.addresses.front().script =
+                WalletCore::string({{QStringLiteral("op"), QStringLiteral("decodeAddress")},
+                                    {QStringLiteral("address"), address}},
+                                   u"script");
+        }
+        for (const ScanAddress& entry : wallet.session.addresses) {
+            wallet.addresses.push_back(entry.address);
+        }
+        QJsonArray utxos;
+        for (std::size_t i = 0; i < wallet.session.addresses.size(); i += 10) {
+            utxos.append(QJsonObject{{QStringLiteral("txid"), QString(64, u'a')},
+                                     {QStringLiteral("vout"), static_cast<qint64>(i)},
+                                     {QStringLiteral("script"), wallet.session.addresses[i].script},
+                                     {QStringLiteral("value"), QStringLiteral("100000")},
+                                     {QStringLiteral("height"), 100}});
+        }
+        const QJsonObject done{{QStringLiteral("status"), QStringLiteral("done")},
+                               {QStringLiteral("utxos"), utxos}};
+        wallet.scanAnswer = QJsonDocument(done).toJson(QJsonDocument::Compact);
+        return wallet;
+    }
+
+    QTemporaryDir folder;
+    test::HttpsTestServer bridge;
+    QString address;
+    std::unique_ptr<AppModel> model;
+    WalletCase keys;
+    std::optional<WalletCase> largeWallet;
+};
+
+Scene* scene = nullptr;
+
+// Takes the file in `sheet` and waits for the core's answer to the inspection, then types the
+// passphrase when it asks for one.
+bool takeAndUnlock(ImportWalletDatSheet& sheet, const WalletCase& wallet) {
+    sheet.takeFile(wallet.path);
+    if (!QTest::qWaitFor([&] { return sheet.info() || sheet.error(); }, roadTimeout)) return false;
+    if (!sheet.needsPassphrase()) return true;
+    if (!wallet.passphrase) return false;
+    sheet.findChild<QLineEdit*>(QStringLiteral("passphrase"))->setText(*wallet.passphrase);
+    sheet.unlock();
+    return true;
+}
+
+void ImportRoad(benchmark::State& state, const WalletCase* wallet) {
+    if (!wallet) return state.SkipWithError("the large wallet could not be written (python3?)");
+    scene->bridge.answer("/api/ltc/scan/job",
+                         test::ScriptedAnswer::json(200, wallet->scanAnswer.toStdString()));
     double sheetTotal = 0;
     double openTotal = 0;
     double scanTotal = 0;
-    double longestOpenStall = 0;
-    double longestModelStall = 0;
     double inspectTotal = 0;
-    double longestStall = 0;
+    double matchTotal = 0;
+    double longestRoadStall = 0;
+    double busiestRoad = 0;
+    double longestOpenStall = 0;
+    double longestScanStall = 0;
+    double longestModelStall = 0;
+    double busiestModel = 0;
     std::size_t found = 0;
     for (auto _ : state) {
         std::optional<PendingPayment> prepared;
-        StallMeter stalls;
+        StallMeter road;
         QElapsedTimer clock;
+        std::optional<std::vector<FoundCoin>> coins;
 
+        // Both painted once before the file is taken, as the sheet is when a user chooses.
         ImportWalletDatSheet opening(*scene->model, prepared);
-        opening.show();
-        stalls.start();
-        clock.start();
-        opening.takeFile(walletFile);
-        opening.findChild<QLineEdit*>(QStringLiteral("passphrase"))->setText(passphrase);
-        opening.unlock();
-        if (!QTest::qWaitFor([&] { return !opening.busy(); }, 120'000)) {
-            state.SkipWithError("the open did not end");
-            return;
-        }
-        stalls.stop();
-        const double openStall = stalls.longestMilliseconds();
         ImportWalletDatSheet scanning(*scene->model, prepared);
-        scanning.show();
-        StallMeter scanStalls;
-        scanStalls.start();
-        awaitVoid(scanning.checkOpened(scene->session, {}));
-        const double sheet = millisecondsOf(clock);
-        scanStalls.stop();
-        if (!scanning.found()) {
-            state.SkipWithError("the scan found nothing");
-            return;
+        for (ImportWalletDatSheet* sheet : {&opening, &scanning}) {
+            if (sheet == &scanning && wallet->mainnet) continue;
+            sheet->show();
+            if (!QTest::qWaitForWindowExposed(sheet)) return state.SkipWithError("no sheet");
+            QCoreApplication::processEvents();
         }
-        found = scanning.found()->size();
+        // As the open hands it over: moved, not copied.
+        WalletDatSession session = wallet->session;
+        road.start();
+        clock.start();
+        if (!takeAndUnlock(opening, *wallet) ||
+            !QTest::qWaitFor([&] { return !opening.busy(); }, roadTimeout)) {
+            return state.SkipWithError("the open did not end");
+        }
+        if (wallet->mainnet) {
+            coins = opening.found();
+        } else {
+            longestOpenStall = std::max(longestOpenStall, road.longestMilliseconds());
+            StallMeter scanStalls;
+            scanStalls.start();
+            awaitVoid(scanning.checkOpened(std::move(session), {}));
+            scanStalls.stop();
+            longestScanStall = std::max(longestScanStall, scanStalls.longestMilliseconds());
+            coins = scanning.found();
+        }
+        const double sheet = millisecondsOf(clock);
+        road.stop();
+        if (!coins) return state.SkipWithError("the scan found nothing");
+        found = coins->size();
 
         clock.restart();
-        const WalletDatSession alone = WalletCore::openWalletDat(walletFile, passphrase);
+        const WalletDatSession alone = WalletCore::openWalletDat(wallet->path, wallet->passphrase);
         const double open = millisecondsOf(clock);
         WalletCore::closeSession(alone.id);
 
         clock.restart();
-        benchmark::DoNotOptimize(WalletCore::inspectWalletDat(walletFile));
+        benchmark::DoNotOptimize(WalletCore::inspectWalletDat(wallet->path));
         const double inspect = millisecondsOf(clock);
 
         StallMeter modelStalls;
         modelStalls.start();
         clock.restart();
-        await(scene->model->scanCoins(scene->addresses, {}));
+        const std::optional<std::vector<ScannedCoin>> scanned =
+            await(scene->model->scanCoins(wallet->addresses, {}));
         const double scan = millisecondsOf(clock);
         modelStalls.stop();
+
+        clock.restart();
+        benchmark::DoNotOptimize(foundCoins(wallet->session.addresses, *scanned));
+        const double match = millisecondsOf(clock);
 
         sheetTotal += sheet;
         openTotal += open;
         scanTotal += scan;
-        longestOpenStall = std::max(longestOpenStall, openStall);
-        longestModelStall = std::max(longestModelStall, modelStalls.longestMilliseconds());
         inspectTotal += inspect;
-        longestStall = std::max(longestStall, scanStalls.longestMilliseconds());
+        matchTotal += match;
+        longestRoadStall = std::max(longestRoadStall, road.longestMilliseconds());
+        busiestRoad = std::max(busiestRoad, road.busiestMilliseconds());
+        longestModelStall = std::max(longestModelStall, modelStalls.longestMilliseconds());
+        busiestModel = std::max(busiestModel, modelStalls.busiestMilliseconds());
         state.SetIterationTime(sheet / 1e3);
     }
     const auto perIteration = [&](double total) {
         return benchmark::Counter(total, benchmark::Counter::kAvgIterations);
     };
-    state.counters["addresses"] = static_cast<double>(scene->addresses.size());
+    state.counters["addresses"] = static_cast<double>(wallet->addresses.size());
     state.counters["coins_found"] = static_cast<double>(found);
     state.counters["sheet_ms"] = perIteration(sheetTotal);
     state.counters["core_open_ms"] = perIteration(openTotal);
     state.counters["scan_ms"] = perIteration(scanTotal);
     state.counters["sheet_over_parts"] = sheetTotal / (openTotal + scanTotal);
-    state.counters["open_stall_ms"] = longestOpenStall;
-    state.counters["scan_stall_ms"] = longestStall;
-    state.counters["model_scan_stall_ms"] = longestModelStall;
+    state.counters["sheet_over_core"] = sheetTotal / (inspectTotal + openTotal + scanTotal);
     state.counters["inspect_ms"] = perIteration(inspectTotal);
+    state.counters["match_ms"] = perIteration(matchTotal);
+    state.counters["road_stall_ms"] = longestRoadStall;
+    state.counters["road_busy_ms"] = busiestRoad;
+    if (!wallet->mainnet) {
+        state.counters["open_stall_ms"] = longestOpenStall;
+        state.counters["scan_stall_ms"] = longestScanStall;
+    }
+    state.counters["model_scan_stall_ms"] = longestModelStall;
+    state.counters["model_scan_busy_ms"] = busiestModel;
 }
-
-BENCHMARK(ImportAgainstItsParts)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }  // namespace
 }  // namespace kesto
@@ -249,6 +330,14 @@ int main(int argc, char** argv) {
     {
         kesto::Scene scene;
         kesto::scene = &scene;
+        const auto road = [](const char* name, const kesto::WalletCase* wallet) {
+            benchmark::RegisterBenchmark(name, kesto::ImportRoad, wallet)
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(5);
+        };
+        road("ImportRoad/keys_4000_encrypted", &scene.keys);
+        road("ImportRoad/descriptors_100MB", scene.largeWallet ? &*scene.largeWallet : nullptr);
         benchmark::RunSpecifiedBenchmarks();
         kesto::scene = nullptr;
         kesto::networkAccess().clearConnectionCache();

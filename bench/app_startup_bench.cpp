@@ -11,19 +11,18 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "local_bridge_process.h"
+#include "process_figures.h"
 #include "services/tls_trust.h"
 #include "shell/main_view.h"
 #include "shell/program.h"
@@ -39,27 +38,9 @@ namespace {
 constexpr char childFlag[] = "--start-window";
 const QString ownAddress = QStringLiteral("ltc1qg9stkxrszkdqsuj92lm4c7akvk36zvhqw7p6ck");
 
-double monotonicSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-double threadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-// The resident memory of this process, in MiB.
-double residentMiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ')[0].toDouble() / 1024;
-    }
-    return 0;
-}
+using bench::monotonicSeconds;
+using bench::residentMiB;
+using bench::threadSeconds;
 
 // Calls `then` once the window has been painted for the first time.
 class FirstPaint : public QObject {

@@ -175,6 +175,7 @@ QCoro::Task<> AppModel::runPollLoop(std::shared_ptr<LoopControl> control) {
 }
 
 QCoro::Task<> AppModel::runEventStream(std::shared_ptr<LoopControl> control) {
+    co_await networkReady();
     while (!control->stopped()) {
         const QUrl url = eventsUrl();
         // Like every request to the bridge, the stream is read only over TLS.

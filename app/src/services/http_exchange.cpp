@@ -96,6 +96,7 @@ QCoro::Task<HttpAnswer> exchange(QNetworkRequest request, TransferLimits limits,
     const InFlight running;
     request.setTransferTimeout(static_cast<int>(limits.silence.count()));
     keepToOrigin(request);
+    co_await networkReady();
     QNetworkAccessManager& manager = networkAccess();
     const QPointer<QNetworkReply> reply =
         body ? manager.post(request, *body) : manager.get(request);

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+#include "services/tls_trust.h"
+
 namespace kesto {
 namespace {
 
@@ -35,6 +37,8 @@ void clearIfIdle(QNetworkAccessManager& manager) {
 }  // namespace
 
 QNetworkAccessManager& networkAccess() {
+    // Whoever gets here without awaiting networkReady() waits now.
+    settleTrustNow();
     static QPointer<QNetworkAccessManager> manager;
     if (!manager) {
         manager = new QNetworkAccessManager(QCoreApplication::instance());
@@ -45,6 +49,10 @@ QNetworkAccessManager& networkAccess() {
                          [created] { clearIfIdle(*created); });
     }
     return *manager;
+}
+
+QCoro::Task<> networkReady() {
+    co_await trustSettled();
 }
 
 void clearConnectionCacheWhenIdle() {

@@ -10,9 +10,16 @@ class QNetworkReply;
 namespace kesto {
 
 // The one network access manager of the program: the bridge client, the price fetch and the
-// event stream all send through it, on the main thread. Made on first use as a child of the
-// application object, so a QCoreApplication must exist by then.
+// event stream all send through it, on the main thread, each after awaiting networkReady().
+// Made on first use as a child of the application object, so a QCoreApplication must exist
+// by then. A trust of start-up still being read is settled first (see tls_trust.h), so no
+// request sent through it trusts less than the system's and the extra authorities.
 QNetworkAccessManager& networkAccess();
+
+// Completes once a request may be sent: at once, unless the trust that start-up reads on a
+// worker is still being read (startTrustingExtraCertificateAuthorities); then as soon as it is
+// installed or refused. Await it before each request, so that none holds up the main thread.
+QCoro::Task<> networkReady();
 
 // Call after a failed TLS handshake: the manager's connections keep that verdict for their
 // host, so a server whose certificate was mended would go on failing. Clears the connection

@@ -1,5 +1,12 @@
 #pragma once
 
+#include <QFuture>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
 namespace kesto {
 
 // The environment variable that names a PEM file of certificate authorities trusted besides
@@ -7,9 +14,29 @@ namespace kesto {
 inline constexpr char extraCaFileVariable[] = "KESTO_EXTRA_CA_FILE";
 
 // Sets Qt's default TLS configuration to trust the system's certificate authorities plus
-// those of the file named by KESTO_EXTRA_CA_FILE; call it once at start-up, before the first
-// request. Nothing happens when the variable is unset or empty.
+// those of the file named by KESTO_EXTRA_CA_FILE, at once. Nothing happens when the variable
+// is unset or empty. A trust still being read by startTrustingExtraCertificateAuthorities()
+// is settled first, so that it can't land over this one.
 // Throws: UserError when the file can't be read or holds no PEM certificate.
 void trustExtraCertificateAuthorities();
+
+// The same trust without holding up start-up: reading the system's authorities and the file
+// (and loading the TLS backend with them) runs on a worker thread, and the main thread
+// installs the result once it is read. Until then every request waits in trustSettled(), so
+// none goes out trusting less than both. When the file can't be read or holds no PEM
+// certificate, the configuration stays the system's and `refused` is called with the
+// sentence that says so, from the main thread's event loop. Nothing happens when the
+// variable is unset or empty. Call it on the main thread, once the application object exists.
+// In: gate: the worker waits for it before it reads; an empty future lets it start at once.
+void startTrustingExtraCertificateAuthorities(std::function<void(const QString&)> refused,
+                                              QFuture<void> gate = {});
+
+// Completes once no trust started above is still being read: at once when none is, else as
+// soon as it is installed or refused. Every request awaits it before it is sent.
+QCoro::Task<> trustSettled();
+
+// Settles a trust still being read right away, waiting for its worker if need be; nothing
+// when none is pending. For the one place that must hand out a network connection now.
+void settleTrustNow();
 
 }  // namespace kesto

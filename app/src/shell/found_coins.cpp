@@ -20,11 +20,20 @@ size_t qHash(const FoundCoin& found, size_t seed) noexcept {
 
 std::vector<FoundCoin> foundCoins(const std::vector<ScanAddress>& addresses,
                                   const std::vector<ScannedCoin>& scanned) {
+    // Only the scripts the bridge found are looked for, each at its first address: a table of
+    // the coins' scripts is far smaller than one of every address's.
     QHash<QString, const ScanAddress*> byScript;
-    for (const ScanAddress& address : addresses) {
-        if (!byScript.contains(address.script)) byScript.insert(address.script, &address);
+    byScript.reserve(static_cast<qsizetype>(scanned.size()));
+    for (const ScannedCoin& coin : scanned) byScript.insert(coin.script, nullptr);
+    qsizetype unmatched = byScript.size();
+    for (auto address = addresses.begin(); unmatched > 0 && address != addresses.end(); ++address) {
+        const auto entry = byScript.find(address->script);
+        if (entry == byScript.end() || *entry) continue;
+        *entry = &*address;
+        --unmatched;
     }
     std::vector<FoundCoin> found;
+    found.reserve(scanned.size());
     for (const ScannedCoin& coin : scanned) {
         if (const ScanAddress* address = byScript.value(coin.script)) {
             found.push_back({coin, *address});

@@ -55,16 +55,20 @@ QFrame* divider(QWidget* parent) {
 
 }  // namespace
 
-FoundCoinsSummary::FoundCoinsSummary(AppModel& model, std::vector<FoundCoin> found,
+FoundCoinsSummary::FoundCoinsSummary(AppModel& model, const std::vector<FoundCoin>& found,
                                      const WalletDatSession& session, QWidget* parent)
-    : QWidget(parent), model_(model), found_(std::move(found)), totals_(kindTotals(found_)) {
+    : QWidget(parent),
+      model_(model),
+      count_(std::ssize(found)),
+      total_(foundTotal(found)),
+      totals_(kindTotals(found)) {
     const QLocale locale;
     const QString addressCount = locale.toString(static_cast<qint64>(session.addresses.size()));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
 
-    if (!found_.empty()) {
+    if (count_ > 0) {
         headline_ = label(QString(), this, "headline");
         headline_->setFont(styledFont(TextStyle::headline, font()));
         headline_->setWordWrap(true);
@@ -128,9 +132,9 @@ FoundCoinsSummary::FoundCoinsSummary(AppModel& model, std::vector<FoundCoin> fou
 }
 
 void FoundCoinsSummary::redraw() {
-    if (found_.empty()) return;
-    headline_->setText(QStringLiteral("Found ") + coinCountText(std::ssize(found_)) +
-                       QStringLiteral(", ") + model_.format(foundTotal(found_)));
+    if (count_ == 0) return;
+    headline_->setText(QStringLiteral("Found ") + coinCountText(count_) + QStringLiteral(", ") +
+                       model_.format(total_));
     for (std::size_t i = 0; i < totals_.size(); ++i) {
         rowTotals_[i]->setText(model_.format(totals_[i].total));
     }

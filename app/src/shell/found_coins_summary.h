@@ -21,16 +21,15 @@ class FoundCoinsSummary : public QWidget {
     Q_OBJECT
 
   public:
-    FoundCoinsSummary(AppModel& model, std::vector<FoundCoin> found,
+    FoundCoinsSummary(AppModel& model, const std::vector<FoundCoin>& found,
                       const WalletDatSession& session, QWidget* parent = nullptr);
-
-    const std::vector<FoundCoin>& found() const { return found_; }
 
   private:
     void redraw();
 
     AppModel& model_;
-    std::vector<FoundCoin> found_;
+    qsizetype count_;
+    quint64 total_;
     std::vector<KindTotal> totals_;
     QLabel* headline_ = nullptr;
     std::vector<QLabel*> rowTotals_;

@@ -56,6 +56,13 @@ void wipe(QString& text) {
     text.clear();
 }
 
+// The inspection of a wallet file off the main thread: its answer or the sentence it failed
+// with.
+struct InspectOutcome {
+    std::optional<WalletDatInfo> info;
+    QString failure;
+};
+
 // The opening of a wallet file off the main thread: its session or its failure.
 struct OpenOutcome {
     std::optional<WalletDatSession> session;
@@ -203,6 +210,7 @@ bool ImportWalletDatSheet::needsPassphrase() const {
 }
 
 void ImportWalletDatSheet::choose() {
+    if (inspecting_) return;
     const std::optional<QString> chosen = WalletFileDialog::choose(this);
     // The keyboard comes back to the sheet, whichever window the desktop activates next.
     activateWindow();
@@ -211,17 +219,36 @@ void ImportWalletDatSheet::choose() {
 }
 
 void ImportWalletDatSheet::takeFile(const QString& path) {
+    if (inspecting_) return;
+    inspect(path);
+}
+
+QCoro::Task<> ImportWalletDatSheet::inspect(QString path) {
+    const QPointer<ImportWalletDatSheet> self(this);
+    // The sheet shows what it showed until the answer, only without its actions.
+    inspecting_ = true;
+    redraw();
+    auto outcome = std::make_shared<InspectOutcome>();
+    QFuture<void> inspected = QtConcurrent::run([outcome, path] {
+        try {
+            outcome->info = WalletCore::inspectWalletDat(path);
+        } catch (const UserError& failure) {
+            outcome->failure = failure.message();
+        }
+    });
+    co_await inspected;
+    // An answer that comes after the sheet went away is dropped.
+    if (!self || cleanedUp_) co_return;
+    inspecting_ = false;
     error_.reset();
     setFound(std::nullopt);
-    info_.reset();
+    info_ = std::move(outcome->info);
     file_ = path;
-    try {
-        info_ = WalletCore::inspectWalletDat(path);
-    } catch (const UserError& failure) {
+    if (!info_) {
         file_.reset();
-        error_ = failure.message();
+        error_ = outcome->failure;
         redraw();
-        return;
+        co_return;
     }
     redraw();
     if (!info_->encrypted) openWallet(std::nullopt);
@@ -324,13 +351,15 @@ QCoro::Task<> ImportWalletDatSheet::checkOpened(WalletDatSession session, std::s
 QCoro::Task<> ImportWalletDatSheet::scan(std::stop_token stop) {
     const QPointer<ImportWalletDatSheet> self(this);
     AppModel& model = model_;
-    const WalletDatSession session = *session_;
-    busy_ = QStringLiteral("Looking for coins at ") + grouped(std::ssize(session.addresses)) +
+    // Read in place, not copied: twelve thousand addresses are a copy the main thread feels.
+    const std::vector<ScanAddress>& known = session_->addresses;
+    const QString id = session_->id;
+    busy_ = QStringLiteral("Looking for coins at ") + grouped(std::ssize(known)) +
             QStringLiteral(" addresses. This takes a minute or two…");
     redraw();
     std::vector<QString> addresses;
-    addresses.reserve(session.addresses.size());
-    for (const ScanAddress& address : session.addresses) addresses.push_back(address.address);
+    addresses.reserve(known.size());
+    for (const ScanAddress& address : known) addresses.push_back(address.address);
     const std::vector<ScannedCoin> scanned = co_await model.scanCoins(
         std::move(addresses),
         [self](const QString& progress) {
@@ -339,8 +368,8 @@ QCoro::Task<> ImportWalletDatSheet::scan(std::stop_token stop) {
             self->redraw();
         },
         stop);
-    if (!self || stop.stop_requested()) co_return;
-    setFound(foundCoins(session.addresses, scanned));
+    if (!self || stop.stop_requested() || session_->id != id) co_return;
+    setFound(foundCoins(session_->addresses, scanned));
 }
 
 void ImportWalletDatSheet::reviewSweep() {
@@ -452,7 +481,7 @@ void ImportWalletDatSheet::redraw() {
     if (file_) path_->setFullText(QFileInfo(*file_).absoluteFilePath());
     const bool passphraseAppeared = needsPassphrase() && passphraseBlock_->isHidden();
     passphraseBlock_->setVisible(needsPassphrase());
-    unlock_->setEnabled(!passphrase_->text().isEmpty() && !busy_);
+    unlock_->setEnabled(!passphrase_->text().isEmpty() && !busy_ && !inspecting_);
     busyRow_->setVisible(busy_.has_value());
     busyText_->setText(busy_.value_or(QString()));
     errorLine_->setResult(error_ ? std::optional(ActionResult{false, *error_}) : std::nullopt);
@@ -462,7 +491,8 @@ void ImportWalletDatSheet::redraw() {
     const bool offersReview = !offersChoose && found_ && !found_->empty();
     choose_->setVisible(offersChoose);
     review_->setVisible(offersReview);
-    review_->setEnabled(!busy_);
+    choose_->setEnabled(!inspecting_);
+    review_->setEnabled(!busy_ && !inspecting_);
     choose_->setDefault(offersChoose);
     review_->setDefault(offersReview);
     placeFocus(passphraseAppeared);

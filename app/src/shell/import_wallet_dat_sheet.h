@@ -50,8 +50,10 @@ class ImportWalletDatSheet : public QDialog {
 
     // Asks for a wallet file or folder in the open dialog and takes it.
     void choose();
-    // Takes the wallet file or folder at `path`: the core inspects it, then an unencrypted one
-    // opens at once and an encrypted one asks for its passphrase.
+    // Takes the wallet file or folder at `path`: the core inspects it off the main thread, and
+    // once it has answered an unencrypted one opens at once and an encrypted one asks for its
+    // passphrase. Until then the sheet shows what it showed, without its actions; nothing
+    // while an inspection runs.
     void takeFile(const QString& path);
     // Opens the file with the passphrase in the field, which is emptied.
     void unlock();
@@ -74,12 +76,15 @@ class ImportWalletDatSheet : public QDialog {
     const std::optional<QString>& busy() const { return busy_; }
     const std::optional<QString>& error() const { return error_; }
     bool handedOff() const { return handedOff_; }
+    // Whether a file taken is still being inspected.
+    bool inspecting() const { return inspecting_; }
     bool needsPassphrase() const;
 
     // Closing the sheet in any way cleans up first.
     void done(int result) override;
 
   private:
+    QCoro::Task<> inspect(QString path);
     QCoro::Task<> runOpen(QString path, std::shared_ptr<QString> passphrase, std::stop_token stop);
     QCoro::Task<> scan(std::stop_token stop);
     QCoro::Task<> runSweep(WalletDatSession session, std::vector<SweepCoin> coins,
@@ -106,6 +111,7 @@ class ImportWalletDatSheet : public QDialog {
     std::optional<QString> error_;
     std::optional<std::stop_source> work_;
     bool handedOff_ = false;
+    bool inspecting_ = false;
     bool cleanedUp_ = false;
 
     QLabel* hint_;

@@ -12,7 +12,6 @@
 #include "screens/images.h"
 #include "services/network_access.h"
 #include "services/tls_trust.h"
-#include "services/user_error.h"
 
 namespace kesto {
 
@@ -31,17 +30,12 @@ void setUpApplication() {
     useIconTheme();
     useAppStyle();
 
-    // Without the extra authorities only the system's are trusted, which is safe; the user is
-    // told why the bridge may then be unreachable.
-    std::optional<QString> trustFailure;
-    try {
-        trustExtraCertificateAuthorities();
-    } catch (const UserError& error) {
-        trustFailure = error.message();
-    }
-    if (trustFailure) {
-        QMessageBox::warning(nullptr, QStringLiteral("KESTO Wallet"), *trustFailure);
-    }
+    // Read on a worker, so that the window comes first. Without the extra authorities only the
+    // system's are trusted, which is safe; the user is told why the bridge may then be
+    // unreachable.
+    startTrustingExtraCertificateAuthorities([](const QString& refusal) {
+        QMessageBox::warning(nullptr, QStringLiteral("KESTO Wallet"), refusal);
+    });
 }
 
 Program::Program() : window_(model_) {

@@ -14,9 +14,11 @@ namespace kesto {
 void makeProcessUndumpable();
 
 // Names the application (its settings file and data folders follow the names), sets its icon
-// and icon theme, and trusts the extra certificate authorities of KESTO_EXTRA_CA_FILE. When
-// that file can't be used, says why in a message box and goes on with the system's
-// authorities alone. Call it once, after the QApplication is made and before a Program.
+// and icon theme, and starts trusting the extra certificate authorities of
+// KESTO_EXTRA_CA_FILE, read on a worker while the window is made; requests wait for them.
+// When that file can't be used, says why in a message box once it has been read, and goes on
+// with the system's authorities alone. Call it once, after the QApplication is made and
+// before a Program.
 void setUpApplication();
 
 // What the program runs: the one model, the window over it, and the passphrase prompt of the

@@ -1,19 +1,30 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QNetworkReply>
+#include <QPromise>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
+#include <QTest>
 
+#include <optional>
+#include <vector>
+
+#include "services/http_exchange.h"
+#include "services/network_access.h"
 #include "services/tls_trust.h"
+#include "services/transport_error.h"
 #include "services/user_error.h"
 #include "support/https_test_server.h"
 
-// The extra certificate authorities join the system's in Qt's default TLS configuration.
+// The extra certificate authorities join the system's in Qt's default TLS configuration, at
+// once or read on a worker while requests wait for them.
 
 namespace kesto {
 namespace {
 
 using test::HttpsTestServer;
+using test::ScriptedAnswer;
 
 class TlsTrust : public ::testing::Test {
   protected:
@@ -26,7 +37,61 @@ class TlsTrust : public ::testing::Test {
     static QList<QSslCertificate> trusted() {
         return QSslConfiguration::defaultConfiguration().caCertificates();
     }
+
+    static QList<QSslCertificate> extraAuthorities() {
+        QFile file(HttpsTestServer::trustedAuthorityFile());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QSslCertificate::fromData(file.readAll());
+    }
+
+    // Trusts the system's authorities alone, as a fresh program does, and forgets the
+    // connections that were trusted before.
+    static void trustTheSystemAlone() {
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setCaCertificates(QSslConfiguration::systemCaCertificates());
+        QSslConfiguration::setDefaultConfiguration(configuration);
+        networkAccess().clearConnectionCache();
+    }
 };
+
+// Two files that hold no authority: one missing, one not PEM.
+std::vector<QString> unreadableFiles(const QTemporaryDir& folder) {
+    const QString notPem = folder.filePath("not.pem");
+    QFile file(notPem);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a certificate\n");
+    return {folder.filePath("missing.pem"), notPem};
+}
+
+// The trust of the file that KESTO_EXTRA_CA_FILE names, started with its worker held back
+// until release(), and the refusals it told.
+struct HeldTrust {
+    QPromise<void> worker;
+    std::vector<QString> refusals;
+
+    HeldTrust() {
+        worker.start();
+        startTrustingExtraCertificateAuthorities(
+            [this](const QString& refusal) { refusals.push_back(refusal); }, worker.future());
+    }
+    void release() { worker.finish(); }
+};
+
+// What became of a request through exchange(), once it ended.
+struct Exchanged {
+    bool ended = false;
+    std::optional<int> status;
+    std::optional<QNetworkReply::NetworkError> failure;
+};
+
+QCoro::Task<> exchangeInto(QUrl url, Exchanged& into) {
+    try {
+        into.status = (co_await exchange(QNetworkRequest(url))).status;
+    } catch (const TransportError& error) {
+        into.failure = error.code();
+    }
+    into.ended = true;
+}
 
 TEST_F(TlsTrust, AddsTheFilesAuthoritiesToTheSystems) {
     HttpsTestServer server;
@@ -52,15 +117,8 @@ TEST_F(TlsTrust, LeavesTheConfigurationAloneWithoutAFile) {
 TEST_F(TlsTrust, RefusesAFileItCantRead) {
     HttpsTestServer server;
     QTemporaryDir folder;
-    const QString missing = folder.filePath("missing.pem");
-    const QString notPem = folder.filePath("not.pem");
-    QFile file(notPem);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("not a certificate\n");
-    file.close();
-
     const QList<QSslCertificate> before = trusted();
-    for (const QString& path : {missing, notPem}) {
+    for (const QString& path : unreadableFiles(folder)) {
         qputenv(extraCaFileVariable, path.toUtf8());
         try {
             trustExtraCertificateAuthorities();
@@ -70,6 +128,76 @@ TEST_F(TlsTrust, RefusesAFileItCantRead) {
                 error.message(),
                 QStringLiteral("The certificate authorities in “%1” can't be read.").arg(path));
         }
+        EXPECT_EQ(trusted(), before);
+    }
+}
+
+TEST_F(TlsTrust, ARequestMadeWhileTheAuthoritiesAreReadWaitsForThem) {
+    HttpsTestServer server;
+    server.answer("/q", ScriptedAnswer::json(200, "{}"));
+    const QList<QSslCertificate> extra = extraAuthorities();
+    trustTheSystemAlone();
+    qputenv(extraCaFileVariable, HttpsTestServer::trustedAuthorityFile().toUtf8());
+
+    HeldTrust trust;
+    Exchanged early;
+    exchangeInto(server.url("q"), early);
+    QTest::qWait(100);
+    // Held back with the worker: sent now, it would trust the system's authorities alone.
+    EXPECT_FALSE(early.ended);
+    EXPECT_TRUE(server.requests().empty());
+
+    trust.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return early.ended; }, 20'000));
+    EXPECT_EQ(early.status, 200) << "failed with "
+                                 << static_cast<int>(
+                                        early.failure.value_or(QNetworkReply::NoError));
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(trusted(), QSslConfiguration::systemCaCertificates() + extra);
+    QTest::qWait(0);
+    EXPECT_TRUE(trust.refusals.empty());
+}
+
+TEST_F(TlsTrust, ARequestThatDoesntWaitIsSentOnlyOnceTheAuthoritiesAreIn) {
+    HttpsTestServer server;
+    server.answer("/q", ScriptedAnswer::json(200, "{}"));
+    trustTheSystemAlone();
+    qputenv(extraCaFileVariable, HttpsTestServer::trustedAuthorityFile().toUtf8());
+
+    startTrustingExtraCertificateAuthorities([](const QString&) {});
+    // Before the event loop turns, straight through the manager as a stream would be sent.
+    QNetworkReply* reply = networkAccess().get(QNetworkRequest(server.url("q")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 20'000));
+    EXPECT_EQ(reply->error(), QNetworkReply::NoError) << reply->errorString().toStdString();
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    delete reply;
+}
+
+TEST_F(TlsTrust, AnUnreadableFileIsToldOnceReadAndTheSystemsAuthoritiesStay) {
+    HttpsTestServer server;
+    server.answer("/q", ScriptedAnswer::json(200, "{}"));
+    QTemporaryDir folder;
+    for (const QString& path : unreadableFiles(folder)) {
+        SCOPED_TRACE(path.toStdString());
+        trustTheSystemAlone();
+        const QList<QSslCertificate> before = trusted();
+        qputenv(extraCaFileVariable, path.toUtf8());
+        HeldTrust trust;
+        Exchanged early;
+        exchangeInto(server.url("q"), early);
+        QTest::qWait(50);
+        EXPECT_FALSE(early.ended);
+        EXPECT_TRUE(trust.refusals.empty());
+
+        trust.release();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return early.ended && !trust.refusals.empty(); }, 20'000));
+        EXPECT_EQ(
+            trust.refusals,
+            std::vector<QString>{
+                QStringLiteral("The certificate authorities in “%1” can't be read.").arg(path)});
+        // It went out trusting the system's authorities, which don't know the test server's.
+        EXPECT_EQ(early.failure, QNetworkReply::SslHandshakeFailedError);
         EXPECT_EQ(trusted(), before);
     }
 }

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include "import_test.h"
@@ -43,6 +44,7 @@ TEST_F(ImportSheet, AFileThatIsNotAWalletShowsTheCoresSentence) {
     ASSERT_TRUE(sentence);
 
     sheet.takeFile(notAWallet);
+    ASSERT_TRUE(inspected(sheet));
     EXPECT_FALSE(sheet.file());
     EXPECT_EQ(sheet.error(), sentence);
     EXPECT_TRUE(shown(part(sheet, "hint")));
@@ -50,6 +52,44 @@ TEST_F(ImportSheet, AFileThatIsNotAWalletShowsTheCoresSentence) {
     EXPECT_EQ(button(sheet, "leading")->text(), "Close");
     EXPECT_TRUE(shown(button(sheet, "choose")));
     EXPECT_TRUE(button(sheet, "choose")->isDefault());
+}
+
+TEST_F(ImportSheet, TheActionsWaitForTheInspectionWhichClosingTheSheetDrops) {
+    startSection();
+    {
+        // Until the core answers, the sheet shows what it showed, without its action.
+        ImportWalletDatSheet& sheet = openSheet();
+        sheet.takeFile(encryptedRegtestWallet);
+        EXPECT_TRUE(sheet.inspecting());
+        EXPECT_FALSE(sheet.file());
+        EXPECT_TRUE(shown(part(sheet, "hint")));
+        EXPECT_FALSE(shown(part(sheet, "path")));
+        EXPECT_FALSE(shown(part(sheet, "busy")));
+        EXPECT_TRUE(shown(button(sheet, "choose")));
+        EXPECT_FALSE(button(sheet, "choose")->isEnabled());
+        EXPECT_EQ(button(sheet, "leading")->text(), "Cancel");
+        EXPECT_TRUE(button(sheet, "leading")->isEnabled());
+        ASSERT_TRUE(inspected(sheet));
+        EXPECT_EQ(sheet.file(), encryptedRegtestWallet);
+        EXPECT_TRUE(sheet.needsPassphrase());
+        EXPECT_TRUE(shown(part(sheet, "passphrase")));
+        EXPECT_FALSE(shown(button(sheet, "choose")));
+        QTest::keyClick(&sheet, Qt::Key_Escape);
+    }
+    // Closed while the core inspects: its answer is dropped and nothing is opened, so the
+    // test's four sessions fill the store as they did.
+    std::vector<WalletDatSession> mine;
+    for (int n = 0; n < 4; ++n) mine.push_back(peek(sweepWallet));
+    ImportWalletDatSheet& sheet = openSheet();
+    const QPointer<ImportWalletDatSheet> watched(&sheet);
+    sheet.takeFile(sweepWallet);
+    ASSERT_TRUE(sheet.inspecting());
+    QTest::mouseClick(button(sheet, "leading"), Qt::LeftButton);
+    EXPECT_FALSE(section->importing());
+    openEnded();
+    EXPECT_FALSE(watched);
+    EXPECT_TRUE(sessionHeld(mine[0].id));
+    EXPECT_TRUE(requestsTo("/api/ltc/scan").empty());
 }
 
 TEST_F(ImportSheet, CancellingTheOpenDialogChangesNothing) {
@@ -75,6 +115,7 @@ TEST_F(ImportSheet, AWalletFolderIsChosenOpenedAndScanned) {
     ImportWalletDatSheet& sheet = openSheet();
     answerFileDialog(folder.path(), QStringLiteral("sweep"));
     QTest::keyClick(&sheet, Qt::Key_Return);
+    ASSERT_TRUE(inspected(sheet));
     EXPECT_EQ(sheet.file(), folder.filePath(QStringLiteral("sweep")));
     // Unencrypted: it opens at once, without a prompt.
     EXPECT_FALSE(shown(part(sheet, "passphrase")));
@@ -111,6 +152,7 @@ TEST_F(ImportSheet, AnEncryptedWalletAsksForItsPassphraseAndRefusesAWrongOne) {
     startSection();
     ImportWalletDatSheet& sheet = openSheet();
     sheet.takeFile(encryptedRegtestWallet);
+    ASSERT_TRUE(inspected(sheet));
     ASSERT_TRUE(sheet.info());
     EXPECT_TRUE(sheet.needsPassphrase());
     auto* field = part<QLineEdit>(sheet, "passphrase");
@@ -152,6 +194,7 @@ TEST_F(ImportSheet, AnEncryptedDescriptorWalletIsUnlockedAndScanned) {
     scanFinds(json::array());
     ImportWalletDatSheet& sheet = openSheet();
     sheet.takeFile(descriptorWallet);
+    ASSERT_TRUE(inspected(sheet));
     ASSERT_TRUE(sheet.needsPassphrase());
     QTest::keyClicks(part<QLineEdit>(sheet, "passphrase"), QStringLiteral("btcr-test-password"));
     QTest::keyClick(part<QLineEdit>(sheet, "passphrase"), Qt::Key_Return);
@@ -197,6 +240,7 @@ TEST_F(ImportSheet, ClosingWhileTheFileOpensClosesTheSessionThatArrivesAfterward
     for (int n = 0; n < 4; ++n) mine.push_back(peek(sweepWallet));
     ImportWalletDatSheet& sheet = openSheet();
     sheet.takeFile(sweepWallet);
+    ASSERT_TRUE(inspected(sheet));
     ASSERT_TRUE(sheet.busy());
     QTest::keyClick(&sheet, Qt::Key_Escape);
     EXPECT_FALSE(section->importing());

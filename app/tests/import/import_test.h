@@ -122,9 +122,15 @@ class ImportTest : public PaymentTest {
         return *section->sheet();
     }
 
-    // Waits until the sheet's open, scan or preparation has ended.
+    // Waits until the core has answered the inspection of the file the sheet took; the open
+    // of an unencrypted file has just begun then.
+    static bool inspected(ImportWalletDatSheet& sheet) {
+        return QTest::qWaitFor([&] { return !sheet.inspecting(); }, 20'000);
+    }
+
+    // Waits until the sheet's inspection, open, scan or preparation has ended.
     static bool settled(ImportWalletDatSheet& sheet) {
-        return QTest::qWaitFor([&] { return !sheet.busy(); }, 20'000);
+        return QTest::qWaitFor([&] { return !sheet.inspecting() && !sheet.busy(); }, 20'000);
     }
 
     // The file opened by the test itself, to know its addresses; closed when the test ends.

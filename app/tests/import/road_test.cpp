@@ -37,6 +37,7 @@ TEST_F(ImportRoad, AWalletFileIsChosenScannedReviewedAndSweptIntoTheWallet) {
     const QFileInfo file(sweepWallet);
     answerFileDialog(file.absolutePath(), file.fileName());
     QTest::keyClick(&sheet, Qt::Key_Return);
+    ASSERT_TRUE(inspected(sheet));
     ASSERT_TRUE(sheet.busy());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.busy(); }, 60'000));
     ASSERT_FALSE(sheet.error()) << text(*sheet.error());

@@ -48,8 +48,10 @@ TEST_F(Screenshots, ImportWalletDatSheetStages) {
         ImportWalletDatSheet& sheet = openSheet();
         shoot(sheet, "import-wallet-dat-sheet-start");
         sheet.takeFile(QStringLiteral(KESTO_APP_TEST_DATA_DIR "/SOURCES.md"));
+        ASSERT_TRUE(inspected(sheet));
         shoot(sheet, "import-wallet-dat-sheet-not-a-wallet");
         sheet.takeFile(encryptedRegtestWallet);
+        ASSERT_TRUE(inspected(sheet));
         shoot(sheet, "import-wallet-dat-sheet-passphrase");
         QTest::keyClicks(part<QLineEdit>(sheet, "passphrase"), QStringLiteral("wrong"));
         QTest::keyClick(part<QLineEdit>(sheet, "passphrase"), Qt::Key_Return);
@@ -114,6 +116,7 @@ TEST_F(Screenshots, ImportWalletDatSheetStages) {
         // As the core would open an encrypted descriptor wallet with descriptors it can't use.
         ImportWalletDatSheet& sheet = openSheet();
         sheet.takeFile(descriptorWallet);
+        ASSERT_TRUE(inspected(sheet));
         run(sheet.checkOpened(session, {}));
         shoot(sheet, "import-wallet-dat-sheet-nothing-found");
         QTest::keyClick(&sheet, Qt::Key_Escape);

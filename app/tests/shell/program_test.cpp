@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QSettings>
+#include <QTest>
 #include <QTimer>
 
 #include <sys/prctl.h>
@@ -20,12 +21,14 @@ namespace kesto {
 namespace {
 
 // The start-up's names agree with the settings file the model opens, and an authority file
-// that can't be read is told in a box, after which start-up goes on.
+// that can't be read is told in a box once it has been read on its worker; start-up goes on
+// meanwhile.
 TEST(Program, AnUnreadableAuthorityFileIsToldAndStartUpGoesOn) {
     const QByteArray kept = qgetenv(extraCaFileVariable);
     qputenv(extraCaFileVariable, "/nonexistent/authorities.pem");
     QString told;
-    QTimer::singleShot(0, [&] {
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible()) {
                 told = box->text();
@@ -33,8 +36,10 @@ TEST(Program, AnUnreadableAuthorityFileIsToldAndStartUpGoesOn) {
             }
         }
     });
+    answer.start(10);
 
     setUpApplication();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty(); }, 20'000));
 
     qputenv(extraCaFileVariable, kept);
     if (!kept.isEmpty()) trustExtraCertificateAuthorities();

@@ -1,0 +1,303 @@
+// Each program's start from a fresh process to the end of its window's first paint, and its
+// resident memory 3 s later, against the local bridge (two regtest nodes). The programs are
+// the builds themselves, unchanged: first_paint_probe, loaded with LD_PRELOAD, watches for the
+// first paint of the main window and reports it. bare_window is the floor (a QApplication, a
+// QMainWindow and one label); kesto-wallet starts as scripts/run starts it, with the local
+// bridge's authority in KESTO_EXTRA_CA_FILE and its own settings and data folders, once over a
+// wallet (the main view) and once without one (onboarding).
+//
+// Usage: app_first_paint_bench [--program=<name>:<kesto-wallet>]... [--offscreen]
+//                              [benchmark flags]
+// Without --program it measures this build's kesto-wallet. The programs start on a virtual X
+// display of the benchmark's own when Xvfb is installed, else (or with --offscreen) on the
+// offscreen platform; the table names which. Run with repetitions and random
+// interleaving, so that every program's starts alternate with the others':
+//   --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
+// The table at the end gives each one's median start and resident memory beside the floor's.
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "local_bridge_process.h"
+#include "model/stored_settings.h"
+#include "process_figures.h"
+#include "services/tls_trust.h"
+#include "shell/program.h"
+#include "support/private_home.h"
+
+extern char** environ;
+
+namespace kesto {
+namespace {
+
+const QString ownAddress = QStringLiteral("ltc1qg9stkxrszkdqsuj92lm4c7akvk36zvhqw7p6ck");
+
+std::unique_ptr<localbridge::LocalBridgeProcess> bridge;
+
+using bench::monotonicSeconds;
+
+enum class Screen { floor, mainView, onboarding };
+
+struct Program {
+    std::string name;
+    std::string path;
+    Screen screen;
+};
+
+// Every start's figures, by benchmark name, for the table at the end.
+struct Samples {
+    std::vector<double> startMs;
+    std::vector<double> residentMiB;
+};
+std::map<std::string, Samples> samples;
+std::vector<std::string> order;
+// The platform the programs start on: "xcb" on the virtual display below, or "offscreen".
+std::string platform = "offscreen";
+std::string display;
+
+// An X display of its own (Xvfb) while it lives, so that each program maps a real window as
+// on a desktop.
+class VirtualDisplay {
+  public:
+    // Starts Xvfb on the first free display from :90; nothing when none comes up.
+    static std::unique_ptr<VirtualDisplay> start() {
+        for (int number = 90; number < 100; ++number) {
+            if (access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0) {
+                continue;
+            }
+            std::vector<std::string> words{
+                "Xvfb", ":" + std::to_string(number), "-screen", "0", "1280x1024x24", "-nolisten",
+                "tcp"};
+            std::vector<char*> args;
+            for (std::string& word : words) args.push_back(word.data());
+            args.push_back(nullptr);
+            pid_t server = -1;
+            if (posix_spawnp(&server, "Xvfb", nullptr, nullptr, args.data(), environ) != 0) {
+                return {};
+            }
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+            for (int waited = 0; waited < 100 && access(socket.c_str(), F_OK) != 0; ++waited) {
+                usleep(50'000);
+            }
+            if (access(socket.c_str(), F_OK) == 0) {
+                return std::unique_ptr<VirtualDisplay>(new VirtualDisplay(server, words[1]));
+            }
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+        return {};
+    }
+    ~VirtualDisplay() {
+        kill(server_, SIGTERM);
+        waitpid(server_, nullptr, 0);
+    }
+    const std::string& name() const { return name_; }
+
+  private:
+    VirtualDisplay(pid_t server, std::string name) : server_(server), name_(std::move(name)) {}
+    pid_t server_;
+    std::string name_;
+};
+
+// The folders of one start, as the program finds them.
+void prepareHome(const QString& home, Screen screen) {
+    test::usePrivateFolders(home);
+    const QString server = QString::fromStdString(bridge->bridge_url());
+    if (screen == Screen::mainView) {
+        test::holdWallet(ownAddress, server);
+    } else if (screen == Screen::onboarding) {
+        const std::unique_ptr<QSettings> settings = openSettings();
+        settings->setValue(QStringLiteral("server"), server);
+        syncSettings(*settings);
+    }
+}
+
+// Starts `program` and reads what the probe reports; false when it reported nothing.
+bool startOnce(const Program& program, double& startMs, double& residentMiB) {
+    int out[2];
+    if (pipe(out) != 0) return false;
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable; ++variable) {
+        const std::string_view entry(*variable);
+        if (entry.starts_with("LD_PRELOAD=") || entry.starts_with("KESTO_PROBE_FD=") ||
+            entry.starts_with("QT_QPA_PLATFORM=") || entry.starts_with("DISPLAY=")) {
+            continue;
+        }
+        environment.emplace_back(entry);
+    }
+    environment.push_back("QT_QPA_PLATFORM=" + platform);
+    if (!display.empty()) environment.push_back("DISPLAY=" + display);
+    environment.push_back("LD_PRELOAD=" KESTO_FIRST_PAINT_PROBE);
+    environment.push_back("KESTO_PROBE_FD=" + std::to_string(out[1]));
+    // A sanitizer build wants its runtime first among the libraries; the probe comes first.
+    environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::string path = program.path;
+    char* args[] = {path.data(), nullptr};
+    pid_t child = -1;
+    const double started = monotonicSeconds();
+    const int spawned = posix_spawn(&child, path.c_str(), &actions, nullptr, args, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        return false;
+    }
+    std::string lines;
+    char buffer[256];
+    for (ssize_t got = 0; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) {
+        lines.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    double painted = 0;
+    if (std::sscanf(lines.c_str(), "painted %lf\nresident %lf", &painted, &residentMiB) != 2) {
+        return false;
+    }
+    startMs = (painted - started) * 1e3;
+    return true;
+}
+
+void FirstPaint(benchmark::State& state, const Program& program, const std::string& name) {
+    for (auto _ : state) {
+        QTemporaryDir home;
+        prepareHome(home.path(), program.screen);
+        double startMs = 0;
+        double resident = 0;
+        if (!startOnce(program, startMs, resident)) {
+            return state.SkipWithError("the program reported no first paint");
+        }
+        state.SetIterationTime(startMs / 1e3);
+        state.counters["resident_MiB"] = resident;
+        Samples& kept = samples[name];
+        kept.startMs.push_back(startMs);
+        kept.residentMiB.push_back(resident);
+    }
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void registerProgram(const Program& program) {
+    std::string name = "FirstPaint/" + program.name;
+    if (program.screen == Screen::mainView) name += "/main_view";
+    if (program.screen == Screen::onboarding) name += "/onboarding";
+    order.push_back(name);
+    benchmark::RegisterBenchmark(name.c_str(), FirstPaint, program, name)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+}
+
+void printTable() {
+    const std::string floorName = order.front();
+    if (samples[floorName].startMs.empty()) return;
+    const double floorStart = median(samples[floorName].startMs);
+    const double floorFastest = std::ranges::min(samples[floorName].startMs);
+    const double floorResident = median(samples[floorName].residentMiB);
+    std::printf("\nOn the %s platform%s.\n", platform.c_str(),
+                display.empty() ? "" : (" of Xvfb " + display).c_str());
+    std::printf(
+        "\n| program | starts | first paint, median | × floor | fastest | × floor | resident, "
+        "median | × floor |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
+    for (const std::string& name : order) {
+        const Samples& kept = samples[name];
+        if (kept.startMs.empty()) continue;
+        const double start = median(kept.startMs);
+        const double fastest = std::ranges::min(kept.startMs);
+        const double resident = median(kept.residentMiB);
+        std::printf("| %s | %zu | %.0f ms | %.2f | %.0f ms | %.2f | %.1f MiB | %.2f |\n",
+                    name.c_str(), kept.startMs.size(), start, start / floorStart, fastest,
+                    fastest / floorFastest, resident, resident / floorResident);
+    }
+}
+
+}  // namespace
+}  // namespace kesto
+
+int main(int argc, char** argv) {
+    using kesto::Program;
+    using kesto::Screen;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Notices reach no desktop.
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    std::vector<std::pair<std::string, std::string>> wallets;
+    std::vector<char*> rest{argv[0]};
+    bool offscreen = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg(argv[i]);
+        if (arg == "--offscreen") {
+            offscreen = true;
+            continue;
+        }
+        if (!arg.starts_with("--program=")) {
+            rest.push_back(argv[i]);
+            continue;
+        }
+        const std::string_view value = arg.substr(std::string_view("--program=").size());
+        const std::size_t colon = value.find(':');
+        if (colon == std::string_view::npos) {
+            std::fprintf(stderr, "--program wants <name>:<path>\n");
+            return 2;
+        }
+        wallets.emplace_back(value.substr(0, colon), value.substr(colon + 1));
+    }
+    if (wallets.empty()) wallets.emplace_back("kesto-wallet", KESTO_WALLET_PROGRAM);
+    int restCount = static_cast<int>(rest.size());
+
+    if (const auto reason = localbridge::LocalBridgeProcess::unavailable_reason()) {
+        std::fprintf(stderr, "%s\n", reason->c_str());
+        return 1;
+    }
+    kesto::bridge = localbridge::LocalBridgeProcess::start();
+    qputenv(kesto::extraCaFileVariable, QByteArray::fromStdString(kesto::bridge->ca_file()));
+    std::unique_ptr<kesto::VirtualDisplay> screen;
+    if (!offscreen) screen = kesto::VirtualDisplay::start();
+    if (screen) {
+        kesto::platform = "xcb";
+        kesto::display = screen->name();
+    }
+    QApplication application(restCount, rest.data());
+    kesto::setUpApplication();
+
+    kesto::registerProgram({"bare_window", KESTO_BARE_WINDOW_PROGRAM, Screen::floor});
+    for (const auto& [name, path] : wallets) {
+        kesto::registerProgram({name, path, Screen::mainView});
+        kesto::registerProgram({name, path, Screen::onboarding});
+    }
+    benchmark::Initialize(&restCount, rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    kesto::printTable();
+    kesto::bridge.reset();
+    screen.reset();
+    return 0;
+}

@@ -1,0 +1,61 @@
+// Loaded into a program with LD_PRELOAD by app_first_paint_bench, so that the program itself
+// is measured as it is built: once the application object exists it watches for the end of
+// the first paint of the program's main window, writes the monotonic time of it to the file
+// descriptor named by KESTO_PROBE_FD, then after 3 s the process's resident memory, and quits
+// the application.
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMainWindow>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "process_figures.h"
+
+namespace {
+
+using kesto::bench::monotonicSeconds;
+using kesto::bench::residentMiB;
+
+void report(const char* line) {
+    const int fd = qEnvironmentVariableIntValue("KESTO_PROBE_FD");
+    if (fd > 0) (void)!write(fd, line, std::char_traits<char>::length(line));
+}
+
+class FirstPaintProbe : public QObject {
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || seen_) return false;
+        auto* window = qobject_cast<QMainWindow*>(watched);
+        if (!window || !window->isWindow()) return false;
+        seen_ = true;
+        // After the paint of the whole window, which this event begins.
+        QTimer::singleShot(0, this, [] {
+            char line[64];
+            std::snprintf(line, sizeof line, "painted %.6f\n", monotonicSeconds());
+            report(line);
+            QTimer::singleShot(3'000, QCoreApplication::instance(), [] {
+                char resident[64];
+                std::snprintf(resident, sizeof resident, "resident %.3f\n", residentMiB());
+                report(resident);
+                QCoreApplication::quit();
+            });
+        });
+        return false;
+    }
+
+  private:
+    bool seen_ = false;
+};
+
+void watchForFirstPaint() {
+    auto* probe = new FirstPaintProbe;
+    probe->setParent(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(probe);
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(watchForFirstPaint)
