@@ -86,7 +86,8 @@ struct Exchanged {
 
 QCoro::Task<> exchangeInto(QUrl url, Exchanged& into) {
     try {
-        into.status = (co_await exchange(QNetworkRequest(url))).status;
+        const TransferLimits limits{1024, std::chrono::seconds(30), std::chrono::seconds(120)};
+        into.status = (co_await exchange(QNetworkRequest(url), limits)).status;
     } catch (const TransportError& error) {
         into.failure = error.code();
     }

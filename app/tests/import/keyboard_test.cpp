@@ -45,6 +45,7 @@ TEST_F(ImportKeyboard, ThePassphraseFieldTakesTheKeyboardOnceTheFileIsChosen) {
     const QFileInfo wallet(encryptedRegtestWallet);
     answerFileDialog(wallet.absolutePath(), wallet.fileName());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(inspected(sheet));
     ASSERT_TRUE(sheet.needsPassphrase());
 
     ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
@@ -78,6 +79,7 @@ TEST_F(ImportKeyboard, AButtonHiddenWhileAnotherWindowIsActiveTakesNoKey) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
 
     sheet.takeFile(encryptedRegtestWallet);
+    ASSERT_TRUE(inspected(sheet));
     ASSERT_TRUE(sheet.needsPassphrase());
     EXPECT_FALSE(choose->isVisible());
     ASSERT_TRUE(sheet.focusWidget());
