@@ -8,7 +8,7 @@
 #include <chrono>
 
 #include "services/amounts.h"
-#include "services/bridge_records.h"
+#include "services/bridge/bridge_records.h"
 
 namespace {
 

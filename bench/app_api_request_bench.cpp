@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "services/api.h"
+#include "services/bridge/api.h"
 #include "support/https_test_server.h"
 #include "support/result_of.h"
 

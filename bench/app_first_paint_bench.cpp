@@ -37,7 +37,7 @@
 #include "local_bridge_process.h"
 #include "model/stored_settings.h"
 #include "process_figures.h"
-#include "services/tls_trust.h"
+#include "services/bridge/tls_trust.h"
 #include "shell/program.h"
 #include "support/private_home.h"
 

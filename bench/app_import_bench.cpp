@@ -40,8 +40,8 @@
 
 #include "model/app_model.h"
 #include "process_figures.h"
-#include "services/network_access.h"
-#include "services/wallet_core.h"
+#include "services/bridge/network_access.h"
+#include "services/core_client/wallet_core.h"
 #include "shell/found_coins.h"
 #include "shell/import_wallet_dat_sheet.h"
 #include "support/https_test_server.h"

@@ -18,7 +18,7 @@
 
 #include "model/app_model.h"
 #include "model/stored_settings.h"
-#include "services/api.h"
+#include "services/bridge/api.h"
 #include "support/bridge_answers.h"
 #include "support/https_test_server.h"
 #include "support/private_home.h"

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "model/app_model.h"
-#include "services/network_access.h"
-#include "services/wallet_core.h"
+#include "services/bridge/network_access.h"
+#include "services/core_client/wallet_core.h"
 #include "support/funding_transactions.h"
 #include "support/https_test_server.h"
 #include "support/private_home.h"

@@ -23,7 +23,7 @@
 
 #include "local_bridge_process.h"
 #include "process_figures.h"
-#include "services/tls_trust.h"
+#include "services/bridge/tls_trust.h"
 #include "shell/main_view.h"
 #include "shell/program.h"
 #include "shell/root_view.h"

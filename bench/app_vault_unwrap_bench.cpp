@@ -22,10 +22,10 @@
 #include <optional>
 #include <vector>
 
-#include "services/enclave_stand_in.h"
-#include "services/key_vault.h"
-#include "services/vault_crypto.h"
-#include "services/vault_files.h"
+#include "services/vault/enclave_stand_in.h"
+#include "services/vault/key_vault.h"
+#include "services/vault/vault_crypto.h"
+#include "services/vault/vault_files.h"
 
 namespace {
 

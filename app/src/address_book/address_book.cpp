@@ -18,9 +18,9 @@
 
 #include "address_book/localized_text.h"
 #include "address_book/user_text.h"
+#include "services/core_client/wallet_core.h"
 #include "services/json_decoding.h"
 #include "services/private_files.h"
-#include "services/wallet_core.h"
 
 namespace kesto {
 namespace {

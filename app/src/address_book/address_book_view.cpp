@@ -22,7 +22,7 @@
 #include "screens/text_style.h"
 #include "screens/trimming.h"
 #include "screens/wrapped_label.h"
-#include "services/wallet_core.h"
+#include "services/core_client/wallet_core.h"
 
 namespace kesto {
 namespace {

@@ -23,14 +23,14 @@
 #include "model/loop_control.h"
 #include "model/pending_payment.h"
 #include "services/amounts.h"
-#include "services/api.h"
-#include "services/bridge_records.h"
-#include "services/explorer.h"
+#include "services/bridge/api.h"
+#include "services/bridge/bridge_records.h"
+#include "services/bridge/explorer.h"
+#include "services/core_client/wallet_core_answers.h"
 #include "services/json_decoding.h"
-#include "services/key_vault.h"
 #include "services/network.h"
 #include "services/secret_text.h"
-#include "services/wallet_core_answers.h"
+#include "services/vault/key_vault.h"
 
 class QNetworkReply;
 

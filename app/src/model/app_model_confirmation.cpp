@@ -3,8 +3,8 @@
 #include "model/app_model.h"
 #include "model/payment_refusals.h"
 #include "services/amounts.h"
-#include "services/key_vault.h"
-#include "services/wallet_core.h"
+#include "services/core_client/wallet_core.h"
+#include "services/vault/key_vault.h"
 
 namespace kesto {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "model/app_model.h"
 #include "model/stored_settings.h"
-#include "services/key_vault.h"
-#include "services/wallet_core.h"
+#include "services/core_client/wallet_core.h"
+#include "services/vault/key_vault.h"
 
 namespace kesto {
 namespace {

@@ -8,9 +8,10 @@
 #include "model/event_lines.h"
 #include "model/reply_activity.h"
 #include "model/request_attempt.h"
-#include "services/api.h"
-#include "services/http_exchange.h"
-#include "services/network_access.h"
+#include "services/bridge/api.h"
+#include "services/bridge/http_exchange.h"
+#include "services/bridge/network_access.h"
+#include "services/bridge/price.h"
 
 namespace kesto {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "model/app_model.h"
 #include "model/payment_refusals.h"
-#include "services/wallet_core.h"
+#include "services/core_client/wallet_core.h"
 
 namespace kesto {
 namespace {

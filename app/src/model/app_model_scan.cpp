@@ -4,7 +4,7 @@
 
 #include "model/app_model.h"
 #include "model/coin_scan.h"
-#include "services/core_error.h"
+#include "services/core_client/core_error.h"
 
 namespace kesto {
 namespace {

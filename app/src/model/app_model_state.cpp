@@ -6,9 +6,9 @@
 
 #include "model/app_model.h"
 #include "model/stored_settings.h"
-#include "services/key_vault.h"
-#include "services/network_access.h"
+#include "services/bridge/network_access.h"
 #include "services/notifications.h"
+#include "services/vault/key_vault.h"
 
 namespace kesto {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "services/core_error.h"
+#include "services/core_client/core_error.h"
 
 namespace kesto {
 

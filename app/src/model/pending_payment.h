@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
-#include "services/bridge_records.h"
+#include "services/bridge/bridge_records.h"
+#include "services/core_client/wallet_core_answers.h"
 #include "services/network.h"
-#include "services/wallet_core_answers.h"
 
 namespace kesto {
 

@@ -7,7 +7,7 @@
 #include <exception>
 #include <optional>
 
-#include "services/bridge_records.h"
+#include "services/bridge/bridge_records.h"
 #include "services/user_error.h"
 
 namespace kesto {

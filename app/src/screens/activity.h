@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "services/bridge_records.h"
+#include "services/bridge/bridge_records.h"
 #include "services/network.h"
 
 class QLabel;

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "services/bridge_records.h"
+#include "services/bridge/bridge_records.h"
 #include "services/network.h"
 
 class QLabel;

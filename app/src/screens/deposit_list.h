@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "screens/record_list.h"
-#include "services/bridge_records.h"
+#include "services/bridge/bridge_records.h"
 
 class QLabel;
 

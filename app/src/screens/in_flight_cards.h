@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "screens/in_flight_card.h"
-#include "services/bridge_records.h"
+#include "services/bridge/bridge_records.h"
 
 namespace kesto {
 

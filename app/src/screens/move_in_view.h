@@ -5,7 +5,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "services/bridge_records.h"
+#include "services/bridge/bridge_records.h"
 
 class QLabel;
 

@@ -11,7 +11,7 @@
 
 #include <utility>
 
-#include "services/vault_prompt.h"
+#include "services/vault/vault_prompt.h"
 
 namespace kesto {
 namespace {

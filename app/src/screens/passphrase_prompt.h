@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "services/vault_prompt.h"
+#include "services/vault/vault_prompt.h"
 
 namespace kesto {
 

@@ -25,7 +25,7 @@
 #include "screens/text_style.h"
 #include "screens/tinted_glyph.h"
 #include "services/amounts.h"
-#include "services/wallet_core.h"
+#include "services/core_client/wallet_core.h"
 
 namespace kesto {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "screens/palette.h"
 #include "screens/text_style.h"
-#include "services/explorer.h"
+#include "services/bridge/explorer.h"
 
 namespace kesto {
 

@@ -8,7 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "screens/action_result.h"
-#include "services/bridge_records.h"
+#include "services/bridge/bridge_records.h"
 #include "services/network.h"
 
 class QButtonGroup;

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "services/amount_unit.h"
-#include "services/price.h"
+#include "services/ltc_price.h"
 #include "services/user_error.h"
 
 // Amounts are counts of litoshis (1 LTC = 100,000,000 litoshis). The application's own texts

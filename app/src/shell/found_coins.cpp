@@ -6,7 +6,7 @@
 #include <array>
 
 #include "services/amounts.h"
-#include "services/wallet_core_fields.h"
+#include "services/core_client/wallet_core_fields.h"
 
 namespace kesto {
 

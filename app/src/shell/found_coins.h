@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "services/bridge_records.h"
-#include "services/wallet_core_answers.h"
+#include "services/bridge/bridge_records.h"
+#include "services/core_client/wallet_core_answers.h"
 
 namespace kesto {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "services/wallet_core_answers.h"
+#include "services/core_client/wallet_core_answers.h"
 #include "shell/found_coins.h"
 
 class QLabel;

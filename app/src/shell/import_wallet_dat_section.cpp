@@ -9,7 +9,7 @@
 #include "screens/palette.h"
 #include "screens/palette_tint.h"
 #include "screens/text_style.h"
-#include "services/explorer.h"
+#include "services/bridge/explorer.h"
 #include "shell/import_wallet_dat_sheet.h"
 
 namespace kesto {

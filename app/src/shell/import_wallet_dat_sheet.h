@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "model/pending_payment.h"
-#include "services/wallet_core_answers.h"
+#include "services/core_client/wallet_core_answers.h"
 #include "shell/found_coins.h"
 
 class QLabel;

@@ -16,9 +16,9 @@
 #include "screens/palette_tint.h"
 #include "screens/result_line.h"
 #include "screens/text_style.h"
-#include "services/key_vault.h"
+#include "services/core_client/wallet_core.h"
 #include "services/user_error.h"
-#include "services/wallet_core.h"
+#include "services/vault/key_vault.h"
 
 namespace kesto {
 namespace {

@@ -10,8 +10,8 @@
 #include "screens/app_style.h"
 #include "screens/icon_theme.h"
 #include "screens/images.h"
-#include "services/network_access.h"
-#include "services/tls_trust.h"
+#include "services/bridge/network_access.h"
+#include "services/bridge/tls_trust.h"
 
 namespace kesto {
 

@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "model/app_model.h"
-#include "services/key_vault.h"
+#include "services/vault/key_vault.h"
 #include "shell/main_view.h"
 #include "shell/onboarding_view.h"
 

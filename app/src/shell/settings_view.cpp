@@ -17,9 +17,9 @@
 #include "screens/palette_tint.h"
 #include "screens/result_line.h"
 #include "screens/text_style.h"
+#include "services/core_client/wallet_core.h"
 #include "services/secret_text.h"
 #include "services/user_error.h"
-#include "services/wallet_core.h"
 #include "shell/build_info.h"
 #include "shell/import_wallet_dat_section.h"
 

@@ -13,7 +13,7 @@
 #include "address_book/popover.h"
 #include "address_book/saved_address_label.h"
 #include "address_book/saved_address_picker.h"
-#include "services/wallet_core.h"
+#include "services/core_client/wallet_core.h"
 #include "view_fixture.h"
 
 // The saved-address picker, opened, searched and picked from as a user does.

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "services/api.h"
+#include "services/bridge/api.h"
 #include "support/https_test_server.h"
 #include "support/result_of.h"
 

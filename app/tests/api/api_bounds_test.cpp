@@ -2,10 +2,10 @@
 
 #include <functional>
 
-#include "services/api.h"
-#include "services/http_exchange.h"
-#include "services/price.h"
-#include "services/transport_error.h"
+#include "services/bridge/api.h"
+#include "services/bridge/http_exchange.h"
+#include "services/bridge/price.h"
+#include "services/bridge/transport_error.h"
 #include "support/https_test_server.h"
 #include "support/result_of.h"
 

@@ -3,8 +3,8 @@
 #include <QTcpServer>
 #include <QTemporaryFile>
 
-#include "services/api.h"
-#include "services/transport_error.h"
+#include "services/bridge/api.h"
+#include "services/bridge/transport_error.h"
 #include "support/https_test_server.h"
 #include "support/result_of.h"
 

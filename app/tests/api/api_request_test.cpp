@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "services/api.h"
+#include "services/bridge/api.h"
 #include "support/https_test_server.h"
 #include "support/result_of.h"
 

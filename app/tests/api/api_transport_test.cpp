@@ -9,8 +9,8 @@
 #include <QTcpServer>
 #include <QTest>
 
-#include "services/api.h"
-#include "services/network_access.h"
+#include "services/bridge/api.h"
+#include "services/bridge/network_access.h"
 #include "support/https_test_server.h"
 #include "support/result_of.h"
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "services/network_access.h"
+#include "services/bridge/network_access.h"
 #include "support/https_test_server.h"
 
 // The test server's streamed answers, which the event stream's tests lean on: chunks as the

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "services/price.h"
-#include "services/transport_error.h"
+#include "services/bridge/price.h"
+#include "services/bridge/transport_error.h"
 #include "support/https_test_server.h"
 #include "support/result_of.h"
 

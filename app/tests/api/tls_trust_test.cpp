@@ -10,10 +10,10 @@
 #include <optional>
 #include <vector>
 
-#include "services/http_exchange.h"
-#include "services/network_access.h"
-#include "services/tls_trust.h"
-#include "services/transport_error.h"
+#include "services/bridge/http_exchange.h"
+#include "services/bridge/network_access.h"
+#include "services/bridge/tls_trust.h"
+#include "services/bridge/transport_error.h"
 #include "services/user_error.h"
 #include "support/https_test_server.h"
 

@@ -15,10 +15,10 @@
 #include "dwc.h"
 #include "local_bridge_process.h"
 #include "services/amounts.h"
-#include "services/api.h"
-#include "services/bridge_records.h"
-#include "services/price.h"
-#include "services/tls_trust.h"
+#include "services/bridge/api.h"
+#include "services/bridge/bridge_records.h"
+#include "services/bridge/price.h"
+#include "services/bridge/tls_trust.h"
 #include "support/result_of.h"
 
 // The application's bridge client against the local bridge and its two regtest nodes: every

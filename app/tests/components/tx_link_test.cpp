@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "screens/tx_link.h"
-#include "services/explorer.h"
+#include "services/bridge/explorer.h"
 #include "support/appearance.h"
 #include "url_recorder.h"
 

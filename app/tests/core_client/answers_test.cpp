@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core_client_test.h"
-#include "services/wallet_core.h"
+#include "services/core_client/wallet_core.h"
 
 // How the client reads answers, with answers scripted in the core's place: the shapes and
 // failures that the real core never gives.

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "core_tap.h"
-#include "services/core_error.h"
+#include "services/core_client/core_error.h"
 
 namespace kesto::test {
 

@@ -8,7 +8,7 @@
 
 #include "core_client_test.h"
 #include "funding.h"
-#include "services/wallet_core.h"
+#include "services/core_client/wallet_core.h"
 
 namespace kesto::test {
 namespace {

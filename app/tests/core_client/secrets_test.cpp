@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "core_client_test.h"
+#include "services/core_client/wallet_core.h"
 #include "services/secret_text.h"
-#include "services/wallet_core.h"
 
 // Keys and passphrases: the texts that carry them are wiped, and they cross to the core intact.
 

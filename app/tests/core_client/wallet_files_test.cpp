@@ -8,7 +8,7 @@
 
 #include "core_client_test.h"
 #include "funding.h"
-#include "services/wallet_core.h"
+#include "services/core_client/wallet_core.h"
 
 // Real wallet files through the real core: inspecting, opening, sweeping and closing.
 

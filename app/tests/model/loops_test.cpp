@@ -1,7 +1,7 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 
-#include "services/http_exchange.h"
+#include "services/bridge/http_exchange.h"
 #include "support/bridge_answers.h"
 #include "support/https_test_server.h"
 #include "support/model_test.h"

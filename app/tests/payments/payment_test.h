@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "services/key_vault.h"
-#include "services/wallet_core.h"
+#include "services/core_client/wallet_core.h"
+#include "services/vault/key_vault.h"
 #include "support/funding_transactions.h"
 #include "support/https_test_server.h"
 #include "support/model_test.h"

@@ -4,7 +4,7 @@
 #include <QLocale>
 #include <QSet>
 
-#include "services/bridge_records.h"
+#include "services/bridge/bridge_records.h"
 #include "services/network.h"
 
 namespace kesto {

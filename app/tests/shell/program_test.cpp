@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include "model/stored_settings.h"
-#include "services/http_exchange.h"
-#include "services/tls_trust.h"
+#include "services/bridge/http_exchange.h"
+#include "services/bridge/tls_trust.h"
 #include "shell/program.h"
 #include "support/https_test_server.h"
 #include "support/private_home.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "services/key_vault.h"
-#include "services/wallet_core.h"
+#include "services/core_client/wallet_core.h"
+#include "services/vault/key_vault.h"
 #include "shell/main_view.h"
 #include "shell/main_window.h"
 #include "shell/onboarding_view.h"

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "screens/palette.h"
-#include "services/key_vault.h"
-#include "services/wallet_core.h"
+#include "services/core_client/wallet_core.h"
+#include "services/vault/key_vault.h"
 #include "support/appearance.h"
 #include "support/bridge_answers.h"
 #include "support/https_test_server.h"

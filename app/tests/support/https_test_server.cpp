@@ -16,7 +16,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "services/tls_trust.h"
+#include "services/bridge/tls_trust.h"
 #include "support/test_certificates.h"
 
 namespace kesto::test {

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "local_bridge_process.h"
-#include "services/tls_trust.h"
+#include "services/bridge/tls_trust.h"
 #include "support/https_test_server.h"
 
 namespace kesto::test {

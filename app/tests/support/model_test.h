@@ -18,8 +18,8 @@
 
 #include "model/app_model.h"
 #include "model/stored_settings.h"
-#include "services/key_vault.h"
-#include "services/network_access.h"
+#include "services/bridge/network_access.h"
+#include "services/vault/key_vault.h"
 #include "support/private_home.h"
 
 namespace kesto::test {

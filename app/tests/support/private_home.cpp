@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "model/stored_settings.h"
-#include "services/key_vault.h"
+#include "services/vault/key_vault.h"
 
 namespace kesto::test {
 

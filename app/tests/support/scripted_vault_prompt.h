@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "services/vault_prompt.h"
+#include "services/vault/vault_prompt.h"
 
 namespace kesto {
 

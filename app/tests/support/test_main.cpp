@@ -8,7 +8,7 @@
 
 #include "screens/app_style.h"
 #include "screens/icon_theme.h"
-#include "services/network_access.h"
+#include "services/bridge/network_access.h"
 #include "support/private_home.h"
 
 // Every application test program starts here: a QApplication on the offscreen platform,

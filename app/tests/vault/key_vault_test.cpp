@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "services/key_vault.h"
+#include "services/vault/key_vault.h"
 #include "vault/vault_fixture.h"
 
 namespace kesto {

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "services/enclave_stand_in.h"
-#include "services/key_vault.h"
-#include "services/vault_crypto.h"
+#include "services/vault/enclave_stand_in.h"
+#include "services/vault/key_vault.h"
+#include "services/vault/vault_crypto.h"
 #include "vault/vault_fixture.h"
 
 // This test program's own crypto_pwhash stands in front of libsodium's and keeps a copy of every

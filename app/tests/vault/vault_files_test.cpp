@@ -6,8 +6,8 @@
 
 #include <stdexcept>
 
-#include "services/key_vault.h"
-#include "services/vault_files.h"
+#include "services/vault/key_vault.h"
+#include "services/vault/vault_files.h"
 #include "support/file_modes.h"
 #include "vault/vault_fixture.h"
 

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "services/key_vault.h"
+#include "services/vault/key_vault.h"
 #include "support/scripted_vault_prompt.h"
 #include "support/wait_for_task.h"
 

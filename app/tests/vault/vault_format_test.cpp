@@ -11,7 +11,7 @@
 
 #include <cstring>
 
-#include "services/key_vault.h"
+#include "services/vault/key_vault.h"
 #include "vault/vault_fixture.h"
 
 // Both vault files built and read here with OpenSSL's and libsodium's primitives directly, so

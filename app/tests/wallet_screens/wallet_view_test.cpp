@@ -16,7 +16,7 @@
 #include "screens/in_flight_view.h"
 #include "screens/result_line.h"
 #include "screens/tx_link.h"
-#include "services/explorer.h"
+#include "services/bridge/explorer.h"
 #include "support/accessible_texts.h"
 #include "support/appearance.h"
 #include "wallet_test.h"

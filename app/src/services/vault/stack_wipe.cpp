@@ -1,4 +1,4 @@
-#include "services/stack_wipe.h"
+#include "services/vault/stack_wipe.h"
 
 #include <sodium.h>
 

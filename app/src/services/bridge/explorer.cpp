@@ -1,4 +1,4 @@
-#include "services/explorer.h"
+#include "services/bridge/explorer.h"
 
 namespace kesto {
 

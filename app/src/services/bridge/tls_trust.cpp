@@ -1,4 +1,4 @@
-#include "services/tls_trust.h"
+#include "services/bridge/tls_trust.h"
 
 #include <sys/resource.h>
 #include <unistd.h>

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "services/secret_bytes.h"
-#include "services/vault_crypto.h"
+#include "services/vault/vault_crypto.h"
 
 namespace kesto {
 

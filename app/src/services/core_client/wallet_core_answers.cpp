@@ -1,6 +1,6 @@
-#include "services/wallet_core_answers.h"
+#include "services/core_client/wallet_core_answers.h"
 
-#include "services/wallet_core_fields.h"
+#include "services/core_client/wallet_core_fields.h"
 
 namespace kesto {
 

@@ -10,8 +10,8 @@
 #include <chrono>
 #include <optional>
 
-#include "services/bridge_records.h"
-#include "services/http_exchange.h"
+#include "services/bridge/bridge_records.h"
+#include "services/bridge/http_exchange.h"
 #include "services/json_decoding.h"
 #include "services/network.h"
 

@@ -1,4 +1,4 @@
-#include "services/vault_files.h"
+#include "services/vault/vault_files.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "services/vault_error.h"
+#include "services/vault/vault_error.h"
 
 namespace kesto {
 namespace {

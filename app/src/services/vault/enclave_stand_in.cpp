@@ -1,10 +1,10 @@
-#include "services/enclave_stand_in.h"
+#include "services/vault/enclave_stand_in.h"
 
 #include <openssl/rand.h>
 #include <sodium.h>
 
-#include "services/stack_wipe.h"
-#include "services/vault_error.h"
+#include "services/vault/stack_wipe.h"
+#include "services/vault/vault_error.h"
 
 namespace kesto {
 namespace {

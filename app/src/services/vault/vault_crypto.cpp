@@ -1,4 +1,4 @@
-#include "services/vault_crypto.h"
+#include "services/vault/vault_crypto.h"
 
 #include <openssl/core_names.h>
 #include <openssl/err.h>
@@ -11,7 +11,7 @@
 #include <bit>
 #include <climits>
 
-#include "services/vault_error.h"
+#include "services/vault/vault_error.h"
 
 namespace kesto {
 namespace {

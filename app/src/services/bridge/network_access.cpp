@@ -1,4 +1,4 @@
-#include "services/network_access.h"
+#include "services/bridge/network_access.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "services/tls_trust.h"
+#include "services/bridge/tls_trust.h"
 
 namespace kesto {
 namespace {

@@ -1,4 +1,4 @@
-#include "services/key_vault.h"
+#include "services/vault/key_vault.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,9 +17,9 @@
 #include <variant>
 
 #include "services/private_files.h"
-#include "services/stack_wipe.h"
-#include "services/vault_crypto.h"
-#include "services/vault_files.h"
+#include "services/vault/stack_wipe.h"
+#include "services/vault/vault_crypto.h"
+#include "services/vault/vault_files.h"
 
 namespace kesto {
 namespace {

@@ -1,12 +1,12 @@
-#include "services/wallet_core.h"
+#include "services/core_client/wallet_core.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include <limits>
 
-#include "services/core_exchange.h"
-#include "services/wallet_core_fields.h"
+#include "services/core_client/core_exchange.h"
+#include "services/core_client/wallet_core_fields.h"
 
 namespace kesto::WalletCore {
 

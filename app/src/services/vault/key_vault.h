@@ -11,10 +11,10 @@
 #include <optional>
 #include <span>
 
-#include "services/enclave_stand_in.h"
 #include "services/secret_bytes.h"
-#include "services/vault_error.h"
-#include "services/vault_prompt.h"
+#include "services/vault/enclave_stand_in.h"
+#include "services/vault/vault_error.h"
+#include "services/vault/vault_prompt.h"
 
 namespace kesto {
 

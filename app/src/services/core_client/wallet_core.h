@@ -9,10 +9,10 @@
 #include <optional>
 #include <vector>
 
-#include "services/bridge_records.h"
-#include "services/core_error.h"
+#include "services/bridge/bridge_records.h"
+#include "services/core_client/core_error.h"
+#include "services/core_client/wallet_core_answers.h"
 #include "services/secret_text.h"
-#include "services/wallet_core_answers.h"
 
 // The application's only way to the wallet core. Every function is synchronous: it runs on the
 // caller's thread, blocks it for the whole core call and keeps nothing between calls. Every

@@ -1,4 +1,4 @@
-#include "services/wallet_core_fields.h"
+#include "services/core_client/wallet_core_fields.h"
 
 #include <QJsonValue>
 

@@ -1,4 +1,4 @@
-#include "services/core_exchange.h"
+#include "services/core_client/core_exchange.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "dwc.h"
-#include "services/core_error.h"
+#include "services/core_client/core_error.h"
 
 namespace kesto {
 namespace {

@@ -1,24 +1,12 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QDateTime>
 #include <QUrl>
-#include <QtGlobal>
 
-#include "services/explorer.h"
+#include "services/bridge/explorer.h"
+#include "services/ltc_price.h"
 
 namespace kesto {
-
-// The dollar price of one LTC.
-struct LTCPrice {
-    quint64 usdCents = 0;  // US cents per 1 LTC
-    QDateTime fetched;
-
-    // True at `now` when the price is not 0, at most 600 s old and less than 60 s ahead.
-    bool isUsable(const QDateTime& now) const;
-
-    bool operator==(const LTCPrice&) const = default;
-};
 
 // The explorer's dollar price of one LTC, from GET "/api/v1/prices" below `explorer` (an answer
 // that stands still for 15 s, runs past 120 s or passes 1 MiB fails): its "USD" member, a

@@ -1,4 +1,4 @@
-#include "services/http_exchange.h"
+#include "services/bridge/http_exchange.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "services/network_access.h"
-#include "services/transport_error.h"
+#include "services/bridge/network_access.h"
+#include "services/bridge/transport_error.h"
 
 namespace kesto {
 

@@ -1,4 +1,4 @@
-#include "services/vault_prompt.h"
+#include "services/vault/vault_prompt.h"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
-#include "services/api.h"
+#include "services/bridge/api.h"
 
 #include <QHash>
 #include <QJsonDocument>
 #include <QNetworkRequest>
 #include <QStringDecoder>
 
-#include "services/http_exchange.h"
-#include "services/json_parsing.h"
-#include "services/transport_error.h"
+#include "services/bridge/http_exchange.h"
+#include "services/bridge/json_parsing.h"
+#include "services/bridge/transport_error.h"
 
 namespace kesto {
 

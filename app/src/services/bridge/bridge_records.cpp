@@ -1,4 +1,4 @@
-#include "services/bridge_records.h"
+#include "services/bridge/bridge_records.h"
 
 #include <QJsonArray>
 #include <QStringList>

@@ -1,26 +1,19 @@
-#include "services/price.h"
+#include "services/bridge/price.h"
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QNetworkRequest>
 
 #include <cmath>
 
-#include "services/api.h"
-#include "services/http_exchange.h"
-#include "services/json_parsing.h"
-#include "services/transport_error.h"
+#include "services/bridge/api.h"
+#include "services/bridge/http_exchange.h"
+#include "services/bridge/json_parsing.h"
+#include "services/bridge/transport_error.h"
 
 namespace kesto {
 
 using namespace Qt::Literals::StringLiterals;
-
-bool LTCPrice::isUsable(const QDateTime& now) const {
-    constexpr qint64 maximumAgeMs = 600'000;
-    constexpr qint64 maximumLeadMs = 60'000;
-    if (usdCents == 0 || !fetched.isValid() || !now.isValid()) return false;
-    const qint64 ageMs = fetched.msecsTo(now);
-    return ageMs <= maximumAgeMs && -ageMs < maximumLeadMs;
-}
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "services/vault_error.h"
+#include "services/vault/vault_error.h"
 
 #include <QFileInfo>
 

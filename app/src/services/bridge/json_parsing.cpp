@@ -1,4 +1,4 @@
-#include "services/json_parsing.h"
+#include "services/bridge/json_parsing.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
