@@ -8,12 +8,12 @@
 #include <QVBoxLayout>
 
 #include "address_book/address_book.h"
-#include "screens/address_text.h"
 #include "address_book/name_field.h"
 #include "address_book/network_choice.h"
 #include "address_book/prominent_button.h"
 #include "address_book/view_style.h"
 #include "model/app_model.h"
+#include "screens/address_text.h"
 #include "screens/result_line.h"
 #include "screens/text_style.h"
 #include "screens/trimming.h"
