@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "screens/address_text.h"
 #include "address_book/elided_label.h"
 #include "address_book/network_tag.h"
+#include "screens/address_text.h"
 #include "screens/copy_button.h"
 #include "screens/palette.h"
 #include "screens/palette_tint.h"

@@ -5,12 +5,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "screens/address_text.h"
 #include "address_book/name_field.h"
 #include "address_book/network_tag.h"
 #include "address_book/prominent_button.h"
 #include "address_book/view_style.h"
 #include "model/app_model.h"
+#include "screens/address_text.h"
 #include "screens/result_line.h"
 #include "screens/trimming.h"
 

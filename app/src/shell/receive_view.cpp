@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "screens/address_text.h"
 #include "model/app_model.h"
+#include "screens/address_text.h"
 #include "screens/copy_button.h"
 #include "screens/palette.h"
 #include "screens/palette_tint.h"

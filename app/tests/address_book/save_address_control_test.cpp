@@ -5,12 +5,12 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "screens/address_text.h"
 #include "address_book/name_field.h"
 #include "address_book/network_choice.h"
 #include "address_book/popover.h"
 #include "address_book/save_address_control.h"
 #include "address_book/save_address_form.h"
+#include "screens/address_text.h"
 #include "screens/field.h"
 #include "screens/result_line.h"
 #include "view_fixture.h"

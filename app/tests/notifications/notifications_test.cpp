@@ -69,17 +69,21 @@ class FakeNotificationServer : public QObject {
 
     std::vector<Notice> notices;
     int capabilityCalls = 0;
+    // Every method called, in the order the calls arrived.
+    QStringList calls;
 
   public slots:
     uint Notify(const QString& appName, uint replacesId, const QString& appIcon,
                 const QString& summary, const QString& body, const QStringList& actions,
                 const QVariantMap& hints, int expireTimeout) {
+        calls.append(QStringLiteral("Notify"));
         notices.push_back(
             {appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout});
         return static_cast<uint>(notices.size());
     }
 
     QStringList GetCapabilities() {
+        calls.append(QStringLiteral("GetCapabilities"));
         ++capabilityCalls;
         return {QStringLiteral("body"), QStringLiteral("sound")};
     }
@@ -122,6 +126,25 @@ TEST_F(Notifications, AskForTheCapabilitiesOnceWithoutWaiting) {
     EXPECT_TRUE(server_.notices.empty());
 }
 
+TEST_F(Notifications, ANoticePostedWhileTheQuestionIsOnItsWayGoesOutBehindIt) {
+    startServer();
+    requestNotificationPermission();
+    postNotification(QStringLiteral("Deposit credited"), QStringLiteral("0.5 LTC is on KESTO."));
+    postNotification(QStringLiteral("Withdrawal paid"), QStringLiteral("0.2 LTC was paid."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server_.calls.size() == 3; }, 5000));
+    EXPECT_EQ(server_.calls.join(u' '), "GetCapabilities Notify Notify");
+    ASSERT_EQ(server_.notices.size(), 2u);
+    EXPECT_EQ(server_.notices[0].summary, "Deposit credited");
+    EXPECT_EQ(server_.notices[1].summary, "Withdrawal paid");
+
+    // Once the question is out, the notices that follow arrive as well.
+    finishSendingNotifications();
+    postNotification(QStringLiteral("Withdrawal paid"), QStringLiteral("0.3 LTC was paid."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server_.notices.size() == 3; }, 5000));
+    EXPECT_EQ(server_.notices[2].body, "0.3 LTC was paid.");
+    EXPECT_EQ(server_.capabilityCalls, 1);
+}
+
 TEST_F(Notifications, PostEveryNoticeAtOnceWithTheAppsNameIconAndSound) {
     startServer();
     postNotification(QStringLiteral("Deposit credited"), QStringLiteral("0.5 LTC is on KESTO."));
@@ -156,6 +179,7 @@ TEST_F(Notifications, WithoutAServerNothingIsPostedAndNothingFails) {
     ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(serverName));
     requestNotificationPermission();
     postNotification(QStringLiteral("Deposit credited"), QStringLiteral("0.5 LTC is on KESTO."));
+    finishSendingNotifications();
     settle();
 
     // What went out before the server came isn't delivered later.

@@ -12,6 +12,8 @@
 #include <csignal>
 #include <memory>
 
+#include "services/notifications.h"
+
 namespace kesto::test {
 namespace {
 
@@ -62,7 +64,9 @@ class NotificationBus : public ::testing::Environment {
     ::testing::AddGlobalTestEnvironment(new NotificationBus);
 
 // A call behind every call sent before it: once it is answered, the server has handled them.
+// What the model's worker still holds goes out first.
 void flush() {
+    finishSendingNotifications();
     const QDBusPendingCall call =
         QDBusConnection::sessionBus().asyncCall(QDBusMessage::createMethodCall(
             serviceName, objectPath, serviceName, QStringLiteral("GetCapabilities")));
