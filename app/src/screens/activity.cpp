@@ -6,11 +6,11 @@
 
 #include <algorithm>
 
+#include "components/palette.h"
+#include "components/palette_tint.h"
+#include "components/text_style.h"
 #include "model/app_model.h"
 #include "screens/activity_row.h"
-#include "screens/palette.h"
-#include "screens/palette_tint.h"
-#include "screens/text_style.h"
 
 namespace kesto {
 

@@ -4,11 +4,11 @@
 #include <QLabel>
 #include <QPainter>
 
+#include "components/palette.h"
+#include "components/palette_tint.h"
+#include "components/text_style.h"
+#include "components/tx_link.h"
 #include "model/app_model.h"
-#include "screens/palette.h"
-#include "screens/palette_tint.h"
-#include "screens/text_style.h"
-#include "screens/tx_link.h"
 #include "services/amounts.h"
 
 namespace kesto {

@@ -5,13 +5,13 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "components/field.h"
+#include "components/palette.h"
+#include "components/palette_tint.h"
+#include "components/text_style.h"
+#include "components/trimming.h"
+#include "components/unit_names.h"
 #include "model/app_model.h"
-#include "screens/field.h"
-#include "screens/palette.h"
-#include "screens/palette_tint.h"
-#include "screens/text_style.h"
-#include "screens/trimming.h"
-#include "screens/unit_names.h"
 #include "services/amounts.h"
 
 namespace kesto {

@@ -7,13 +7,13 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "components/balance_amount.h"
+#include "components/litecoin_coin_view.h"
+#include "components/palette.h"
+#include "components/palette_tint.h"
+#include "components/text_style.h"
+#include "components/unit_names.h"
 #include "model/app_model.h"
-#include "screens/balance_amount.h"
-#include "screens/litecoin_coin_view.h"
-#include "screens/palette.h"
-#include "screens/palette_tint.h"
-#include "screens/text_style.h"
-#include "screens/unit_names.h"
 #include "services/amounts.h"
 
 namespace kesto {

@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
+#include "components/palette.h"
+#include "components/palette_tint.h"
+#include "components/text_style.h"
+#include "components/tx_link.h"
 #include "model/app_model.h"
 #include "screens/bridge_amount_text.h"
-#include "screens/palette.h"
-#include "screens/palette_tint.h"
-#include "screens/text_style.h"
-#include "screens/tx_link.h"
 
 namespace kesto {
 

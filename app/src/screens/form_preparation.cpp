@@ -6,9 +6,9 @@
 #include <optional>
 #include <utility>
 
-#include "screens/action_result.h"
+#include "components/action_result.h"
+#include "components/result_line.h"
 #include "screens/amount_field.h"
-#include "screens/result_line.h"
 #include "services/user_error.h"
 
 namespace kesto {

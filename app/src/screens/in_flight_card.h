@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "screens/palette.h"
+#include "components/palette.h"
 
 namespace kesto {
 

@@ -8,10 +8,10 @@
 
 #include <cmath>
 
-#include "screens/confirmation_blocks.h"
-#include "screens/palette.h"
-#include "screens/text_style.h"
-#include "screens/tinted_glyph.h"
+#include "components/confirmation_blocks.h"
+#include "components/palette.h"
+#include "components/text_style.h"
+#include "components/tinted_glyph.h"
 
 namespace kesto {
 namespace {

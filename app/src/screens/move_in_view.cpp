@@ -8,18 +8,18 @@
 #include <limits>
 #include <optional>
 
+#include "components/palette.h"
+#include "components/palette_tint.h"
+#include "components/result_line.h"
+#include "components/symbol_image.h"
+#include "components/text_style.h"
+#include "components/tinted_button.h"
 #include "model/app_model.h"
 #include "screens/amount_field.h"
 #include "screens/balance_tile.h"
 #include "screens/bridge_amount_text.h"
 #include "screens/deposit_list.h"
 #include "screens/form_preparation.h"
-#include "screens/palette.h"
-#include "screens/palette_tint.h"
-#include "screens/result_line.h"
-#include "screens/symbol_image.h"
-#include "screens/text_style.h"
-#include "screens/tinted_button.h"
 #include "services/amounts.h"
 
 namespace kesto {

@@ -3,9 +3,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "address_book/view_style.h"
-#include "screens/palette.h"
-#include "screens/palette_tint.h"
+#include "components/palette.h"
+#include "components/palette_tint.h"
+#include "components/view_style.h"
 
 namespace kesto {
 

@@ -3,10 +3,10 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include "components/palette.h"
+#include "components/unit_names.h"
+#include "components/unit_segment.h"
 #include "model/app_model.h"
-#include "screens/palette.h"
-#include "screens/unit_names.h"
-#include "screens/unit_segment.h"
 
 namespace kesto {
 

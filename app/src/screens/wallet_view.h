@@ -7,7 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "screens/action_result.h"
+#include "components/action_result.h"
 #include "services/bridge/bridge_records.h"
 #include "services/network.h"
 

@@ -7,19 +7,19 @@
 
 #include <optional>
 
-#include "address_book/save_address_control.h"
-#include "address_book/saved_address_picker.h"
-#include "address_book/view_style.h"
+#include "address_book_views/save_address_control.h"
+#include "address_book_views/saved_address_picker.h"
+#include "components/field.h"
+#include "components/palette.h"
+#include "components/result_line.h"
+#include "components/tinted_button.h"
+#include "components/trimming.h"
+#include "components/view_style.h"
 #include "model/app_model.h"
 #include "screens/amount_field.h"
 #include "screens/balance_tile.h"
 #include "screens/bridge_amount_text.h"
-#include "screens/field.h"
 #include "screens/form_preparation.h"
-#include "screens/palette.h"
-#include "screens/result_line.h"
-#include "screens/tinted_button.h"
-#include "screens/trimming.h"
 #include "screens/withdrawal_list.h"
 
 namespace kesto {

@@ -7,12 +7,12 @@
 
 #include <algorithm>
 
+#include "components/palette.h"
+#include "components/palette_tint.h"
+#include "components/symbol_image.h"
+#include "components/text_style.h"
+#include "components/tx_link.h"
 #include "screens/bridge_amount_text.h"
-#include "screens/palette.h"
-#include "screens/palette_tint.h"
-#include "screens/symbol_image.h"
-#include "screens/text_style.h"
-#include "screens/tx_link.h"
 
 namespace kesto {
 namespace {

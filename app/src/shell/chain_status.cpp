@@ -7,12 +7,12 @@
 
 #include <cmath>
 
+#include "components/palette_tint.h"
+#include "components/status_dot.h"
+#include "components/symbol_image.h"
+#include "components/text_style.h"
+#include "components/wrapped_label.h"
 #include "model/app_model.h"
-#include "screens/palette_tint.h"
-#include "screens/symbol_image.h"
-#include "screens/text_style.h"
-#include "screens/wrapped_label.h"
-#include "shell/status_dot.h"
 
 namespace kesto {
 namespace {

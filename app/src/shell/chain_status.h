@@ -3,7 +3,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "screens/palette.h"
+#include "components/palette.h"
 
 class QLabel;
 

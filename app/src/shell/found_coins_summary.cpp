@@ -8,11 +8,11 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "components/palette.h"
+#include "components/palette_tint.h"
+#include "components/symbol_image.h"
+#include "components/text_style.h"
 #include "model/app_model.h"
-#include "screens/palette.h"
-#include "screens/palette_tint.h"
-#include "screens/symbol_image.h"
-#include "screens/text_style.h"
 
 namespace kesto {
 namespace {

@@ -4,11 +4,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "address_book/view_style.h"
+#include "components/palette.h"
+#include "components/palette_tint.h"
+#include "components/text_style.h"
+#include "components/view_style.h"
 #include "model/app_model.h"
-#include "screens/palette.h"
-#include "screens/palette_tint.h"
-#include "screens/text_style.h"
 #include "services/bridge/explorer.h"
 #include "shell/import_wallet_dat_sheet.h"
 

@@ -10,16 +10,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/litecoin_coin_view.h"
+#include "components/palette.h"
+#include "components/palette_tint.h"
+#include "components/text_style.h"
+#include "components/tinted_icon.h"
 #include "model/app_model.h"
-#include "screens/litecoin_coin_view.h"
-#include "screens/palette.h"
-#include "screens/palette_tint.h"
 #include "screens/review_presenter.h"
-#include "screens/text_style.h"
 #include "shell/paused_banner.h"
 #include "shell/section_list.h"
 #include "shell/section_screens.h"
-#include "shell/tinted_icon.h"
 
 namespace kesto {
 namespace {

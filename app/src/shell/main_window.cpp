@@ -6,8 +6,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 
-#include "screens/palette.h"
-#include "screens/palette_tint.h"
+#include "components/palette.h"
+#include "components/palette_tint.h"
 #include "shell/build_info.h"
 #include "shell/root_view.h"
 

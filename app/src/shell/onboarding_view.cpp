@@ -9,13 +9,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "address_book/prominent_button.h"
+#include "components/litecoin_coin_view.h"
+#include "components/palette.h"
+#include "components/palette_tint.h"
+#include "components/prominent_button.h"
+#include "components/result_line.h"
+#include "components/text_style.h"
 #include "model/app_model.h"
-#include "screens/litecoin_coin_view.h"
-#include "screens/palette.h"
-#include "screens/palette_tint.h"
-#include "screens/result_line.h"
-#include "screens/text_style.h"
 #include "services/core_client/wallet_core.h"
 #include "services/user_error.h"
 #include "services/vault/key_vault.h"

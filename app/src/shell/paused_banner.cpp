@@ -2,10 +2,10 @@
 
 #include <QPainter>
 
+#include "components/palette.h"
+#include "components/palette_tint.h"
+#include "components/text_style.h"
 #include "model/app_model.h"
-#include "screens/palette.h"
-#include "screens/palette_tint.h"
-#include "screens/text_style.h"
 
 namespace kesto {
 

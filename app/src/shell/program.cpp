@@ -7,9 +7,9 @@
 
 #include <sys/prctl.h>
 
-#include "screens/app_style.h"
-#include "screens/icon_theme.h"
-#include "screens/images.h"
+#include "components/app_style.h"
+#include "components/icon_theme.h"
+#include "components/images.h"
 #include "services/bridge/network_access.h"
 #include "services/bridge/tls_trust.h"
 

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "screens/qr_code_view.h"
+#include "components/qr_code_view.h"
 
 namespace kesto {
 

@@ -4,13 +4,13 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "components/address_text.h"
+#include "components/copy_button.h"
+#include "components/palette.h"
+#include "components/palette_tint.h"
+#include "components/qr_code_view.h"
+#include "components/text_style.h"
 #include "model/app_model.h"
-#include "screens/address_text.h"
-#include "screens/copy_button.h"
-#include "screens/palette.h"
-#include "screens/palette_tint.h"
-#include "screens/qr_code_view.h"
-#include "screens/text_style.h"
 #include "shell/qr_code_card.h"
 
 namespace kesto {

@@ -2,9 +2,9 @@
 
 #include <QEvent>
 
-#include "screens/palette.h"
-#include "screens/tinted_glyph.h"
-#include "shell/tinted_icon.h"
+#include "components/palette.h"
+#include "components/tinted_glyph.h"
+#include "components/tinted_icon.h"
 
 namespace kesto {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "address_book/address_book_view.h"
+#include "address_book_views/address_book_view.h"
 #include "screens/move_in_view.h"
 #include "screens/wallet_view.h"
 #include "screens/withdraw_view.h"

@@ -9,14 +9,14 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "address_book/view_style.h"
+#include "components/accessible_value.h"
+#include "components/copy_button.h"
+#include "components/palette.h"
+#include "components/palette_tint.h"
+#include "components/result_line.h"
+#include "components/text_style.h"
+#include "components/view_style.h"
 #include "model/app_model.h"
-#include "screens/accessible_value.h"
-#include "screens/copy_button.h"
-#include "screens/palette.h"
-#include "screens/palette_tint.h"
-#include "screens/result_line.h"
-#include "screens/text_style.h"
 #include "services/core_client/wallet_core.h"
 #include "services/secret_text.h"
 #include "services/user_error.h"

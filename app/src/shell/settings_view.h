@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "screens/action_result.h"
+#include "components/action_result.h"
 
 class QLabel;
 class QLineEdit;

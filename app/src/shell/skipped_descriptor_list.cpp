@@ -3,10 +3,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "screens/palette.h"
-#include "screens/palette_tint.h"
-#include "screens/text_style.h"
-#include "shell/middle_elided_label.h"
+#include "components/middle_elided_label.h"
+#include "components/palette.h"
+#include "components/palette_tint.h"
+#include "components/text_style.h"
 
 namespace kesto {
 

@@ -8,18 +8,18 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "address_book/address_book_view.h"
-#include "address_book/address_row.h"
-#include "address_book/elided_label.h"
-#include "address_book/name_field.h"
-#include "address_book/network_choice.h"
-#include "address_book/picker_row.h"
-#include "address_book/rename_address_sheet.h"
-#include "address_book/saved_address_picker.h"
-#include "screens/address_text.h"
-#include "screens/copy_button.h"
-#include "screens/field.h"
-#include "screens/result_line.h"
+#include "address_book_views/address_book_view.h"
+#include "address_book_views/address_row.h"
+#include "address_book_views/name_field.h"
+#include "address_book_views/picker_row.h"
+#include "address_book_views/rename_address_sheet.h"
+#include "address_book_views/saved_address_picker.h"
+#include "components/address_text.h"
+#include "components/copy_button.h"
+#include "components/elided_label.h"
+#include "components/field.h"
+#include "components/network_choice.h"
+#include "components/result_line.h"
 #include "view_fixture.h"
 
 // The Address Book section, used as a user does: add, search, copy, rename, delete.

@@ -5,14 +5,14 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "address_book/name_field.h"
-#include "address_book/network_choice.h"
-#include "address_book/popover.h"
-#include "address_book/save_address_control.h"
-#include "address_book/save_address_form.h"
-#include "screens/address_text.h"
-#include "screens/field.h"
-#include "screens/result_line.h"
+#include "address_book_views/name_field.h"
+#include "address_book_views/save_address_control.h"
+#include "address_book_views/save_address_form.h"
+#include "components/address_text.h"
+#include "components/field.h"
+#include "components/network_choice.h"
+#include "components/popover.h"
+#include "components/result_line.h"
 #include "view_fixture.h"
 
 // The save-address control beside a payment's address field, and its form.

@@ -3,10 +3,10 @@
 #include <QImage>
 #include <QLabel>
 
-#include "address_book/elided_label.h"
-#include "address_book/network_tag.h"
-#include "address_book/saved_address_label.h"
-#include "screens/palette.h"
+#include "address_book_views/saved_address_label.h"
+#include "components/elided_label.h"
+#include "components/network_tag.h"
+#include "components/palette.h"
 #include "test_addresses.h"
 
 // The network tag and the one-entry label of the picker.

@@ -7,12 +7,12 @@
 
 #include <optional>
 
-#include "address_book/elided_label.h"
-#include "address_book/network_tag.h"
-#include "address_book/picker_row.h"
-#include "address_book/popover.h"
-#include "address_book/saved_address_label.h"
-#include "address_book/saved_address_picker.h"
+#include "address_book_views/picker_row.h"
+#include "address_book_views/saved_address_label.h"
+#include "address_book_views/saved_address_picker.h"
+#include "components/elided_label.h"
+#include "components/network_tag.h"
+#include "components/popover.h"
 #include "services/core_client/wallet_core.h"
 #include "view_fixture.h"
 

@@ -1,8 +1,8 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "address_book/popover.h"
-#include "address_book/saved_address_picker.h"
+#include "address_book_views/saved_address_picker.h"
+#include "components/popover.h"
 #include "support/appearance.h"
 #include "support/screenshots.h"
 #include "view_fixture.h"

@@ -1,7 +1,7 @@
 #include "bridge_view_test.h"
+#include "components/tx_link.h"
 #include "screens/deposit_list.h"
 #include "screens/move_in_view.h"
-#include "screens/tx_link.h"
 #include "screens/withdraw_view.h"
 #include "screens/withdrawal_list.h"
 #include "support/local_bridge_suite.h"

@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <memory>
 
+#include "components/action_result.h"
+#include "components/field.h"
+#include "components/result_line.h"
+#include "components/tinted_button.h"
 #include "payments/payment_test.h"
-#include "screens/action_result.h"
 #include "screens/amount_field.h"
-#include "screens/field.h"
-#include "screens/result_line.h"
-#include "screens/tinted_button.h"
 #include "support/appearance.h"
 
 // The move-in and withdraw screens against the model over a scripted bridge, with the real

@@ -2,11 +2,11 @@
 #include <limits>
 
 #include "bridge_view_test.h"
-#include "screens/balance_amount.h"
+#include "components/balance_amount.h"
+#include "components/tx_link.h"
 #include "screens/balance_tile.h"
 #include "screens/deposit_list.h"
 #include "screens/move_in_view.h"
-#include "screens/tx_link.h"
 #include "support/accessible_texts.h"
 
 // The move-in screen and its deposit list, used as a user does.

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "screens/address_text.h"
+#include "components/address_text.h"
 #include "support/appearance.h"
 
 // An address shown for checking: on one line where it fits, else on as few lines as its width

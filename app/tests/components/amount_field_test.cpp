@@ -4,12 +4,12 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "components/balance_amount.h"
+#include "components/field.h"
+#include "components/palette.h"
 #include "quiet_model.h"
 #include "screens/amount_field.h"
-#include "screens/balance_amount.h"
 #include "screens/balance_tile.h"
-#include "screens/field.h"
-#include "screens/palette.h"
 #include "support/appearance.h"
 
 namespace kesto {

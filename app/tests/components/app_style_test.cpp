@@ -4,11 +4,11 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "address_book/network_choice.h"
-#include "address_book/prominent_button.h"
-#include "address_book/saved_address_picker.h"
+#include "address_book_views/saved_address_picker.h"
+#include "components/network_choice.h"
+#include "components/palette.h"
+#include "components/prominent_button.h"
 #include "quiet_model.h"
-#include "screens/palette.h"
 #include "support/appearance.h"
 
 // How the application's style draws the controls it changes, in both appearances: symbolic

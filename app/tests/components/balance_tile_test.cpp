@@ -7,11 +7,11 @@
 
 #include <optional>
 
+#include "components/balance_amount.h"
+#include "components/litecoin_coin_view.h"
+#include "components/palette.h"
 #include "quiet_model.h"
-#include "screens/balance_amount.h"
 #include "screens/balance_tile.h"
-#include "screens/litecoin_coin_view.h"
-#include "screens/palette.h"
 #include "support/appearance.h"
 
 namespace kesto {

@@ -8,9 +8,9 @@
 
 #include <chrono>
 
+#include "components/copy_button.h"
+#include "components/secret_clipboard.h"
 #include "manual_scheduler.h"
-#include "screens/copy_button.h"
-#include "screens/secret_clipboard.h"
 
 using namespace std::chrono_literals;
 

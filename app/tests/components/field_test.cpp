@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "screens/field.h"
+#include "components/field.h"
 
 namespace kesto {
 namespace {

@@ -3,8 +3,8 @@
 #include <QIcon>
 #include <QSvgRenderer>
 
-#include "screens/images.h"
-#include "screens/litecoin_coin_view.h"
+#include "components/images.h"
+#include "components/litecoin_coin_view.h"
 #include "support/appearance.h"
 
 namespace kesto {

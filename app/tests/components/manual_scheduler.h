@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "screens/scheduler.h"
+#include "components/scheduler.h"
 
 // A scheduler whose time moves only when a test advances it.
 class ManualScheduler : public kesto::Scheduler {

@@ -9,9 +9,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "screens/palette.h"
-#include "screens/palette_tint.h"
-#include "screens/result_line.h"
+#include "components/palette.h"
+#include "components/palette_tint.h"
+#include "components/result_line.h"
 #include "support/appearance.h"
 
 namespace kesto {

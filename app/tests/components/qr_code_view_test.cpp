@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "screens/qr_code_view.h"
+#include "components/qr_code_view.h"
 #include "support/appearance.h"
 #include "support/qr_reading.h"
 

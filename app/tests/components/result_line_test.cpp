@@ -4,9 +4,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "screens/palette.h"
-#include "screens/result_line.h"
-#include "screens/symbol_image.h"
+#include "components/palette.h"
+#include "components/result_line.h"
+#include "components/symbol_image.h"
 #include "support/appearance.h"
 
 namespace kesto {

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "screens/tx_link.h"
+#include "components/tx_link.h"
 #include "services/bridge/explorer.h"
 #include "support/appearance.h"
 #include "url_recorder.h"

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
+#include "components/palette.h"
+#include "components/unit_segment.h"
 #include "quiet_model.h"
-#include "screens/palette.h"
 #include "screens/unit_picker.h"
-#include "screens/unit_segment.h"
 #include "support/appearance.h"
 
 namespace kesto {

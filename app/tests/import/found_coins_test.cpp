@@ -5,9 +5,9 @@
 
 #include <limits>
 
+#include "components/middle_elided_label.h"
 #include "shell/found_coins.h"
 #include "shell/found_coins_summary.h"
-#include "shell/middle_elided_label.h"
 #include "shell/skipped_descriptor_list.h"
 #include "support/model_test.h"
 

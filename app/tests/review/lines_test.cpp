@@ -1,7 +1,7 @@
 #include "review_test.h"
 
-#include "screens/litecoin_coin_view.h"
-#include "screens/symbol_image.h"
+#include "components/litecoin_coin_view.h"
+#include "components/symbol_image.h"
 
 namespace kesto::test {
 namespace {

@@ -10,9 +10,9 @@
 #include <set>
 #include <vector>
 
+#include "components/address_text.h"
+#include "components/result_line.h"
 #include "payments/payment_test.h"
-#include "screens/address_text.h"
-#include "screens/result_line.h"
 #include "screens/review_sheet.h"
 #include "support/appearance.h"
 

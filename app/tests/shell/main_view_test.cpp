@@ -5,9 +5,9 @@
 #include <QScrollArea>
 #include <QToolButton>
 
-#include "address_book/address_book_view.h"
-#include "address_book/name_field.h"
-#include "screens/field.h"
+#include "address_book_views/address_book_view.h"
+#include "address_book_views/name_field.h"
+#include "components/field.h"
 #include "shell/paused_banner.h"
 #include "shell/section_list.h"
 #include "shell_test.h"

@@ -2,7 +2,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "screens/result_line.h"
+#include "components/result_line.h"
 #include "shell_test.h"
 #include "support/result_of.h"
 

@@ -4,9 +4,9 @@
 #include <QTimeZone>
 
 #include "address_book/address_book.h"
-#include "address_book/address_book_view.h"
-#include "address_book/name_field.h"
-#include "screens/field.h"
+#include "address_book_views/address_book_view.h"
+#include "address_book_views/name_field.h"
+#include "components/field.h"
 #include "shell/section_list.h"
 #include "shell/settings_view.h"
 #include "shell_test.h"

@@ -1,9 +1,9 @@
 #include <QAccessible>
 #include <QLabel>
 
-#include "screens/symbol_image.h"
+#include "components/status_dot.h"
+#include "components/symbol_image.h"
 #include "shell/chain_status.h"
-#include "shell/status_dot.h"
 #include "shell_view_test.h"
 
 // The chain status under the sidebar, following the model through the bridge's answers.

@@ -6,10 +6,10 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
-#include "screens/address_text.h"
-#include "screens/copy_button.h"
-#include "screens/qr_code_view.h"
-#include "screens/secret_clipboard.h"
+#include "components/address_text.h"
+#include "components/copy_button.h"
+#include "components/qr_code_view.h"
+#include "components/secret_clipboard.h"
 #include "shell/qr_code_card.h"
 #include "shell/receive_view.h"
 #include "shell_view_test.h"

@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "screens/copy_button.h"
-#include "screens/result_line.h"
-#include "screens/secret_clipboard.h"
+#include "components/copy_button.h"
+#include "components/result_line.h"
+#include "components/secret_clipboard.h"
 #include "shell/build_info.h"
 #include "shell/settings_view.h"
 #include "shell_view_test.h"

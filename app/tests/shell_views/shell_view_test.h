@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "screens/palette.h"
+#include "components/palette.h"
 #include "services/core_client/wallet_core.h"
 #include "services/vault/key_vault.h"
 #include "support/appearance.h"

@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QRgb>
 
-#include "screens/palette.h"
+#include "components/palette.h"
 
 class QWidget;
 

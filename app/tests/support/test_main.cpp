@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 
-#include "screens/app_style.h"
-#include "screens/icon_theme.h"
+#include "components/app_style.h"
+#include "components/icon_theme.h"
 #include "services/bridge/network_access.h"
 #include "support/private_home.h"
 

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "screens/confirmation_blocks.h"
+#include "components/confirmation_blocks.h"
 #include "screens/in_flight_card_view.h"
 #include "screens/in_flight_view.h"
 #include "support/appearance.h"

@@ -7,9 +7,9 @@
 
 #include <memory>
 
+#include "components/field.h"
 #include "payments/payment_test.h"
 #include "screens/amount_field.h"
-#include "screens/field.h"
 #include "screens/wallet_view.h"
 
 // The wallet view over a model of the wallet's own key, against a scripted HTTPS bridge.

@@ -1,8 +1,0 @@
-#include "address_book/prominent_button.h"
-
-namespace kesto {
-
-ProminentButton::ProminentButton(const QString& text, QWidget* parent)
-    : TintedButton(text, Palette::ink, parent) {}
-
-}  // namespace kesto

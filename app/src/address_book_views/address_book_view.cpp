@@ -1,0 +1,233 @@
+#include "address_book_views/address_book_view.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "address_book_views/address_row.h"
+#include "address_book_views/name_field.h"
+#include "address_book_views/rename_address_sheet.h"
+#include "components/field.h"
+#include "components/network_choice.h"
+#include "components/palette.h"
+#include "components/palette_tint.h"
+#include "components/prominent_button.h"
+#include "components/result_line.h"
+#include "components/text_style.h"
+#include "components/trimming.h"
+#include "components/view_style.h"
+#include "components/wrapped_label.h"
+#include "model/app_model.h"
+#include "services/core_client/wallet_core.h"
+
+namespace kesto {
+namespace {
+
+constexpr int narrowWidth = 360;
+const std::set<Network> everyNetwork(allNetworks.begin(), allNetworks.end());
+
+QLabel* titleLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(blockTitleFont(parent->font()));
+    return label;
+}
+
+}  // namespace
+
+AddressBookView::AddressBookView(AppModel& model, QWidget* parent)
+    : QWidget(parent),
+      model_(model),
+      name_(new NameField(QString(), this)),
+      address_(new Field(QStringLiteral("Address"), true, QStringLiteral("ltc1\u2026"), this)),
+      problem_(new WrappedLabel(this)),
+      network_(new NetworkChoice(Network::litecoin, this)),
+      save_(new ProminentButton(QStringLiteral("Save address"), this)),
+      addResult_(new ResultLine(this)),
+      counter_(new QLabel(this)),
+      search_(new QLineEdit(this)),
+      listResult_(new ResultLine(this)),
+      empty_(new WrappedLabel(this)),
+      rowsLayout_(new QVBoxLayout) {
+    auto* explanation = new QLabel(
+        QStringLiteral("Addresses you pay often, saved under a name on this computer. Pick them "
+                       "from Send and Withdraw; the review before signing shows the name next to "
+                       "the full address."),
+        this);
+    explanation->setWordWrap(true);
+
+    name_->setMaximumWidth(narrowWidth);
+    problem_->setFont(styledFont(TextStyle::caption, font()));
+    PaletteTint::apply(*problem_, QPalette::WindowText, Palette::danger);
+    save_->setAutoDefault(false);
+
+    auto* addForm = new QVBoxLayout;
+    addForm->setSpacing(12);
+    addForm->addWidget(titleLabel(QStringLiteral("Add an address"), this));
+    addForm->addWidget(name_);
+    addForm->addWidget(address_);
+    addForm->addWidget(problem_);
+    addForm->addWidget(network_);
+    addForm->addWidget(save_, 0, Qt::AlignLeft);
+    addForm->addWidget(addResult_);
+
+    counter_->setTextFormat(Qt::PlainText);
+    counter_->setFont(styledFont(TextStyle::caption, font()));
+    PaletteTint::apply(*counter_, QPalette::WindowText, Palette::secondaryInk);
+    auto* header = new QHBoxLayout;
+    header->addWidget(titleLabel(QStringLiteral("Saved addresses"), this));
+    header->addStretch(1);
+    header->addWidget(counter_);
+
+    search_->setPlaceholderText(QStringLiteral("Search by name or address"));
+    search_->setAccessibleName(QStringLiteral("Search saved addresses"));
+    search_->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    search_->setMaximumWidth(narrowWidth);
+    PaletteTint::apply(*empty_, QPalette::WindowText, Palette::secondaryInk);
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setSpacing(0);
+
+    auto* list = new QVBoxLayout;
+    list->setSpacing(8);
+    list->addLayout(header);
+    list->addWidget(search_);
+    list->addWidget(listResult_);
+    list->addWidget(empty_);
+    list->addLayout(rowsLayout_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(24);
+    layout->addWidget(explanation);
+    layout->addLayout(addForm);
+    layout->addLayout(list);
+    layout->addStretch(1);
+
+    connect(name_, &NameField::nameChanged, this, &AddressBookView::updateForm);
+    connect(address_, &Field::textChanged, this, &AddressBookView::updateForm);
+    connect(save_, &QPushButton::clicked, this, &AddressBookView::addAddress);
+    connect(search_, &QLineEdit::textChanged, this, &AddressBookView::updateList);
+    connect(&model_, &AppModel::addressBookChanged, this, [this] {
+        updateForm();
+        updateList();
+    });
+    updateForm();
+    updateList();
+}
+
+void AddressBookView::addAddress() {
+    AddressBook book = model_.addressBook();
+    SavedAddress entry;
+    try {
+        entry = book.add(name_->name(), address_->text(), network_->network(),
+                         QDateTime::currentDateTimeUtc(), WalletCore::decodeAddress);
+        book.save(AddressBook::fileURL());
+    } catch (const UserError& error) {
+        addResult_->setResult(ActionResult{false, error.message()});
+        return;
+    }
+    // The emptied form turns "Save address" off; the focus that was on it starts the next entry
+    // instead of moving on down the screen.
+    const bool focusOnSave = save_->hasFocus();
+    model_.setAddressBook(std::move(book));
+    addResult_->setResult(ActionResult{
+        true, QStringLiteral("Saved \u201c") + entry.name + QStringLiteral("\u201d.")});
+    if (focusOnSave) name_->setFocus();
+    name_->setName(QString());
+    address_->setText(QString());
+}
+
+void AddressBookView::deleteEntry(const SavedAddress& entry) {
+    try {
+        model_.deleteSavedAddress(entry.id);
+    } catch (const UserError& error) {
+        listResult_->setResult(ActionResult{false, error.message()});
+        return;
+    }
+    listResult_->setResult(std::nullopt);
+}
+
+void AddressBookView::updateForm() {
+    const QString address = address_->text();
+    const std::optional<QString> problem =
+        trimmedOfSpacesAndTabs(address).isEmpty() ? std::nullopt : addressProblem(address);
+    problem_->setVisible(problem.has_value());
+    if (problem) {
+        problem_->setText(QStringLiteral("That isn't a Litecoin address this wallet can pay: ") +
+                          *problem);
+    }
+    save_->setEnabled(!trimmedOfSpacesAndTabs(name_->name()).isEmpty() && isValidAddress(address) &&
+                      std::ssize(model_.addressBook().entries) < AddressBook::maxEntries);
+}
+
+void AddressBookView::updateList() {
+    const AddressBook& book = model_.addressBook();
+    counter_->setText(
+        QStringLiteral("%1 of %2").arg(book.entries.size()).arg(AddressBook::maxEntries));
+    search_->setVisible(!book.entries.empty());
+
+    rows_.clear();
+    deleteItems(*rowsLayout_);
+    const QString query = search_->text();
+    for (const SavedAddress& entry : book.entriesMatching(query, everyNetwork)) {
+        auto* row = new AddressRow(entry, this);
+        connect(row, &AddressRow::renameRequested, this, &AddressBookView::startRenaming);
+        connect(row, &AddressRow::deleteRequested, this, &AddressBookView::confirmDeleting);
+        rowsLayout_->addWidget(row);
+        rowsLayout_->addWidget(rowDivider(this));
+        rows_.push_back(row);
+    }
+
+    if (book.entries.empty()) {
+        empty_->setText(QStringLiteral("None yet."));
+    } else if (rows_.empty()) {
+        empty_->setText(QStringLiteral("No saved address matches \u201c") + query +
+                        QStringLiteral("\u201d."));
+    }
+    empty_->setVisible(rows_.empty());
+}
+
+void AddressBookView::startRenaming(const SavedAddress& entry) {
+    if (renaming_) return;
+    renaming_ = new RenameAddressSheet(model_, entry, this);
+    connect(renaming_, &QDialog::finished, this, [this] {
+        renaming_->deleteLater();
+        renaming_ = nullptr;
+    });
+    renaming_->open();
+}
+
+void AddressBookView::confirmDeleting(const SavedAddress& entry) {
+    if (deleting_) return;
+    deleting_ = new QMessageBox(this);
+    deleting_->setWindowModality(Qt::WindowModal);
+    deleting_->setWindowTitle(QStringLiteral("Delete \u201c") + entry.name +
+                              QStringLiteral("\u201d?"));
+    deleting_->setText(deleting_->windowTitle());
+    deleting_->setInformativeText(entry.name +
+                                  QStringLiteral(" will be removed from your address book. "
+                                                 "Payments already made aren't affected."));
+    QPushButton* confirm =
+        deleting_->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = deleting_->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    PaletteTint::apply(*confirm, QPalette::ButtonText, Palette::danger);
+    // The safe answer is the default: Return and Escape both cancel, and only a deliberate
+    // press of the destructive button goes on.
+    confirm->setAutoDefault(false);
+    deleting_->setDefaultButton(cancel);
+    deleting_->setEscapeButton(cancel);
+    connect(deleting_, &QMessageBox::buttonClicked, this,
+            [this, confirm, entry](QAbstractButton* clicked) {
+                if (clicked == confirm) deleteEntry(entry);
+            });
+    connect(deleting_, &QDialog::finished, this, [this] {
+        deleting_->deleteLater();
+        deleting_ = nullptr;
+    });
+    deleting_->open();
+    cancel->setFocus();
+}
+
+}  // namespace kesto

@@ -1,0 +1,148 @@
+#include "address_book_views/saved_address_picker.h"
+
+#include <QFrame>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "address_book_views/picker_row.h"
+#include "components/palette.h"
+#include "components/palette_tint.h"
+#include "components/popover.h"
+#include "components/text_style.h"
+#include "components/trimming.h"
+#include "components/view_style.h"
+#include "components/wrapped_label.h"
+#include "model/app_model.h"
+
+namespace kesto {
+namespace {
+
+constexpr int popoverWidth = 360;
+constexpr int listMaximumHeight = 300;
+
+}  // namespace
+
+SavedAddressPicker::SavedAddressPicker(AppModel& model, std::set<Network> networks,
+                                       PickHandler onPick, QWidget* parent)
+    : QPushButton(QIcon::fromTheme(QStringLiteral("x-office-address-book-symbolic")),
+                  QStringLiteral("Saved addresses"), parent),
+      model_(model),
+      networks_(std::move(networks)),
+      onPick_(std::move(onPick)),
+      popover_(new Popover(*this, QStringLiteral("Saved addresses"))),
+      search_(new QLineEdit(popover_)),
+      scroll_(new QScrollArea(popover_)),
+      column_(new QWidget),
+      columnLayout_(new QVBoxLayout(column_)),
+      empty_(new WrappedLabel(popover_)) {
+    makeLinkStyled(*this);
+    setToolTip(QStringLiteral("Pick an address from your address book"));
+    setAccessibleDescription(QStringLiteral("Shows your saved addresses to pick from"));
+
+    search_->setPlaceholderText(QStringLiteral("Search by name or address"));
+    search_->setAccessibleName(QStringLiteral("Search saved addresses"));
+    search_->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+
+    columnLayout_->setContentsMargins(0, 0, 0, 0);
+    columnLayout_->setSpacing(0);
+    columnLayout_->addStretch(1);
+    scroll_->setWidget(column_);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Tab goes from the search field straight to the rows.
+    scroll_->setFocusPolicy(Qt::NoFocus);
+
+    empty_->setFont(styledFont(TextStyle::callout, font()));
+    empty_->setContentsMargins(0, 6, 0, 6);
+    PaletteTint::apply(*empty_, QPalette::WindowText, Palette::secondaryInk);
+
+    popover_->setFixedWidth(popoverWidth);
+    auto* layout = new QVBoxLayout(popover_);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(8);
+    layout->addWidget(search_);
+    layout->addWidget(scroll_);
+    layout->addWidget(empty_);
+
+    connect(this, &QPushButton::clicked, this, &SavedAddressPicker::open);
+    // A closed popover is brought up to date when it opens again. This also keeps a pick from
+    // removing the row whose click is still being handled.
+    connect(search_, &QLineEdit::textChanged, this, &SavedAddressPicker::refreshIfShowing);
+    connect(&model_, &AppModel::addressBookChanged, this, &SavedAddressPicker::refreshIfShowing);
+}
+
+bool SavedAddressPicker::showing() const {
+    return popover_->isVisible();
+}
+
+QString SavedAddressPicker::query() const {
+    return search_->text();
+}
+
+void SavedAddressPicker::open() {
+    refresh();
+    popover_->showBelowAnchor();
+    search_->setFocus();
+}
+
+void SavedAddressPicker::refreshIfShowing() {
+    if (showing()) refresh();
+}
+
+void SavedAddressPicker::refresh() {
+    rows_.clear();
+    while (columnLayout_->count() > 1) {
+        QLayoutItem* item = columnLayout_->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
+
+    const std::vector<SavedAddress> entries =
+        model_.addressBook().entriesMatching(search_->text(), networks_);
+    for (const SavedAddress& entry : entries) {
+        auto* row = new PickerRow(entry, column_);
+        connect(row, &PickerRow::clicked, this, [this, entry] { pick(entry); });
+        auto* divider = rowDivider(column_);
+        const int at = columnLayout_->count() - 1;
+        columnLayout_->insertWidget(at, row);
+        columnLayout_->insertWidget(at + 1, divider);
+        // Rows added while the popover is open would otherwise show only later, after the
+        // list's height was measured without them.
+        row->show();
+        divider->show();
+        rows_.push_back(row);
+    }
+
+    scroll_->setVisible(!rows_.empty());
+    scroll_->setFixedHeight(qMin(listMaximumHeight, column_->sizeHint().height()));
+    empty_->setVisible(rows_.empty());
+    empty_->setText(emptyText());
+    if (showing()) popover_->adjustSize();
+}
+
+void SavedAddressPicker::pick(const SavedAddress& entry) {
+    onPick_(entry);
+    popover_->hide();
+    search_->clear();
+}
+
+QString SavedAddressPicker::emptyText() const {
+    const QString query = search_->text();
+    if (!trimmedOfSpacesAndTabs(query).isEmpty()) {
+        return QStringLiteral("No saved address matches \u201c") + query +
+               QStringLiteral("\u201d.");
+    }
+    const QString network =
+        networks_.size() == 1 ? displayName(*networks_.begin()) + u' ' : QString();
+    return QStringLiteral("No saved ") + network +
+           QStringLiteral(
+               "addresses yet. Enter one above and choose Save address\u2026, or add "
+               "one in Address Book.");
+}
+
+}  // namespace kesto

@@ -1,0 +1,107 @@
+#include "components/popover.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QWindow>
+
+namespace kesto {
+namespace {
+
+// The popover reads as a window, not as the border its frame would make of it.
+QAccessibleInterface* accessibleWindow(const QString& className, QObject* object) {
+    if (className != QLatin1String(Popover::staticMetaObject.className())) return nullptr;
+    auto* popover = qobject_cast<Popover*>(object);
+    return popover == nullptr ? nullptr : new QAccessibleWidget(popover, QAccessible::Window);
+}
+
+// A frameless tool window, which the accessibility tree lists beside the program's main window
+// (a popup it leaves out). Wayland lets no program place a window of its own, so there only a
+// popup opens at the anchor.
+Qt::WindowFlags popoverWindowFlags() {
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return Qt::Popup;
+    return Qt::Tool | Qt::FramelessWindowHint;
+}
+
+}  // namespace
+
+Popover::Popover(QWidget& anchor, const QString& name)
+    : QFrame(&anchor, popoverWindowFlags()), anchor_(anchor) {
+    static const bool factoryInstalled = (QAccessible::installFactory(accessibleWindow), true);
+    Q_UNUSED(factoryInstalled);
+    setFrameShape(QFrame::StyledPanel);
+    setWindowTitle(name);
+    setAccessibleName(name);
+}
+
+void Popover::showBelowAnchor() {
+    adjustSize();
+    QPoint topLeft = anchor_.mapToGlobal(QPoint(0, anchor_.height()));
+    // Kept on the anchor's screen, so that none of it opens out of sight.
+    if (const QScreen* screen = anchor_.screen()) {
+        const QRect available = screen->availableGeometry();
+        topLeft.setX(qBound(available.left(), topLeft.x(), available.right() - width()));
+        topLeft.setY(qBound(available.top(), topLeft.y(), available.bottom() - height()));
+    }
+    move(topLeft);
+    show();
+    raise();
+    activateWindow();
+}
+
+bool Popover::event(QEvent* event) {
+    // Another window of this program or another program took the keyboard.
+    if (event->type() == QEvent::WindowDeactivate && isVisible()) hide();
+    return QFrame::event(event);
+}
+
+bool Popover::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+        type != QEvent::NonClientAreaMouseButtonPress) {
+        return false;
+    }
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || holds(*widget)) return false;
+    hide();
+    // A click on the anchor only closes: the anchor must not open the popover again.
+    return widget == &anchor_ || anchor_.isAncestorOf(widget);
+}
+
+void Popover::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Cancel)) {
+        hide();
+        event->accept();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void Popover::showEvent(QShowEvent* event) {
+    QFrame::showEvent(event);
+    qApp->installEventFilter(this);
+}
+
+void Popover::hideEvent(QHideEvent* event) {
+    qApp->removeEventFilter(this);
+    // Qt has already let go of the popover as its active window; the window system has not.
+    const bool hadKeyboard =
+        windowHandle() != nullptr && QGuiApplication::focusWindow() == windowHandle();
+    QFrame::hideEvent(event);
+    // The keyboard goes back to the window the popover was opened from, and there to the
+    // control that had it.
+    if (hadKeyboard && anchor_.window()->isVisible()) anchor_.window()->activateWindow();
+    emit closed();
+}
+
+bool Popover::holds(const QWidget& widget) const {
+    // Across windows: the menu of a field in the popover belongs to it too.
+    for (const QWidget* inside = &widget; inside != nullptr; inside = inside->parentWidget()) {
+        if (inside == this) return true;
+    }
+    return false;
+}
+
+}  // namespace kesto

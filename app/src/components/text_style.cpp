@@ -1,0 +1,42 @@
+#include "components/text_style.h"
+
+namespace kesto {
+
+QFont styledFont(TextStyle style, const QFont& body) {
+    // Sizes in thirteenths of the body text: the proportions of the usual desktop scale
+    // (title 2 at 17, title 3 at 15, body 13, callout 12, subheadline 11, caption 10).
+    qreal thirteenths = 13;
+    QFont::Weight weight = QFont::Normal;
+    switch (style) {
+        case TextStyle::title2:
+            thirteenths = 17;
+            break;
+        case TextStyle::title3:
+            thirteenths = 15;
+            break;
+        case TextStyle::body:
+            break;
+        case TextStyle::headline:
+            weight = QFont::DemiBold;
+            break;
+        case TextStyle::callout:
+            thirteenths = 12;
+            break;
+        case TextStyle::subheadline:
+            thirteenths = 11;
+            break;
+        case TextStyle::caption:
+            thirteenths = 10;
+            break;
+    }
+    QFont font = body;
+    if (body.pointSizeF() > 0) {
+        font.setPointSizeF(body.pointSizeF() * thirteenths / 13);
+    } else {
+        font.setPixelSize(qMax(1, qRound(body.pixelSize() * thirteenths / 13)));
+    }
+    font.setWeight(weight);
+    return font;
+}
+
+}  // namespace kesto

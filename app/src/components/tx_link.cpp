@@ -1,0 +1,87 @@
+#include "components/tx_link.h"
+
+#include <QDesktopServices>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+
+#include "components/palette.h"
+#include "components/text_style.h"
+#include "services/bridge/explorer.h"
+
+namespace kesto {
+
+TxLink::TxLink(const QString& txid, Network network, const QUrl& server, QWidget* parent)
+    : QLabel(parent),
+      url_(pageUrl(txid, network, server, explorerUrl())),
+      shortened_(txid.left(10) + u'…' + txid.right(6)) {
+    setFont(styledFont(TextStyle::callout, Palette::mono()));
+    setToolTip(txid);
+    if (url_) {
+        setTextFormat(Qt::RichText);
+        setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        connect(this, &QLabel::linkActivated, this, &TxLink::open);
+    } else {
+        setTextFormat(Qt::PlainText);
+    }
+    showText();
+}
+
+void TxLink::showText() {
+    if (!url_) {
+        setText(shortened_);
+        return;
+    }
+    // The link's colour is written into the text: a rich text label keeps the colour of the
+    // palette it was parsed under.
+    setText(QStringLiteral("<a href=\"%1\" style=\"color: %2\">%3</a>")
+                .arg(url_->toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                     palette().color(QPalette::Link).name(), shortened_.toHtmlEscaped()));
+}
+
+void TxLink::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) showText();
+}
+
+void TxLink::open() const {
+    QDesktopServices::openUrl(*url_);
+}
+
+void TxLink::focusInEvent(QFocusEvent* event) {
+    QLabel::focusInEvent(event);
+    // Reached by Tab, the link itself takes the focus, so that it shows and Return opens it.
+    if (url_ &&
+        (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)) {
+        focusNextPrevChild(event->reason() == Qt::TabFocusReason);
+    }
+}
+
+void TxLink::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (url_ && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        open();
+        event->accept();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+std::optional<QUrl> TxLink::pageUrl(const QString& txid, Network network, const QUrl& server,
+                                    const QUrl& explorer) {
+    if (txid.isEmpty()) return std::nullopt;
+    QUrl page;
+    if (network == Network::litecoin) {
+        QString base = explorer.toString();
+        while (base.endsWith(u'/')) base.chop(1);
+        page = QUrl(base + QStringLiteral("/tx/") + txid, QUrl::StrictMode);
+    } else {
+        page = server;
+        if (!page.path().endsWith(u'/')) page.setPath(page.path() + u'/');
+        page.setFragment(QStringLiteral("/tx/") + txid, QUrl::StrictMode);
+    }
+    if (!page.isValid() || page.isRelative()) return std::nullopt;
+    return page;
+}
+
+}  // namespace kesto
