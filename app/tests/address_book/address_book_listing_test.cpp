@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "address_book/address_book.h"
-#include "test_addresses.h"
+#include "support/test_addresses.h"
 
 // The list of saved addresses: sorted by name in the user's locale, searched by name or address.
 

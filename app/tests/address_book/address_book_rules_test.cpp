@@ -8,7 +8,7 @@
 #include "address_book/address_book.h"
 #include "address_book/user_text.h"
 #include "services/core_client/wallet_core.h"
-#include "test_addresses.h"
+#include "support/test_addresses.h"
 
 // Adding, renaming and finding saved addresses, with the real wallet core as the validator.
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "address_book/address_book.h"
-#include "test_addresses.h"
+#include "support/test_addresses.h"
 
 // Typed addresses checked through the real wallet core.
 

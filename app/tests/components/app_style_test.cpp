@@ -4,16 +4,14 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "address_book_views/saved_address_picker.h"
 #include "components/network_choice.h"
 #include "components/palette.h"
 #include "components/prominent_button.h"
-#include "quiet_model.h"
 #include "support/appearance.h"
 
-// How the application's style draws the controls it changes, in both appearances: symbolic
-// glyphs in their button's text colour, the chosen segment of a choice filled with ink, and a
-// disabled prominent button in the desktop's disabled text.
+// How the application's style draws the controls it changes, in both appearances: a symbolic
+// glyph in its button's disabled text colour, the chosen segment of a choice filled with ink,
+// and a disabled prominent button in the desktop's disabled text.
 namespace kesto {
 namespace {
 
@@ -31,24 +29,6 @@ Appearance each[] = {Appearance::light, Appearance::dark};
 
 const char* nameOf(Appearance shown) {
     return shown == Appearance::dark ? "dark" : "light";
-}
-
-// The fault mended: the address-book glyph beside "Saved addresses" kept the theme's dark grey,
-// dark on a dark window.
-TEST_F(AppStyleTest, TheGlyphBesideSavedAddressesIsDrawnInTheButtonsTextColour) {
-    const std::unique_ptr<AppModel> model = quietModel();
-    for (const Appearance shown : each) {
-        SCOPED_TRACE(nameOf(shown));
-        useAppearance(shown);
-        SavedAddressPicker picker(*model, {Network::kesto}, [](const SavedAddress&) {});
-        picker.resize(picker.sizeHint());
-        picker.show();
-        const QImage drawn = grabbed(picker);
-        const QRgb text = picker.palette().color(QPalette::ButtonText).rgb() & RGB_MASK;
-        const QRect glyph(0, 0, picker.iconSize().width() + 8, drawn.height());
-        EXPECT_GT(pixelsIn(drawn, glyph, text), 10);
-        EXPECT_GE(contrastRatio(text, picker.palette().color(QPalette::Window).rgb()), 3.0);
-    }
 }
 
 TEST_F(AppStyleTest, ADisabledButtonsGlyphTakesTheDisabledTextColour) {

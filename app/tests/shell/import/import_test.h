@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "payments/payment_test.h"
 #include "shell/import_wallet_dat_section.h"
 #include "shell/import_wallet_dat_sheet.h"
 #include "shell/wallet_file_dialog.h"
+#include "support/payment_test.h"
 
 // The import section and sheet against a scripted bridge, with the real wallet core reading
 // the project's wallet files.

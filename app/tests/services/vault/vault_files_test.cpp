@@ -9,7 +9,7 @@
 #include "services/vault/key_vault.h"
 #include "services/vault/vault_files.h"
 #include "support/file_modes.h"
-#include "vault/vault_fixture.h"
+#include "vault_fixture.h"
 
 namespace kesto {
 namespace {

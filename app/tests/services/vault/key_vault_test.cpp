@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "services/vault/key_vault.h"
-#include "vault/vault_fixture.h"
+#include "vault_fixture.h"
 
 namespace kesto {
 namespace {

@@ -4,7 +4,7 @@
 #include "screens/move_in_view.h"
 #include "screens/withdraw_view.h"
 #include "screens/withdrawal_list.h"
-#include "support/local_bridge_suite.h"
+#include "support/wallet_on_local_bridge.h"
 
 // The two screens end to end: a move to KESTO until it is credited and a withdrawal until it is
 // paid, against the local bridge and its two regtest nodes. One bridge serves the suite; blocks
@@ -12,38 +12,17 @@
 namespace kesto::test {
 namespace {
 
-class BridgeRoads : public OnLocalBridge<WalletTest> {
+class BridgeRoads : public WalletOnLocalBridge<WalletTest> {
   protected:
     void TearDown() override {
         shown.reset();
-        OnLocalBridge::TearDown();
-    }
-
-    // A wallet made through the model, funded on both chains and refreshed.
-    AppModel& startFunded(const std::string& litecoin, const std::string& kesto) {
-        AppModel::Options on = options();
-        on.explorer = QUrl(QString::fromStdString(bridge_->explorer_url()));
-        AppModel& m = start(on);
-        prompt.choose(passphrase);
-        m.createWallet(key);
-        if (!litecoin.empty()) bridge_->pay("litecoin", text(address), litecoin);
-        if (!kesto.empty()) bridge_->pay("kesto", text(address), kesto);
-        bridge_->mine("", 1);
-        refreshNow();
-        return m;
-    }
-
-    // One whole refresh pass that begins now.
-    void refreshNow() {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !model->refreshing(); }, 30'000));
-        resultOf(model->refresh());
+        WalletOnLocalBridge::TearDown();
     }
 
     // What the review sheet does when the user signs: confirm through the model with the
     // passphrase typed, then dismiss the sheet.
     QString signReview() {
-        prompt.passphrases.push_back(passphrase);
-        const QString txid = resultOf(model->confirm(*model->review()));
+        const QString txid = confirmReview();
         model->setReview(std::nullopt);
         return txid;
     }

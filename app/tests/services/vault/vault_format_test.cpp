@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "services/vault/key_vault.h"
-#include "vault/vault_fixture.h"
+#include "vault_fixture.h"
 
 // Both vault files built and read here with OpenSSL's and libsodium's primitives directly, so
 // that the file forms are pinned and not only round-tripped through the vault's own code.

@@ -14,6 +14,7 @@
 #include "components/network_tag.h"
 #include "components/popover.h"
 #include "services/core_client/wallet_core.h"
+#include "support/appearance.h"
 #include "view_fixture.h"
 
 // The saved-address picker, opened, searched and picked from as a user does.
@@ -120,6 +121,23 @@ TEST_F(Picker, IsALinkToThePopover) {
     EXPECT_EQ(picker->searchField()->accessibleName(), u"Search saved addresses"_s);
     EXPECT_EQ(picker->popover()->width(), 360);
     EXPECT_GE(picker->popover()->geometry().top(), picker->mapToGlobal(QPoint(0, 0)).y());
+}
+
+// The fault mended: the address-book glyph beside "Saved addresses" kept the theme's dark grey,
+// dark on a dark window.
+TEST_F(Picker, TheGlyphBesideSavedAddressesIsDrawnInTheButtonsTextColour) {
+    const AppearanceTest appearance;
+    for (const Appearance shown : {Appearance::light, Appearance::dark}) {
+        SCOPED_TRACE(shown == Appearance::dark ? "dark" : "light");
+        useAppearance(shown);
+        SavedAddressPicker& shownPicker = makePicker({Network::kesto});
+        shownPicker.resize(shownPicker.sizeHint());
+        const QImage drawn = grabbed(shownPicker);
+        const QRgb text = shownPicker.palette().color(QPalette::ButtonText).rgb() & RGB_MASK;
+        const QRect glyph(0, 0, shownPicker.iconSize().width() + 8, drawn.height());
+        EXPECT_GT(pixelsOf(drawn.copy(glyph), text), 10);
+        EXPECT_GE(contrastRatio(text, shownPicker.palette().color(QPalette::Window).rgb()), 3.0);
+    }
 }
 
 TEST_F(Picker, SaysWhenThereIsNothingToPick) {

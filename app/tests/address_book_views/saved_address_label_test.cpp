@@ -7,7 +7,7 @@
 #include "components/elided_label.h"
 #include "components/network_tag.h"
 #include "components/palette.h"
-#include "test_addresses.h"
+#include "support/test_addresses.h"
 
 // The network tag and the one-entry label of the picker.
 

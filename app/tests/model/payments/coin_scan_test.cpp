@@ -3,7 +3,7 @@
 #include <stop_token>
 
 #include "model/coin_scan.h"
-#include "payment_test.h"
+#include "support/payment_test.h"
 
 namespace kesto::test {
 namespace {

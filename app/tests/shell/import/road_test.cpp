@@ -1,5 +1,5 @@
 #include "import_test.h"
-#include "support/local_bridge_suite.h"
+#include "support/wallet_on_local_bridge.h"
 
 // The import end to end: a Litecoin Core wallet file chosen in the sheet, scanned by the local
 // bridge from its regtest node, swept through the review's confirmation and mined into the
@@ -7,21 +7,10 @@
 namespace kesto::test {
 namespace {
 
-class ImportRoad : public OnLocalBridge<ImportTest> {
-  protected:
-    void refreshNow() {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !model->refreshing(); }, 30'000));
-        resultOf(model->refresh());
-    }
-};
+class ImportRoad : public WalletOnLocalBridge<ImportTest> {};
 
 TEST_F(ImportRoad, AWalletFileIsChosenScannedReviewedAndSweptIntoTheWallet) {
-    AppModel::Options on = options();
-    on.explorer = QUrl(QString::fromStdString(bridge_->explorer_url()));
-    on.timings.scanPoll = 100ms;
-    AppModel& m = WalletTest::start(on);
-    prompt.choose(passphrase);
-    m.createWallet(key);
+    AppModel& m = startWallet();
     bridge_->pay("litecoin", text(address), "1");
     const WalletDatSession known = peek(sweepWallet);
     ASSERT_GE(known.addresses.size(), 2u);
@@ -51,9 +40,7 @@ TEST_F(ImportRoad, AWalletFileIsChosenScannedReviewedAndSweptIntoTheWallet) {
     const PendingPayment sweep = *m.review();
     EXPECT_EQ(sweep.litoshis, 50'000'000u - sweep.plan.fee);
 
-    // As the review sheet signs it.
-    prompt.passphrases.push_back(passphrase);
-    const QString txid = resultOf(m.confirm(sweep));
+    const QString txid = confirmReview();
     EXPECT_EQ(txid.size(), 64);
     EXPECT_FALSE(sessionHeld(sweep.sweep->session));
 

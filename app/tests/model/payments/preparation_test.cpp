@@ -1,4 +1,4 @@
-#include "payment_test.h"
+#include "support/payment_test.h"
 
 namespace kesto::test {
 namespace {

@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "components/field.h"
-#include "payments/payment_test.h"
 #include "screens/amount_field.h"
 #include "screens/wallet_view.h"
+#include "support/payment_test.h"
 
 // The wallet view over a model of the wallet's own key, against a scripted HTTPS bridge.
 namespace kesto::test {

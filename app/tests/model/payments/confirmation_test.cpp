@@ -1,6 +1,6 @@
 #include <QDir>
 
-#include "payment_test.h"
+#include "support/payment_test.h"
 
 namespace kesto::test {
 namespace {

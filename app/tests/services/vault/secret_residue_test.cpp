@@ -18,7 +18,7 @@
 #include "services/vault/enclave_stand_in.h"
 #include "services/vault/key_vault.h"
 #include "services/vault/vault_crypto.h"
-#include "vault/vault_fixture.h"
+#include "vault_fixture.h"
 
 // This test program's own crypto_pwhash stands in front of libsodium's and keeps a copy of every
 // Argon2id output; its own operator new and delete note, when the buffer that received the last

@@ -8,8 +8,8 @@
 #include <csignal>
 
 #include "local_bridge_process.h"
-#include "payment_test.h"
-#include "support/local_bridge_suite.h"
+#include "support/payment_test.h"
+#include "support/wallet_on_local_bridge.h"
 
 // The payment roads end to end: the model against the local bridge, its two regtest nodes the
 // judges of every transaction the wallet broadcasts. One bridge serves the whole suite; blocks
@@ -118,10 +118,10 @@ struct MainnetWallet {
     }
 };
 
-class PaymentRoads : public OnLocalBridge<WalletTest> {
+class PaymentRoads : public WalletOnLocalBridge<WalletTest> {
   protected:
     static void SetUpTestSuite() {
-        OnLocalBridge::SetUpTestSuite();
+        WalletOnLocalBridge::SetUpTestSuite();
         if (!bridge_) return;
         node_ = std::make_unique<NodeCli>(
             QStringList{QStringLiteral("-regtest"),
@@ -134,34 +134,7 @@ class PaymentRoads : public OnLocalBridge<WalletTest> {
 
     static void TearDownTestSuite() {
         node_.reset();
-        OnLocalBridge::TearDownTestSuite();
-    }
-
-    // A model with a wallet made through it, funded on both chains and refreshed.
-    AppModel& startFunded(const std::string& litecoin = "10", const std::string& kesto = "10") {
-        AppModel::Options on = options();
-        on.explorer = QUrl(QString::fromStdString(bridge_->explorer_url()));
-        on.timings.scanPoll = 100ms;
-        AppModel& m = start(on);
-        prompt.choose(passphrase);
-        m.createWallet(key);
-        if (!litecoin.empty()) bridge_->pay("litecoin", text(address), litecoin);
-        if (!kesto.empty()) bridge_->pay("kesto", text(address), kesto);
-        bridge_->mine("", 1);
-        refreshNow();
-        return m;
-    }
-
-    // One whole refresh pass that begins now.
-    void refreshNow() {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !model->refreshing(); }, 30'000));
-        resultOf(model->refresh());
-    }
-
-    // Signs the payment under review with the right passphrase and broadcasts it.
-    QString confirmReview() {
-        prompt.passphrases.push_back(passphrase);
-        return resultOf(model->confirm(*model->review()));
+        WalletOnLocalBridge::TearDownTestSuite();
     }
 
     // The output of the node's transaction `txid` that pays `script`, or nothing.

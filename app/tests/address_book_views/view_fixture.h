@@ -14,7 +14,7 @@
 
 #include "address_book/address_book.h"
 #include "model/app_model.h"
-#include "test_addresses.h"
+#include "support/test_addresses.h"
 
 namespace kesto::test {
 

@@ -12,9 +12,9 @@
 #include "components/field.h"
 #include "components/result_line.h"
 #include "components/tinted_button.h"
-#include "payments/payment_test.h"
 #include "screens/amount_field.h"
 #include "support/appearance.h"
+#include "support/payment_test.h"
 
 // The move-in and withdraw screens against the model over a scripted bridge, with the real
 // wallet core.

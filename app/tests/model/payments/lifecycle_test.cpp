@@ -2,7 +2,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 
-#include "payment_test.h"
+#include "support/payment_test.h"
 
 namespace kesto::test {
 namespace {

@@ -12,9 +12,9 @@
 
 #include "components/address_text.h"
 #include "components/result_line.h"
-#include "payments/payment_test.h"
 #include "screens/review_sheet.h"
 #include "support/appearance.h"
+#include "support/payment_test.h"
 
 namespace kesto::test {
 
