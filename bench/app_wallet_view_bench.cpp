@@ -49,8 +49,8 @@ struct WalletState {
     AddressView vm;
     AddressView ltc;
     std::vector<DepositEntry> deposits;
-    std::vector<AppModel::Withdrawal> withdrawals;
-    std::vector<AppModel::Outgoing> outgoing;
+    std::vector<Withdrawal> withdrawals;
+    std::vector<Outgoing> outgoing;
     BridgeStatus status;
 
     explicit WalletState(int round) : vm(addressView(0, round)), ltc(addressView(10'000, round)) {

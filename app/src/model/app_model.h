@@ -21,6 +21,7 @@
 
 #include "address_book/address_book.h"
 #include "model/loop_control.h"
+#include "model/payment_records.h"
 #include "model/pending_payment.h"
 #include "services/amounts.h"
 #include "services/bridge/api.h"
@@ -48,44 +49,6 @@ class AppModel : public QObject {
     Q_OBJECT
 
   public:
-    // A payment this wallet signed and broadcast, kept until its network's history shows it
-    // confirmed, or an hour passes without the bridge listing it.
-    struct Outgoing {
-        QString txid;
-        QString network;     // "kesto" or "litecoin"
-        QString kind;        // "send", "move", "withdraw" or "sweep"
-        QString to;          // the recipient the user meant; for a withdrawal its Litecoin address
-        quint64 amount = 0;  // litoshis paid to the recipient
-        quint64 change = 0;  // litoshis paid back to the own address
-        std::vector<QString> spent;  // the coins spent, each "txid:vout"
-        QDateTime time;              // when it was recorded
-
-        // Throws: DecodingError when a key is missing or holds another type.
-        static Outgoing fromJson(const QJsonValue& value, const JsonPath& at = {});
-        QJsonObject toJson() const;
-
-        bool operator==(const Outgoing&) const = default;
-    };
-
-    // A withdrawal this wallet sent: a KESTO payment to the bridge's reserve that the bridge
-    // pays out on Litecoin. The last four fields follow the bridge's answers.
-    struct Withdrawal {
-        QString txid;    // on the KESTO chain
-        QString to;      // the Litecoin address paid out to
-        QString amount;  // litoshis in decimal digits
-        QDateTime time;
-        QString status;  // "sending" until the bridge reports it, then the bridge's word
-        std::optional<QString> pays;  // decimal LTC
-        std::optional<QString> paymentTxid;
-        std::optional<qint64> paymentConfirmations;
-
-        // Throws: DecodingError when a key is missing or holds another type.
-        static Withdrawal fromJson(const QJsonValue& value, const JsonPath& at = {});
-        QJsonObject toJson() const;
-
-        bool operator==(const Withdrawal&) const = default;
-    };
-
     // The waits of the background loops.
     struct LoopTimings {
         std::chrono::milliseconds poll{15'000};
@@ -124,13 +87,6 @@ class AppModel : public QObject {
 
     // The bridge server used while no valid URL is stored: fixed when the program is built.
     static QUrl defaultServer();
-
-    // The key prefixes of the two stored lists in the settings file; the own address follows.
-    static constexpr QLatin1StringView outgoingKeyPrefix{"outgoing."};
-    static constexpr QLatin1StringView withdrawalsKeyPrefix{"withdrawals."};
-
-    // The most records of each list that reach the settings file, newest first.
-    static constexpr std::size_t storedListLimit = 50;
 
     // Start-up: reads the unit, the address book, the server and the address, forgets an
     // address whose wrapped key is gone, loads that address's lists, asks the notification
@@ -188,9 +144,9 @@ class AppModel : public QObject {
     void setReview(std::optional<PendingPayment> payment);
     const std::optional<QString>& depositAddress() const { return depositAddress_; }
     void setDepositAddress(std::optional<QString> address);
-    const std::vector<Outgoing>& outgoing() const { return outgoing_; }
+    const std::vector<Outgoing>& outgoing() const { return outgoing_.records(); }
     void setOutgoing(std::vector<Outgoing> outgoing);
-    const std::vector<Withdrawal>& withdrawals() const { return withdrawals_; }
+    const std::vector<Withdrawal>& withdrawals() const { return withdrawals_.records(); }
     void setWithdrawals(std::vector<Withdrawal> withdrawals);
     using DepositStatuses = QHash<QString, QString>;  // status by "txid:vout"
     const std::optional<DepositStatuses>& knownDepositStatus() const { return knownDepositStatus_; }
@@ -344,17 +300,7 @@ class AppModel : public QObject {
     void knownDepositStatusChanged();
 
   private:
-    // A stored list whose text didn't fully decode, kept until the next save of that key.
-    struct UnreadableList {
-        QString key;
-        QByteArray text;
-    };
-
     QString noticeAmount(const QString& decimal) const;
-    QString outgoingKey() const;
-    QString withdrawalsKey() const;
-    static bool saveList(const QString& key, const QByteArray& text,
-                         std::optional<UnreadableList>& unreadable);
     QUrl eventsUrl() const;
     QDateTime now() const { return clock_(); }
     bool priceUsable(const std::optional<LTCPrice>& price) const;
@@ -413,8 +359,6 @@ class AppModel : public QObject {
     // The pass asked for by `refreshAgain` keeps the event lines' pace: only they asked for it.
     bool againAtEventPace_ = false;
     QElapsedTimer sinceEventPass_;  // started at the end of every pass at the event lines' pace
-    std::optional<UnreadableList> unreadableOutgoing_;
-    std::optional<UnreadableList> unreadableWithdrawals_;
     VaultPrompt* vaultPrompt_ = nullptr;
     VaultOptions vaultOptions_;
 
@@ -437,8 +381,9 @@ class AppModel : public QObject {
     AddressBook addressBook_;
     std::optional<PendingPayment> review_;
     std::optional<QString> depositAddress_;
-    std::vector<Outgoing> outgoing_;
-    std::vector<Withdrawal> withdrawals_;
+    StoredList<Outgoing> outgoing_{outgoingKeyPrefix, address_, [this] { emit outgoingChanged(); }};
+    StoredList<Withdrawal> withdrawals_{withdrawalsKeyPrefix, address_,
+                                        [this] { emit withdrawalsChanged(); }};
     std::optional<DepositStatuses> knownDepositStatus_;
 };
 

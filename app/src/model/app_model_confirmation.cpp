@@ -47,23 +47,6 @@ CoreError notRecorded() {
 
 }  // namespace
 
-QString PendingPayment::reason() const {
-    const QString amount = formatDecimalAmount(ltcDecimal(litoshis));
-    switch (kind) {
-        case Kind::send:
-            return QStringLiteral("send ") + amount + QStringLiteral(" LTC on ") +
-                   displayName(network);
-        case Kind::moveIn:
-            return QStringLiteral("move ") + amount + QStringLiteral(" LTC to KESTO");
-        case Kind::withdraw:
-            return QStringLiteral("withdraw ") + amount + QStringLiteral(" LTC to Litecoin");
-        case Kind::sweep:
-            return QStringLiteral("move ") + amount +
-                   QStringLiteral(" LTC from the imported wallet into this one");
-    }
-    return {};
-}
-
 void AppModel::setVault(VaultPrompt& prompt, VaultOptions options) {
     vaultPrompt_ = &prompt;
     vaultOptions_ = std::move(options);
@@ -78,33 +61,19 @@ QCoro::Task<SecretText> AppModel::unlockKey(QString reason) {
 }
 
 bool AppModel::recordOutgoing(Outgoing record) {
-    std::vector<Outgoing> list = outgoing_;
-    std::erase_if(list, [&](const Outgoing& old) { return old.txid == record.txid; });
-    list.insert(list.begin(), std::move(record));
-    setOutgoing(std::move(list));
-    return saveOutgoing();
+    return outgoing_.record(std::move(record));
 }
 
 bool AppModel::recordWithdrawal(Withdrawal record) {
-    std::vector<Withdrawal> list = withdrawals_;
-    std::erase_if(list, [&](const Withdrawal& old) { return old.txid == record.txid; });
-    list.insert(list.begin(), std::move(record));
-    setWithdrawals(std::move(list));
-    return saveWithdrawals();
+    return withdrawals_.record(std::move(record));
 }
 
 void AppModel::removeOutgoing(const QString& txid) {
-    std::vector<Outgoing> list = outgoing_;
-    std::erase_if(list, [&](const Outgoing& record) { return record.txid == txid; });
-    setOutgoing(std::move(list));
-    saveOutgoing();
+    outgoing_.remove(txid);
 }
 
 void AppModel::removeWithdrawal(const QString& txid) {
-    std::vector<Withdrawal> list = withdrawals_;
-    std::erase_if(list, [&](const Withdrawal& record) { return record.txid == txid; });
-    setWithdrawals(std::move(list));
-    saveWithdrawals();
+    withdrawals_.remove(txid);
 }
 
 QCoro::Task<QString> AppModel::confirm(PendingPayment payment) {
@@ -181,14 +150,14 @@ QCoro::Task<QString> AppModel::broadcastRecorded(PendingPayment payment, SignedT
     const QString& txid = signedTx.txid;
     // A transaction recorded by an earlier confirmation may be on its way already: its records
     // stay whatever this broadcast hears, until the history settles it.
-    const bool outgoingKnown = std::any_of(outgoing_.begin(), outgoing_.end(),
+    const bool outgoingKnown = std::any_of(outgoing_.records().begin(), outgoing_.records().end(),
                                            [&](const Outgoing& old) { return old.txid == txid; });
     const bool withdrawalKnown =
-        std::any_of(withdrawals_.begin(), withdrawals_.end(),
+        std::any_of(withdrawals().begin(), withdrawals().end(),
                     [&](const Withdrawal& old) { return old.txid == txid; });
 
-    const std::vector<Outgoing> outgoingBefore = outgoing_;
-    const std::vector<Withdrawal> withdrawalsBefore = withdrawals_;
+    const std::vector<Outgoing> outgoingBefore = outgoing_.records();
+    const std::vector<Withdrawal> withdrawalsBefore = withdrawals();
     const bool withdrawalOnDisk = !withdrawal || recordWithdrawal(std::move(*withdrawal));
     const bool outgoingOnDisk = withdrawalOnDisk && recordOutgoing(std::move(outgoing));
     if (!outgoingOnDisk) {

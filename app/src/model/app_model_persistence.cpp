@@ -1,182 +1,21 @@
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QTimeZone>
-
-#include <cmath>
-
 #include "model/app_model.h"
-#include "model/stored_settings.h"
 
 namespace kesto {
-namespace {
-
-// Stored dates count seconds, with their fraction, from 1 January 2001 00:00:00 UTC.
-const QDateTime referenceDate(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
-
-double referenceSeconds(const QDateTime& time) {
-    return static_cast<double>(referenceDate.msecsTo(time)) / 1000.0;
-}
-
-QDateTime dateFromJson(const JsonObjectReader& reader, QLatin1StringView key, const JsonPath& at) {
-    const double seconds = reader.required<double>(key);
-    // Past a few thousand years milliseconds no longer fit: such a date is no date.
-    if (!std::isfinite(seconds) || std::abs(seconds) > 1e14) {
-        throw DecodingError(u'"' + at.key(key).text() + QStringLiteral("\" is not a date"));
-    }
-    return referenceDate.addMSecs(std::llround(seconds * 1000.0));
-}
-
-quint64 litoshisFromJson(const JsonObjectReader& reader, QLatin1StringView key,
-                         const JsonPath& at) {
-    const qint64 value = reader.required<qint64>(key);
-    if (value < 0) {
-        throw DecodingError(u'"' + at.key(key).text() + QStringLiteral("\" is negative"));
-    }
-    return static_cast<quint64>(value);
-}
-
-template <class Record>
-QByteArray listText(const std::vector<Record>& records) {
-    QJsonArray array;
-    const std::size_t count = std::min(records.size(), AppModel::storedListLimit);
-    for (std::size_t i = 0; i < count; ++i) array.append(records[i].toJson());
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
-}
-
-// The records of the list stored under `key` that decode, in their order; `unreadable` gets
-// the stored text when any part of it didn't.
-template <class Record>
-std::vector<Record> readList(const QString& key, std::optional<QByteArray>& unreadable) {
-    unreadable.reset();
-    const QVariant stored = openSettings()->value(key);
-    if (!stored.isValid()) return {};
-    const QByteArray text = stored.toByteArray();
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isArray()) {
-        unreadable = text;
-        return {};
-    }
-    const QJsonArray array = document.array();
-    std::vector<Record> records;
-    records.reserve(static_cast<std::size_t>(array.size()));
-    const JsonPath root;
-    for (qsizetype i = 0; i < array.size(); ++i) {
-        try {
-            records.push_back(Record::fromJson(array.at(i), root.index(i)));
-        } catch (const DecodingError&) {
-            unreadable = text;
-        }
-    }
-    return records;
-}
-
-}  // namespace
-
-AppModel::Outgoing AppModel::Outgoing::fromJson(const QJsonValue& value, const JsonPath& at) {
-    const JsonObjectReader reader(value, at);
-    Outgoing record;
-    record.txid = reader.required<QString>(QLatin1StringView("txid"));
-    record.network = reader.required<QString>(QLatin1StringView("network"));
-    record.kind = reader.required<QString>(QLatin1StringView("kind"));
-    record.to = reader.required<QString>(QLatin1StringView("to"));
-    record.amount = litoshisFromJson(reader, QLatin1StringView("amount"), at);
-    record.change = litoshisFromJson(reader, QLatin1StringView("change"), at);
-    record.spent = reader.required<std::vector<QString>>(QLatin1StringView("spent"));
-    record.time = dateFromJson(reader, QLatin1StringView("time"), at);
-    return record;
-}
-
-QJsonObject AppModel::Outgoing::toJson() const {
-    QJsonArray coins;
-    for (const QString& coin : spent) coins.append(coin);
-    return QJsonObject{
-        {QStringLiteral("txid"), txid},
-        {QStringLiteral("network"), network},
-        {QStringLiteral("kind"), kind},
-        {QStringLiteral("to"), to},
-        {QStringLiteral("amount"), static_cast<qint64>(amount)},
-        {QStringLiteral("change"), static_cast<qint64>(change)},
-        {QStringLiteral("spent"), coins},
-        {QStringLiteral("time"), referenceSeconds(time)},
-    };
-}
-
-AppModel::Withdrawal AppModel::Withdrawal::fromJson(const QJsonValue& value, const JsonPath& at) {
-    const JsonObjectReader reader(value, at);
-    Withdrawal record;
-    record.txid = reader.required<QString>(QLatin1StringView("txid"));
-    record.to = reader.required<QString>(QLatin1StringView("to"));
-    record.amount = reader.required<QString>(QLatin1StringView("amount"));
-    record.time = dateFromJson(reader, QLatin1StringView("time"), at);
-    record.status = reader.required<QString>(QLatin1StringView("status"));
-    record.pays = reader.optional<QString>(QLatin1StringView("pays"));
-    record.paymentTxid = reader.optional<QString>(QLatin1StringView("paymentTxid"));
-    record.paymentConfirmations =
-        reader.optional<qint64>(QLatin1StringView("paymentConfirmations"));
-    return record;
-}
-
-QJsonObject AppModel::Withdrawal::toJson() const {
-    QJsonObject object{
-        {QStringLiteral("txid"), txid},     {QStringLiteral("to"), to},
-        {QStringLiteral("amount"), amount}, {QStringLiteral("time"), referenceSeconds(time)},
-        {QStringLiteral("status"), status},
-    };
-    if (pays) object.insert(QStringLiteral("pays"), *pays);
-    if (paymentTxid) object.insert(QStringLiteral("paymentTxid"), *paymentTxid);
-    if (paymentConfirmations) {
-        object.insert(QStringLiteral("paymentConfirmations"), *paymentConfirmations);
-    }
-    return object;
-}
-
-QString AppModel::outgoingKey() const {
-    return outgoingKeyPrefix + address_.value_or(QString());
-}
-
-QString AppModel::withdrawalsKey() const {
-    return withdrawalsKeyPrefix + address_.value_or(QString());
-}
 
 void AppModel::loadOutgoing() {
-    const QString key = outgoingKey();
-    std::optional<QByteArray> unreadable;
-    setOutgoing(readList<Outgoing>(key, unreadable));
-    unreadableOutgoing_.reset();
-    if (unreadable) unreadableOutgoing_ = UnreadableList{key, *unreadable};
+    outgoing_.load();
 }
 
 void AppModel::loadWithdrawals() {
-    const QString key = withdrawalsKey();
-    std::optional<QByteArray> unreadable;
-    setWithdrawals(readList<Withdrawal>(key, unreadable));
-    unreadableWithdrawals_.reset();
-    if (unreadable) unreadableWithdrawals_ = UnreadableList{key, *unreadable};
-}
-
-bool AppModel::saveList(const QString& key, const QByteArray& text,
-                        std::optional<UnreadableList>& unreadable) {
-    const std::unique_ptr<QSettings> settings = openSettings();
-    // What couldn't be read stays beside the list instead of vanishing under the first save.
-    if (unreadable && unreadable->key == key) {
-        settings->setValue(key + QStringLiteral(".unreadable"), unreadable->text);
-    } else if (settings->value(key).toByteArray() == text) {
-        // Every pass saves the withdrawals; the file is rewritten only when they changed.
-        return true;
-    }
-    settings->setValue(key, text);
-    if (!syncSettings(*settings)) return false;
-    unreadable.reset();
-    return true;
+    withdrawals_.load();
 }
 
 bool AppModel::saveOutgoing() {
-    return saveList(outgoingKey(), listText(outgoing_), unreadableOutgoing_);
+    return outgoing_.save();
 }
 
 bool AppModel::saveWithdrawals() {
-    return saveList(withdrawalsKey(), listText(withdrawals_), unreadableWithdrawals_);
+    return withdrawals_.save();
 }
 
 void AppModel::deleteSavedAddress(const QUuid& id) {

@@ -36,20 +36,6 @@ WalletCore::RawTransactions orderedRawTxs(const QHash<QString, QString>& rawTxs)
 
 }  // namespace
 
-QString PendingPayment::title() const {
-    switch (kind) {
-        case Kind::send:
-            return QStringLiteral("Send on ") + displayName(network);
-        case Kind::moveIn:
-            return QStringLiteral("Move to KESTO");
-        case Kind::withdraw:
-            return QStringLiteral("Withdraw to Litecoin");
-        case Kind::sweep:
-            return QStringLiteral("Sweep the imported wallet");
-    }
-    return {};
-}
-
 quint64 AppModel::feeRate(Network network) const {
     if (network == Network::kesto) return 0;
     if (!info_ || !info_->ltcFeeRate) return 2;
@@ -144,7 +130,7 @@ QCoro::Task<PendingPayment> AppModel::prepare(PendingPayment::Kind kind, Network
 
     const QString networkText = rawText(network);
     QSet<QString> reserved;
-    for (const Outgoing& record : outgoing_) {
+    for (const Outgoing& record : outgoing()) {
         if (record.network != networkText) continue;
         for (const QString& coin : record.spent) reserved.insert(coin);
     }

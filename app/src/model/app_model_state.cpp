@@ -171,11 +171,11 @@ void AppModel::setDepositAddress(std::optional<QString> address) {
 }
 
 void AppModel::setOutgoing(std::vector<Outgoing> outgoing) {
-    publish(outgoing_, std::move(outgoing), &AppModel::outgoingChanged);
+    outgoing_.assign(std::move(outgoing));
 }
 
 void AppModel::setWithdrawals(std::vector<Withdrawal> withdrawals) {
-    publish(withdrawals_, std::move(withdrawals), &AppModel::withdrawalsChanged);
+    withdrawals_.assign(std::move(withdrawals));
 }
 
 void AppModel::setKnownDepositStatus(std::optional<DepositStatuses> statuses) {

@@ -31,7 +31,7 @@ void AppModel::reconcileOutgoing(Network network, const std::vector<HistoryEntry
     // history is far longer than the records, so only their txids are looked up.
     const QString networkText = rawText(network);
     QHash<QString, std::optional<qint64>> listed;
-    for (const Outgoing& record : outgoing_) {
+    for (const Outgoing& record : outgoing()) {
         if (record.network == networkText) listed.insert(record.txid, std::nullopt);
     }
     if (listed.isEmpty()) return;
@@ -43,8 +43,8 @@ void AppModel::reconcileOutgoing(Network network, const std::vector<HistoryEntry
     const QDateTime moment = now();
     std::vector<Outgoing> kept;
     std::vector<QString> unlisted;
-    kept.reserve(outgoing_.size());
-    for (const Outgoing& record : outgoing_) {
+    kept.reserve(outgoing().size());
+    for (const Outgoing& record : outgoing()) {
         if (record.network == networkText) {
             const std::optional<qint64> confirmations = listed.value(record.txid);
             if (confirmations) {
@@ -56,7 +56,7 @@ void AppModel::reconcileOutgoing(Network network, const std::vector<HistoryEntry
         }
         kept.push_back(record);
     }
-    if (kept.size() == outgoing_.size()) return;
+    if (kept.size() == outgoing().size()) return;
     setOutgoing(std::move(kept));
     saveOutgoing();
     markUnknownWithdrawals(unlisted);
@@ -66,7 +66,7 @@ void AppModel::reconcileOutgoing(Network network, const std::vector<HistoryEntry
 // its outgoing record is gone; "unknown" ends its card.
 void AppModel::markUnknownWithdrawals(const std::vector<QString>& txids) {
     if (txids.empty()) return;
-    std::vector<Withdrawal> updated = withdrawals_;
+    std::vector<Withdrawal> updated = withdrawals();
     bool changed = false;
     for (Withdrawal& record : updated) {
         if (record.status == sending &&
@@ -102,7 +102,7 @@ void AppModel::processDeposits() {
 
 QCoro::Task<> AppModel::pollWithdrawals() {
     const PassScope pass = scope();
-    const std::vector<Withdrawal> records = withdrawals_;
+    const std::vector<Withdrawal> records = withdrawals();
     for (const Withdrawal& record : records) {
         if (record.status == paid && record.paymentConfirmations.value_or(0) != 0) continue;
         RequestAttempt<PegOutStatus> polled = co_await attempt(
@@ -114,9 +114,9 @@ QCoro::Task<> AppModel::pollWithdrawals() {
         // A withdrawal recorded meanwhile moves the others down: the answer belongs to the
         // record of that txid wherever it stands now.
         const auto stored =
-            std::find_if(withdrawals_.begin(), withdrawals_.end(),
+            std::find_if(withdrawals().begin(), withdrawals().end(),
                          [&](const Withdrawal& held) { return held.txid == record.txid; });
-        if (stored == withdrawals_.end()) continue;
+        if (stored == withdrawals().end()) continue;
         Withdrawal updated = *stored;
         const bool wasPaid = updated.status == paid;
         updated.status = answer.status == unknown && updated.status == sending ? QString(sending)
@@ -126,8 +126,8 @@ QCoro::Task<> AppModel::pollWithdrawals() {
         updated.paymentConfirmations = answer.paymentConfirmations;
         // An answer that changes nothing is not written, so an idle pass redraws nothing.
         if (updated != *stored) {
-            std::vector<Withdrawal> list = withdrawals_;
-            list[static_cast<std::size_t>(stored - withdrawals_.begin())] = updated;
+            std::vector<Withdrawal> list = withdrawals();
+            list[static_cast<std::size_t>(stored - withdrawals().begin())] = updated;
             setWithdrawals(std::move(list));
         }
 

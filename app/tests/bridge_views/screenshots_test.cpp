@@ -88,20 +88,20 @@ TEST_F(Screenshots, MoveInView) {
 }
 
 TEST_F(Screenshots, WithdrawView) {
-    AppModel::Withdrawal paid;
+    Withdrawal paid;
     paid.txid = txid('e');
     paid.to = payee;
     paid.amount = u"100000000"_s;
     paid.status = u"paid"_s;
     paid.pays = u"0.9999718"_s;
     paid.paymentTxid = txid('f');
-    AppModel::Withdrawal pending = paid;
+    Withdrawal pending = paid;
     pending.txid = txid('7');
     pending.amount = u"25000000"_s;
     pending.status = u"pending"_s;
     pending.pays.reset();
     pending.paymentTxid.reset();
-    AppModel::Withdrawal sending = pending;
+    Withdrawal sending = pending;
     sending.txid = txid('8');
     sending.status = u"sending"_s;
     model->setWithdrawals({sending, pending, paid});

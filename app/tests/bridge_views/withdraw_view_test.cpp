@@ -239,8 +239,8 @@ TEST_F(Withdraw, EveryRefusalIsShownInTheResultLineAndKeepsBothTexts) {
     }
 }
 
-AppModel::Withdrawal withdrawal(const QString& status) {
-    AppModel::Withdrawal entry;
+Withdrawal withdrawal(const QString& status) {
+    Withdrawal entry;
     entry.txid = QString(64, u'b');
     entry.to = u"ltc1qdestinationaddress"_s;
     entry.amount = u"150000000"_s;
@@ -249,8 +249,7 @@ AppModel::Withdrawal withdrawal(const QString& status) {
     return entry;
 }
 
-AppModel::Withdrawal with(AppModel::Withdrawal entry,
-                          std::function<void(AppModel::Withdrawal&)> change) {
+Withdrawal with(Withdrawal entry, std::function<void(Withdrawal&)> change) {
     change(entry);
     return entry;
 }
@@ -261,7 +260,7 @@ TEST_F(Withdraw, EachWithdrawalShowsItsAmountDestinationLinksAndStatus) {
     const WithdrawalList& list = *view.withdrawalList();
     const QString payout(64, u'c');
     const struct {
-        AppModel::Withdrawal entry;
+        Withdrawal entry;
         QString summary;
         QString status;
         bool paid;
@@ -292,7 +291,7 @@ TEST_F(Withdraw, EachWithdrawalShowsItsAmountDestinationLinksAndStatus) {
         {with(withdrawal(u"sending"_s), [](auto& e) { e.to = u"ab\u0301cdefghij"_s; }),
          u"1.5 LTC to ab\u0301cdefgh\u2026"_s, u"Waiting for a KESTO block"_s, false},
     };
-    std::vector<AppModel::Withdrawal> entries;
+    std::vector<Withdrawal> entries;
     for (const auto& c : cases) {
         EXPECT_EQ(list.statusText(c.entry), c.status);
         entries.push_back(c.entry);
@@ -350,7 +349,7 @@ TEST_F(Withdraw, APollThatChangesNothingShownKeepsTheRows) {
     startModel();
     WithdrawView& view = showView();
     const WithdrawalList& list = *view.withdrawalList();
-    AppModel::Withdrawal paid = with(withdrawal(u"paid"_s), [](auto& e) {
+    Withdrawal paid = with(withdrawal(u"paid"_s), [](auto& e) {
         e.pays = u"1.4999"_s;
         e.paymentTxid = QString(64, u'c');
     });

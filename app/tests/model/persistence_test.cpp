@@ -24,7 +24,7 @@ class StoredLists : public ModelTest {
 
 TEST_F(StoredLists, AreCompactJsonWithDatesCountedFrom2001) {
     AppModel& m = startModel();
-    AppModel::Withdrawal paid =
+    Withdrawal paid =
         sampleWithdrawal(2, QDateTime(QDate(2001, 1, 1), QTime(0, 0, 1, 500), Qt::UTC), "paid");
     paid.pays = QStringLiteral("0.0999");
     paid.paymentTxid = sampleTxid(9);
@@ -55,12 +55,11 @@ TEST_F(StoredLists, AreCompactJsonWithDatesCountedFrom2001) {
 
 TEST_F(StoredLists, LoadBackAsTheyWereSaved) {
     AppModel& m = startModel();
-    AppModel::Withdrawal pending = sampleWithdrawal(1, clock.now().addMSecs(250), "pending");
+    Withdrawal pending = sampleWithdrawal(1, clock.now().addMSecs(250), "pending");
     pending.pays = QStringLiteral("0.5");
-    const std::vector<AppModel::Withdrawal> withdrawals = {pending,
-                                                           sampleWithdrawal(2, clock.now())};
-    const std::vector<AppModel::Outgoing> outgoing = {sampleOutgoing(1, clock.now()),
-                                                      sampleOutgoing(2, clock.now().addDays(-3))};
+    const std::vector<Withdrawal> withdrawals = {pending, sampleWithdrawal(2, clock.now())};
+    const std::vector<Outgoing> outgoing = {sampleOutgoing(1, clock.now()),
+                                            sampleOutgoing(2, clock.now().addDays(-3))};
     m.setWithdrawals(withdrawals);
     m.setOutgoing(outgoing);
     ASSERT_TRUE(m.saveWithdrawals());
@@ -87,7 +86,7 @@ TEST_F(StoredLists, BelongToTheAddressOrToTheBarePrefixWithoutOne) {
         2);
     m.setAddress(ownAddress);
     m.loadOutgoing();
-    EXPECT_EQ(m.outgoing(), std::vector<AppModel::Outgoing>{sampleOutgoing(1, clock.now())});
+    EXPECT_EQ(m.outgoing(), std::vector<Outgoing>{sampleOutgoing(1, clock.now())});
 }
 
 // One bad record used to spoil the whole list, and the next save wrote the empty list over it.
@@ -103,8 +102,8 @@ TEST_F(StoredLists, KeepTheRecordsThatDecodeAndTheTextOfTheOnesThatDoNot) {
     store(outgoingKey, text);
 
     AppModel& m = startModel();
-    EXPECT_EQ(m.outgoing(), (std::vector<AppModel::Outgoing>{sampleOutgoing(1, clock.now()),
-                                                             sampleOutgoing(4, clock.now())}));
+    EXPECT_EQ(m.outgoing(), (std::vector<Outgoing>{sampleOutgoing(1, clock.now()),
+                                                   sampleOutgoing(4, clock.now())}));
     EXPECT_FALSE(stored(outgoingKey + QStringLiteral(".unreadable")).isValid());
 
     ASSERT_TRUE(m.saveOutgoing());

@@ -32,7 +32,7 @@ DepositEntry deposit(int number, const QString& status,
     return entry;
 }
 
-std::vector<QString> txids(const std::vector<AppModel::Outgoing>& records) {
+std::vector<QString> txids(const std::vector<Outgoing>& records) {
     std::vector<QString> ids;
     for (const auto& record : records) ids.push_back(record.txid);
     return ids;
@@ -93,9 +93,9 @@ TEST_F(OutgoingReconciliation, SavesNothingWhenNothingIsDropped) {
 TEST_F(OutgoingReconciliation, AWithdrawalWhosePaymentWasNeverListedEndsUnknown) {
     AppModel& m = startModel();
     const QDateTime hourAgo = clock.now().addSecs(-3601);
-    AppModel::Outgoing lost = sampleOutgoing(1, hourAgo);
+    Outgoing lost = sampleOutgoing(1, hourAgo);
     lost.kind = QStringLiteral("withdraw");
-    AppModel::Outgoing mined = sampleOutgoing(2, hourAgo);
+    Outgoing mined = sampleOutgoing(2, hourAgo);
     mined.kind = QStringLiteral("withdraw");
     m.setOutgoing({lost, mined, sampleOutgoing(3, hourAgo)});
     m.setWithdrawals({sampleWithdrawal(1, hourAgo), sampleWithdrawal(2, hourAgo),
@@ -205,7 +205,7 @@ TEST_F(WithdrawalPolls, StoreTheBridgesWordButUnknownNeverReplacesSending) {
                {"paymentConfirmations", 0}});
     run(m.pollWithdrawals());
 
-    const std::vector<AppModel::Withdrawal> records = m.withdrawals();
+    const std::vector<Withdrawal> records = m.withdrawals();
     EXPECT_EQ(records[0].status, "sending");
     EXPECT_EQ(records[1].status, "unknown");
     EXPECT_EQ(records[2].status, "pending");
@@ -279,7 +279,7 @@ TEST_F(WithdrawalPolls, AnAnswerFindsItsRecordAfterANewWithdrawalMovedIt) {
     answer(1, {{"status", "paid"}, {"pays", "0.5"}}, 300ms);
 
     QCoro::Task<> poll = m.pollWithdrawals();
-    std::vector<AppModel::Withdrawal> moved = m.withdrawals();
+    std::vector<Withdrawal> moved = m.withdrawals();
     moved.insert(moved.begin(), sampleWithdrawal(2, clock.now()));
     m.setWithdrawals(moved);
     run(std::move(poll));

@@ -58,11 +58,11 @@ TEST_F(Confirmation, ASendIsSignedRecordedBroadcastAndRefreshedSoonAfter) {
     const std::vector<RecordedRequest> broadcasts = requestsTo("/api/ltc/tx");
     ASSERT_EQ(broadcasts.size(), 1u);
     EXPECT_EQ(json::parse(broadcasts[0].body), json({{"hex", text(expected.hex)}}));
-    const AppModel::Outgoing record{
+    const Outgoing record{
         expected.txid, QStringLiteral("litecoin"), QStringLiteral("send"), payee,
         50'000'000,    50'000'000 - expected.fee,  {spentCoin()},          clock.now()};
-    EXPECT_EQ(model->outgoing(), std::vector<AppModel::Outgoing>{record});
-    const json stored = storedList(AppModel::outgoingKeyPrefix);
+    EXPECT_EQ(model->outgoing(), std::vector<Outgoing>{record});
+    const json stored = storedList(outgoingKeyPrefix);
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0]["txid"], text(expected.txid));
     EXPECT_TRUE(model->withdrawals().empty());
@@ -80,23 +80,23 @@ TEST_F(Confirmation, AWithdrawalIsRecordedAsOneBesideItsPayment) {
 
     EXPECT_EQ(prompt.reasonsAsked, std::vector<QString>{"withdraw 0.5 LTC to Litecoin"});
     ASSERT_EQ(model->outgoing().size(), 1u);
-    const AppModel::Outgoing& outgoing = model->outgoing()[0];
+    const Outgoing& outgoing = model->outgoing()[0];
     EXPECT_EQ(outgoing.txid, expected.txid);
     EXPECT_EQ(outgoing.network, "kesto");
     EXPECT_EQ(outgoing.kind, "withdraw");
     EXPECT_EQ(outgoing.to, payee);
     EXPECT_EQ(outgoing.amount, 50'000'000u);
     EXPECT_EQ(outgoing.change, 50'000'000u - expected.fee);
-    const AppModel::Withdrawal withdrawal{expected.txid,
-                                          payee,
-                                          QStringLiteral("50000000"),
-                                          clock.now(),
-                                          QStringLiteral("sending"),
-                                          std::nullopt,
-                                          std::nullopt,
-                                          std::nullopt};
-    EXPECT_EQ(model->withdrawals(), std::vector<AppModel::Withdrawal>{withdrawal});
-    EXPECT_EQ(storedList(AppModel::withdrawalsKeyPrefix).size(), 1u);
+    const Withdrawal withdrawal{expected.txid,
+                                payee,
+                                QStringLiteral("50000000"),
+                                clock.now(),
+                                QStringLiteral("sending"),
+                                std::nullopt,
+                                std::nullopt,
+                                std::nullopt};
+    EXPECT_EQ(model->withdrawals(), std::vector<Withdrawal>{withdrawal});
+    EXPECT_EQ(storedList(withdrawalsKeyPrefix).size(), 1u);
     EXPECT_EQ(requestsTo("/api/tx").size(), 1u);
 }
 
@@ -131,8 +131,8 @@ TEST_F(Confirmation, AWrongOrCancelledPassphraseSignsNothing) {
     }
     EXPECT_TRUE(model->outgoing().empty());
     EXPECT_TRUE(model->withdrawals().empty());
-    EXPECT_EQ(storedList(AppModel::outgoingKeyPrefix), nullptr);
-    EXPECT_EQ(storedList(AppModel::withdrawalsKeyPrefix), nullptr);
+    EXPECT_EQ(storedList(outgoingKeyPrefix), nullptr);
+    EXPECT_EQ(storedList(withdrawalsKeyPrefix), nullptr);
     EXPECT_TRUE(requestsTo("/api/tx").empty());
 }
 
@@ -161,8 +161,8 @@ TEST_F(Confirmation, ABroadcastTheBridgeRefusesFreesItsCoins) {
     EXPECT_EQ(error->message(), "bad-txns-inputs-missingorspent");
     EXPECT_TRUE(model->outgoing().empty());
     EXPECT_TRUE(model->withdrawals().empty());
-    EXPECT_EQ(storedList(AppModel::outgoingKeyPrefix), json::array());
-    EXPECT_EQ(storedList(AppModel::withdrawalsKeyPrefix), json::array());
+    EXPECT_EQ(storedList(outgoingKeyPrefix), json::array());
+    EXPECT_EQ(storedList(withdrawalsKeyPrefix), json::array());
 
     resultOf(model->prepareWithdraw(payee, QStringLiteral("0.5")));
     EXPECT_EQ(model->review()->utxos, coin.coins);
@@ -182,7 +182,7 @@ TEST_F(Confirmation, ABroadcastWhoseAnswerIsLostKeepsItsRecordsAndItsCoins) {
     ASSERT_EQ(model->outgoing().size(), 1u);
     EXPECT_EQ(model->outgoing()[0].spent, std::vector<QString>{spentCoin()});
     EXPECT_EQ(model->withdrawals().size(), 1u);
-    EXPECT_EQ(storedList(AppModel::outgoingKeyPrefix).size(), 1u);
+    EXPECT_EQ(storedList(outgoingKeyPrefix).size(), 1u);
 
     // Its coin stays out of the next payment.
     const auto next = thrownBy<CoreError>(model->prepareWithdraw(payee, QStringLiteral("0.5")));
@@ -201,7 +201,7 @@ TEST_F(Confirmation, ASecondTryThatTheBridgeRefusesKeepsTheRecordsOfTheFirst) {
     model->api().setTimeout(200ms);
     prompt.passphrases.push_back(passphrase);
     EXPECT_TRUE(thrownBy<APIError>(model->confirm(payment)));
-    const std::vector<AppModel::Outgoing> firstOutgoing = model->outgoing();
+    const std::vector<Outgoing> firstOutgoing = model->outgoing();
 
     bridge.answer("/api/tx", refused(400, "transaction already in block chain"));
     model->api().setTimeout(API::defaultTimeout);
@@ -219,8 +219,8 @@ TEST_F(Confirmation, ASecondTryThatTheBridgeRefusesKeepsTheRecordsOfTheFirst) {
     EXPECT_EQ(model->outgoing()[0].spent, firstOutgoing[0].spent);
     ASSERT_EQ(model->withdrawals().size(), 1u);
     EXPECT_EQ(model->withdrawals()[0].txid, expected.txid);
-    EXPECT_EQ(storedList(AppModel::outgoingKeyPrefix).size(), 1u);
-    EXPECT_EQ(storedList(AppModel::withdrawalsKeyPrefix).size(), 1u);
+    EXPECT_EQ(storedList(outgoingKeyPrefix).size(), 1u);
+    EXPECT_EQ(storedList(withdrawalsKeyPrefix).size(), 1u);
     EXPECT_TRUE(thrownBy<CoreError>(model->prepareWithdraw(payee, QStringLiteral("0.5"))));
 }
 
@@ -244,9 +244,8 @@ TEST_F(Confirmation, ABridgeThatReportsAnotherTransactionIsNotBelieved) {
 TEST_F(Confirmation, ARecordedTransactionReplacesItsOldRecordAndComesFirst) {
     AppModel& m = start();
     const auto record = [](const QString& txid, quint64 amount) {
-        return AppModel::Outgoing{
-            txid, QStringLiteral("kesto"),        QStringLiteral("send"), {}, amount, 0,
-            {},   QDateTime::currentDateTimeUtc()};
+        return Outgoing{txid, QStringLiteral("kesto"),        QStringLiteral("send"), {}, amount, 0,
+                        {},   QDateTime::currentDateTimeUtc()};
     };
     const QString a(64, u'a');
     const QString b(64, u'b');
@@ -319,7 +318,7 @@ TEST_F(SweepConfirmation, ASweepSignedWithTheFilesKeysIsRecordedAndItsSessionClo
     EXPECT_EQ(prompt.reasonsAsked[0], QStringLiteral("move %1 LTC from the imported wallet into "
                                                      "this one")
                                           .arg(formatDecimalAmount(ltcDecimal(sweep.litoshis))));
-    const AppModel::Outgoing record{
+    const Outgoing record{
         expected.txid,
         QStringLiteral("litecoin"),
         QStringLiteral("sweep"),
@@ -328,7 +327,7 @@ TEST_F(SweepConfirmation, ASweepSignedWithTheFilesKeysIsRecordedAndItsSessionClo
         0,
         {funding.txid + QStringLiteral(":0"), funding.txid + QStringLiteral(":1")},
         clock.now()};
-    EXPECT_EQ(m.outgoing(), std::vector<AppModel::Outgoing>{record});
+    EXPECT_EQ(m.outgoing(), std::vector<Outgoing>{record});
     EXPECT_FALSE(sessionOpen());
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 class Lifecycle : public PaymentTest {
   protected:
-    static AppModel::Outgoing sample(const QString& txid) {
+    static Outgoing sample(const QString& txid) {
         return {txid,
                 QStringLiteral("litecoin"),
                 QStringLiteral("send"),
@@ -64,7 +64,7 @@ class Lifecycle : public PaymentTest {
 
 TEST_F(Lifecycle, ANewWalletKeepsItsKeyInTheVaultAndItsAddressInTheSettings) {
     scriptInfo();
-    store(AppModel::outgoingKeyPrefix + address,
+    store(outgoingKeyPrefix + address,
           QJsonDocument(QJsonArray{sample(QString(64, u'5')).toJson()}).toJson());
     AppModel& m = start();
     m.setKnownDepositStatus(
@@ -119,7 +119,7 @@ TEST_F(Lifecycle, ASecondWalletOrARejectedKeyChangesNothing) {
 TEST_F(Lifecycle, AKeyFileWithoutItsAddressOpensAgainUnderItsPassphrase) {
     scriptInfo();
     holdKey();
-    store(AppModel::outgoingKeyPrefix + address,
+    store(outgoingKeyPrefix + address,
           QJsonDocument(QJsonArray{sample(QString(64, u'5')).toJson()}).toJson());
     {
         const std::unique_ptr<QSettings> settings = openSettings();
@@ -174,7 +174,7 @@ TEST_F(Lifecycle, RemovingTheWalletAsksForThePassphraseAndForgetsItsState) {
     EXPECT_FALSE(m.knownDepositStatus());
     EXPECT_TRUE(m.info().has_value());
     // The lists stay stored under the old address.
-    EXPECT_EQ(storedList(AppModel::outgoingKeyPrefix).size(), 1u);
+    EXPECT_EQ(storedList(outgoingKeyPrefix).size(), 1u);
 }
 
 TEST_F(Lifecycle, ACancelledRemovalLeavesTheWallet) {

@@ -9,7 +9,7 @@ QString outpoint(const Utxo& coin) {
     return coin.txid + u':' + QString::number(coin.vout);
 }
 
-AppModel::Outgoing pending(const QString& network, std::vector<QString> spent) {
+Outgoing pending(const QString& network, std::vector<QString> spent) {
     return {QStringLiteral("%1").arg(7, 64, 10, QLatin1Char('0')),
             network,
             QStringLiteral("send"),

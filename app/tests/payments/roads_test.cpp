@@ -251,7 +251,7 @@ TEST_F(PaymentRoads, AWithdrawalIsPaidOutOnLitecoin) {
 
     localBridge().mine("kesto", 1);
     refreshNow();
-    const AppModel::Withdrawal paid = m.withdrawals()[0];
+    const Withdrawal paid = m.withdrawals()[0];
     EXPECT_EQ(paid.status, "paid");
     ASSERT_TRUE(paid.paymentTxid && paid.pays);
     const std::optional<json> payout = nodeOutput(*paid.paymentTxid, scriptOf(destination));

@@ -31,7 +31,7 @@ class SmallestWindow : public ShellTest {
         held.status = QStringLiteral("held");
         held.reason = QStringLiteral("way past the beta limit ").repeated(12).trimmed();
         model->setDeposits({held});
-        AppModel::Withdrawal paid;
+        Withdrawal paid;
         paid.txid = QString(64, u'e');
         paid.to = QStringLiteral("ltc1q").repeated(12);
         paid.amount = QStringLiteral("8400000000000000");

@@ -44,17 +44,16 @@ DepositEntry deposit(const QString& status, qint64 confirmations, qint64 require
     return {txid(number), 1, amount, confirmations, required, status, std::move(reason), {}, {}};
 }
 
-AppModel::Withdrawal withdrawal(const QString& status, std::optional<qint64> paymentConfirmations,
-                                std::optional<QString> pays = std::nullopt,
-                                const QString& amount = QStringLiteral("25000000")) {
+Withdrawal withdrawal(const QString& status, std::optional<qint64> paymentConfirmations,
+                      std::optional<QString> pays = std::nullopt,
+                      const QString& amount = QStringLiteral("25000000")) {
     return {txid(2),          QStringLiteral("ltc1qdestination"),
             amount,           now,
             status,           std::move(pays),
             QString(txid(3)), paymentConfirmations};
 }
 
-AppModel::Outgoing payment(const QString& network, const QString& kind, quint64 change = 0,
-                           int number = 4) {
+Outgoing payment(const QString& network, const QString& kind, quint64 change = 0, int number = 4) {
     return {txid(number), network, kind, QStringLiteral("somewhere"), 12'000'000, change, {}, now};
 }
 
@@ -158,7 +157,7 @@ TEST_F(Cards, EachWithdrawalStatusHasItsSteps) {
                      {QStringLiteral("In a Litecoin block"), false}};
     };
     const struct {
-        AppModel::Withdrawal entry;
+        Withdrawal entry;
         Steps steps;
         QString detail;
     } cases[] = {
@@ -246,9 +245,9 @@ TEST_F(Cards, DepositsComeFirstThenWithdrawalsThenPaymentsEachInTheModelsOrder) 
     model->setDeposits({deposit(QStringLiteral("confirming"), 0, 6, QStringLiteral("1"), {}, 21),
                         deposit(QStringLiteral("credited"), 6, 6, QStringLiteral("1"), {}, 22),
                         deposit(QStringLiteral("confirming"), 0, 6, QStringLiteral("1"), {}, 23)});
-    AppModel::Withdrawal later = withdrawal(QStringLiteral("pending"), std::nullopt);
+    Withdrawal later = withdrawal(QStringLiteral("pending"), std::nullopt);
     later.txid = txid(31);
-    AppModel::Withdrawal earlier = withdrawal(QStringLiteral("sending"), std::nullopt);
+    Withdrawal earlier = withdrawal(QStringLiteral("sending"), std::nullopt);
     earlier.txid = txid(32);
     model->setWithdrawals({later, earlier});
     model->setOutgoing({payment(QStringLiteral("litecoin"), QStringLiteral("send"), 0, 41),

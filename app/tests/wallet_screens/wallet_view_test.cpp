@@ -318,17 +318,16 @@ TEST_F(WalletScreen, EveryAmountTransactionAndResultReachesTheAccessibilityTree)
 TEST_F(WalletScreen, TheTilesTellWhatIsArrivingAndWhatIsLeaving) {
     startWallet();
     WalletView& view = showView();
-    AppModel::Outgoing kestoChange{QString(64, u'a'), "kesto", "send", payee, 1,
-                                   10'000'000,        {},      {}};
-    AppModel::Outgoing moreKestoChange = kestoChange;
+    Outgoing kestoChange{QString(64, u'a'), "kesto", "send", payee, 1, 10'000'000, {}, {}};
+    Outgoing moreKestoChange = kestoChange;
     moreKestoChange.txid = QString(64, u'b');
     moreKestoChange.change = 20'000'000;
-    AppModel::Outgoing litecoinChange = kestoChange;
+    Outgoing litecoinChange = kestoChange;
     litecoinChange.txid = QString(64, u'c');
     litecoinChange.network = QStringLiteral("litecoin");
     litecoinChange.change = 40'000'000;
     // Stored records are read as they are: their change adds up past 64 bits.
-    std::vector<AppModel::Outgoing> hugeChange(3, kestoChange);
+    std::vector<Outgoing> hugeChange(3, kestoChange);
     for (std::size_t i = 0; i < hugeChange.size(); ++i) {
         hugeChange[i].txid = QString(64, QChar(char16_t(u'd' + i)));
         hugeChange[i].change = std::numeric_limits<qint64>::max();
@@ -336,7 +335,7 @@ TEST_F(WalletScreen, TheTilesTellWhatIsArrivingAndWhatIsLeaving) {
 
     const struct {
         QString pending;
-        std::vector<AppModel::Outgoing> outgoing;
+        std::vector<Outgoing> outgoing;
         QString kestoNote;
     } cases[] = {
         {"0.00000000", {}, "Final in seconds"},

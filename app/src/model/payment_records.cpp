@@ -1,0 +1,201 @@
+#include "model/payment_records.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "model/stored_settings.h"
+
+namespace kesto {
+namespace {
+
+// Stored dates count seconds, with their fraction, from 1 January 2001 00:00:00 UTC.
+const QDateTime referenceDate(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+
+double referenceSeconds(const QDateTime& time) {
+    return static_cast<double>(referenceDate.msecsTo(time)) / 1000.0;
+}
+
+QDateTime dateFromJson(const JsonObjectReader& reader, QLatin1StringView key, const JsonPath& at) {
+    const double seconds = reader.required<double>(key);
+    // Past a few thousand years milliseconds no longer fit: such a date is no date.
+    if (!std::isfinite(seconds) || std::abs(seconds) > 1e14) {
+        throw DecodingError(u'"' + at.key(key).text() + QStringLiteral("\" is not a date"));
+    }
+    return referenceDate.addMSecs(std::llround(seconds * 1000.0));
+}
+
+quint64 litoshisFromJson(const JsonObjectReader& reader, QLatin1StringView key,
+                         const JsonPath& at) {
+    const qint64 value = reader.required<qint64>(key);
+    if (value < 0) {
+        throw DecodingError(u'"' + at.key(key).text() + QStringLiteral("\" is negative"));
+    }
+    return static_cast<quint64>(value);
+}
+
+template <class Record>
+QByteArray listText(const std::vector<Record>& records) {
+    QJsonArray array;
+    const std::size_t count = std::min(records.size(), storedListLimit);
+    for (std::size_t i = 0; i < count; ++i) array.append(records[i].toJson());
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+// The records of the list stored under `key` that decode, in their order; `unreadable` gets
+// the stored text when any part of it didn't.
+template <class Record>
+std::vector<Record> readList(const QString& key, std::optional<QByteArray>& unreadable) {
+    unreadable.reset();
+    const QVariant stored = openSettings()->value(key);
+    if (!stored.isValid()) return {};
+    const QByteArray text = stored.toByteArray();
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isArray()) {
+        unreadable = text;
+        return {};
+    }
+    const QJsonArray array = document.array();
+    std::vector<Record> records;
+    records.reserve(static_cast<std::size_t>(array.size()));
+    const JsonPath root;
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        try {
+            records.push_back(Record::fromJson(array.at(i), root.index(i)));
+        } catch (const DecodingError&) {
+            unreadable = text;
+        }
+    }
+    return records;
+}
+
+}  // namespace
+
+Outgoing Outgoing::fromJson(const QJsonValue& value, const JsonPath& at) {
+    const JsonObjectReader reader(value, at);
+    Outgoing record;
+    record.txid = reader.required<QString>(QLatin1StringView("txid"));
+    record.network = reader.required<QString>(QLatin1StringView("network"));
+    record.kind = reader.required<QString>(QLatin1StringView("kind"));
+    record.to = reader.required<QString>(QLatin1StringView("to"));
+    record.amount = litoshisFromJson(reader, QLatin1StringView("amount"), at);
+    record.change = litoshisFromJson(reader, QLatin1StringView("change"), at);
+    record.spent = reader.required<std::vector<QString>>(QLatin1StringView("spent"));
+    record.time = dateFromJson(reader, QLatin1StringView("time"), at);
+    return record;
+}
+
+QJsonObject Outgoing::toJson() const {
+    QJsonArray coins;
+    for (const QString& coin : spent) coins.append(coin);
+    return QJsonObject{
+        {QStringLiteral("txid"), txid},
+        {QStringLiteral("network"), network},
+        {QStringLiteral("kind"), kind},
+        {QStringLiteral("to"), to},
+        {QStringLiteral("amount"), static_cast<qint64>(amount)},
+        {QStringLiteral("change"), static_cast<qint64>(change)},
+        {QStringLiteral("spent"), coins},
+        {QStringLiteral("time"), referenceSeconds(time)},
+    };
+}
+
+Withdrawal Withdrawal::fromJson(const QJsonValue& value, const JsonPath& at) {
+    const JsonObjectReader reader(value, at);
+    Withdrawal record;
+    record.txid = reader.required<QString>(QLatin1StringView("txid"));
+    record.to = reader.required<QString>(QLatin1StringView("to"));
+    record.amount = reader.required<QString>(QLatin1StringView("amount"));
+    record.time = dateFromJson(reader, QLatin1StringView("time"), at);
+    record.status = reader.required<QString>(QLatin1StringView("status"));
+    record.pays = reader.optional<QString>(QLatin1StringView("pays"));
+    record.paymentTxid = reader.optional<QString>(QLatin1StringView("paymentTxid"));
+    record.paymentConfirmations =
+        reader.optional<qint64>(QLatin1StringView("paymentConfirmations"));
+    return record;
+}
+
+QJsonObject Withdrawal::toJson() const {
+    QJsonObject object{
+        {QStringLiteral("txid"), txid},     {QStringLiteral("to"), to},
+        {QStringLiteral("amount"), amount}, {QStringLiteral("time"), referenceSeconds(time)},
+        {QStringLiteral("status"), status},
+    };
+    if (pays) object.insert(QStringLiteral("pays"), *pays);
+    if (paymentTxid) object.insert(QStringLiteral("paymentTxid"), *paymentTxid);
+    if (paymentConfirmations) {
+        object.insert(QStringLiteral("paymentConfirmations"), *paymentConfirmations);
+    }
+    return object;
+}
+
+template <class Record>
+StoredList<Record>::StoredList(QLatin1StringView prefix, const std::optional<QString>& address,
+                               std::function<void()> changed)
+    : prefix_(prefix), address_(address), changed_(std::move(changed)) {}
+
+template <class Record>
+QString StoredList<Record>::key() const {
+    return prefix_ + address_.value_or(QString());
+}
+
+template <class Record>
+void StoredList<Record>::assign(std::vector<Record> records) {
+    records_ = std::move(records);
+    changed_();
+}
+
+template <class Record>
+void StoredList<Record>::load() {
+    const QString stored = key();
+    std::optional<QByteArray> unreadable;
+    std::vector<Record> records = readList<Record>(stored, unreadable);
+    unreadable_.reset();
+    if (unreadable) unreadable_ = UnreadableList{stored, *unreadable};
+    assign(std::move(records));
+}
+
+template <class Record>
+bool StoredList<Record>::save() {
+    const QString stored = key();
+    const QByteArray text = listText(records_);
+    const std::unique_ptr<QSettings> settings = openSettings();
+    // What couldn't be read stays beside the list instead of vanishing under the first save.
+    if (unreadable_ && unreadable_->key == stored) {
+        settings->setValue(stored + QStringLiteral(".unreadable"), unreadable_->text);
+    } else if (settings->value(stored).toByteArray() == text) {
+        // Every pass saves the withdrawals; the file is rewritten only when they changed.
+        return true;
+    }
+    settings->setValue(stored, text);
+    if (!syncSettings(*settings)) return false;
+    unreadable_.reset();
+    return true;
+}
+
+template <class Record>
+bool StoredList<Record>::record(Record record) {
+    std::vector<Record> list = records_;
+    std::erase_if(list, [&](const Record& old) { return old.txid == record.txid; });
+    list.insert(list.begin(), std::move(record));
+    assign(std::move(list));
+    return save();
+}
+
+template <class Record>
+void StoredList<Record>::remove(const QString& txid) {
+    std::vector<Record> list = records_;
+    std::erase_if(list, [&](const Record& old) { return old.txid == txid; });
+    assign(std::move(list));
+    save();
+}
+
+template class StoredList<Outgoing>;
+template class StoredList<Withdrawal>;
+
+}  // namespace kesto
