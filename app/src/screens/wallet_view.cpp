@@ -246,7 +246,7 @@ QCoro::Task<> WalletView::review() {
 
     std::optional<QString> failure;
     try {
-        co_await model.prepareSend(network, to, amount);
+        co_await model.payments().prepareSend(network, to, amount);
     } catch (const UserError& error) {
         failure = error.message();
     }

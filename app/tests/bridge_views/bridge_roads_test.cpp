@@ -43,7 +43,7 @@ class BridgeRoads : public OnLocalBridge<WalletTest> {
     // passphrase typed, then dismiss the sheet.
     QString signReview() {
         prompt.passphrases.push_back(passphrase);
-        const QString txid = resultOf(model->confirm(*model->review()));
+        const QString txid = resultOf(model->payments().confirm(*model->review()));
         model->setReview(std::nullopt);
         return txid;
     }

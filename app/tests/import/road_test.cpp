@@ -53,7 +53,7 @@ TEST_F(ImportRoad, AWalletFileIsChosenScannedReviewedAndSweptIntoTheWallet) {
 
     // As the review sheet signs it.
     prompt.passphrases.push_back(passphrase);
-    const QString txid = resultOf(m.confirm(sweep));
+    const QString txid = resultOf(m.payments().confirm(sweep));
     EXPECT_EQ(txid.size(), 64);
     EXPECT_FALSE(sessionHeld(sweep.sweep->session));
 

@@ -118,8 +118,8 @@ TEST_F(StartUp, AListOf60IsStoredAsItsFirst50) {
     AppModel& first = startModel();
     std::vector<Outgoing> records;
     for (int i = 0; i < 60; ++i) records.push_back(sampleOutgoing(i, clock.now()));
-    first.setOutgoing(records);
-    ASSERT_TRUE(first.saveOutgoing());
+    ModelAccess(first).setOutgoing(records);
+    ASSERT_TRUE(ModelAccess(first).saveOutgoing());
     EXPECT_EQ(first.outgoing().size(), 60u);
 
     const AppModel& restarted = startModel();

@@ -105,8 +105,8 @@ TEST_F(Roads, AWithdrawalIsFollowedUntilItsPayoutIsConfirmedAndToldOnce) {
     withdrawal.amount = QStringLiteral("50000000");
     withdrawal.time = QDateTime::currentDateTimeUtc();
     withdrawal.status = QStringLiteral("sending");
-    m.setWithdrawals({withdrawal});
-    ASSERT_TRUE(m.saveWithdrawals());
+    ModelAccess(m).setWithdrawals({withdrawal});
+    ASSERT_TRUE(ModelAccess(m).saveWithdrawals());
 
     // While its transaction waits for a KESTO block the bridge doesn't know it: still sending.
     run(m.refresh());

@@ -16,7 +16,7 @@ class Confirmation : public PaymentTest {
     PendingPayment reviewedSend() {
         coin = fund(Network::litecoin, {100'000'000});
         AppModel& m = startWithCoins(coin.coins);
-        resultOf(m.prepareSend(Network::litecoin, payee, QStringLiteral("0.5")));
+        resultOf(m.payments().prepareSend(Network::litecoin, payee, QStringLiteral("0.5")));
         return *m.review();
     }
 
@@ -24,7 +24,7 @@ class Confirmation : public PaymentTest {
     PendingPayment reviewedWithdrawal() {
         coin = fund(Network::kesto, {100'000'000});
         AppModel& m = startWithCoins({}, coin.coins);
-        resultOf(m.prepareWithdraw(payee, QStringLiteral("0.5")));
+        resultOf(m.payments().prepareWithdraw(payee, QStringLiteral("0.5")));
         return *m.review();
     }
 
@@ -52,7 +52,7 @@ TEST_F(Confirmation, ASendIsSignedRecordedBroadcastAndRefreshedSoonAfter) {
     answerBroadcast(Network::litecoin, expected.txid);
     prompt.passphrases.push_back(passphrase);
 
-    EXPECT_EQ(resultOf(model->confirm(payment)), expected.txid);
+    EXPECT_EQ(resultOf(model->payments().confirm(payment)), expected.txid);
 
     EXPECT_EQ(prompt.reasonsAsked, std::vector<QString>{"send 0.5 LTC on Litecoin"});
     const std::vector<RecordedRequest> broadcasts = requestsTo("/api/ltc/tx");
@@ -76,7 +76,7 @@ TEST_F(Confirmation, AWithdrawalIsRecordedAsOneBesideItsPayment) {
     answerBroadcast(Network::kesto, expected.txid);
     prompt.passphrases.push_back(passphrase);
 
-    EXPECT_EQ(resultOf(model->confirm(payment)), expected.txid);
+    EXPECT_EQ(resultOf(model->payments().confirm(payment)), expected.txid);
 
     EXPECT_EQ(prompt.reasonsAsked, std::vector<QString>{"withdraw 0.5 LTC to Litecoin"});
     ASSERT_EQ(model->outgoing().size(), 1u);
@@ -105,12 +105,12 @@ TEST_F(Confirmation, AMoveToKestoIsRecordedAsAMoveToTheDepositAddress) {
     AppModel& m = startWithCoins(coin.coins);
     const QString derived = WalletCore::depositAddress(address, 2, signers);
     bridge.answer("/api/deposit-address", ok({{"depositAddress", text(derived)}}));
-    resultOf(m.prepareMoveIn(QStringLiteral("0.5")));
+    resultOf(m.payments().prepareMoveIn(QStringLiteral("0.5")));
     const SignedTransaction expected = signedAs(*m.review(), 3);
     answerBroadcast(Network::litecoin, expected.txid);
     prompt.passphrases.push_back(passphrase);
 
-    resultOf(m.confirm(*m.review()));
+    resultOf(m.payments().confirm(*m.review()));
 
     EXPECT_EQ(prompt.reasonsAsked, std::vector<QString>{"move 0.5 LTC to KESTO"});
     ASSERT_EQ(m.outgoing().size(), 1u);
@@ -125,7 +125,7 @@ TEST_F(Confirmation, AWrongOrCancelledPassphraseSignsNothing) {
     prompt.passphrases.push_back("not the passphrase");
     prompt.passphrases.push_back(std::nullopt);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const auto error = thrownBy<VaultError>(model->confirm(payment));
+        const auto error = thrownBy<VaultError>(model->payments().confirm(payment));
         ASSERT_TRUE(error);
         EXPECT_EQ(error->message(), refusedPassphrase);
     }
@@ -140,9 +140,9 @@ TEST_F(Confirmation, AFeeRateChangedSinceTheReviewSendsNothing) {
     const PendingPayment payment = reviewedSend();
     json terms = info;
     terms["ltcFeeRate"] = 6;
-    model->setInfo(BridgeInfo::fromJson(toQt(terms)));
+    ModelAccess(*model).setInfo(BridgeInfo::fromJson(toQt(terms)));
     prompt.passphrases.push_back(passphrase);
-    const auto error = thrownBy<CoreError>(model->confirm(payment));
+    const auto error = thrownBy<CoreError>(model->payments().confirm(payment));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->message(), mismatch);
     EXPECT_FALSE(error->code());
@@ -155,7 +155,7 @@ TEST_F(Confirmation, ABroadcastTheBridgeRefusesFreesItsCoins) {
     bridge.answer("/api/tx", refused(400, "bad-txns-inputs-missingorspent"));
     prompt.passphrases.push_back(passphrase);
 
-    const auto error = thrownBy<APIError>(model->confirm(payment));
+    const auto error = thrownBy<APIError>(model->payments().confirm(payment));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->status(), 400);
     EXPECT_EQ(error->message(), "bad-txns-inputs-missingorspent");
@@ -164,7 +164,7 @@ TEST_F(Confirmation, ABroadcastTheBridgeRefusesFreesItsCoins) {
     EXPECT_EQ(storedList(outgoingKeyPrefix), json::array());
     EXPECT_EQ(storedList(withdrawalsKeyPrefix), json::array());
 
-    resultOf(model->prepareWithdraw(payee, QStringLiteral("0.5")));
+    resultOf(model->payments().prepareWithdraw(payee, QStringLiteral("0.5")));
     EXPECT_EQ(model->review()->utxos, coin.coins);
 }
 
@@ -176,7 +176,7 @@ TEST_F(Confirmation, ABroadcastWhoseAnswerIsLostKeepsItsRecordsAndItsCoins) {
     model->api().setTimeout(200ms);
     prompt.passphrases.push_back(passphrase);
 
-    const auto error = thrownBy<APIError>(model->confirm(payment));
+    const auto error = thrownBy<APIError>(model->payments().confirm(payment));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->status(), 0);
     ASSERT_EQ(model->outgoing().size(), 1u);
@@ -185,7 +185,8 @@ TEST_F(Confirmation, ABroadcastWhoseAnswerIsLostKeepsItsRecordsAndItsCoins) {
     EXPECT_EQ(storedList(outgoingKeyPrefix).size(), 1u);
 
     // Its coin stays out of the next payment.
-    const auto next = thrownBy<CoreError>(model->prepareWithdraw(payee, QStringLiteral("0.5")));
+    const auto next =
+        thrownBy<CoreError>(model->payments().prepareWithdraw(payee, QStringLiteral("0.5")));
     EXPECT_TRUE(next);
     EXPECT_TRUE(requestsTo(rawTxPath(Network::kesto, coin.txid)).size() == 1u);
 }
@@ -200,14 +201,14 @@ TEST_F(Confirmation, ASecondTryThatTheBridgeRefusesKeepsTheRecordsOfTheFirst) {
     bridge.answer("/api/tx", late);
     model->api().setTimeout(200ms);
     prompt.passphrases.push_back(passphrase);
-    EXPECT_TRUE(thrownBy<APIError>(model->confirm(payment)));
+    EXPECT_TRUE(thrownBy<APIError>(model->payments().confirm(payment)));
     const std::vector<Outgoing> firstOutgoing = model->outgoing();
 
     bridge.answer("/api/tx", refused(400, "transaction already in block chain"));
     model->api().setTimeout(API::defaultTimeout);
     clock.advance(30s);
     prompt.passphrases.push_back(passphrase);
-    const auto error = thrownBy<APIError>(model->confirm(payment));
+    const auto error = thrownBy<APIError>(model->payments().confirm(payment));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->status(), 400);
 
@@ -221,7 +222,8 @@ TEST_F(Confirmation, ASecondTryThatTheBridgeRefusesKeepsTheRecordsOfTheFirst) {
     EXPECT_EQ(model->withdrawals()[0].txid, expected.txid);
     EXPECT_EQ(storedList(outgoingKeyPrefix).size(), 1u);
     EXPECT_EQ(storedList(withdrawalsKeyPrefix).size(), 1u);
-    EXPECT_TRUE(thrownBy<CoreError>(model->prepareWithdraw(payee, QStringLiteral("0.5"))));
+    EXPECT_TRUE(
+        thrownBy<CoreError>(model->payments().prepareWithdraw(payee, QStringLiteral("0.5"))));
 }
 
 TEST_F(Confirmation, ABridgeThatReportsAnotherTransactionIsNotBelieved) {
@@ -231,7 +233,7 @@ TEST_F(Confirmation, ABridgeThatReportsAnotherTransactionIsNotBelieved) {
     answerBroadcast(Network::litecoin, other);
     prompt.passphrases.push_back(passphrase);
 
-    const auto error = thrownBy<CoreError>(model->confirm(payment));
+    const auto error = thrownBy<CoreError>(model->payments().confirm(payment));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->message(), QStringLiteral("The bridge reported transaction %1, but this "
                                                "wallet signed %2.")
@@ -249,14 +251,14 @@ TEST_F(Confirmation, ARecordedTransactionReplacesItsOldRecordAndComesFirst) {
     };
     const QString a(64, u'a');
     const QString b(64, u'b');
-    EXPECT_TRUE(m.recordOutgoing(record(a, 1)));
-    EXPECT_TRUE(m.recordOutgoing(record(b, 2)));
-    EXPECT_TRUE(m.recordOutgoing(record(a, 3)));
+    EXPECT_TRUE(ModelAccess(m).recordOutgoing(record(a, 1)));
+    EXPECT_TRUE(ModelAccess(m).recordOutgoing(record(b, 2)));
+    EXPECT_TRUE(ModelAccess(m).recordOutgoing(record(a, 3)));
     ASSERT_EQ(m.outgoing().size(), 2u);
     EXPECT_EQ(m.outgoing()[0].txid, a);
     EXPECT_EQ(m.outgoing()[0].amount, 3u);
     EXPECT_EQ(m.outgoing()[1].txid, b);
-    m.removeOutgoing(a);
+    ModelAccess(m).removeOutgoing(a);
     ASSERT_EQ(m.outgoing().size(), 1u);
     EXPECT_EQ(m.outgoing()[0].txid, b);
 }
@@ -270,7 +272,7 @@ TEST_F(Confirmation, APaymentThatCannotBeRecordedIsNotSent) {
     ASSERT_TRUE(QDir().mkpath(settingsFile));
     prompt.passphrases.push_back(passphrase);
 
-    const auto error = thrownBy<CoreError>(model->confirm(payment));
+    const auto error = thrownBy<CoreError>(model->payments().confirm(payment));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->message(),
               "The payment couldn't be written to the settings file, so it wasn't sent.");
@@ -289,7 +291,7 @@ TEST_F(Confirmation, AServerChangeWhileThePassphraseIsAskedSignsNothing) {
         model->setServer(other.url());
     };
     prompt.passphrases.push_back(passphrase);
-    const auto error = thrownBy<CoreError>(model->confirm(payment));
+    const auto error = thrownBy<CoreError>(model->payments().confirm(payment));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->message(),
               "The bridge or the wallet changed meanwhile, so nothing was done. Try again.");
@@ -302,17 +304,17 @@ class SweepConfirmation : public WithSweepSession<PaymentTest> {};
 
 TEST_F(SweepConfirmation, ASweepSignedWithTheFilesKeysIsRecordedAndItsSessionClosed) {
     AppModel& m = startWithCoins({});
-    const PendingPayment sweep = resultOf(m.prepareSweep(session, coins));
+    const PendingPayment sweep = resultOf(m.payments().prepareSweep(session, coins));
     // Signing uses the rate of the review, whatever the bridge says now.
     json terms = info;
     terms["ltcFeeRate"] = 8;
-    m.setInfo(BridgeInfo::fromJson(toQt(terms)));
+    ModelAccess(m).setInfo(BridgeInfo::fromJson(toQt(terms)));
     const SignedTransaction expected = WalletCore::buildSweepSession(
         session.id, coins, {{funding.txid, funding.hex}}, address, 3, sweep.sweep->unsignedHex);
     bridge.answer("/api/ltc/tx", ok({{"txid", text(expected.txid)}}));
     prompt.passphrases.push_back(passphrase);
 
-    EXPECT_EQ(resultOf(m.confirm(sweep)), expected.txid);
+    EXPECT_EQ(resultOf(m.payments().confirm(sweep)), expected.txid);
 
     ASSERT_EQ(prompt.reasonsAsked.size(), 1u);
     EXPECT_EQ(prompt.reasonsAsked[0], QStringLiteral("move %1 LTC from the imported wallet into "
@@ -333,16 +335,16 @@ TEST_F(SweepConfirmation, ASweepSignedWithTheFilesKeysIsRecordedAndItsSessionClo
 
 TEST_F(SweepConfirmation, AFailedSweepKeepsItsSessionOpen) {
     AppModel& m = startWithCoins({});
-    const PendingPayment sweep = resultOf(m.prepareSweep(session, coins));
+    const PendingPayment sweep = resultOf(m.payments().prepareSweep(session, coins));
     bridge.answer("/api/ltc/tx", refused(400, "missing inputs"));
     prompt.passphrases.push_back(passphrase);
-    EXPECT_TRUE(thrownBy<APIError>(m.confirm(sweep)));
+    EXPECT_TRUE(thrownBy<APIError>(m.payments().confirm(sweep)));
     EXPECT_TRUE(m.outgoing().empty());
     EXPECT_TRUE(sessionOpen());
 
     // Cancelled: nothing is signed or sent.
     prompt.passphrases.push_back(std::nullopt);
-    EXPECT_TRUE(thrownBy<VaultError>(m.confirm(sweep)));
+    EXPECT_TRUE(thrownBy<VaultError>(m.payments().confirm(sweep)));
     EXPECT_EQ(requestsTo("/api/ltc/tx").size(), 1u);
     EXPECT_TRUE(sessionOpen());
 }
