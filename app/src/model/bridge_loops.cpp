@@ -7,6 +7,7 @@
 #include "model/app_model.h"
 #include "model/bridge_loops.h"
 #include "model/event_lines.h"
+#include "model/model_log.h"
 #include "model/reply_activity.h"
 #include "model/request_attempt.h"
 #include "services/bridge/api.h"
@@ -152,6 +153,8 @@ QCoro::Task<> BridgeLoops::refreshLitecoin(QString address) {
         try {
             co_await model_.api().watch(address);
         } catch (const std::exception&) {
+            // The second look tells the user; what the bridge answered may name the address.
+            qCDebug(lcModel) << "Asking the bridge to watch the Litecoin address failed.";
         }
         if (!pass.current()) co_return;
         RequestAttempt<AddressView> retried =
@@ -265,6 +268,8 @@ QCoro::Task<> BridgeLoops::runPriceLoop(std::shared_ptr<LoopControl> control) {
                 try {
                     fetched = co_await fetchPrice(model_.explorer_);
                 } catch (const std::exception&) {
+                    // The held price ages until it is no longer used; the next turn asks again.
+                    qCDebug(lcModel) << "Fetching the LTC price failed.";
                 }
                 if (control->stopped()) co_return;
                 if (fetched) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "model/app_model.h"
+#include "model/model_log.h"
 #include "model/payment_refusals.h"
 #include "model/payments.h"
 #include "services/core_client/wallet_core.h"
@@ -57,6 +58,7 @@ QCoro::Task<> Payments::readInfoAfresh() {
         fresh = co_await model_.api().request<BridgeInfo>(QStringLiteral("api/info"));
     } catch (const std::exception&) {
         // The terms held from the last good read still stand.
+        qCDebug(lcModel) << "Reading the bridge's terms afresh failed; the held ones stand.";
     }
     if (!pass.current()) throw paymentChanged();
     if (fresh) model_.setInfo(std::move(fresh));
@@ -201,6 +203,7 @@ QCoro::Task<std::optional<QString>> Payments::bridgeRawTransaction(QString txid)
     try {
         hex = co_await model_.api().rawTransaction(txid, Network::litecoin);
     } catch (const std::exception&) {
+        qCDebug(lcModel) << "The bridge gave no Litecoin transaction; the explorer is asked.";
     }
     if (!pass.alive()) throw paymentChanged();
     co_return hex;
@@ -225,6 +228,7 @@ QCoro::Task<QString> Payments::checkedRawTransaction(QString txid,
         try {
             fromExplorer = co_await model_.api().fetchText(url);
         } catch (const std::exception&) {
+            qCDebug(lcModel) << "The explorer gave no Litecoin transaction.";
         }
         if (!pass.alive()) throw paymentChanged();
     }
