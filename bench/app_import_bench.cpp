@@ -277,7 +277,7 @@ void ImportRoad(benchmark::State& state, const WalletCase* wallet) {
         modelStalls.start();
         clock.restart();
         const std::optional<std::vector<ScannedCoin>> scanned =
-            await(scene->model->scanCoins(wallet->addresses, {}));
+            await(scene->model->payments().scanCoins(wallet->addresses, {}));
         const double scan = millisecondsOf(clock);
         modelStalls.stop();
 

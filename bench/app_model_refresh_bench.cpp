@@ -93,7 +93,7 @@ struct Wallet {
         for (int i = 0; i < 50; ++i) {
             answer("/api/pegout/" + txid(30'000 + i).toStdString(),
                    {{"status", "pending"}, {"pays", "0.0999"}});
-            AppModel::Withdrawal withdrawal;
+            Withdrawal withdrawal;
             withdrawal.txid = txid(30'000 + i);
             withdrawal.to = QStringLiteral("ltc1qpayout");
             withdrawal.amount = QStringLiteral("10000000");
@@ -107,7 +107,7 @@ struct Wallet {
             }
             withdrawals.append(withdrawal.toJson());
             // Recent and not yet listed: each stays, and each is looked up on every pass.
-            AppModel::Outgoing payment;
+            Outgoing payment;
             payment.txid = txid(50'000 + i);
             payment.network = QStringLiteral("kesto");
             payment.kind = QStringLiteral("send");

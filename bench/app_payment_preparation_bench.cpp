@@ -25,6 +25,7 @@
 #include "services/core_client/wallet_core.h"
 #include "support/funding_transactions.h"
 #include "support/https_test_server.h"
+#include "support/model_access.h"
 #include "support/private_home.h"
 
 namespace kesto {
@@ -86,7 +87,8 @@ struct Scene {
         options.startLoops = false;
         options.explorer = bridge.url(QStringLiteral("explorer"));
         model = std::make_unique<AppModel>(options);
-        model->setLtc(AddressView{address, QStringLiteral("50"), QStringLiteral("0"), coins, {}});
+        test::ModelAccess(*model).setLtc(
+            AddressView{address, QStringLiteral("50"), QStringLiteral("0"), coins, {}});
     }
 
     static std::string infoJson() {
@@ -141,7 +143,7 @@ void PreparationAgainstTheCore(benchmark::State& state) {
         const double start = cpuMilliseconds();
         await(fetchEveryTransaction());
         const double afterFetch = cpuMilliseconds();
-        await(scene->model->prepareSend(Network::litecoin, scene->payee, amountText));
+        await(scene->model->payments().prepareSend(Network::litecoin, scene->payee, amountText));
         const double afterPrepare = cpuMilliseconds();
         planAndDecode();
         const double afterCore = cpuMilliseconds();

@@ -16,6 +16,7 @@
 
 #include "model/app_model.h"
 #include "screens/wallet_view.h"
+#include "support/model_access.h"
 #include "support/private_home.h"
 
 namespace kesto {
@@ -49,8 +50,8 @@ struct WalletState {
     AddressView vm;
     AddressView ltc;
     std::vector<DepositEntry> deposits;
-    std::vector<AppModel::Withdrawal> withdrawals;
-    std::vector<AppModel::Outgoing> outgoing;
+    std::vector<Withdrawal> withdrawals;
+    std::vector<Outgoing> outgoing;
     BridgeStatus status;
 
     explicit WalletState(int round) : vm(addressView(0, round)), ltc(addressView(10'000, round)) {
@@ -92,12 +93,12 @@ struct WalletState {
     }
 
     void applyTo(AppModel& model) const {
-        model.setStatus(status);
-        model.setVm(vm);
-        model.setLtc(ltc);
-        model.setDeposits(deposits);
-        model.setWithdrawals(withdrawals);
-        model.setOutgoing(outgoing);
+        test::ModelAccess(model).setStatus(status);
+        test::ModelAccess(model).setVm(vm);
+        test::ModelAccess(model).setLtc(ltc);
+        test::ModelAccess(model).setDeposits(deposits);
+        test::ModelAccess(model).setWithdrawals(withdrawals);
+        test::ModelAccess(model).setOutgoing(outgoing);
     }
 };
 
@@ -105,10 +106,10 @@ std::unique_ptr<AppModel> busyWallet() {
     AppModel::Options options;
     options.startLoops = false;
     auto model = std::make_unique<AppModel>(options);
-    model->setAddress(ownAddress);
+    test::ModelAccess(*model).setAddress(ownAddress);
     BridgeInfo info;
     info.vmFee = QStringLiteral("0.0001");
-    model->setInfo(info);
+    test::ModelAccess(*model).setInfo(info);
     WalletState(0).applyTo(*model);
     return model;
 }

@@ -15,6 +15,19 @@ constexpr QLatin1StringView addressKey("address");
 
 }  // namespace
 
+void AppModel::setVault(VaultPrompt& prompt, VaultOptions options) {
+    vaultPrompt_ = &prompt;
+    vaultOptions_ = std::move(options);
+}
+
+QCoro::Task<SecretText> AppModel::unlockKey(QString reason) {
+    if (!vaultPrompt_) throw VaultError::passphraseRefused();
+    // The vault asks on this thread and unwraps on a worker, so the window keeps running.
+    const SecretBytes key = co_await unwrapWalletKey(std::move(reason), *vaultPrompt_);
+    co_return SecretText(
+        QByteArrayView(reinterpret_cast<const char*>(key.data()), qsizetype(key.size())));
+}
+
 QCoro::Task<> AppModel::setServer(QUrl url) {
     publishServer(url);
     {
@@ -82,8 +95,8 @@ bool AppModel::storeAddress(const QString& address) {
 void AppModel::adoptAddress(const QString& address) {
     advanceGeneration();
     setAddress(address);
-    loadWithdrawals();
-    loadOutgoing();
+    withdrawals_.load();
+    outgoing_.load();
     if (knownDepositStatus_) setKnownDepositStatus(std::nullopt);
     refresh();
 }

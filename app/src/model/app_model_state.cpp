@@ -1,7 +1,6 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QNetworkReply>
 #include <QTimer>
 
 #include "model/app_model.h"
@@ -47,16 +46,12 @@ AppModel::AppModel(Options options, QObject* parent)
     api_ = std::make_unique<API>(server_);
     if (settings->contains(addressKey)) address_ = settings->value(addressKey).toString();
     if (address_ && !QFile::exists(walletKeyURL())) address_.reset();
-    loadWithdrawals();
-    loadOutgoing();
+    withdrawals_.load();
+    outgoing_.load();
     requestNotificationPermission();
     // Each loop holds the control and ends on its own once the model is gone, so its task is
     // not kept.
-    if (options.startLoops) {
-        runPollLoop(control_);
-        runEventStream(control_);
-        runPriceLoop(control_);
-    }
+    if (options.startLoops) loops_.start(control_);
 }
 
 AppModel::~AppModel() {
@@ -171,11 +166,11 @@ void AppModel::setDepositAddress(std::optional<QString> address) {
 }
 
 void AppModel::setOutgoing(std::vector<Outgoing> outgoing) {
-    publish(outgoing_, std::move(outgoing), &AppModel::outgoingChanged);
+    outgoing_.assign(std::move(outgoing));
 }
 
 void AppModel::setWithdrawals(std::vector<Withdrawal> withdrawals) {
-    publish(withdrawals_, std::move(withdrawals), &AppModel::withdrawalsChanged);
+    withdrawals_.assign(std::move(withdrawals));
 }
 
 void AppModel::setKnownDepositStatus(std::optional<DepositStatuses> statuses) {
@@ -184,8 +179,18 @@ void AppModel::setKnownDepositStatus(std::optional<DepositStatuses> statuses) {
 
 void AppModel::advanceGeneration() {
     control_->advanceGeneration();
-    // Deleted, not aborted: see dropEveryRequest. Its reader opens the new server's.
-    if (eventStream_ && eventStream_->url() != eventsUrl()) eventStream_->deleteLater();
+    loops_.followServer();
+}
+
+QCoro::Task<> AppModel::refresh() {
+    return loops_.refresh(BridgeLoops::Pace::now);
+}
+
+void AppModel::deleteSavedAddress(const QUuid& id) {
+    AddressBook book = addressBook_;
+    std::erase_if(book.entries, [&](const SavedAddress& entry) { return entry.matchesID(id); });
+    book.save(AddressBook::fileURL());
+    setAddressBook(std::move(book));
 }
 
 }  // namespace kesto

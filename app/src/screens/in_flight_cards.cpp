@@ -69,8 +69,7 @@ InFlightCard depositCard(const AppModel& model, const DepositEntry& deposit, qui
     return card;
 }
 
-std::optional<InFlightCard> withdrawalCard(const AppModel& model,
-                                           const AppModel::Withdrawal& withdrawal,
+std::optional<InFlightCard> withdrawalCard(const AppModel& model, const Withdrawal& withdrawal,
                                            const std::optional<QString>& stallNote) {
     if (withdrawal.paymentConfirmations && *withdrawal.paymentConfirmations != 0)
         return std::nullopt;
@@ -104,7 +103,7 @@ std::optional<InFlightCard> withdrawalCard(const AppModel& model,
     return card;
 }
 
-std::optional<InFlightCard> paymentCard(const AppModel& model, const AppModel::Outgoing& payment,
+std::optional<InFlightCard> paymentCard(const AppModel& model, const Outgoing& payment,
                                         const QSet<QString>& depositTxids,
                                         const std::optional<QString>& stallNote) {
     // Payments on KESTO are final within seconds; a withdrawal has its own card, and a move
@@ -149,11 +148,11 @@ std::vector<InFlightCard> inFlightCards(const AppModel& model, const QDateTime& 
         if (deposit.status == u"credited" || deposit.status == u"refunded") continue;
         cards.push_back(depositCard(model, deposit, fee, stallNote));
     }
-    for (const AppModel::Withdrawal& withdrawal : model.withdrawals()) {
+    for (const Withdrawal& withdrawal : model.withdrawals()) {
         if (auto card = withdrawalCard(model, withdrawal, stallNote))
             cards.push_back(std::move(*card));
     }
-    for (const AppModel::Outgoing& payment : model.outgoing()) {
+    for (const Outgoing& payment : model.outgoing()) {
         if (auto card = paymentCard(model, payment, depositTxids, stallNote)) {
             cards.push_back(std::move(*card));
         }

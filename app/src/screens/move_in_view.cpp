@@ -131,7 +131,7 @@ void MoveInView::review() {
 QCoro::Task<> MoveInView::prepare() {
     return prepareFromForm(
         *this, *result_, *amount_, [this](bool moving) { setMoving(moving); },
-        [this] { return model_.prepareMoveIn(amount_->text()); });
+        [this] { return model_.payments().prepareMoveIn(amount_->text()); });
 }
 
 void MoveInView::setMoving(bool moving) {

@@ -266,7 +266,7 @@ QCoro::Task<> ReviewSheet::confirm() {
     std::optional<QString> txid;
     std::optional<QString> failure;
     try {
-        txid = co_await model.confirm(payment_);
+        txid = co_await model.payments().confirm(payment_);
     } catch (const UserError& refusal) {
         failure = refusal.message();
     } catch (const std::exception& refusal) {

@@ -246,7 +246,7 @@ QCoro::Task<> WalletView::review() {
 
     std::optional<QString> failure;
     try {
-        co_await model.prepareSend(network, to, amount);
+        co_await model.payments().prepareSend(network, to, amount);
     } catch (const UserError& error) {
         failure = error.message();
     }
@@ -283,7 +283,7 @@ std::optional<QString> WalletView::tileNote(const std::optional<AddressView>& vi
                QStringLiteral(" arriving, waiting for a block");
     }
     quint64 change = 0;
-    for (const AppModel::Outgoing& payment : model_.outgoing()) {
+    for (const Outgoing& payment : model_.outgoing()) {
         if (payment.network == rawText(network)) change = saturatingSum(change, payment.change);
     }
     QString note = amount.litoshis != 0 ? QStringLiteral("\u2212") : QString();

@@ -109,8 +109,8 @@ QCoro::Task<> WithdrawView::prepare() {
     return prepareFromForm(
         *this, *result_, *amount_, [this](bool sending) { setSending(sending); },
         [this] {
-            return model_.prepareWithdraw(trimmedOfSpacesAndTabs(to_->text()).toString(),
-                                          amount_->text());
+            return model_.payments().prepareWithdraw(trimmedOfSpacesAndTabs(to_->text()).toString(),
+                                                     amount_->text());
         });
 }
 

@@ -52,7 +52,7 @@ WithdrawalList::WithdrawalList(AppModel& model, QWidget* parent)
     refresh();
 }
 
-QString WithdrawalList::statusText(const AppModel::Withdrawal& withdrawal) const {
+QString WithdrawalList::statusText(const Withdrawal& withdrawal) const {
     if (withdrawal.status == u"paid") {
         return QStringLiteral("Paid ") +
                bridgeAmountText(model_, withdrawal.pays.value_or(QStringLiteral("0"))) +
@@ -62,14 +62,14 @@ QString WithdrawalList::statusText(const AppModel::Withdrawal& withdrawal) const
     return QStringLiteral("Waiting for a KESTO block");
 }
 
-QString WithdrawalList::summaryText(const AppModel::Withdrawal& withdrawal) const {
+QString WithdrawalList::summaryText(const Withdrawal& withdrawal) const {
     return model_.format(storedLitoshis(withdrawal.amount)) + QStringLiteral(" to ") +
            firstCharacters(withdrawal.to, 8) + QStringLiteral("\u2026");
 }
 
 void WithdrawalList::refresh() {
     QStringList shown{model_.server().toString()};
-    for (const AppModel::Withdrawal& withdrawal : model_.withdrawals()) {
+    for (const Withdrawal& withdrawal : model_.withdrawals()) {
         shown << summaryText(withdrawal) << withdrawal.txid
               << withdrawal.paymentTxid.value_or(QString()) << withdrawal.status
               << statusText(withdrawal);
@@ -77,7 +77,7 @@ void WithdrawalList::refresh() {
     if (showsAlready(std::move(shown))) return;
     rows_.clear();
     clearRows();
-    for (const AppModel::Withdrawal& withdrawal : model_.withdrawals()) {
+    for (const Withdrawal& withdrawal : model_.withdrawals()) {
         auto* row = new QWidget(this);
         auto* summary = new QLabel(summaryText(withdrawal), row);
         summary->setTextFormat(Qt::PlainText);

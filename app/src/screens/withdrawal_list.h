@@ -22,7 +22,7 @@ class WithdrawalList : public RecordList {
     explicit WithdrawalList(AppModel& model, QWidget* parent = nullptr);
 
     // Where `withdrawal` stands, such as "Waiting for the bridge" or "Paid 0.99 LTC on Litecoin".
-    QString statusText(const AppModel::Withdrawal& withdrawal) const;
+    QString statusText(const Withdrawal& withdrawal) const;
 
     // One row of the list as shown; `payout` is none until the bridge has paid.
     struct Row {
@@ -37,7 +37,7 @@ class WithdrawalList : public RecordList {
 
   private:
     // The amount and the start of the destination, such as "1 LTC to ltc1qg9s…".
-    QString summaryText(const AppModel::Withdrawal& withdrawal) const;
+    QString summaryText(const Withdrawal& withdrawal) const;
     void refresh();
 
     std::vector<Row> rows_;

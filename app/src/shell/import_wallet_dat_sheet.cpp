@@ -360,7 +360,7 @@ QCoro::Task<> ImportWalletDatSheet::scan(std::stop_token stop) {
     std::vector<QString> addresses;
     addresses.reserve(known.size());
     for (const ScanAddress& address : known) addresses.push_back(address.address);
-    const std::vector<ScannedCoin> scanned = co_await model.scanCoins(
+    const std::vector<ScannedCoin> scanned = co_await model.payments().scanCoins(
         std::move(addresses),
         [self](const QString& progress) {
             if (!self || self->cleanedUp_) return;
@@ -392,7 +392,8 @@ QCoro::Task<> ImportWalletDatSheet::runSweep(WalletDatSession session, std::vect
     std::optional<PendingPayment> payment;
     std::exception_ptr failure;
     try {
-        payment = co_await model.prepareSweep(std::move(session), std::move(coins), stop);
+        payment =
+            co_await model.payments().prepareSweep(std::move(session), std::move(coins), stop);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -35,7 +35,7 @@ TEST_F(AmountDisplay, FormatsInLtcAndLitoshis) {
 
 TEST_F(AmountDisplay, ShowsDollarsOnlyAtAUsablePrice) {
     AppModel& m = showIn(AmountUnit::usd);
-    m.setUsdReady(true);
+    ModelAccess(m).setUsdReady(true);
     const struct {
         quint64 cents;
         std::chrono::seconds fetchedAgo;
@@ -45,14 +45,15 @@ TEST_F(AmountDisplay, ShowsDollarsOnlyAtAUsablePrice) {
         {8'000, -60s, "1.5 LTC"}, {0, 0s, "1.5 LTC"},
     };
     for (const auto& price : cases) {
-        m.setPrice(LTCPrice{price.cents, clock.now().addSecs(-price.fetchedAgo.count())});
+        ModelAccess(m).setPrice(
+            LTCPrice{price.cents, clock.now().addSecs(-price.fetchedAgo.count())});
         EXPECT_EQ(m.format(150'000'000), price.text)
             << price.cents << " cents fetched " << price.fetchedAgo.count() << " s ago";
         // Beside the LTC amount the held price shows whatever its age.
         EXPECT_EQ(m.formatWithUSD(150'000'000),
                   price.cents == 0 ? "1.5 LTC (≈ < $0.01)" : "1.5 LTC (≈ $120.00)");
     }
-    m.setPrice(std::nullopt);
+    ModelAccess(m).setPrice(std::nullopt);
     EXPECT_EQ(m.formatWithUSD(150'000'000), "1.5 LTC");
 }
 
@@ -70,7 +71,7 @@ TEST_F(AmountDisplay, DollarsWithoutAUsablePriceShowLtcButStillParseAsDollars) {
                   "Switch to LTC or litoshis.");
     }
     // The typed unit and the clock are the model's own: a price 600 s old still counts.
-    m.setPrice(LTCPrice{8'000, clock.now().addSecs(-600)});
+    ModelAccess(m).setPrice(LTCPrice{8'000, clock.now().addSecs(-600)});
     EXPECT_EQ(m.parseAmount(QStringLiteral("$6.42")), 8'025'000u);
     clock.advance(1s);
     EXPECT_THROW(m.parseAmount(QStringLiteral("$6.42")), UnitError);
@@ -87,11 +88,11 @@ TEST_F(AmountDisplay, ParsesInTheChosenUnit) {
 TEST_F(AmountDisplay, ExplainsTheDollarUnit) {
     AppModel& m = showIn(AmountUnit::ltc);
     EXPECT_EQ(m.usdNote(), "The LTC price isn't available right now.");
-    m.setInfo(infoOn(QStringLiteral("regtest")));
+    ModelAccess(m).setInfo(infoOn(QStringLiteral("regtest")));
     EXPECT_EQ(m.usdNote(), "Test coins have no dollar value.");
-    m.setInfo(infoOn(QStringLiteral("mainnet")));
+    ModelAccess(m).setInfo(infoOn(QStringLiteral("mainnet")));
     EXPECT_EQ(m.usdNote(), "The LTC price isn't available right now.");
-    m.setUsdReady(true);
+    ModelAccess(m).setUsdReady(true);
     EXPECT_EQ(m.usdNote(), "Amounts in US dollars, at explorer.example's price.");
 }
 
@@ -105,14 +106,14 @@ TEST_F(AmountDisplay, CyclesThroughTheUnitsThatCanShow) {
     EXPECT_EQ(cycle(), AmountUnit::litoshis);
     EXPECT_EQ(cycle(), AmountUnit::ltc);
 
-    m.setUsdReady(true);
+    ModelAccess(m).setUsdReady(true);
     EXPECT_EQ(cycle(), AmountUnit::litoshis);
     EXPECT_EQ(cycle(), AmountUnit::usd);
     EXPECT_EQ(cycle(), AmountUnit::ltc);
 
     // Chosen dollars without a usable price show as LTC, so the next unit is litoshis.
     m.setUnit(AmountUnit::usd);
-    m.setUsdReady(false);
+    ModelAccess(m).setUsdReady(false);
     EXPECT_EQ(cycle(), AmountUnit::litoshis);
 }
 

@@ -68,59 +68,73 @@ TEST_F(ChangeSignals, FireOnEveryWriteOrOnlyOnAChange) {
     const LTCPrice price{8'000, t};
     const std::vector<Write> writes = {
         // No equality: every write tells.
-        {"info set", [](AppModel& m) { m.setInfo(sampleInfo()); }, {"infoChanged"}},
-        {"info again", [](AppModel& m) { m.setInfo(sampleInfo()); }, {"infoChanged"}},
+        {"info set", [](AppModel& m) { ModelAccess(m).setInfo(sampleInfo()); }, {"infoChanged"}},
+        {"info again", [](AppModel& m) { ModelAccess(m).setInfo(sampleInfo()); }, {"infoChanged"}},
         {"info cleared twice",
          [](AppModel& m) {
-             m.setInfo(std::nullopt);
-             m.setInfo(std::nullopt);
+             ModelAccess(m).setInfo(std::nullopt);
+             ModelAccess(m).setInfo(std::nullopt);
          },
          {"infoChanged", "infoChanged"}},
-        {"status", [](AppModel& m) { m.setStatus(BridgeStatus{}); }, {"statusChanged"}},
-        {"vm", [](AppModel& m) { m.setVm(sampleView()); }, {"vmChanged"}},
-        {"ltc cleared while clear", [](AppModel& m) { m.setLtc(std::nullopt); }, {"ltcChanged"}},
-        {"deposits empty again", [](AppModel& m) { m.setDeposits({}); }, {"depositsChanged"}},
+        {"status",
+         [](AppModel& m) { ModelAccess(m).setStatus(BridgeStatus{}); },
+         {"statusChanged"}},
+        {"vm", [](AppModel& m) { ModelAccess(m).setVm(sampleView()); }, {"vmChanged"}},
+        {"ltc cleared while clear",
+         [](AppModel& m) { ModelAccess(m).setLtc(std::nullopt); },
+         {"ltcChanged"}},
+        {"deposits empty again",
+         [](AppModel& m) { ModelAccess(m).setDeposits({}); },
+         {"depositsChanged"}},
         {"review cleared while clear",
          [](AppModel& m) { m.setReview(std::nullopt); },
          {"reviewChanged"}},
         {"outgoing unchanged",
-         [](AppModel& m) { m.setOutgoing(m.outgoing()); },
+         [](AppModel& m) { ModelAccess(m).setOutgoing(m.outgoing()); },
          {"outgoingChanged"}},
         {"withdrawals unchanged",
-         [](AppModel& m) { m.setWithdrawals(m.withdrawals()); },
+         [](AppModel& m) { ModelAccess(m).setWithdrawals(m.withdrawals()); },
          {"withdrawalsChanged"}},
 
         // Equality: only a different value tells.
-        {"address set", [](AppModel& m) { m.setAddress(ownAddress); }, {"addressChanged"}},
-        {"address same", [](AppModel& m) { m.setAddress(ownAddress); }, {}},
-        {"address cleared", [](AppModel& m) { m.setAddress(std::nullopt); }, {"addressChanged"}},
+        {"address set",
+         [](AppModel& m) { ModelAccess(m).setAddress(ownAddress); },
+         {"addressChanged"}},
+        {"address same", [](AppModel& m) { ModelAccess(m).setAddress(ownAddress); }, {}},
+        {"address cleared",
+         [](AppModel& m) { ModelAccess(m).setAddress(std::nullopt); },
+         {"addressChanged"}},
         {"ltcNote twice",
          [](AppModel& m) {
-             m.setLtcNote(QStringLiteral("note"));
-             m.setLtcNote(QStringLiteral("note"));
+             ModelAccess(m).setLtcNote(QStringLiteral("note"));
+             ModelAccess(m).setLtcNote(QStringLiteral("note"));
          },
          {"ltcNoteChanged"}},
-        {"connectionError cleared while clear", [](AppModel& m) { m.setConnectionError({}); }, {}},
+        {"connectionError cleared while clear",
+         [](AppModel& m) { ModelAccess(m).setConnectionError({}); },
+         {}},
         {"connectionError set",
-         [](AppModel& m) { m.setConnectionError(QStringLiteral("down")); },
+         [](AppModel& m) { ModelAccess(m).setConnectionError(QStringLiteral("down")); },
          {"connectionErrorChanged"}},
         {"unit same", [](AppModel& m) { m.setUnit(AmountUnit::ltc); }, {}},
         {"unit litoshis", [](AppModel& m) { m.setUnit(AmountUnit::litoshis); }, {"unitChanged"}},
-        {"price set", [price](AppModel& m) { m.setPrice(price); }, {"priceChanged"}},
-        {"price same", [price](AppModel& m) { m.setPrice(price); }, {}},
+        {"price set", [price](AppModel& m) { ModelAccess(m).setPrice(price); }, {"priceChanged"}},
+        {"price same", [price](AppModel& m) { ModelAccess(m).setPrice(price); }, {}},
         {"price fetched later",
          [price](AppModel& m) {
-             m.setPrice(LTCPrice{price.usdCents, price.fetched.addSecs(1)});
+             ModelAccess(m).setPrice(LTCPrice{price.usdCents, price.fetched.addSecs(1)});
          },
          {"priceChanged"}},
-        {"usdReady false while false", [](AppModel& m) { m.setUsdReady(false); }, {}},
-        {"usdReady true", [](AppModel& m) { m.setUsdReady(true); }, {"usdReadyChanged"}},
+        {"usdReady false while false", [](AppModel& m) { ModelAccess(m).setUsdReady(false); }, {}},
+        {"usdReady true",
+         [](AppModel& m) { ModelAccess(m).setUsdReady(true); },
+         {"usdReadyChanged"}},
         {"streaming, refreshing and refreshAgain on twice",
          [](AppModel& m) {
              for (int i = 0; i < 2; ++i) {
-                 m.setStreaming(true);
-                 m.setRefreshing(true);
-                 m.setRefreshAgain(true);
+                 ModelAccess(m).setStreaming(true);
+                 ModelAccess(m).setRefreshing(true);
+                 ModelAccess(m).setRefreshAgain(true);
              }
          },
          {"streamingChanged", "refreshingChanged", "refreshAgainChanged"}},
@@ -132,19 +146,19 @@ TEST_F(ChangeSignals, FireOnEveryWriteOrOnlyOnAChange) {
          {}},
         {"depositAddress set twice",
          [](AppModel& m) {
-             m.setDepositAddress(QStringLiteral("ltc1qdeposit"));
-             m.setDepositAddress(QStringLiteral("ltc1qdeposit"));
+             ModelAccess(m).setDepositAddress(QStringLiteral("ltc1qdeposit"));
+             ModelAccess(m).setDepositAddress(QStringLiteral("ltc1qdeposit"));
          },
          {"depositAddressChanged"}},
         {"knownDepositStatus empty, then empty again",
          [](AppModel& m) {
-             m.setKnownDepositStatus(AppModel::DepositStatuses{});
-             m.setKnownDepositStatus(AppModel::DepositStatuses{});
+             ModelAccess(m).setKnownDepositStatus(AppModel::DepositStatuses{});
+             ModelAccess(m).setKnownDepositStatus(AppModel::DepositStatuses{});
          },
          {"knownDepositStatusChanged"}},
         {"knownDepositStatus with another status",
          [](AppModel& m) {
-             m.setKnownDepositStatus(
+             ModelAccess(m).setKnownDepositStatus(
                  AppModel::DepositStatuses{{QStringLiteral("a:0"), QStringLiteral("credited")}});
          },
          {"knownDepositStatusChanged"}},

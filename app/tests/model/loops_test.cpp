@@ -55,7 +55,7 @@ class Loops : public ModelTest {
         bridge.answer("/api/deposits/" + ownAddress.toStdString(), ok(json::array()));
     }
 
-    AppModel& startLooping(AppModel::LoopTimings timings = fast()) {
+    AppModel& startLooping(LoopTimings timings = fast()) {
         AppModel::Options options = quiet();
         options.startLoops = true;
         options.timings = timings;
@@ -63,8 +63,8 @@ class Loops : public ModelTest {
         return startModel(std::move(options));
     }
 
-    static AppModel::LoopTimings fast() {
-        AppModel::LoopTimings timings;
+    static LoopTimings fast() {
+        LoopTimings timings;
         timings.poll = 100ms;
         timings.streamPause = 100ms;
         timings.priceWithoutInfo = 30ms;
@@ -128,7 +128,7 @@ TEST_F(Loops, AnOpenStreamLeavesThePollLoopOnlyTheStatus) {
     EXPECT_TRUE(quietFor(kestoView, 300ms));
 
     // The status reads of the poll loop neither set nor clear the connection's error.
-    m.setConnectionError(QStringLiteral("earlier failure"));
+    ModelAccess(m).setConnectionError(QStringLiteral("earlier failure"));
     EXPECT_TRUE(asked("/api/status", 2, 5s));
     EXPECT_EQ(m.connectionError(), "earlier failure");
 }
@@ -187,7 +187,7 @@ TEST_F(Loops, AStreamThatEndsIsOpenedAgainAfterAPause) {
 
 TEST_F(Loops, ASilentStreamCountsAsBroken) {
     bridge.answer("/api/events", openStream());
-    AppModel::LoopTimings timings = fast();
+    LoopTimings timings = fast();
     timings.streamInactivity = 300ms;
     AppModel& m = startLooping(timings);
     ASSERT_TRUE(QTest::qWaitFor([&] { return m.streaming(); }, 5'000));
@@ -212,56 +212,61 @@ TEST_F(Loops, AServerThatIsNotHttpsIsNeverConnectedTo) {
 TEST_F(Loops, AFloodOfEventLinesHoldsAPieceAndAsksForOnePassAtItsPace) {
     holdWallet();
     bridge.answer("/api/events", flood());
-    AppModel::LoopTimings timings = fast();
+    LoopTimings timings = fast();
     timings.eventPassSpacing = 1h;
     AppModel& m = startLooping(timings);
     // The poll loop's first pass, and the one the lines ask for; the lines that come after it
     // ask for one more, which keeps their pace.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return m.workCounters().eventLines > 100'000 && count(kestoView) == 2 &&
-                   m.refreshAgain();
+            return ModelAccess(m).loops().counters().eventLines > 100'000 &&
+                   count(kestoView) == 2 && m.refreshAgain();
         },
         30'000));
     EXPECT_TRUE(quietFor(kestoView, 300ms));
-    EXPECT_EQ(m.workCounters().passes, 2u);
+    EXPECT_EQ(ModelAccess(m).loops().counters().passes, 2u);
 
     // The Refresh command doesn't keep their pace: one pass now serves it and every line.
     run(m.refresh());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m.workCounters().passes == 3; }, 5'000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return ModelAccess(m).loops().counters().passes == 3; }, 5'000));
     EXPECT_TRUE(asked(kestoView, 1, 5s));
     EXPECT_TRUE(quietFor(kestoView, 300ms));
-    EXPECT_EQ(m.workCounters().passes, 3u);
-    EXPECT_LT(m.workCounters().mostStreamBytesHeld, aFewPieces);
+    EXPECT_EQ(ModelAccess(m).loops().counters().passes, 3u);
+    EXPECT_LT(ModelAccess(m).loops().counters().mostStreamBytesHeld, aFewPieces);
 
     // Once the server is sound again the stream is opened again.
-    const quint64 opened = m.workCounters().streamsOpened;
+    const quint64 opened = ModelAccess(m).loops().counters().streamsOpened;
     bridge.answer("/api/events", openStream());
     bridge.closeStreams();
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return m.workCounters().streamsOpened == opened + 1 && m.streaming(); }, 10'000));
+        [&] {
+            return ModelAccess(m).loops().counters().streamsOpened == opened + 1 && m.streaming();
+        },
+        10'000));
     EXPECT_EQ(count("/api/events"), 2u);
 }
 
 TEST_F(Loops, LinesThatKeepComingGetAPassAtTheirPaceAndNoMore) {
     holdWallet();
     bridge.answer("/api/events", openStream());
-    AppModel::LoopTimings timings = fast();
+    LoopTimings timings = fast();
     timings.poll = 1h;
     timings.eventPassSpacing = 300ms;
     AppModel& m = startLooping(timings);
     ASSERT_TRUE(QTest::qWaitFor([&] { return m.streaming() && !m.refreshing(); }, 5'000));
 
-    const quint64 before = m.workCounters().passes;
+    const quint64 before = ModelAccess(m).loops().counters().passes;
     bridge.answer("/api/events", flood());
     QElapsedTimer flooding;
     flooding.start();
     bridge.closeStreams();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m.workCounters().passes >= before + 3; }, 20'000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return ModelAccess(m).loops().counters().passes >= before + 3; }, 20'000));
     // The first comes at once, each other a pace after the one before ended.
-    const quint64 passes = m.workCounters().passes - before;
+    const quint64 passes = ModelAccess(m).loops().counters().passes - before;
     EXPECT_LE(passes, 1 + static_cast<quint64>(flooding.elapsed() / 300));
-    EXPECT_LT(m.workCounters().mostStreamBytesHeld, aFewPieces);
+    EXPECT_LT(ModelAccess(m).loops().counters().mostStreamBytesHeld, aFewPieces);
 }
 
 // One data line of 100 MiB without a line break was held whole.
@@ -275,18 +280,18 @@ TEST_F(Loops, AnEndlessLineHoldsNothingAndAsksForOnePass) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return bridge.chunkedBytesSent() >= 128 * 64 * 1024 &&
-                   m.workCounters().eventLines == 1 && !m.refreshing();
+                   ModelAccess(m).loops().counters().eventLines == 1 && !m.refreshing();
         },
         30'000));
     // The poll loop's first pass, and the line's.
     EXPECT_EQ(count(kestoView), 2u);
-    EXPECT_LT(m.workCounters().mostStreamBytesHeld, aFewPieces);
+    EXPECT_LT(ModelAccess(m).loops().counters().mostStreamBytesHeld, aFewPieces);
 
     bridge.push("xx\n");
     EXPECT_TRUE(quietFor(kestoView, 300ms));
     bridge.push("data: next\n");
     EXPECT_TRUE(asked(kestoView, 1, 5s));
-    EXPECT_EQ(m.workCounters().eventLines, 2u);
+    EXPECT_EQ(ModelAccess(m).loops().counters().eventLines, 2u);
 }
 
 TEST_F(Loops, TheStreamFollowsARedirectOnlyWithinItsServersOrigin) {
@@ -334,8 +339,8 @@ class PriceLoop : public Loops {
 TEST_F(PriceLoop, OffMainnetThereIsNoPrice) {
     bridge.answer("/api/info", ok(answers::info("regtest")));
     AppModel& m = startLooping();
-    m.setPrice(LTCPrice{8'000, clock.now()});
-    m.setUsdReady(true);
+    ModelAccess(m).setPrice(LTCPrice{8'000, clock.now()});
+    ModelAccess(m).setUsdReady(true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return m.info() && !m.price() && !m.usdReady(); }, 5'000));
     EXPECT_TRUE(quietFor(pricePath, 200ms));
     EXPECT_EQ(count(pricePath), 0u);
@@ -371,7 +376,7 @@ TEST_F(PriceLoop, APriceFromTheFutureIsFetchedAgain) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return m.usdReady(); }, 5'000));
     EXPECT_TRUE(quietFor(pricePath, 200ms));
     bridge.answer(pricePath, ok({{"USD", 90}}, 300ms));
-    m.setPrice(LTCPrice{8'013, clock.now().addSecs(60)});
+    ModelAccess(m).setPrice(LTCPrice{8'013, clock.now().addSecs(60)});
     EXPECT_TRUE(asked(pricePath, 1, 2s));
     EXPECT_TRUE(QTest::qWaitFor([&] { return m.price()->usdCents == 9'000; }, 2'000));
 }

@@ -24,14 +24,14 @@ class StoredLists : public ModelTest {
 
 TEST_F(StoredLists, AreCompactJsonWithDatesCountedFrom2001) {
     AppModel& m = startModel();
-    AppModel::Withdrawal paid =
+    Withdrawal paid =
         sampleWithdrawal(2, QDateTime(QDate(2001, 1, 1), QTime(0, 0, 1, 500), Qt::UTC), "paid");
     paid.pays = QStringLiteral("0.0999");
     paid.paymentTxid = sampleTxid(9);
     paid.paymentConfirmations = 3;
-    m.setWithdrawals(
+    ModelAccess(m).setWithdrawals(
         {paid, sampleWithdrawal(1, QDateTime(QDate(2000, 12, 31), QTime(23, 59), Qt::UTC))});
-    ASSERT_TRUE(m.saveWithdrawals());
+    ASSERT_TRUE(ModelAccess(m).saveWithdrawals());
 
     EXPECT_EQ(stored(withdrawalsKey).toByteArray(),
               "[{\"amount\":\"10000000\",\"paymentConfirmations\":3,\"paymentTxid\":\"" +
@@ -43,8 +43,9 @@ TEST_F(StoredLists, AreCompactJsonWithDatesCountedFrom2001) {
                   "\"to\":\"ltc1qpayout1\",\"txid\":\"" +
                   sampleTxid(1).toUtf8() + "\"}]");
 
-    m.setOutgoing({sampleOutgoing(3, QDateTime(QDate(2001, 1, 2), QTime(0, 0), Qt::UTC))});
-    ASSERT_TRUE(m.saveOutgoing());
+    ModelAccess(m).setOutgoing(
+        {sampleOutgoing(3, QDateTime(QDate(2001, 1, 2), QTime(0, 0), Qt::UTC))});
+    ASSERT_TRUE(ModelAccess(m).saveOutgoing());
     const QJsonObject outgoing =
         QJsonDocument::fromJson(stored(outgoingKey).toByteArray()).array().at(0).toObject();
     EXPECT_EQ(outgoing.value(QStringLiteral("time")).toDouble(), 86'400);
@@ -55,16 +56,15 @@ TEST_F(StoredLists, AreCompactJsonWithDatesCountedFrom2001) {
 
 TEST_F(StoredLists, LoadBackAsTheyWereSaved) {
     AppModel& m = startModel();
-    AppModel::Withdrawal pending = sampleWithdrawal(1, clock.now().addMSecs(250), "pending");
+    Withdrawal pending = sampleWithdrawal(1, clock.now().addMSecs(250), "pending");
     pending.pays = QStringLiteral("0.5");
-    const std::vector<AppModel::Withdrawal> withdrawals = {pending,
-                                                           sampleWithdrawal(2, clock.now())};
-    const std::vector<AppModel::Outgoing> outgoing = {sampleOutgoing(1, clock.now()),
-                                                      sampleOutgoing(2, clock.now().addDays(-3))};
-    m.setWithdrawals(withdrawals);
-    m.setOutgoing(outgoing);
-    ASSERT_TRUE(m.saveWithdrawals());
-    ASSERT_TRUE(m.saveOutgoing());
+    const std::vector<Withdrawal> withdrawals = {pending, sampleWithdrawal(2, clock.now())};
+    const std::vector<Outgoing> outgoing = {sampleOutgoing(1, clock.now()),
+                                            sampleOutgoing(2, clock.now().addDays(-3))};
+    ModelAccess(m).setWithdrawals(withdrawals);
+    ModelAccess(m).setOutgoing(outgoing);
+    ASSERT_TRUE(ModelAccess(m).saveWithdrawals());
+    ASSERT_TRUE(ModelAccess(m).saveOutgoing());
 
     const AppModel& restarted = startModel();
     EXPECT_EQ(restarted.withdrawals(), withdrawals);
@@ -75,19 +75,19 @@ TEST_F(StoredLists, LoadBackAsTheyWereSaved) {
 
 TEST_F(StoredLists, BelongToTheAddressOrToTheBarePrefixWithoutOne) {
     AppModel& m = startModel();
-    m.setOutgoing({sampleOutgoing(1, clock.now())});
-    ASSERT_TRUE(m.saveOutgoing());
-    m.setAddress(std::nullopt);
-    m.setOutgoing({sampleOutgoing(2, clock.now()), sampleOutgoing(3, clock.now())});
-    ASSERT_TRUE(m.saveOutgoing());
+    ModelAccess(m).setOutgoing({sampleOutgoing(1, clock.now())});
+    ASSERT_TRUE(ModelAccess(m).saveOutgoing());
+    ModelAccess(m).setAddress(std::nullopt);
+    ModelAccess(m).setOutgoing({sampleOutgoing(2, clock.now()), sampleOutgoing(3, clock.now())});
+    ASSERT_TRUE(ModelAccess(m).saveOutgoing());
 
     EXPECT_EQ(QJsonDocument::fromJson(stored(outgoingKey).toByteArray()).array().size(), 1);
     EXPECT_EQ(
         QJsonDocument::fromJson(stored(QStringLiteral("outgoing.")).toByteArray()).array().size(),
         2);
-    m.setAddress(ownAddress);
-    m.loadOutgoing();
-    EXPECT_EQ(m.outgoing(), std::vector<AppModel::Outgoing>{sampleOutgoing(1, clock.now())});
+    ModelAccess(m).setAddress(ownAddress);
+    ModelAccess(m).loadOutgoing();
+    EXPECT_EQ(m.outgoing(), std::vector<Outgoing>{sampleOutgoing(1, clock.now())});
 }
 
 // One bad record used to spoil the whole list, and the next save wrote the empty list over it.
@@ -103,17 +103,17 @@ TEST_F(StoredLists, KeepTheRecordsThatDecodeAndTheTextOfTheOnesThatDoNot) {
     store(outgoingKey, text);
 
     AppModel& m = startModel();
-    EXPECT_EQ(m.outgoing(), (std::vector<AppModel::Outgoing>{sampleOutgoing(1, clock.now()),
-                                                             sampleOutgoing(4, clock.now())}));
+    EXPECT_EQ(m.outgoing(), (std::vector<Outgoing>{sampleOutgoing(1, clock.now()),
+                                                   sampleOutgoing(4, clock.now())}));
     EXPECT_FALSE(stored(outgoingKey + QStringLiteral(".unreadable")).isValid());
 
-    ASSERT_TRUE(m.saveOutgoing());
+    ASSERT_TRUE(ModelAccess(m).saveOutgoing());
     EXPECT_EQ(stored(outgoingKey + QStringLiteral(".unreadable")).toByteArray(), text);
     EXPECT_EQ(QJsonDocument::fromJson(stored(outgoingKey).toByteArray()).array().size(), 2);
 
     // Kept once: a later save of a list that was read whole leaves the copy alone.
-    m.setOutgoing({});
-    ASSERT_TRUE(m.saveOutgoing());
+    ModelAccess(m).setOutgoing({});
+    ASSERT_TRUE(ModelAccess(m).saveOutgoing());
     EXPECT_EQ(stored(outgoingKey + QStringLiteral(".unreadable")).toByteArray(), text);
 }
 
@@ -123,7 +123,7 @@ TEST_F(StoredLists, AListThatIsNoJsonArrayStartsEmptyAndIsKeptAside) {
         store(withdrawalsKey, text);
         AppModel& m = startModel();
         EXPECT_TRUE(m.withdrawals().empty());
-        ASSERT_TRUE(m.saveWithdrawals());
+        ASSERT_TRUE(ModelAccess(m).saveWithdrawals());
         EXPECT_EQ(stored(withdrawalsKey + QStringLiteral(".unreadable")).toByteArray(), text);
         EXPECT_EQ(stored(withdrawalsKey).toByteArray(), "[]");
     }
@@ -131,14 +131,14 @@ TEST_F(StoredLists, AListThatIsNoJsonArrayStartsEmptyAndIsKeptAside) {
 
 TEST_F(StoredLists, ASaveThatDoesNotReachTheDiskSaysSo) {
     AppModel& m = startModel();
-    m.setOutgoing({sampleOutgoing(1, clock.now())});
+    ModelAccess(m).setOutgoing({sampleOutgoing(1, clock.now())});
     const QString file = openSettings()->fileName();
     ASSERT_TRUE(QFile::remove(file));
     ASSERT_TRUE(QDir().mkpath(file));
-    EXPECT_FALSE(m.saveOutgoing());
-    EXPECT_FALSE(m.saveWithdrawals());
+    EXPECT_FALSE(ModelAccess(m).saveOutgoing());
+    EXPECT_FALSE(ModelAccess(m).saveWithdrawals());
     ASSERT_TRUE(QDir(file).removeRecursively());
-    EXPECT_TRUE(m.saveOutgoing());
+    EXPECT_TRUE(ModelAccess(m).saveOutgoing());
     EXPECT_EQ(QJsonDocument::fromJson(stored(outgoingKey).toByteArray()).array().size(), 1);
 }
 
@@ -155,11 +155,11 @@ TEST_F(StoredLists, LiveInAFileOnlyTheUserCanRead) {
     EXPECT_EQ(modeOf(file), S_IFREG | 0600);
 
     AppModel& m = startModel();
-    m.setOutgoing({sampleOutgoing(1, clock.now())});
+    ModelAccess(m).setOutgoing({sampleOutgoing(1, clock.now())});
     for (const auto& [folderMode, fileMode] : {std::pair(0755, 0644), std::pair(0777, 0666)}) {
         ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), folderMode), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), fileMode), 0);
-        ASSERT_TRUE(m.saveOutgoing());
+        ASSERT_TRUE(ModelAccess(m).saveOutgoing());
         EXPECT_EQ(modeOf(folder), S_IFDIR | 0700) << folderMode;
         EXPECT_EQ(modeOf(file), S_IFREG | 0600) << fileMode;
     }

@@ -16,9 +16,9 @@ inline QString sampleTxid(int number) {
     return QStringLiteral("%1").arg(number, 64, 16, QLatin1Char('0'));
 }
 
-inline AppModel::Outgoing sampleOutgoing(int number, const QDateTime& time,
-                                         Network network = Network::kesto) {
-    AppModel::Outgoing record;
+inline Outgoing sampleOutgoing(int number, const QDateTime& time,
+                               Network network = Network::kesto) {
+    Outgoing record;
     record.txid = sampleTxid(number);
     record.network = rawText(network);
     record.kind = QStringLiteral("send");
@@ -30,9 +30,9 @@ inline AppModel::Outgoing sampleOutgoing(int number, const QDateTime& time,
     return record;
 }
 
-inline AppModel::Withdrawal sampleWithdrawal(int number, const QDateTime& time,
-                                             const QString& status = QStringLiteral("sending")) {
-    AppModel::Withdrawal record;
+inline Withdrawal sampleWithdrawal(int number, const QDateTime& time,
+                                   const QString& status = QStringLiteral("sending")) {
+    Withdrawal record;
     record.txid = sampleTxid(number);
     record.to = QStringLiteral("ltc1qpayout%1").arg(number);
     record.amount = QStringLiteral("10000000");

@@ -228,7 +228,7 @@ TEST_F(Refresh, TheLitecoinBalanceSaysWhyItIsMissing) {
         server.answer("/api/status", ok(answers::status()));
         server.answer(kestoView, ok(answers::addressView(ownAddress), 200ms));
         AppModel& m = startModel();
-        m.setLtc(AddressView{});
+        ModelAccess(m).setLtc(AddressView{});
 
         // The Litecoin requests come right after the KESTO view, and take the queued answers.
         QCoro::Task<> pass = m.refresh();
@@ -258,7 +258,7 @@ TEST_F(Refresh, APassDropsWhatItBringsBackAfterAServerChange) {
     bridge.answer("/api/info", ok(answers::info(), 300ms));
     AppModel& m = startModel();
     QCoro::Task<> pass = m.refresh();
-    m.advanceGeneration();
+    ModelAccess(m).advanceGeneration();
     run(std::move(pass));
     EXPECT_FALSE(m.info());
     EXPECT_EQ(paths(), std::vector<std::string>{"/api/info"});
@@ -267,7 +267,7 @@ TEST_F(Refresh, APassDropsWhatItBringsBackAfterAServerChange) {
     ASSERT_TRUE(m.info() && m.status());
     bridge.answer("/api/status", failed(500, 300ms));
     QCoro::Task<> failing = m.refresh();
-    m.advanceGeneration();
+    ModelAccess(m).advanceGeneration();
     run(std::move(failing));
     EXPECT_FALSE(m.connectionError());
 }
@@ -279,8 +279,8 @@ TEST_F(Refresh, APassDropsTheOldWalletsBalances) {
     AppModel& m = startModel();
     QCoro::Task<> pass = m.refresh();
     ASSERT_TRUE(QTest::qWaitFor([&] { return count("/api/status") == 1; }, 5'000));
-    m.setAddress(std::nullopt);
-    m.advanceGeneration();
+    ModelAccess(m).setAddress(std::nullopt);
+    ModelAccess(m).advanceGeneration();
     run(std::move(pass));
     EXPECT_FALSE(m.vm());
     EXPECT_EQ(count(litecoinView), 0u);

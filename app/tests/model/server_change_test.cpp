@@ -85,7 +85,7 @@ TEST_F(ServerChange, AWalletChangeStartsItsPassAtOnce) {
     AppModel& m = startHanging();
     hung.answer("/api/status", ok(answers::status(7)));
     // What creating, opening or removing a wallet does before it refreshes.
-    m.advanceGeneration();
+    ModelAccess(m).advanceGeneration();
     run(m.refresh());
     EXPECT_EQ(count(hung, "/api/status"), 2u);
     ASSERT_TRUE(m.status());

@@ -6,7 +6,7 @@ namespace kesto::test {
 namespace {
 
 QByteArray outgoingText(int count, const QDateTime& time) {
-    std::vector<AppModel::Outgoing> records;
+    std::vector<Outgoing> records;
     for (int i = 0; i < count; ++i) records.push_back(sampleOutgoing(i, time));
     return storedText(records);
 }
@@ -116,16 +116,15 @@ TEST_F(StartUp, ReadsWhatIsStoredAndFallsBackForTheRest) {
 TEST_F(StartUp, AListOf60IsStoredAsItsFirst50) {
     holdWallet();
     AppModel& first = startModel();
-    std::vector<AppModel::Outgoing> records;
+    std::vector<Outgoing> records;
     for (int i = 0; i < 60; ++i) records.push_back(sampleOutgoing(i, clock.now()));
-    first.setOutgoing(records);
-    ASSERT_TRUE(first.saveOutgoing());
+    ModelAccess(first).setOutgoing(records);
+    ASSERT_TRUE(ModelAccess(first).saveOutgoing());
     EXPECT_EQ(first.outgoing().size(), 60u);
 
     const AppModel& restarted = startModel();
     ASSERT_EQ(restarted.outgoing().size(), 50u);
-    EXPECT_EQ(restarted.outgoing(),
-              std::vector<AppModel::Outgoing>(records.begin(), records.begin() + 50));
+    EXPECT_EQ(restarted.outgoing(), std::vector<Outgoing>(records.begin(), records.begin() + 50));
 }
 
 TEST_F(StartUp, AsksTheNotificationServerOnceWithoutWaiting) {

@@ -32,7 +32,7 @@ DepositEntry deposit(int number, const QString& status,
     return entry;
 }
 
-std::vector<QString> txids(const std::vector<AppModel::Outgoing>& records) {
+std::vector<QString> txids(const std::vector<Outgoing>& records) {
     std::vector<QString> ids;
     for (const auto& record : records) ids.push_back(record.txid);
     return ids;
@@ -56,7 +56,7 @@ class OutgoingReconciliation : public ModelTest {
 TEST_F(OutgoingReconciliation, DropsWhatItsNetworkShowsMinedOrLongUnlisted) {
     AppModel& m = startModel();
     const QDateTime t = clock.now();
-    m.setOutgoing({
+    ModelAccess(m).setOutgoing({
         sampleOutgoing(1, t, Network::kesto),                    // mined
         sampleOutgoing(2, t.addSecs(-7200), Network::kesto),     // listed unconfirmed for 2 h
         sampleOutgoing(3, t.addSecs(-3601), Network::kesto),     // unlisted past the hour
@@ -65,15 +65,16 @@ TEST_F(OutgoingReconciliation, DropsWhatItsNetworkShowsMinedOrLongUnlisted) {
         sampleOutgoing(6, t, Network::litecoin),                 // mined on the other network
         sampleOutgoing(7, t, Network::kesto),                    // listed 0 and then 3
     });
-    m.reconcileOutgoing(Network::kesto, {listed(sampleTxid(1), 1), listed(sampleTxid(2), 0),
-                                         listed(sampleTxid(6), 5), listed(sampleTxid(7), 0),
-                                         listed(sampleTxid(7), 3)});
+    ModelAccess(m).loops().reconcileOutgoing(
+        Network::kesto,
+        {listed(sampleTxid(1), 1), listed(sampleTxid(2), 0), listed(sampleTxid(6), 5),
+         listed(sampleTxid(7), 0), listed(sampleTxid(7), 3)});
     EXPECT_EQ(txids(m.outgoing()),
               (std::vector<QString>{sampleTxid(2), sampleTxid(4), sampleTxid(5), sampleTxid(6),
                                     sampleTxid(7)}));
     EXPECT_EQ(storedCount(), 5u);
 
-    m.reconcileOutgoing(Network::litecoin, {listed(sampleTxid(6), 1)});
+    ModelAccess(m).loops().reconcileOutgoing(Network::litecoin, {listed(sampleTxid(6), 1)});
     EXPECT_EQ(txids(m.outgoing()),
               (std::vector<QString>{sampleTxid(2), sampleTxid(4), sampleTxid(7)}));
     EXPECT_EQ(storedCount(), 3u);
@@ -81,10 +82,10 @@ TEST_F(OutgoingReconciliation, DropsWhatItsNetworkShowsMinedOrLongUnlisted) {
 
 TEST_F(OutgoingReconciliation, SavesNothingWhenNothingIsDropped) {
     AppModel& m = startModel();
-    m.setOutgoing({sampleOutgoing(1, clock.now())});
+    ModelAccess(m).setOutgoing({sampleOutgoing(1, clock.now())});
     QSignalSpy changes(&m, &AppModel::outgoingChanged);
-    m.reconcileOutgoing(Network::kesto, {listed(sampleTxid(1), 0)});
-    m.reconcileOutgoing(Network::litecoin, {});
+    ModelAccess(m).loops().reconcileOutgoing(Network::kesto, {listed(sampleTxid(1), 0)});
+    ModelAccess(m).loops().reconcileOutgoing(Network::litecoin, {});
     EXPECT_EQ(changes.count(), 0);
     EXPECT_FALSE(stored(QStringLiteral("outgoing.") + ownAddress).isValid());
 }
@@ -93,15 +94,15 @@ TEST_F(OutgoingReconciliation, SavesNothingWhenNothingIsDropped) {
 TEST_F(OutgoingReconciliation, AWithdrawalWhosePaymentWasNeverListedEndsUnknown) {
     AppModel& m = startModel();
     const QDateTime hourAgo = clock.now().addSecs(-3601);
-    AppModel::Outgoing lost = sampleOutgoing(1, hourAgo);
+    Outgoing lost = sampleOutgoing(1, hourAgo);
     lost.kind = QStringLiteral("withdraw");
-    AppModel::Outgoing mined = sampleOutgoing(2, hourAgo);
+    Outgoing mined = sampleOutgoing(2, hourAgo);
     mined.kind = QStringLiteral("withdraw");
-    m.setOutgoing({lost, mined, sampleOutgoing(3, hourAgo)});
-    m.setWithdrawals({sampleWithdrawal(1, hourAgo), sampleWithdrawal(2, hourAgo),
-                      sampleWithdrawal(3, hourAgo, QStringLiteral("pending"))});
+    ModelAccess(m).setOutgoing({lost, mined, sampleOutgoing(3, hourAgo)});
+    ModelAccess(m).setWithdrawals({sampleWithdrawal(1, hourAgo), sampleWithdrawal(2, hourAgo),
+                                   sampleWithdrawal(3, hourAgo, QStringLiteral("pending"))});
 
-    m.reconcileOutgoing(Network::kesto, {listed(sampleTxid(2), 1)});
+    ModelAccess(m).loops().reconcileOutgoing(Network::kesto, {listed(sampleTxid(2), 1)});
     EXPECT_TRUE(m.outgoing().empty());
     std::vector<QString> statuses;
     for (const auto& record : m.withdrawals()) statuses.push_back(record.status);
@@ -116,26 +117,27 @@ class DepositNotices : public ModelTest {};
 TEST_F(DepositNotices, TheFirstPassOnlyRecords) {
     AppModel& m = startModel();
     takeNotices();
-    m.setDeposits({deposit(1, "credited"), deposit(2, "pending")});
-    m.processDeposits();
+    ModelAccess(m).setDeposits({deposit(1, "credited"), deposit(2, "pending")});
+    ModelAccess(m).loops().processDeposits();
     EXPECT_TRUE(takeNotices().empty());
     EXPECT_EQ(m.knownDepositStatus(),
               (AppModel::DepositStatuses{{sampleTxid(1) + QStringLiteral(":1"), "credited"},
                                          {sampleTxid(2) + QStringLiteral(":2"), "pending"}}));
-    m.processDeposits();
+    ModelAccess(m).loops().processDeposits();
     EXPECT_TRUE(takeNotices().empty());
 }
 
 TEST_F(DepositNotices, TellOfEachDepositJustCredited) {
     AppModel& m = startModel();
     takeNotices();
-    m.setDeposits({deposit(1, "pending"), deposit(3, "pending")});
-    m.processDeposits();
+    ModelAccess(m).setDeposits({deposit(1, "pending"), deposit(3, "pending")});
+    ModelAccess(m).loops().processDeposits();
 
-    m.setDeposits({deposit(1, "credited", QStringLiteral("0.5")), deposit(2, "credited"),
-                   deposit(3, "crediting"), deposit(4, "credited", QStringLiteral("-0.25")),
-                   deposit(5, "credited", QStringLiteral("-0"))});
-    m.processDeposits();
+    ModelAccess(m).setDeposits({deposit(1, "credited", QStringLiteral("0.5")),
+                                deposit(2, "credited"), deposit(3, "crediting"),
+                                deposit(4, "credited", QStringLiteral("-0.25")),
+                                deposit(5, "credited", QStringLiteral("-0"))});
+    ModelAccess(m).loops().processDeposits();
     std::vector<QString> bodies;
     for (const Notice& notice : takeNotices()) {
         EXPECT_EQ(notice.title, "Deposit credited");
@@ -147,8 +149,9 @@ TEST_F(DepositNotices, TellOfEachDepositJustCredited) {
                   "−0.25 LTC is in your KESTO balance.", "0 LTC is in your KESTO balance."}));
 
     m.setUnit(AmountUnit::litoshis);
-    m.setDeposits({deposit(1, "credited", QStringLiteral("0.5")), deposit(6, "credited")});
-    m.processDeposits();
+    ModelAccess(m).setDeposits(
+        {deposit(1, "credited", QStringLiteral("0.5")), deposit(6, "credited")});
+    ModelAccess(m).loops().processDeposits();
     const std::vector<Notice> notices = takeNotices();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].body, "75,000,000 litoshis is in your KESTO balance.");
@@ -157,10 +160,10 @@ TEST_F(DepositNotices, TellOfEachDepositJustCredited) {
 TEST_F(DepositNotices, ADepositListedTwiceCountsByItsFirstStatus) {
     AppModel& m = startModel();
     takeNotices();
-    m.setDeposits({deposit(1, "pending"), deposit(1, "credited")});
-    m.processDeposits();
+    ModelAccess(m).setDeposits({deposit(1, "pending"), deposit(1, "credited")});
+    ModelAccess(m).loops().processDeposits();
     EXPECT_EQ(m.knownDepositStatus()->value(sampleTxid(1) + QStringLiteral(":1")), "pending");
-    m.processDeposits();
+    ModelAccess(m).loops().processDeposits();
     // The second listing is credited while the first one's status was pending.
     EXPECT_EQ(takeNotices().size(), 1u);
 }
@@ -194,18 +197,18 @@ class WithdrawalPolls : public ModelTest {
 
 TEST_F(WithdrawalPolls, StoreTheBridgesWordButUnknownNeverReplacesSending) {
     AppModel& m = startModel();
-    m.setWithdrawals({sampleWithdrawal(1, clock.now()),
-                      sampleWithdrawal(2, clock.now(), QStringLiteral("pending")),
-                      sampleWithdrawal(3, clock.now())});
+    ModelAccess(m).setWithdrawals({sampleWithdrawal(1, clock.now()),
+                                   sampleWithdrawal(2, clock.now(), QStringLiteral("pending")),
+                                   sampleWithdrawal(3, clock.now())});
     answer(1, answers::pegOut("unknown"));
     answer(2, answers::pegOut("unknown"));
     answer(3, {{"status", "pending"},
                {"pays", "0.0999"},
                {"paymentTxid", "abc"},
                {"paymentConfirmations", 0}});
-    run(m.pollWithdrawals());
+    run(ModelAccess(m).loops().pollWithdrawals());
 
-    const std::vector<AppModel::Withdrawal> records = m.withdrawals();
+    const std::vector<Withdrawal> records = m.withdrawals();
     EXPECT_EQ(records[0].status, "sending");
     EXPECT_EQ(records[1].status, "unknown");
     EXPECT_EQ(records[2].status, "pending");
@@ -219,22 +222,22 @@ TEST_F(WithdrawalPolls, StoreTheBridgesWordButUnknownNeverReplacesSending) {
 TEST_F(WithdrawalPolls, TellOnceOfAWithdrawalPaid) {
     AppModel& m = startModel();
     takeNotices();
-    m.setWithdrawals({sampleWithdrawal(1, clock.now(), QStringLiteral("pending"))});
+    ModelAccess(m).setWithdrawals({sampleWithdrawal(1, clock.now(), QStringLiteral("pending"))});
     answer(1, {{"status", "paid"}, {"pays", "0.0999"}, {"paymentTxid", "abc"}});
-    run(m.pollWithdrawals());
+    run(ModelAccess(m).loops().pollWithdrawals());
     const std::vector<Notice> notices = takeNotices();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].title, "Withdrawal paid");
     EXPECT_EQ(notices[0].body, "0.0999 LTC is on its way to ltc1qpay… on Litecoin.");
 
     // Paid without a confirmed payout is asked again, and tells nothing new.
-    run(m.pollWithdrawals());
+    run(ModelAccess(m).loops().pollWithdrawals());
     EXPECT_TRUE(takeNotices().empty());
     EXPECT_EQ(pegOutRequests().size(), 2u);
 
     answer(1, {{"status", "paid"}, {"paymentTxid", "abc"}, {"paymentConfirmations", 2}});
-    run(m.pollWithdrawals());
-    run(m.pollWithdrawals());
+    run(ModelAccess(m).loops().pollWithdrawals());
+    run(ModelAccess(m).loops().pollWithdrawals());
     EXPECT_EQ(pegOutRequests().size(), 3u);
     EXPECT_TRUE(takeNotices().empty());
 }
@@ -242,9 +245,9 @@ TEST_F(WithdrawalPolls, TellOnceOfAWithdrawalPaid) {
 TEST_F(WithdrawalPolls, APaidAnswerWithoutAnAmountTellsOfNothing) {
     AppModel& m = startModel();
     takeNotices();
-    m.setWithdrawals({sampleWithdrawal(1, clock.now())});
+    ModelAccess(m).setWithdrawals({sampleWithdrawal(1, clock.now())});
     answer(1, answers::pegOut("paid"));
-    run(m.pollWithdrawals());
+    run(ModelAccess(m).loops().pollWithdrawals());
     const std::vector<Notice> notices = takeNotices();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].body, "0 LTC is on its way to ltc1qpay… on Litecoin.");
@@ -252,20 +255,21 @@ TEST_F(WithdrawalPolls, APaidAnswerWithoutAnAmountTellsOfNothing) {
 
 TEST_F(WithdrawalPolls, AFailedAnswerLeavesItsRecordAndTheRestGoOn) {
     AppModel& m = startModel();
-    m.setWithdrawals({sampleWithdrawal(1, clock.now()), sampleWithdrawal(2, clock.now())});
+    ModelAccess(m).setWithdrawals(
+        {sampleWithdrawal(1, clock.now()), sampleWithdrawal(2, clock.now())});
     bridge.answer(pathOf(1), ScriptedAnswer::json(500, R"({"error":"down"})"));
     answer(2, answers::pegOut("pending"));
-    run(m.pollWithdrawals());
+    run(ModelAccess(m).loops().pollWithdrawals());
     EXPECT_EQ(m.withdrawals()[0], sampleWithdrawal(1, clock.now()));
     EXPECT_EQ(m.withdrawals()[1].status, "pending");
 }
 
 TEST_F(WithdrawalPolls, AnEmptyListIsStoredOnEveryPoll) {
     AppModel& m = startModel();
-    run(m.pollWithdrawals());
+    run(ModelAccess(m).loops().pollWithdrawals());
     EXPECT_EQ(stored(QStringLiteral("withdrawals.") + ownAddress).toByteArray(), "[]");
     store(QStringLiteral("withdrawals.") + ownAddress, "[]x");
-    run(m.pollWithdrawals());
+    run(ModelAccess(m).loops().pollWithdrawals());
     EXPECT_EQ(stored(QStringLiteral("withdrawals.") + ownAddress).toByteArray(), "[]");
     EXPECT_TRUE(bridge.requests().empty());
 }
@@ -275,13 +279,13 @@ TEST_F(WithdrawalPolls, AnEmptyListIsStoredOnEveryPoll) {
 TEST_F(WithdrawalPolls, AnAnswerFindsItsRecordAfterANewWithdrawalMovedIt) {
     AppModel& m = startModel();
     takeNotices();
-    m.setWithdrawals({sampleWithdrawal(1, clock.now(), QStringLiteral("pending"))});
+    ModelAccess(m).setWithdrawals({sampleWithdrawal(1, clock.now(), QStringLiteral("pending"))});
     answer(1, {{"status", "paid"}, {"pays", "0.5"}}, 300ms);
 
-    QCoro::Task<> poll = m.pollWithdrawals();
-    std::vector<AppModel::Withdrawal> moved = m.withdrawals();
+    QCoro::Task<> poll = ModelAccess(m).loops().pollWithdrawals();
+    std::vector<Withdrawal> moved = m.withdrawals();
     moved.insert(moved.begin(), sampleWithdrawal(2, clock.now()));
-    m.setWithdrawals(moved);
+    ModelAccess(m).setWithdrawals(moved);
     run(std::move(poll));
 
     EXPECT_EQ(m.withdrawals()[0].status, "sending");
@@ -291,17 +295,17 @@ TEST_F(WithdrawalPolls, AnAnswerFindsItsRecordAfterANewWithdrawalMovedIt) {
 
     answer(2, answers::pegOut("unknown"));
     answer(1, {{"status", "paid"}, {"pays", "0.5"}});
-    run(m.pollWithdrawals());
+    run(ModelAccess(m).loops().pollWithdrawals());
     EXPECT_TRUE(takeNotices().empty());
 }
 
 TEST_F(WithdrawalPolls, AnAnswerForARecordThatIsGoneIsDroppedWithoutANotice) {
     AppModel& m = startModel();
     takeNotices();
-    m.setWithdrawals({sampleWithdrawal(1, clock.now())});
+    ModelAccess(m).setWithdrawals({sampleWithdrawal(1, clock.now())});
     answer(1, answers::pegOut("paid"), 300ms);
-    QCoro::Task<> poll = m.pollWithdrawals();
-    m.setWithdrawals({});
+    QCoro::Task<> poll = ModelAccess(m).loops().pollWithdrawals();
+    ModelAccess(m).setWithdrawals({});
     run(std::move(poll));
     EXPECT_TRUE(m.withdrawals().empty());
     EXPECT_TRUE(takeNotices().empty());
@@ -311,10 +315,10 @@ TEST_F(WithdrawalPolls, AnAnswerForARecordThatIsGoneIsDroppedWithoutANotice) {
 TEST_F(WithdrawalPolls, AnswersOfAnEarlierGenerationAreDropped) {
     AppModel& m = startModel();
     takeNotices();
-    m.setWithdrawals({sampleWithdrawal(1, clock.now())});
+    ModelAccess(m).setWithdrawals({sampleWithdrawal(1, clock.now())});
     answer(1, answers::pegOut("paid"), 300ms);
-    QCoro::Task<> poll = m.pollWithdrawals();
-    m.advanceGeneration();
+    QCoro::Task<> poll = ModelAccess(m).loops().pollWithdrawals();
+    ModelAccess(m).advanceGeneration();
     run(std::move(poll));
     EXPECT_EQ(m.withdrawals()[0].status, "sending");
     EXPECT_TRUE(takeNotices().empty());

@@ -11,6 +11,7 @@
 #include "screens/amount_field.h"
 #include "screens/balance_tile.h"
 #include "support/appearance.h"
+#include "support/model_access.h"
 
 namespace kesto {
 namespace {
@@ -28,8 +29,8 @@ class AmountFieldTest : public ::testing::Test {
         return amount->caption()->palette().color(QPalette::WindowText).rgb() & RGB_MASK;
     }
     void withPrice() {
-        model->setPrice(priceAged(8000, 0));  // $80.00 per LTC
-        model->setUsdReady(true);
+        test::ModelAccess(*model).setPrice(priceAged(8000, 0));  // $80.00 per LTC
+        test::ModelAccess(*model).setUsdReady(true);
     }
 
     AppearanceTest appearance;
@@ -71,8 +72,8 @@ TEST_F(AmountFieldTest, TheCaptionSaysWhatATypedAmountSends) {
         if (entry.price) {
             withPrice();
         } else {
-            model->setPrice(std::nullopt);
-            model->setUsdReady(false);
+            test::ModelAccess(*model).setPrice(std::nullopt);
+            test::ModelAccess(*model).setUsdReady(false);
         }
         model->setUnit(entry.unit);
         type(entry.typed);
@@ -88,7 +89,7 @@ TEST_F(AmountFieldTest, TheCaptionFollowsThePrice) {
     EXPECT_EQ(captionColour(), rgbOf(Palette::danger, Appearance::light));
     withPrice();
     EXPECT_EQ(caption(), QStringLiteral("Sends 1 LTC (100,000,000 litoshis)"));
-    model->setPrice(priceAged(8000, 601));
+    test::ModelAccess(*model).setPrice(priceAged(8000, 601));
     EXPECT_EQ(captionColour(), rgbOf(Palette::danger, Appearance::light));
 }
 
@@ -141,7 +142,7 @@ TEST_F(AmountFieldTest, AChangeOfUnitRewritesTheTypedAmount) {
 
 TEST_F(AmountFieldTest, DollarsWithoutAUsablePriceDropTheAmount) {
     type(QStringLiteral("0.5"));
-    model->setPrice(priceAged(8000, 601));
+    test::ModelAccess(*model).setPrice(priceAged(8000, 601));
     model->setUnit(AmountUnit::usd);
     EXPECT_EQ(amount->text(), QString());
     EXPECT_EQ(amount->field()->label(), QStringLiteral("Amount (USD)"));

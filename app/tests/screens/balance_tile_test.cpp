@@ -13,6 +13,7 @@
 #include "quiet_model.h"
 #include "screens/balance_tile.h"
 #include "support/appearance.h"
+#include "support/model_access.h"
 
 namespace kesto {
 namespace {
@@ -32,11 +33,11 @@ class BalanceTileTest : public ::testing::Test {
     }
     enum class Price { none, fresh, stale };
     void usePrice(Price price) {
-        model->setPrice(price == Price::none
-                            ? std::nullopt
-                            : std::optional(priceAged(8000, price == Price::fresh ? 0 : 601)));
+        test::ModelAccess(*model).setPrice(
+            price == Price::none ? std::nullopt
+                                 : std::optional(priceAged(8000, price == Price::fresh ? 0 : 601)));
         // The model's own check comes a loop later; the tile checks the price itself.
-        model->setUsdReady(price != Price::none);
+        test::ModelAccess(*model).setUsdReady(price != Price::none);
     }
 
     AppearanceTest appearance;
@@ -101,7 +102,7 @@ TEST_F(BalanceTileTest, AStalePriceFallsBackToLtcWhenTheTileIsDrawn) {
     LTCPrice aged = *model->price();
     aged.fetched = aged.fetched.addSecs(-601);
     QSignalBlocker quiet(model.get());
-    model->setPrice(aged);
+    test::ModelAccess(*model).setPrice(aged);
     tile.resize(300, 120);
     tile.grab();
     EXPECT_EQ(shown(tile), (Shown{"0.5", "LTC"}));

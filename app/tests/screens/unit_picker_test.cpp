@@ -10,6 +10,7 @@
 #include "quiet_model.h"
 #include "screens/unit_picker.h"
 #include "support/appearance.h"
+#include "support/model_access.h"
 
 namespace kesto {
 namespace {
@@ -83,8 +84,8 @@ TEST_F(UnitPickerTest, DollarsWaitForAUsablePrice) {
     QTest::mouseClick(&usd, Qt::LeftButton);
     EXPECT_EQ(model->unit(), AmountUnit::ltc);
 
-    model->setPrice(priceAged(8000, 0));
-    model->setUsdReady(true);
+    test::ModelAccess(*model).setPrice(priceAged(8000, 0));
+    test::ModelAccess(*model).setUsdReady(true);
     EXPECT_TRUE(usd.isEnabled());
     EXPECT_EQ(usd.toolTip(), model->usdNote());
     EXPECT_TRUE(usd.toolTip().startsWith(QStringLiteral("Amounts in US dollars, at ")));
@@ -92,13 +93,13 @@ TEST_F(UnitPickerTest, DollarsWaitForAUsablePrice) {
     EXPECT_EQ(model->unit(), AmountUnit::usd);
 
     // The price goes stale: dollars stay the choice, shown selected but disabled.
-    model->setUsdReady(false);
+    test::ModelAccess(*model).setUsdReady(false);
     EXPECT_FALSE(usd.isEnabled());
     EXPECT_EQ(selected(), (std::vector<bool>{false, false, true}));
 }
 
 TEST_F(UnitPickerTest, TheKeyboardReachesAndChoosesEachUnit) {
-    model->setUsdReady(true);
+    test::ModelAccess(*model).setUsdReady(true);
     picker->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(picker.get()));
     segment(AmountUnit::ltc).setFocus();

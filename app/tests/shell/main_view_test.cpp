@@ -43,7 +43,7 @@ TEST_F(Main, RootViewShowsTheMainViewOnlyWithAnAddressAndItsKeyFile) {
     EXPECT_EQ(window->windowTitle(), "KESTO Wallet");
 
     // An address whose key file is missing: still onboarding.
-    model->setAddress(ownAddress);
+    ModelAccess(*model).setAddress(ownAddress);
     EXPECT_TRUE(onboarding());
     EXPECT_FALSE(mainView());
 
@@ -58,7 +58,7 @@ TEST_F(Main, RootViewShowsTheMainViewOnlyWithAnAddressAndItsKeyFile) {
 
     // The address goes: onboarding again, and the main view with it.
     const QPointer<MainView> shown = mainView();
-    model->setAddress(std::nullopt);
+    ModelAccess(*model).setAddress(std::nullopt);
     EXPECT_TRUE(onboarding());
     EXPECT_EQ(window->windowTitle(), "KESTO Wallet");
     discardLeftViews();
@@ -145,7 +145,7 @@ TEST_F(Main, ThePausedBannerFollowsTheBridgeStatusOverEverySection) {
     PausedBanner* banner = view.pausedBanner();
     EXPECT_TRUE(banner->isHidden());
 
-    model->setStatus(pausedStatus("Signer maintenance."));
+    ModelAccess(*model).setStatus(pausedStatus("Signer maintenance."));
     EXPECT_FALSE(banner->isHidden());
     EXPECT_EQ(banner->text(),
               "The bridge is paused: Signer maintenance. Transfers already sent are processed "
@@ -154,18 +154,18 @@ TEST_F(Main, ThePausedBannerFollowsTheBridgeStatusOverEverySection) {
     EXPECT_FALSE(banner->isHidden());
     EXPECT_LT(banner->geometry().bottom(), view.scrollArea()->geometry().top());
 
-    model->setStatus(BridgeStatus{});
+    ModelAccess(*model).setStatus(BridgeStatus{});
     EXPECT_TRUE(banner->isHidden());
-    model->setStatus(pausedStatus("Again."));
+    ModelAccess(*model).setStatus(pausedStatus("Again."));
     EXPECT_FALSE(banner->isHidden());
-    model->setStatus(std::nullopt);
+    ModelAccess(*model).setStatus(std::nullopt);
     EXPECT_TRUE(banner->isHidden());
 }
 
 TEST_F(Main, ThePausedBannerIsReadableInBothAppearances) {
     AppearanceTest appearance;
     MainView& view = showMain();
-    model->setStatus(pausedStatus("Signer maintenance."));
+    ModelAccess(*model).setStatus(pausedStatus("Signer maintenance."));
     for (const Appearance shown : {Appearance::light, Appearance::dark}) {
         useAppearance(shown);
         const QImage picture = grabbed(*view.pausedBanner());

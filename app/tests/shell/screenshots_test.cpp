@@ -70,7 +70,7 @@ TEST_F(Screenshots, MainView) {
     showWindow();
     BridgeStatus status;
     status.paused = BridgeStatus::Pause{"The signers are being upgraded."};
-    model->setStatus(status);
+    ModelAccess(*model).setStatus(status);
     SectionList* list = mainView()->sectionList();
     list->selectSection(Section::addressBook);
     window->resize(1100, 760);

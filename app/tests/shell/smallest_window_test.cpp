@@ -22,16 +22,16 @@ class SmallestWindow : public ShellTest {
         window->resize(window->minimumSize());
         // The most LTC there can be, in the widest unit.
         const QString most = QStringLiteral("84000000");
-        model->setLtc(AddressView{ownAddress, most, QStringLiteral("0.5"), {}, {}});
-        model->setVm(AddressView{ownAddress, most, QStringLiteral("-0.25"), {}, {}});
+        ModelAccess(*model).setLtc(AddressView{ownAddress, most, QStringLiteral("0.5"), {}, {}});
+        ModelAccess(*model).setVm(AddressView{ownAddress, most, QStringLiteral("-0.25"), {}, {}});
         model->setUnit(AmountUnit::litoshis);
         DepositEntry held;
         held.txid = QString(64, u'd');
         held.amount = most;
         held.status = QStringLiteral("held");
         held.reason = QStringLiteral("way past the beta limit ").repeated(12).trimmed();
-        model->setDeposits({held});
-        AppModel::Withdrawal paid;
+        ModelAccess(*model).setDeposits({held});
+        Withdrawal paid;
         paid.txid = QString(64, u'e');
         paid.to = QStringLiteral("ltc1q").repeated(12);
         paid.amount = QStringLiteral("8400000000000000");
@@ -39,7 +39,7 @@ class SmallestWindow : public ShellTest {
         paid.status = QStringLiteral("paid");
         paid.pays = QStringLiteral("83999999.99999999");
         paid.paymentTxid = QString(64, u'f');
-        model->setWithdrawals({paid});
+        ModelAccess(*model).setWithdrawals({paid});
     }
 
     // The screen of `section` fits the width the window gives it.

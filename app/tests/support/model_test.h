@@ -20,6 +20,7 @@
 #include "model/stored_settings.h"
 #include "services/bridge/network_access.h"
 #include "services/vault/key_vault.h"
+#include "support/model_access.h"
 #include "support/private_home.h"
 
 namespace kesto::test {

@@ -165,9 +165,9 @@ class PaymentTest : public WalletTest {
         holdKey();
         scriptInfo();
         AppModel& m = start();
-        m.setInfo(BridgeInfo::fromJson(toQt(info)));
-        m.setLtc(view(litecoinCoins));
-        m.setVm(view(kestoCoins));
+        ModelAccess(m).setInfo(BridgeInfo::fromJson(toQt(info)));
+        ModelAccess(m).setLtc(view(litecoinCoins));
+        ModelAccess(m).setVm(view(kestoCoins));
         return m;
     }
 

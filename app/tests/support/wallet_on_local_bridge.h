@@ -48,7 +48,7 @@ class WalletOnLocalBridge : public OnLocalBridge<Base> {
     // sheet does; its transaction id.
     QString confirmReview() {
         this->prompt.passphrases.push_back(passphrase);
-        return resultOf(this->model->confirm(*this->model->review()));
+        return resultOf(this->model->payments().confirm(*this->model->review()));
     }
 };
 

@@ -36,12 +36,14 @@ class CoinScan : public PaymentTest {
 
     // Scans `list`, gathering the progress sentences.
     std::vector<ScannedCoin> scan(const std::vector<QString>& list) {
-        return resultOf(model->scanCoins(list, [this](const QString& s) { told.push_back(s); }));
+        return resultOf(
+            model->payments().scanCoins(list, [this](const QString& s) { told.push_back(s); }));
     }
 
     template <class E>
     std::optional<E> scanFails(const std::vector<QString>& list) {
-        return thrownBy<E>(model->scanCoins(list, [this](const QString& s) { told.push_back(s); }));
+        return thrownBy<E>(
+            model->payments().scanCoins(list, [this](const QString& s) { told.push_back(s); }));
     }
 
     std::vector<QString> told;
@@ -221,7 +223,7 @@ TEST_F(CoinScan, AStopEndsTheScanAtItsNextWait) {
     std::stop_source stop;
     QTimer::singleShot(200, [&] { stop.request_stop(); });
 
-    const auto error = thrownBy<CoreError>(m.scanCoins(
+    const auto error = thrownBy<CoreError>(m.payments().scanCoins(
         addresses(3), [this](const QString& s) { told.push_back(s); }, stop.get_token()));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->message(), "The coin scan was stopped.");

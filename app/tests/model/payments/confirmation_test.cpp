@@ -16,7 +16,7 @@ class Confirmation : public PaymentTest {
     PendingPayment reviewedSend() {
         coin = fund(Network::litecoin, {100'000'000});
         AppModel& m = startWithCoins(coin.coins);
-        resultOf(m.prepareSend(Network::litecoin, payee, QStringLiteral("0.5")));
+        resultOf(m.payments().prepareSend(Network::litecoin, payee, QStringLiteral("0.5")));
         return *m.review();
     }
 
@@ -24,7 +24,7 @@ class Confirmation : public PaymentTest {
     PendingPayment reviewedWithdrawal() {
         coin = fund(Network::kesto, {100'000'000});
         AppModel& m = startWithCoins({}, coin.coins);
-        resultOf(m.prepareWithdraw(payee, QStringLiteral("0.5")));
+        resultOf(m.payments().prepareWithdraw(payee, QStringLiteral("0.5")));
         return *m.review();
     }
 
@@ -52,17 +52,17 @@ TEST_F(Confirmation, ASendIsSignedRecordedBroadcastAndRefreshedSoonAfter) {
     answerBroadcast(Network::litecoin, expected.txid);
     prompt.passphrases.push_back(passphrase);
 
-    EXPECT_EQ(resultOf(model->confirm(payment)), expected.txid);
+    EXPECT_EQ(resultOf(model->payments().confirm(payment)), expected.txid);
 
     EXPECT_EQ(prompt.reasonsAsked, std::vector<QString>{"send 0.5 LTC on Litecoin"});
     const std::vector<RecordedRequest> broadcasts = requestsTo("/api/ltc/tx");
     ASSERT_EQ(broadcasts.size(), 1u);
     EXPECT_EQ(json::parse(broadcasts[0].body), json({{"hex", text(expected.hex)}}));
-    const AppModel::Outgoing record{
+    const Outgoing record{
         expected.txid, QStringLiteral("litecoin"), QStringLiteral("send"), payee,
         50'000'000,    50'000'000 - expected.fee,  {spentCoin()},          clock.now()};
-    EXPECT_EQ(model->outgoing(), std::vector<AppModel::Outgoing>{record});
-    const json stored = storedList(AppModel::outgoingKeyPrefix);
+    EXPECT_EQ(model->outgoing(), std::vector<Outgoing>{record});
+    const json stored = storedList(outgoingKeyPrefix);
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0]["txid"], text(expected.txid));
     EXPECT_TRUE(model->withdrawals().empty());
@@ -76,27 +76,27 @@ TEST_F(Confirmation, AWithdrawalIsRecordedAsOneBesideItsPayment) {
     answerBroadcast(Network::kesto, expected.txid);
     prompt.passphrases.push_back(passphrase);
 
-    EXPECT_EQ(resultOf(model->confirm(payment)), expected.txid);
+    EXPECT_EQ(resultOf(model->payments().confirm(payment)), expected.txid);
 
     EXPECT_EQ(prompt.reasonsAsked, std::vector<QString>{"withdraw 0.5 LTC to Litecoin"});
     ASSERT_EQ(model->outgoing().size(), 1u);
-    const AppModel::Outgoing& outgoing = model->outgoing()[0];
+    const Outgoing& outgoing = model->outgoing()[0];
     EXPECT_EQ(outgoing.txid, expected.txid);
     EXPECT_EQ(outgoing.network, "kesto");
     EXPECT_EQ(outgoing.kind, "withdraw");
     EXPECT_EQ(outgoing.to, payee);
     EXPECT_EQ(outgoing.amount, 50'000'000u);
     EXPECT_EQ(outgoing.change, 50'000'000u - expected.fee);
-    const AppModel::Withdrawal withdrawal{expected.txid,
-                                          payee,
-                                          QStringLiteral("50000000"),
-                                          clock.now(),
-                                          QStringLiteral("sending"),
-                                          std::nullopt,
-                                          std::nullopt,
-                                          std::nullopt};
-    EXPECT_EQ(model->withdrawals(), std::vector<AppModel::Withdrawal>{withdrawal});
-    EXPECT_EQ(storedList(AppModel::withdrawalsKeyPrefix).size(), 1u);
+    const Withdrawal withdrawal{expected.txid,
+                                payee,
+                                QStringLiteral("50000000"),
+                                clock.now(),
+                                QStringLiteral("sending"),
+                                std::nullopt,
+                                std::nullopt,
+                                std::nullopt};
+    EXPECT_EQ(model->withdrawals(), std::vector<Withdrawal>{withdrawal});
+    EXPECT_EQ(storedList(withdrawalsKeyPrefix).size(), 1u);
     EXPECT_EQ(requestsTo("/api/tx").size(), 1u);
 }
 
@@ -105,12 +105,12 @@ TEST_F(Confirmation, AMoveToKestoIsRecordedAsAMoveToTheDepositAddress) {
     AppModel& m = startWithCoins(coin.coins);
     const QString derived = WalletCore::depositAddress(address, 2, signers);
     bridge.answer("/api/deposit-address", ok({{"depositAddress", text(derived)}}));
-    resultOf(m.prepareMoveIn(QStringLiteral("0.5")));
+    resultOf(m.payments().prepareMoveIn(QStringLiteral("0.5")));
     const SignedTransaction expected = signedAs(*m.review(), 3);
     answerBroadcast(Network::litecoin, expected.txid);
     prompt.passphrases.push_back(passphrase);
 
-    resultOf(m.confirm(*m.review()));
+    resultOf(m.payments().confirm(*m.review()));
 
     EXPECT_EQ(prompt.reasonsAsked, std::vector<QString>{"move 0.5 LTC to KESTO"});
     ASSERT_EQ(m.outgoing().size(), 1u);
@@ -125,14 +125,14 @@ TEST_F(Confirmation, AWrongOrCancelledPassphraseSignsNothing) {
     prompt.passphrases.push_back("not the passphrase");
     prompt.passphrases.push_back(std::nullopt);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const auto error = thrownBy<VaultError>(model->confirm(payment));
+        const auto error = thrownBy<VaultError>(model->payments().confirm(payment));
         ASSERT_TRUE(error);
         EXPECT_EQ(error->message(), refusedPassphrase);
     }
     EXPECT_TRUE(model->outgoing().empty());
     EXPECT_TRUE(model->withdrawals().empty());
-    EXPECT_EQ(storedList(AppModel::outgoingKeyPrefix), nullptr);
-    EXPECT_EQ(storedList(AppModel::withdrawalsKeyPrefix), nullptr);
+    EXPECT_EQ(storedList(outgoingKeyPrefix), nullptr);
+    EXPECT_EQ(storedList(withdrawalsKeyPrefix), nullptr);
     EXPECT_TRUE(requestsTo("/api/tx").empty());
 }
 
@@ -140,9 +140,9 @@ TEST_F(Confirmation, AFeeRateChangedSinceTheReviewSendsNothing) {
     const PendingPayment payment = reviewedSend();
     json terms = info;
     terms["ltcFeeRate"] = 6;
-    model->setInfo(BridgeInfo::fromJson(toQt(terms)));
+    ModelAccess(*model).setInfo(BridgeInfo::fromJson(toQt(terms)));
     prompt.passphrases.push_back(passphrase);
-    const auto error = thrownBy<CoreError>(model->confirm(payment));
+    const auto error = thrownBy<CoreError>(model->payments().confirm(payment));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->message(), mismatch);
     EXPECT_FALSE(error->code());
@@ -155,16 +155,16 @@ TEST_F(Confirmation, ABroadcastTheBridgeRefusesFreesItsCoins) {
     bridge.answer("/api/tx", refused(400, "bad-txns-inputs-missingorspent"));
     prompt.passphrases.push_back(passphrase);
 
-    const auto error = thrownBy<APIError>(model->confirm(payment));
+    const auto error = thrownBy<APIError>(model->payments().confirm(payment));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->status(), 400);
     EXPECT_EQ(error->message(), "bad-txns-inputs-missingorspent");
     EXPECT_TRUE(model->outgoing().empty());
     EXPECT_TRUE(model->withdrawals().empty());
-    EXPECT_EQ(storedList(AppModel::outgoingKeyPrefix), json::array());
-    EXPECT_EQ(storedList(AppModel::withdrawalsKeyPrefix), json::array());
+    EXPECT_EQ(storedList(outgoingKeyPrefix), json::array());
+    EXPECT_EQ(storedList(withdrawalsKeyPrefix), json::array());
 
-    resultOf(model->prepareWithdraw(payee, QStringLiteral("0.5")));
+    resultOf(model->payments().prepareWithdraw(payee, QStringLiteral("0.5")));
     EXPECT_EQ(model->review()->utxos, coin.coins);
 }
 
@@ -176,16 +176,17 @@ TEST_F(Confirmation, ABroadcastWhoseAnswerIsLostKeepsItsRecordsAndItsCoins) {
     model->api().setTimeout(200ms);
     prompt.passphrases.push_back(passphrase);
 
-    const auto error = thrownBy<APIError>(model->confirm(payment));
+    const auto error = thrownBy<APIError>(model->payments().confirm(payment));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->status(), 0);
     ASSERT_EQ(model->outgoing().size(), 1u);
     EXPECT_EQ(model->outgoing()[0].spent, std::vector<QString>{spentCoin()});
     EXPECT_EQ(model->withdrawals().size(), 1u);
-    EXPECT_EQ(storedList(AppModel::outgoingKeyPrefix).size(), 1u);
+    EXPECT_EQ(storedList(outgoingKeyPrefix).size(), 1u);
 
     // Its coin stays out of the next payment.
-    const auto next = thrownBy<CoreError>(model->prepareWithdraw(payee, QStringLiteral("0.5")));
+    const auto next =
+        thrownBy<CoreError>(model->payments().prepareWithdraw(payee, QStringLiteral("0.5")));
     EXPECT_TRUE(next);
     EXPECT_TRUE(requestsTo(rawTxPath(Network::kesto, coin.txid)).size() == 1u);
 }
@@ -200,14 +201,14 @@ TEST_F(Confirmation, ASecondTryThatTheBridgeRefusesKeepsTheRecordsOfTheFirst) {
     bridge.answer("/api/tx", late);
     model->api().setTimeout(200ms);
     prompt.passphrases.push_back(passphrase);
-    EXPECT_TRUE(thrownBy<APIError>(model->confirm(payment)));
-    const std::vector<AppModel::Outgoing> firstOutgoing = model->outgoing();
+    EXPECT_TRUE(thrownBy<APIError>(model->payments().confirm(payment)));
+    const std::vector<Outgoing> firstOutgoing = model->outgoing();
 
     bridge.answer("/api/tx", refused(400, "transaction already in block chain"));
     model->api().setTimeout(API::defaultTimeout);
     clock.advance(30s);
     prompt.passphrases.push_back(passphrase);
-    const auto error = thrownBy<APIError>(model->confirm(payment));
+    const auto error = thrownBy<APIError>(model->payments().confirm(payment));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->status(), 400);
 
@@ -219,9 +220,10 @@ TEST_F(Confirmation, ASecondTryThatTheBridgeRefusesKeepsTheRecordsOfTheFirst) {
     EXPECT_EQ(model->outgoing()[0].spent, firstOutgoing[0].spent);
     ASSERT_EQ(model->withdrawals().size(), 1u);
     EXPECT_EQ(model->withdrawals()[0].txid, expected.txid);
-    EXPECT_EQ(storedList(AppModel::outgoingKeyPrefix).size(), 1u);
-    EXPECT_EQ(storedList(AppModel::withdrawalsKeyPrefix).size(), 1u);
-    EXPECT_TRUE(thrownBy<CoreError>(model->prepareWithdraw(payee, QStringLiteral("0.5"))));
+    EXPECT_EQ(storedList(outgoingKeyPrefix).size(), 1u);
+    EXPECT_EQ(storedList(withdrawalsKeyPrefix).size(), 1u);
+    EXPECT_TRUE(
+        thrownBy<CoreError>(model->payments().prepareWithdraw(payee, QStringLiteral("0.5"))));
 }
 
 TEST_F(Confirmation, ABridgeThatReportsAnotherTransactionIsNotBelieved) {
@@ -231,7 +233,7 @@ TEST_F(Confirmation, ABridgeThatReportsAnotherTransactionIsNotBelieved) {
     answerBroadcast(Network::litecoin, other);
     prompt.passphrases.push_back(passphrase);
 
-    const auto error = thrownBy<CoreError>(model->confirm(payment));
+    const auto error = thrownBy<CoreError>(model->payments().confirm(payment));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->message(), QStringLiteral("The bridge reported transaction %1, but this "
                                                "wallet signed %2.")
@@ -244,20 +246,19 @@ TEST_F(Confirmation, ABridgeThatReportsAnotherTransactionIsNotBelieved) {
 TEST_F(Confirmation, ARecordedTransactionReplacesItsOldRecordAndComesFirst) {
     AppModel& m = start();
     const auto record = [](const QString& txid, quint64 amount) {
-        return AppModel::Outgoing{
-            txid, QStringLiteral("kesto"),        QStringLiteral("send"), {}, amount, 0,
-            {},   QDateTime::currentDateTimeUtc()};
+        return Outgoing{txid, QStringLiteral("kesto"),        QStringLiteral("send"), {}, amount, 0,
+                        {},   QDateTime::currentDateTimeUtc()};
     };
     const QString a(64, u'a');
     const QString b(64, u'b');
-    EXPECT_TRUE(m.recordOutgoing(record(a, 1)));
-    EXPECT_TRUE(m.recordOutgoing(record(b, 2)));
-    EXPECT_TRUE(m.recordOutgoing(record(a, 3)));
+    EXPECT_TRUE(ModelAccess(m).recordOutgoing(record(a, 1)));
+    EXPECT_TRUE(ModelAccess(m).recordOutgoing(record(b, 2)));
+    EXPECT_TRUE(ModelAccess(m).recordOutgoing(record(a, 3)));
     ASSERT_EQ(m.outgoing().size(), 2u);
     EXPECT_EQ(m.outgoing()[0].txid, a);
     EXPECT_EQ(m.outgoing()[0].amount, 3u);
     EXPECT_EQ(m.outgoing()[1].txid, b);
-    m.removeOutgoing(a);
+    ModelAccess(m).removeOutgoing(a);
     ASSERT_EQ(m.outgoing().size(), 1u);
     EXPECT_EQ(m.outgoing()[0].txid, b);
 }
@@ -271,7 +272,7 @@ TEST_F(Confirmation, APaymentThatCannotBeRecordedIsNotSent) {
     ASSERT_TRUE(QDir().mkpath(settingsFile));
     prompt.passphrases.push_back(passphrase);
 
-    const auto error = thrownBy<CoreError>(model->confirm(payment));
+    const auto error = thrownBy<CoreError>(model->payments().confirm(payment));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->message(),
               "The payment couldn't be written to the settings file, so it wasn't sent.");
@@ -290,7 +291,7 @@ TEST_F(Confirmation, AServerChangeWhileThePassphraseIsAskedSignsNothing) {
         model->setServer(other.url());
     };
     prompt.passphrases.push_back(passphrase);
-    const auto error = thrownBy<CoreError>(model->confirm(payment));
+    const auto error = thrownBy<CoreError>(model->payments().confirm(payment));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->message(),
               "The bridge or the wallet changed meanwhile, so nothing was done. Try again.");
@@ -303,23 +304,23 @@ class SweepConfirmation : public WithSweepSession<PaymentTest> {};
 
 TEST_F(SweepConfirmation, ASweepSignedWithTheFilesKeysIsRecordedAndItsSessionClosed) {
     AppModel& m = startWithCoins({});
-    const PendingPayment sweep = resultOf(m.prepareSweep(session, coins));
+    const PendingPayment sweep = resultOf(m.payments().prepareSweep(session, coins));
     // Signing uses the rate of the review, whatever the bridge says now.
     json terms = info;
     terms["ltcFeeRate"] = 8;
-    m.setInfo(BridgeInfo::fromJson(toQt(terms)));
+    ModelAccess(m).setInfo(BridgeInfo::fromJson(toQt(terms)));
     const SignedTransaction expected = WalletCore::buildSweepSession(
         session.id, coins, {{funding.txid, funding.hex}}, address, 3, sweep.sweep->unsignedHex);
     bridge.answer("/api/ltc/tx", ok({{"txid", text(expected.txid)}}));
     prompt.passphrases.push_back(passphrase);
 
-    EXPECT_EQ(resultOf(m.confirm(sweep)), expected.txid);
+    EXPECT_EQ(resultOf(m.payments().confirm(sweep)), expected.txid);
 
     ASSERT_EQ(prompt.reasonsAsked.size(), 1u);
     EXPECT_EQ(prompt.reasonsAsked[0], QStringLiteral("move %1 LTC from the imported wallet into "
                                                      "this one")
                                           .arg(formatDecimalAmount(ltcDecimal(sweep.litoshis))));
-    const AppModel::Outgoing record{
+    const Outgoing record{
         expected.txid,
         QStringLiteral("litecoin"),
         QStringLiteral("sweep"),
@@ -328,22 +329,22 @@ TEST_F(SweepConfirmation, ASweepSignedWithTheFilesKeysIsRecordedAndItsSessionClo
         0,
         {funding.txid + QStringLiteral(":0"), funding.txid + QStringLiteral(":1")},
         clock.now()};
-    EXPECT_EQ(m.outgoing(), std::vector<AppModel::Outgoing>{record});
+    EXPECT_EQ(m.outgoing(), std::vector<Outgoing>{record});
     EXPECT_FALSE(sessionOpen());
 }
 
 TEST_F(SweepConfirmation, AFailedSweepKeepsItsSessionOpen) {
     AppModel& m = startWithCoins({});
-    const PendingPayment sweep = resultOf(m.prepareSweep(session, coins));
+    const PendingPayment sweep = resultOf(m.payments().prepareSweep(session, coins));
     bridge.answer("/api/ltc/tx", refused(400, "missing inputs"));
     prompt.passphrases.push_back(passphrase);
-    EXPECT_TRUE(thrownBy<APIError>(m.confirm(sweep)));
+    EXPECT_TRUE(thrownBy<APIError>(m.payments().confirm(sweep)));
     EXPECT_TRUE(m.outgoing().empty());
     EXPECT_TRUE(sessionOpen());
 
     // Cancelled: nothing is signed or sent.
     prompt.passphrases.push_back(std::nullopt);
-    EXPECT_TRUE(thrownBy<VaultError>(m.confirm(sweep)));
+    EXPECT_TRUE(thrownBy<VaultError>(m.payments().confirm(sweep)));
     EXPECT_EQ(requestsTo("/api/ltc/tx").size(), 1u);
     EXPECT_TRUE(sessionOpen());
 }

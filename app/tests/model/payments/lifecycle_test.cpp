@@ -9,7 +9,7 @@ namespace {
 
 class Lifecycle : public PaymentTest {
   protected:
-    static AppModel::Outgoing sample(const QString& txid) {
+    static Outgoing sample(const QString& txid) {
         return {txid,
                 QStringLiteral("litecoin"),
                 QStringLiteral("send"),
@@ -33,18 +33,18 @@ class Lifecycle : public PaymentTest {
     // A wallet with its key, lists, views and seen deposits, as a running model holds them.
     AppModel& startWithWallet() {
         AppModel& m = startWithCoins({});
-        m.setOutgoing({sample(QString(64, u'1'))});
-        EXPECT_TRUE(m.saveOutgoing());
-        m.setDeposits({DepositEntry{QString(64, u'2'),
-                                    0,
-                                    QStringLiteral("0.5"),
-                                    1,
-                                    3,
-                                    QStringLiteral("pending"),
-                                    {},
-                                    {},
-                                    {}}});
-        m.setKnownDepositStatus(
+        ModelAccess(m).setOutgoing({sample(QString(64, u'1'))});
+        EXPECT_TRUE(ModelAccess(m).saveOutgoing());
+        ModelAccess(m).setDeposits({DepositEntry{QString(64, u'2'),
+                                                 0,
+                                                 QStringLiteral("0.5"),
+                                                 1,
+                                                 3,
+                                                 QStringLiteral("pending"),
+                                                 {},
+                                                 {},
+                                                 {}}});
+        ModelAccess(m).setKnownDepositStatus(
             AppModel::DepositStatuses{{QStringLiteral("x:0"), QStringLiteral("pending")}});
         return m;
     }
@@ -64,10 +64,10 @@ class Lifecycle : public PaymentTest {
 
 TEST_F(Lifecycle, ANewWalletKeepsItsKeyInTheVaultAndItsAddressInTheSettings) {
     scriptInfo();
-    store(AppModel::outgoingKeyPrefix + address,
+    store(outgoingKeyPrefix + address,
           QJsonDocument(QJsonArray{sample(QString(64, u'5')).toJson()}).toJson());
     AppModel& m = start();
-    m.setKnownDepositStatus(
+    ModelAccess(m).setKnownDepositStatus(
         AppModel::DepositStatuses{{QStringLiteral("x:0"), QStringLiteral("credited")}});
     prompt.choose(passphrase);
 
@@ -119,7 +119,7 @@ TEST_F(Lifecycle, ASecondWalletOrARejectedKeyChangesNothing) {
 TEST_F(Lifecycle, AKeyFileWithoutItsAddressOpensAgainUnderItsPassphrase) {
     scriptInfo();
     holdKey();
-    store(AppModel::outgoingKeyPrefix + address,
+    store(outgoingKeyPrefix + address,
           QJsonDocument(QJsonArray{sample(QString(64, u'5')).toJson()}).toJson());
     {
         const std::unique_ptr<QSettings> settings = openSettings();
@@ -174,7 +174,7 @@ TEST_F(Lifecycle, RemovingTheWalletAsksForThePassphraseAndForgetsItsState) {
     EXPECT_FALSE(m.knownDepositStatus());
     EXPECT_TRUE(m.info().has_value());
     // The lists stay stored under the old address.
-    EXPECT_EQ(storedList(AppModel::outgoingKeyPrefix).size(), 1u);
+    EXPECT_EQ(storedList(outgoingKeyPrefix).size(), 1u);
 }
 
 TEST_F(Lifecycle, ACancelledRemovalLeavesTheWallet) {
@@ -226,8 +226,8 @@ TEST_F(Lifecycle, AWalletWhoseKeyFileIsGoneIsForgottenThoughItsVaultFileStays) {
 
 TEST_F(Lifecycle, AnotherServerIsStoredUsedAndAskedAfresh) {
     AppModel& m = startWithWallet();
-    m.setStatus(BridgeStatus{});
-    m.setConnectionError(QStringLiteral("Can't reach the bridge: gone"));
+    ModelAccess(m).setStatus(BridgeStatus{});
+    ModelAccess(m).setConnectionError(QStringLiteral("Can't reach the bridge: gone"));
     HttpsTestServer other;
     other.answer("/api/info", ok(info));
 
@@ -270,8 +270,8 @@ TEST_F(Lifecycle, APreparationAcrossAServerChangeEndsWithoutAReview) {
     HttpsTestServer other;
     QTimer::singleShot(100, [&] { m.setServer(other.url()); });
 
-    const auto error =
-        thrownBy<CoreError>(m.prepareSend(Network::litecoin, payee, QStringLiteral("0.5")));
+    const auto error = thrownBy<CoreError>(
+        m.payments().prepareSend(Network::litecoin, payee, QStringLiteral("0.5")));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->message(),
               "The bridge or the wallet changed meanwhile, so nothing was done. Try again.");

@@ -9,7 +9,7 @@ QString outpoint(const Utxo& coin) {
     return coin.txid + u':' + QString::number(coin.vout);
 }
 
-AppModel::Outgoing pending(const QString& network, std::vector<QString> spent) {
+Outgoing pending(const QString& network, std::vector<QString> spent) {
     return {QStringLiteral("%1").arg(7, 64, 10, QLatin1Char('0')),
             network,
             QStringLiteral("send"),
@@ -42,9 +42,10 @@ TEST_F(Preparation, TheFeeRateFollowsTheBridgesRateWithinItsBounds) {
             terms["ltcFeeRate"] = *c.ltcFeeRate;
         else
             terms.erase("ltcFeeRate");
-        m.setInfo(c.withInfo ? std::optional(BridgeInfo::fromJson(toQt(terms))) : std::nullopt);
-        EXPECT_EQ(m.feeRate(Network::litecoin), c.litecoin) << c.ltcFeeRate.value_or(99);
-        EXPECT_EQ(m.feeRate(Network::kesto), 0u);
+        ModelAccess(m).setInfo(c.withInfo ? std::optional(BridgeInfo::fromJson(toQt(terms)))
+                                          : std::nullopt);
+        EXPECT_EQ(m.payments().feeRate(Network::litecoin), c.litecoin) << c.ltcFeeRate.value_or(99);
+        EXPECT_EQ(m.payments().feeRate(Network::kesto), 0u);
     }
 }
 
@@ -55,10 +56,11 @@ TEST_F(Preparation, ASendOffersEveryConfirmedCoinNoPendingPaymentHolds) {
     const FundingTransaction heldOnKesto = fund(Network::litecoin, {70'000'000});
     AppModel& m = startWithCoins({twoCoins.coins[0], unconfirmed.coins[0], held.coins[0],
                                   twoCoins.coins[1], heldOnKesto.coins[0]});
-    m.setOutgoing({pending(QStringLiteral("litecoin"), {outpoint(held.coins[0])}),
-                   pending(QStringLiteral("kesto"), {outpoint(heldOnKesto.coins[0])})});
+    ModelAccess(m).setOutgoing(
+        {pending(QStringLiteral("litecoin"), {outpoint(held.coins[0])}),
+         pending(QStringLiteral("kesto"), {outpoint(heldOnKesto.coins[0])})});
 
-    resultOf(m.prepareSend(Network::litecoin, payee, QStringLiteral("0.5")));
+    resultOf(m.payments().prepareSend(Network::litecoin, payee, QStringLiteral("0.5")));
 
     ASSERT_TRUE(m.review());
     const PendingPayment& payment = *m.review();
@@ -87,8 +89,8 @@ TEST_F(Preparation, ASendOffersEveryConfirmedCoinNoPendingPaymentHolds) {
 TEST_F(Preparation, WithNoConfirmedCoinTheWalletCoreRefusesAnEmptyList) {
     const FundingTransaction unconfirmed = fund(Network::litecoin, {50'000'000}, 0);
     AppModel& m = startWithCoins({unconfirmed.coins[0]});
-    const auto error =
-        thrownBy<CoreError>(m.prepareSend(Network::litecoin, payee, QStringLiteral("0.1")));
+    const auto error = thrownBy<CoreError>(
+        m.payments().prepareSend(Network::litecoin, payee, QStringLiteral("0.1")));
     ASSERT_TRUE(error);
     EXPECT_FALSE(error->message().isEmpty());
     EXPECT_FALSE(error->code());
@@ -98,12 +100,13 @@ TEST_F(Preparation, WithNoConfirmedCoinTheWalletCoreRefusesAnEmptyList) {
 
 TEST_F(Preparation, ABalanceNotYetLoadedRefusesByItsNetwork) {
     AppModel& m = startWithCoins({});
-    m.setLtc(std::nullopt);
-    auto error = thrownBy<CoreError>(m.prepareSend(Network::litecoin, payee, QStringLiteral("1")));
+    ModelAccess(m).setLtc(std::nullopt);
+    auto error = thrownBy<CoreError>(
+        m.payments().prepareSend(Network::litecoin, payee, QStringLiteral("1")));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->message(), "Your Litecoin balance hasn't loaded yet.");
-    m.setVm(std::nullopt);
-    error = thrownBy<CoreError>(m.prepareWithdraw(payee, QStringLiteral("1")));
+    ModelAccess(m).setVm(std::nullopt);
+    error = thrownBy<CoreError>(m.payments().prepareWithdraw(payee, QStringLiteral("1")));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->message(), "Your KESTO balance hasn't loaded yet.");
 }
@@ -111,10 +114,10 @@ TEST_F(Preparation, ABalanceNotYetLoadedRefusesByItsNetwork) {
 TEST_F(Preparation, AnAddressOrAmountThatDoesNotReadEndsItBeforeAnyCoin) {
     const FundingTransaction funding = fund(Network::litecoin, {50'000'000});
     AppModel& m = startWithCoins(funding.coins);
-    EXPECT_TRUE(thrownBy<CoreError>(m.prepareSend(
+    EXPECT_TRUE(thrownBy<CoreError>(m.payments().prepareSend(
         Network::litecoin, QStringLiteral("ltc1qnotanaddress"), QStringLiteral("x"))));
-    const auto unit =
-        thrownBy<UnitError>(m.prepareSend(Network::litecoin, payee, QStringLiteral("x")));
+    const auto unit = thrownBy<UnitError>(
+        m.payments().prepareSend(Network::litecoin, payee, QStringLiteral("x")));
     EXPECT_TRUE(unit);
     EXPECT_EQ(count(rawTxPath(Network::litecoin, funding.txid)), 0u);
 }
@@ -122,7 +125,7 @@ TEST_F(Preparation, AnAddressOrAmountThatDoesNotReadEndsItBeforeAnyCoin) {
 TEST_F(Preparation, AKestoPaymentTakesTheBridgesTransactionsAtRateZero) {
     const FundingTransaction funding = fund(Network::kesto, {90'000'000});
     AppModel& m = startWithCoins({}, funding.coins);
-    resultOf(m.prepareSend(Network::kesto, payee, QStringLiteral("0.25")));
+    resultOf(m.payments().prepareSend(Network::kesto, payee, QStringLiteral("0.25")));
     ASSERT_TRUE(m.review());
     EXPECT_EQ(m.review()->network, Network::kesto);
     EXPECT_EQ(count(rawTxPath(Network::kesto, funding.txid)), 1u);
@@ -140,27 +143,27 @@ TEST_F(Preparation, ALitecoinTransactionMustBeTheOneAskedFor) {
     // The bridge's answer is another transaction: the explorer's is taken.
     bridge.answer(rawTxPath(Network::litecoin, wanted.txid), ok({{"hex", text(other.hex)}}));
     bridge.answer(explorerPath, plain(text(wanted.hex) + "\n"));
-    EXPECT_EQ(resultOf(m.rawTransaction(wanted.txid)), wanted.hex);
+    EXPECT_EQ(resultOf(m.payments().rawTransaction(wanted.txid)), wanted.hex);
 
     // The bridge fails: the explorer's.
     bridge.answer(rawTxPath(Network::litecoin, wanted.txid), refused(500));
-    EXPECT_EQ(resultOf(m.rawTransaction(wanted.txid)), wanted.hex);
+    EXPECT_EQ(resultOf(m.payments().rawTransaction(wanted.txid)), wanted.hex);
 
     // Neither has it.
     bridge.answer(explorerPath, plain(text(other.hex)));
-    auto error = thrownBy<CoreError>(m.rawTransaction(wanted.txid));
+    auto error = thrownBy<CoreError>(m.payments().rawTransaction(wanted.txid));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->message(),
               QStringLiteral("Couldn't get transaction %1… from the bridge or the "
                              "public explorers. Try again later.")
                   .arg(wanted.txid.left(12)));
     bridge.answer(explorerPath, refused(404));
-    EXPECT_TRUE(thrownBy<CoreError>(m.rawTransaction(wanted.txid)));
+    EXPECT_TRUE(thrownBy<CoreError>(m.payments().rawTransaction(wanted.txid)));
 
     // The bridge's own answer, when it is the transaction, asks nobody else.
     bridge.answer(rawTxPath(Network::litecoin, wanted.txid), ok({{"hex", text(wanted.hex)}}));
     const std::size_t explorerAsked = count(explorerPath);
-    EXPECT_EQ(resultOf(m.rawTransaction(wanted.txid)), wanted.hex);
+    EXPECT_EQ(resultOf(m.payments().rawTransaction(wanted.txid)), wanted.hex);
     EXPECT_EQ(count(explorerPath), explorerAsked);
 }
 
@@ -168,7 +171,7 @@ TEST_F(Preparation, ATextThatIsNotATransactionIdIsRefusedWithoutARequest) {
     AppModel& m = start();
     for (const QString& txid : {QString(63, u'a'), QString(65, u'a'), QString(64, u'g'), QString(),
                                 QString(63, u'a') + u' '}) {
-        const auto error = thrownBy<CoreError>(m.rawTransaction(txid));
+        const auto error = thrownBy<CoreError>(m.payments().rawTransaction(txid));
         ASSERT_TRUE(error);
         EXPECT_EQ(error->message(), txid + QStringLiteral(" is not a transaction id."));
     }
@@ -200,7 +203,7 @@ TEST_F(Preparation, AMoveToKestoKeepsWithinTheBridgesLimits) {
         scriptInfo();
         m.setReview(std::nullopt);
         try {
-            resultOf(m.prepareMoveIn(c.amount));
+            resultOf(m.payments().prepareMoveIn(c.amount));
             EXPECT_TRUE(c.refusal.isEmpty()) << c.amount.toStdString();
             ASSERT_TRUE(m.review());
             EXPECT_EQ(m.review()->kind, PendingPayment::Kind::moveIn);
@@ -219,7 +222,7 @@ TEST_F(Preparation, AMaximumThatDoesNotReadRefusesEveryMove) {
     info["maxDeposit"] = "lots";
     const FundingTransaction funding = fund(Network::litecoin, {100'000'000});
     AppModel& m = startWithCoins(funding.coins);
-    const auto error = thrownBy<CoreError>(m.prepareMoveIn(QStringLiteral("0.0001")));
+    const auto error = thrownBy<CoreError>(m.payments().prepareMoveIn(QStringLiteral("0.0001")));
     ASSERT_TRUE(error);
     EXPECT_NE(error->message(), "The smallest deposit is 0.001 LTC.");
     EXPECT_EQ(count("/api/deposit-address"), 0u);
@@ -230,7 +233,7 @@ TEST_F(Preparation, ADepositAddressThatIsNotTheSignersIsRefused) {
     AppModel& m = startWithCoins(funding.coins);
     const QString derived = WalletCore::depositAddress(address, 2, signers);
     bridge.answer("/api/deposit-address", ok({{"depositAddress", text(derived.toUpper())}}));
-    const auto error = thrownBy<CoreError>(m.prepareMoveIn(QStringLiteral("0.5")));
+    const auto error = thrownBy<CoreError>(m.payments().prepareMoveIn(QStringLiteral("0.5")));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->message(),
               "The bridge gave a deposit address that doesn't match the peg "
@@ -244,18 +247,18 @@ TEST_F(Preparation, WithoutTheBridgeNothingMovesOrIsWithdrawn) {
     bridge.answer("/api/info", refused(503));
     holdKey();
     AppModel& m = start();
-    auto error = thrownBy<CoreError>(m.prepareMoveIn(QStringLiteral("0.5")));
+    auto error = thrownBy<CoreError>(m.payments().prepareMoveIn(QStringLiteral("0.5")));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->message(), "The bridge isn't connected yet.");
-    error = thrownBy<CoreError>(m.prepareWithdraw(payee, QStringLiteral("0.5")));
+    error = thrownBy<CoreError>(m.payments().prepareWithdraw(payee, QStringLiteral("0.5")));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->message(), "The bridge isn't connected yet.");
     EXPECT_EQ(count("/api/info"), 2u);
 
     // Without its own address the wallet has nothing to move either.
     scriptInfo();
-    m.setAddress(std::nullopt);
-    error = thrownBy<CoreError>(m.prepareMoveIn(QStringLiteral("0.5")));
+    ModelAccess(m).setAddress(std::nullopt);
+    error = thrownBy<CoreError>(m.payments().prepareMoveIn(QStringLiteral("0.5")));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->message(), "The bridge isn't connected yet.");
 }
@@ -263,7 +266,7 @@ TEST_F(Preparation, WithoutTheBridgeNothingMovesOrIsWithdrawn) {
 TEST_F(Preparation, AWithdrawalPaysTheReserveWithTheInstructionNamingItsAddress) {
     const FundingTransaction funding = fund(Network::kesto, {90'000'000});
     AppModel& m = startWithCoins({}, funding.coins);
-    resultOf(m.prepareWithdraw(payee, QStringLiteral("0.5")));
+    resultOf(m.payments().prepareWithdraw(payee, QStringLiteral("0.5")));
     ASSERT_TRUE(m.review());
     const PendingPayment& payment = *m.review();
     EXPECT_EQ(payment.kind, PendingPayment::Kind::withdraw);
@@ -278,11 +281,13 @@ TEST_F(Preparation, AWithdrawalPaysTheReserveWithTheInstructionNamingItsAddress)
     ASSERT_NE(instruction, payment.plan.outputs.end());
     EXPECT_EQ(instruction->withdrawalTo, payee);
 
-    auto error = thrownBy<CoreError>(m.prepareWithdraw(payee, QStringLiteral("0.00999999")));
+    auto error =
+        thrownBy<CoreError>(m.payments().prepareWithdraw(payee, QStringLiteral("0.00999999")));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->message(), "The smallest withdrawal is 0.01 LTC.");
     // The address is looked at before the amount.
-    error = thrownBy<CoreError>(m.prepareWithdraw(QStringLiteral("Lnot"), QStringLiteral("x")));
+    error = thrownBy<CoreError>(
+        m.payments().prepareWithdraw(QStringLiteral("Lnot"), QStringLiteral("x")));
     ASSERT_TRUE(error);
     EXPECT_NE(error->message(), "The smallest withdrawal is 0.01 LTC.");
 }
@@ -297,17 +302,17 @@ TEST_F(Preparation, EveryPreparationReadsTheBridgesTermsAfresh) {
     info["ltcFeeRate"] = 9;
     info["reserveAddress"] = text(newReserve);
     scriptInfo();
-    resultOf(m.prepareSend(Network::litecoin, payee, QStringLiteral("0.5")));
+    resultOf(m.payments().prepareSend(Network::litecoin, payee, QStringLiteral("0.5")));
     EXPECT_EQ(m.info()->ltcFeeRate, 9);
     EXPECT_EQ(m.review()->plan,
               WalletCore::planPayment(address, litecoin.coins, {{litecoin.txid, litecoin.hex}},
                                       payee, 50'000'000, std::nullopt, 9));
-    resultOf(m.prepareWithdraw(payee, QStringLiteral("0.5")));
+    resultOf(m.payments().prepareWithdraw(payee, QStringLiteral("0.5")));
     EXPECT_EQ(m.review()->to, newReserve);
 
     // A read that fails keeps the terms held.
     bridge.answer("/api/info", refused(500));
-    resultOf(m.prepareSend(Network::litecoin, payee, QStringLiteral("0.25")));
+    resultOf(m.payments().prepareSend(Network::litecoin, payee, QStringLiteral("0.25")));
     EXPECT_EQ(m.info()->ltcFeeRate, 9);
     EXPECT_EQ(m.review()->litoshis, 25'000'000u);
     EXPECT_EQ(count("/api/info"), 3u);
@@ -316,16 +321,16 @@ TEST_F(Preparation, EveryPreparationReadsTheBridgesTermsAfresh) {
 TEST_F(Preparation, AFailedPreparationLeavesTheReviewAsItWas) {
     const FundingTransaction funding = fund(Network::litecoin, {100'000'000});
     AppModel& m = startWithCoins(funding.coins);
-    resultOf(m.prepareSend(Network::litecoin, payee, QStringLiteral("0.5")));
+    resultOf(m.payments().prepareSend(Network::litecoin, payee, QStringLiteral("0.5")));
     const PendingPayment reviewed = *m.review();
     bridge.answer(rawTxPath(Network::litecoin, funding.txid), refused(500));
-    EXPECT_TRUE(
-        thrownBy<CoreError>(m.prepareSend(Network::litecoin, payee, QStringLiteral("0.2"))));
+    EXPECT_TRUE(thrownBy<CoreError>(
+        m.payments().prepareSend(Network::litecoin, payee, QStringLiteral("0.2"))));
     EXPECT_EQ(m.review(), reviewed);
 
     // A new preparation is a new payment.
     bridge.answer(rawTxPath(Network::litecoin, funding.txid), ok({{"hex", text(funding.hex)}}));
-    resultOf(m.prepareSend(Network::litecoin, payee, QStringLiteral("0.5")));
+    resultOf(m.payments().prepareSend(Network::litecoin, payee, QStringLiteral("0.5")));
     EXPECT_NE(m.review()->id, reviewed.id);
 }
 
@@ -378,7 +383,7 @@ TEST_F(Preparation, ASweepIsPlannedFromTheOpenWalletFilesCoins) {
         {a.txid, 0, first.keyRef}, {a.txid, 1, first.keyRef}, {b.txid, 0, second.keyRef}};
     AppModel& m = startWithCoins({});
 
-    const PendingPayment sweep = resultOf(m.prepareSweep(session, coins));
+    const PendingPayment sweep = resultOf(m.payments().prepareSweep(session, coins));
     EXPECT_EQ(sweep.kind, PendingPayment::Kind::sweep);
     EXPECT_EQ(sweep.network, Network::litecoin);
     EXPECT_EQ(sweep.to, address);
@@ -403,7 +408,7 @@ TEST_F(Preparation, ASweepIsPlannedFromTheOpenWalletFilesCoins) {
 TEST_F(Preparation, ASweepNeedsTheWalletsOwnKey) {
     scriptInfo();
     AppModel& m = start();
-    const auto error = thrownBy<CoreError>(m.prepareSweep(WalletDatSession{}, {}));
+    const auto error = thrownBy<CoreError>(m.payments().prepareSweep(WalletDatSession{}, {}));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->message(), "Create or import this wallet's own key first.");
 }

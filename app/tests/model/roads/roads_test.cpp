@@ -99,14 +99,14 @@ TEST_F(Roads, AWithdrawalIsFollowedUntilItsPayoutIsConfirmedAndToldOnce) {
         WalletCore::buildPayment(key_, coins, rawTxs, m.info()->reserveAddress, 50'000'000,
                                  WalletCore::pegOutData(destination), 0);
     const QString txid = QCoro::waitFor(m.api().broadcast(signed_.hex, Network::kesto));
-    AppModel::Withdrawal withdrawal;
+    Withdrawal withdrawal;
     withdrawal.txid = txid;
     withdrawal.to = destination;
     withdrawal.amount = QStringLiteral("50000000");
     withdrawal.time = QDateTime::currentDateTimeUtc();
     withdrawal.status = QStringLiteral("sending");
-    m.setWithdrawals({withdrawal});
-    ASSERT_TRUE(m.saveWithdrawals());
+    ModelAccess(m).setWithdrawals({withdrawal});
+    ASSERT_TRUE(ModelAccess(m).saveWithdrawals());
 
     // While its transaction waits for a KESTO block the bridge doesn't know it: still sending.
     run(m.refresh());
@@ -115,7 +115,7 @@ TEST_F(Roads, AWithdrawalIsFollowedUntilItsPayoutIsConfirmedAndToldOnce) {
 
     bridge().mine("kesto", 1);
     run(m.refresh());
-    const AppModel::Withdrawal paid = m.withdrawals()[0];
+    const Withdrawal paid = m.withdrawals()[0];
     EXPECT_EQ(paid.status, "paid");
     ASSERT_TRUE(paid.paymentTxid);
     EXPECT_EQ(paid.paymentConfirmations, 0);

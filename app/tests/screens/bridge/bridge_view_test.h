@@ -45,9 +45,9 @@ class BridgeViewTest : public PaymentTest {
 
     void useUnit(AmountUnit unit) {
         const bool dollars = unit == AmountUnit::usd;
-        model->setPrice(dollars ? std::optional(LTCPrice{usdCentsPerLtc, clock.now()})
-                                : std::nullopt);
-        model->setUsdReady(dollars);
+        ModelAccess(*model).setPrice(dollars ? std::optional(LTCPrice{usdCentsPerLtc, clock.now()})
+                                             : std::nullopt);
+        ModelAccess(*model).setUsdReady(dollars);
         model->setUnit(unit);
     }
 

@@ -26,7 +26,7 @@ class MoveIn : public BridgeViewTest {
         return showView();
     }
 
-    void setInfo() { model->setInfo(BridgeInfo::fromJson(toQt(info))); }
+    void setInfo() { ModelAccess(*model).setInfo(BridgeInfo::fromJson(toQt(info))); }
 
     // Types `amount`, presses "Review move" and waits for the preparation to end.
     void reviewMove(MoveInView& view, const QString& amount) {
@@ -115,7 +115,7 @@ TEST_F(MoveIn, TheBridgesTermsShowInTheUnitAmountsAreShownIn) {
         EXPECT_EQ(view.limitsText(*model->info()), c.limits);
     }
     // Back to no information: back to the fallbacks.
-    model->setInfo(std::nullopt);
+    ModelAccess(*model).setInfo(std::nullopt);
     EXPECT_FALSE(view.limitsLine()->isVisible());
     EXPECT_TRUE(view.explanation()->text().endsWith(u"less a < $0.01 fee."_s));
 }
@@ -143,7 +143,7 @@ TEST_F(MoveIn, TheSyncNoticeShowsWhileTheLitecoinNodeCatchesUp) {
         SCOPED_TRACE(c.percent.value_or(u"no notice"_s).toStdString());
         BridgeStatus status;
         status.litecoinSync = c.sync;
-        model->setStatus(status);
+        ModelAccess(*model).setStatus(status);
         EXPECT_EQ(view.syncNotice()->isVisible(), c.percent.has_value());
         if (c.percent) {
             EXPECT_EQ(view.syncText()->text(),
@@ -151,7 +151,7 @@ TEST_F(MoveIn, TheSyncNoticeShowsWhileTheLitecoinNodeCatchesUp) {
                           u"%). Deposits are credited once it reaches the present."_s);
         }
     }
-    model->setStatus(std::nullopt);
+    ModelAccess(*model).setStatus(std::nullopt);
     EXPECT_FALSE(view.syncNotice()->isVisible());
 }
 
@@ -163,10 +163,10 @@ TEST_F(MoveIn, TheTileShowsTheLitecoinBalanceAndWhyItIsMissing) {
     EXPECT_EQ(tile.caption()->text(), u"Available to move"_s);
     EXPECT_LE(tile.maximumWidth(), 360);
 
-    model->setLtcNote(u"Starting to watch your Litecoin address\u2026"_s);
+    ModelAccess(*model).setLtcNote(u"Starting to watch your Litecoin address\u2026"_s);
     EXPECT_EQ(tile.caption()->text(), u"Starting to watch your Litecoin address\u2026"_s);
-    model->setLtcNote(std::nullopt);
-    model->setLtc(AddressView{address, u"12.5"_s, u"0"_s, {}, {}});
+    ModelAccess(*model).setLtcNote(std::nullopt);
+    ModelAccess(*model).setLtc(AddressView{address, u"12.5"_s, u"0"_s, {}, {}});
     EXPECT_EQ(tile.amountView()->number(), u"12.5"_s);
     EXPECT_EQ(tile.caption()->text(), u"Available to move"_s);
 }
@@ -179,13 +179,13 @@ TEST_F(MoveIn, TheButtonWaitsForAnAmountAndTheLitecoinBalance) {
     EXPECT_FALSE(button.isEnabled());
     typeInto(*view.amountField()->field(), u"0.5"_s);
     EXPECT_FALSE(button.isEnabled()) << "no Litecoin balance yet";
-    model->setLtc(AddressView{address, u"1"_s, u"0"_s, {}, {}});
+    ModelAccess(*model).setLtc(AddressView{address, u"1"_s, u"0"_s, {}, {}});
     EXPECT_TRUE(button.isEnabled());
     typeInto(*view.amountField()->field(), QString());
     EXPECT_FALSE(button.isEnabled());
     typeInto(*view.amountField()->field(), u" "_s);
     EXPECT_TRUE(button.isEnabled()) << "spaces are not empty";
-    model->setLtc(std::nullopt);
+    ModelAccess(*model).setLtc(std::nullopt);
     EXPECT_FALSE(button.isEnabled());
 }
 
@@ -262,7 +262,7 @@ TEST_F(MoveIn, EveryRefusalIsShownInTheResultLineAndKeepsTheAmount) {
         {u"0.5"_s,
          [&] {
              bridge.answer("/api/info", refused(503));
-             model->setInfo(std::nullopt);
+             ModelAccess(*model).setInfo(std::nullopt);
          },
          u"The bridge isn't connected yet."_s},
     };
@@ -331,7 +331,7 @@ TEST_F(MoveIn, EachDepositShowsItsLinkAmountAndStatus) {
         entries.push_back(c.entry);
         entries.back().txid = QStringLiteral("%1").arg(entries.size(), 64, 16, QLatin1Char('0'));
     }
-    model->setDeposits(entries);
+    ModelAccess(*model).setDeposits(entries);
     ASSERT_EQ(list.rows().size(), std::size(cases));
     EXPECT_FALSE(list.emptyLine()->isVisible());
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -357,7 +357,8 @@ TEST_F(MoveIn, EachDepositShowsItsLinkAmountAndStatus) {
 
 TEST_F(MoveIn, TheBalanceDepositsAndRefusalsReachTheAccessibilityTree) {
     MoveInView& view = showFunded();
-    model->setDeposits({with(deposit(u"credited"_s), [](auto& e) { e.credited = u"0.4999"_s; })});
+    ModelAccess(*model).setDeposits(
+        {with(deposit(u"credited"_s), [](auto& e) { e.credited = u"0.4999"_s; })});
     reviewMove(view, u"0.00099999"_s);
     ASSERT_TRUE(view.resultLine()->result());
     QCoreApplication::processEvents();
@@ -371,7 +372,7 @@ TEST_F(MoveIn, TheBalanceDepositsAndRefusalsReachTheAccessibilityTree) {
 TEST_F(MoveIn, ItsColoursFollowTheAppearance) {
     startModel();
     setInfo();
-    model->setDeposits({deposit(u"credited"_s), deposit(u"confirming"_s)});
+    ModelAccess(*model).setDeposits({deposit(u"credited"_s), deposit(u"confirming"_s)});
     MoveInView& view = showView();
     const auto colour = [](const QWidget& widget, QPalette::ColorRole role) {
         return widget.palette().color(QPalette::Active, role).rgb();
@@ -400,16 +401,16 @@ TEST_F(MoveIn, APollThatChangesNothingShownKeepsTheRows) {
     MoveInView& view = showView();
     const DepositList& list = *view.depositList();
     DepositEntry entry = deposit(u"confirming"_s, 2, 6);
-    model->setDeposits({entry});
+    ModelAccess(*model).setDeposits({entry});
     const QPointer<QWidget> row = list.rows()[0].row;
 
-    model->setDeposits({entry});
+    ModelAccess(*model).setDeposits({entry});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(row);
     EXPECT_EQ(list.rows()[0].row, row);
 
     entry.confirmations = 3;
-    model->setDeposits({entry});
+    ModelAccess(*model).setDeposits({entry});
     EXPECT_EQ(list.rows()[0].status->text(), u"3 of 6 confirmations"_s);
 }
 
@@ -421,10 +422,10 @@ TEST_F(MoveIn, AnEmptyDepositListSaysSo) {
     EXPECT_TRUE(list.emptyLine()->isVisible());
     EXPECT_EQ(list.emptyLine()->text(), u"None yet. They show up here once Litecoin sees them."_s);
     EXPECT_EQ(dividers(list), 0);
-    model->setDeposits({deposit(u"credited"_s)});
+    ModelAccess(*model).setDeposits({deposit(u"credited"_s)});
     EXPECT_FALSE(list.emptyLine()->isVisible());
     EXPECT_EQ(dividers(list), 1);
-    model->setDeposits({});
+    ModelAccess(*model).setDeposits({});
     EXPECT_TRUE(list.emptyLine()->isVisible());
     EXPECT_TRUE(list.rows().empty());
 }

@@ -19,9 +19,9 @@ class Screenshots : public BridgeViewTest {
         info["payoutFee"] = "0.0000282";
         holdKey();
         AppModel& m = start();
-        m.setInfo(BridgeInfo::fromJson(toQt(info)));
-        m.setLtc(AddressView{address, u"3.21"_s, u"0"_s, {}, {}});
-        m.setVm(AddressView{address, u"1.4999"_s, u"0"_s, {}, {}});
+        ModelAccess(m).setInfo(BridgeInfo::fromJson(toQt(info)));
+        ModelAccess(m).setLtc(AddressView{address, u"3.21"_s, u"0"_s, {}, {}});
+        ModelAccess(m).setVm(AddressView{address, u"1.4999"_s, u"0"_s, {}, {}});
     }
 
     // `view` in a scrolling column, as the main window shows a section.
@@ -68,16 +68,17 @@ DepositEntry deposit(const QString& id, const QString& amount, qint64 confirmati
 TEST_F(Screenshots, MoveInView) {
     BridgeStatus status;
     status.litecoinSync = BridgeStatus::Sync{2'712'000, 0.873, true};
-    model->setStatus(status);
+    ModelAccess(*model).setStatus(status);
     DepositEntry credited = deposit(txid('1'), u"0.5"_s, 7, 6, u"credited"_s);
     credited.credited = u"0.4999"_s;
     DepositEntry held = deposit(txid('4'), u"7.5"_s, 1, 12, u"held"_s);
     held.reason =
         u"During the beta the bridge credits deposits of at most 5 LTC; this one is held for a refund."_s;
-    model->setDeposits({deposit(txid('a'), u"0.25"_s, 2, 6, u"confirming"_s),
-                        deposit(txid('b'), u"0.05"_s, 3, 3, u"crediting"_s), credited, held,
-                        deposit(txid('c'), u"2"_s, 12, 12, u"waiting_for_capacity"_s),
-                        deposit(txid('d'), u"0.0005"_s, 1, 3, u"refunded"_s)});
+    ModelAccess(*model).setDeposits({deposit(txid('a'), u"0.25"_s, 2, 6, u"confirming"_s),
+                                     deposit(txid('b'), u"0.05"_s, 3, 3, u"crediting"_s), credited,
+                                     held,
+                                     deposit(txid('c'), u"2"_s, 12, 12, u"waiting_for_capacity"_s),
+                                     deposit(txid('d'), u"0.0005"_s, 1, 3, u"refunded"_s)});
     auto view = std::make_unique<MoveInView>(*model);
     typeInto(*view->amountField()->field(), u"0.75"_s);
     view->resultLine()->setResult(
@@ -88,23 +89,23 @@ TEST_F(Screenshots, MoveInView) {
 }
 
 TEST_F(Screenshots, WithdrawView) {
-    AppModel::Withdrawal paid;
+    Withdrawal paid;
     paid.txid = txid('e');
     paid.to = payee;
     paid.amount = u"100000000"_s;
     paid.status = u"paid"_s;
     paid.pays = u"0.9999718"_s;
     paid.paymentTxid = txid('f');
-    AppModel::Withdrawal pending = paid;
+    Withdrawal pending = paid;
     pending.txid = txid('7');
     pending.amount = u"25000000"_s;
     pending.status = u"pending"_s;
     pending.pays.reset();
     pending.paymentTxid.reset();
-    AppModel::Withdrawal sending = pending;
+    Withdrawal sending = pending;
     sending.txid = txid('8');
     sending.status = u"sending"_s;
-    model->setWithdrawals({sending, pending, paid});
+    ModelAccess(*model).setWithdrawals({sending, pending, paid});
     auto view = std::make_unique<WithdrawView>(*model);
     typeInto(*view->toField(), payee);
     typeInto(*view->amountField()->field(), u"0.5"_s);

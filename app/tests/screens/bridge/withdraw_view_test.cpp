@@ -38,7 +38,7 @@ class Withdraw : public BridgeViewTest {
 
     static QString coreRefusal(const QString& to) {
         try {
-            AppModel::decodeAddress(to);
+            Payments::decodeAddress(to);
         } catch (const CoreError& error) {
             return error.message();
         }
@@ -84,7 +84,8 @@ TEST_F(Withdraw, TheTermsShowWithAndWithoutTheBridgesInformationInEveryUnit) {
             info.erase("payoutFee");
         }
         useUnit(c.unit);
-        model->setInfo(c.withInfo ? std::optional(BridgeInfo::fromJson(toQt(info))) : std::nullopt);
+        ModelAccess(*model).setInfo(c.withInfo ? std::optional(BridgeInfo::fromJson(toQt(info)))
+                                               : std::nullopt);
         EXPECT_EQ(view.explanation()->text(), explanation(c.fee, c.minimum));
     }
 }
@@ -96,7 +97,7 @@ TEST_F(Withdraw, TheTileShowsTheKestoBalance) {
     EXPECT_EQ(tile.amountView()->number(), u"\u2026"_s);
     EXPECT_EQ(tile.caption()->text(), u"Available to withdraw"_s);
     EXPECT_LE(tile.maximumWidth(), 360);
-    model->setVm(AddressView{address, u"3.25"_s, u"0"_s, {}, {}});
+    ModelAccess(*model).setVm(AddressView{address, u"3.25"_s, u"0"_s, {}, {}});
     EXPECT_EQ(tile.amountView()->number(), u"3.25"_s);
     useUnit(AmountUnit::litoshis);
     EXPECT_EQ(tile.amountView()->number(), u"325,000,000"_s);
@@ -124,15 +125,15 @@ TEST_F(Withdraw, TheOwnAddressAndASavedOneFillTheFieldUnchanged) {
     QTest::mouseClick(view.useOwnAddressButton(), Qt::LeftButton);
     EXPECT_EQ(view.toField()->text(), QString()) << "no wallet yet";
 
-    model->setAddress(address);
+    ModelAccess(*model).setAddress(address);
     QTest::mouseClick(view.useOwnAddressButton(), Qt::LeftButton);
     EXPECT_EQ(view.toField()->text(), address);
     EXPECT_EQ(view.useOwnAddressButton()->text(), u"Use my Litecoin address"_s);
 
     AddressBook book = model->addressBook();
-    book.add(u"Cold storage"_s, payee, Network::litecoin, clock.now(), AppModel::decodeAddress);
+    book.add(u"Cold storage"_s, payee, Network::litecoin, clock.now(), Payments::decodeAddress);
     book.add(u"Bridge friend"_s, reserveAddress, Network::kesto, clock.now(),
-             AppModel::decodeAddress);
+             Payments::decodeAddress);
     book.save(AddressBook::fileURL());
     model->setAddressBook(book);
     QTest::mouseClick(view.picker(), Qt::LeftButton);
@@ -217,13 +218,13 @@ TEST_F(Withdraw, EveryRefusalIsShownInTheResultLineAndKeepsBothTexts) {
         {payee, u"1"_s,
          [&] {
              useUnit(AmountUnit::ltc);
-             model->setVm(std::nullopt);
+             ModelAccess(*model).setVm(std::nullopt);
          },
          u"Your KESTO balance hasn't loaded yet."_s},
         {payee, u"0.5"_s,
          [&] {
              bridge.answer("/api/info", refused(503));
-             model->setInfo(std::nullopt);
+             ModelAccess(*model).setInfo(std::nullopt);
          },
          u"The bridge isn't connected yet."_s},
     };
@@ -239,8 +240,8 @@ TEST_F(Withdraw, EveryRefusalIsShownInTheResultLineAndKeepsBothTexts) {
     }
 }
 
-AppModel::Withdrawal withdrawal(const QString& status) {
-    AppModel::Withdrawal entry;
+Withdrawal withdrawal(const QString& status) {
+    Withdrawal entry;
     entry.txid = QString(64, u'b');
     entry.to = u"ltc1qdestinationaddress"_s;
     entry.amount = u"150000000"_s;
@@ -249,8 +250,7 @@ AppModel::Withdrawal withdrawal(const QString& status) {
     return entry;
 }
 
-AppModel::Withdrawal with(AppModel::Withdrawal entry,
-                          std::function<void(AppModel::Withdrawal&)> change) {
+Withdrawal with(Withdrawal entry, std::function<void(Withdrawal&)> change) {
     change(entry);
     return entry;
 }
@@ -261,7 +261,7 @@ TEST_F(Withdraw, EachWithdrawalShowsItsAmountDestinationLinksAndStatus) {
     const WithdrawalList& list = *view.withdrawalList();
     const QString payout(64, u'c');
     const struct {
-        AppModel::Withdrawal entry;
+        Withdrawal entry;
         QString summary;
         QString status;
         bool paid;
@@ -292,13 +292,13 @@ TEST_F(Withdraw, EachWithdrawalShowsItsAmountDestinationLinksAndStatus) {
         {with(withdrawal(u"sending"_s), [](auto& e) { e.to = u"ab\u0301cdefghij"_s; }),
          u"1.5 LTC to ab\u0301cdefgh\u2026"_s, u"Waiting for a KESTO block"_s, false},
     };
-    std::vector<AppModel::Withdrawal> entries;
+    std::vector<Withdrawal> entries;
     for (const auto& c : cases) {
         EXPECT_EQ(list.statusText(c.entry), c.status);
         entries.push_back(c.entry);
         entries.back().txid = QStringLiteral("%1").arg(entries.size(), 64, 16, QLatin1Char('0'));
     }
-    model->setWithdrawals(entries);
+    ModelAccess(*model).setWithdrawals(entries);
     ASSERT_EQ(list.rows().size(), std::size(cases));
     EXPECT_FALSE(list.emptyLine()->isVisible());
     EXPECT_EQ(dividers(list), static_cast<int>(std::size(cases)));
@@ -332,7 +332,7 @@ TEST_F(Withdraw, EachWithdrawalShowsItsAmountDestinationLinksAndStatus) {
 TEST_F(Withdraw, TheBalanceWithdrawalsAndRefusalsReachTheAccessibilityTree) {
     WithdrawView& view = showFunded();
     const QString payout(64, u'c');
-    model->setWithdrawals({with(withdrawal(u"paid"_s), [&](auto& e) {
+    ModelAccess(*model).setWithdrawals({with(withdrawal(u"paid"_s), [&](auto& e) {
         e.pays = u"1.4999"_s;
         e.paymentTxid = payout;
     })});
@@ -350,22 +350,22 @@ TEST_F(Withdraw, APollThatChangesNothingShownKeepsTheRows) {
     startModel();
     WithdrawView& view = showView();
     const WithdrawalList& list = *view.withdrawalList();
-    AppModel::Withdrawal paid = with(withdrawal(u"paid"_s), [](auto& e) {
+    Withdrawal paid = with(withdrawal(u"paid"_s), [](auto& e) {
         e.pays = u"1.4999"_s;
         e.paymentTxid = QString(64, u'c');
     });
-    model->setWithdrawals({paid});
+    ModelAccess(*model).setWithdrawals({paid});
     const QPointer<TxLink> payout = list.rows()[0].payout;
     ASSERT_TRUE(payout);
 
     paid.paymentConfirmations = 0;  // not shown
-    model->setWithdrawals({paid});
+    ModelAccess(*model).setWithdrawals({paid});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(payout);
     EXPECT_EQ(list.rows()[0].payout, payout);
 
     paid.pays = u"1.4998"_s;
-    model->setWithdrawals({paid});
+    ModelAccess(*model).setWithdrawals({paid});
     EXPECT_EQ(list.rows()[0].status->text(), u"Paid 1.4998 LTC on Litecoin"_s);
 }
 
@@ -377,7 +377,7 @@ TEST_F(Withdraw, AnEmptyWithdrawalListSaysSo) {
     EXPECT_TRUE(list.emptyLine()->isVisible());
     EXPECT_EQ(list.emptyLine()->text(), u"None yet."_s);
     EXPECT_EQ(dividers(list), 0);
-    model->setWithdrawals({withdrawal(u"sending"_s)});
+    ModelAccess(*model).setWithdrawals({withdrawal(u"sending"_s)});
     EXPECT_FALSE(list.emptyLine()->isVisible());
     EXPECT_EQ(dividers(list), 1);
 }

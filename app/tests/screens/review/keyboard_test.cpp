@@ -31,7 +31,7 @@ class ReviewKeyboard : public ReviewTest {
         askingPrompt.emplace(window.get());
         m.setVault(*askingPrompt, cheapVault());
         presenter = std::make_unique<ReviewPresenter>(m, window.get());
-        resultOf(m.prepareSend(Network::litecoin, payee, QStringLiteral("0.5")));
+        resultOf(m.payments().prepareSend(Network::litecoin, payee, QStringLiteral("0.5")));
         ReviewSheet* shown = presenter->sheet();
         EXPECT_TRUE(shown);
         answerBroadcast(shown->payment(), 3);

@@ -122,10 +122,10 @@ TEST_F(ReviewLines, AMoveToKestoNamesTheDepositAddressAndTheBridgesTerms) {
     for (const auto& [tiers, ending] : terms) {
         json changed = info;
         changed["confirmationTiers"] = tiers;
-        model->setInfo(BridgeInfo::fromJson(toQt(changed)));
+        ModelAccess(*model).setInfo(BridgeInfo::fromJson(toQt(changed)));
         EXPECT_EQ(shown.noteLabel()->text(), derived + ending);
     }
-    model->setInfo(std::nullopt);
+    ModelAccess(*model).setInfo(std::nullopt);
     EXPECT_EQ(shown.noteLabel()->text(),
               derived + "12 Litecoin confirmations, less a 0.00001 LTC fee.");
     model->setUnit(AmountUnit::litoshis);
@@ -173,10 +173,10 @@ TEST_F(ReviewLines, AWithdrawalShowsTheBridgeTheInstructionAndThePayout) {
     for (const auto& [payoutFee, shownFee] : payoutFees) {
         json changed = info;
         changed["payoutFee"] = payoutFee;
-        model->setInfo(BridgeInfo::fromJson(toQt(changed)));
+        ModelAccess(*model).setInfo(BridgeInfo::fromJson(toQt(changed)));
         EXPECT_EQ(shown.noteLabel()->text(), pays + shownFee + " today.") << payoutFee;
     }
-    model->setInfo(std::nullopt);
+    ModelAccess(*model).setInfo(std::nullopt);
     EXPECT_EQ(shown.noteLabel()->text(), pays + "0 LTC today.");
 }
 
@@ -200,7 +200,7 @@ TEST_F(ReviewLines, ADataOutputShowsItsScriptAndNoAmount) {
 
 TEST_F(ReviewLines, OwnOutputsWorthMoreThanTheInputsLeaveNothing) {
     startModel();
-    model->setAddress(ownAddress);
+    ModelAccess(*model).setAddress(ownAddress);
     PendingPayment payment;
     payment.id = QUuid::createUuid();
     payment.plan.outputs = {

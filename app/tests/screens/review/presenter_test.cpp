@@ -144,7 +144,7 @@ class ReviewPresentationRoad : public ReviewTest {
     // A Litecoin send prepared under `presenter`, its sheet signing until the bridge answers
     // the broadcast it has just received, a second later.
     QPointer<ReviewSheet> signSlowly(ReviewPresenter& presenter) {
-        resultOf(model->prepareSend(Network::litecoin, payee, QStringLiteral("0.5")));
+        resultOf(model->payments().prepareSend(Network::litecoin, payee, QStringLiteral("0.5")));
         const QPointer<ReviewSheet> sheet = presenter.sheet();
         if (!sheet) return sheet;
         answerBroadcast(sheet->payment(), 3, 1'000ms);
@@ -160,7 +160,7 @@ class ReviewPresentationRoad : public ReviewTest {
 
 TEST_F(ReviewPresentationRoad, APreparedPaymentIsSignedAndDoneLeavesNothingUnderReview) {
     ReviewPresenter& presenter = present();
-    resultOf(model->prepareSend(Network::litecoin, payee, QStringLiteral("0.5")));
+    resultOf(model->payments().prepareSend(Network::litecoin, payee, QStringLiteral("0.5")));
     ReviewSheet* shown = presenter.sheet();
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->payment(), model->review());

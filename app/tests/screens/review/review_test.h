@@ -121,7 +121,8 @@ class ReviewTest : public PaymentTest, public AppearanceTest {
         coin = fund(network, {100'000'000});
         AppModel& m = network == Network::litecoin ? startWithCoins(coin.coins)
                                                    : startWithCoins({}, coin.coins);
-        resultOf(m.prepareSend(network, to.isEmpty() ? payee : to, QStringLiteral("0.5")));
+        resultOf(
+            m.payments().prepareSend(network, to.isEmpty() ? payee : to, QStringLiteral("0.5")));
         return *m.review();
     }
 
@@ -130,21 +131,21 @@ class ReviewTest : public PaymentTest, public AppearanceTest {
         AppModel& m = startWithCoins(coin.coins);
         depositAddress = WalletCore::depositAddress(address, 2, signers);
         bridge.answer("/api/deposit-address", ok({{"depositAddress", text(depositAddress)}}));
-        resultOf(m.prepareMoveIn(QStringLiteral("0.5")));
+        resultOf(m.payments().prepareMoveIn(QStringLiteral("0.5")));
         return *m.review();
     }
 
     PendingPayment preparedWithdrawal() {
         coin = fund(Network::kesto, {100'000'000});
         AppModel& m = startWithCoins({}, coin.coins);
-        resultOf(m.prepareWithdraw(payee, QStringLiteral("0.5")));
+        resultOf(m.payments().prepareWithdraw(payee, QStringLiteral("0.5")));
         return *m.review();
     }
 
     // Amounts in dollars, at a price fetched now.
     void useDollars() {
-        model->setPrice(LTCPrice{812'345, clock.now()});
-        model->setUsdReady(true);
+        ModelAccess(*model).setPrice(LTCPrice{812'345, clock.now()});
+        ModelAccess(*model).setUsdReady(true);
         model->setUnit(AmountUnit::usd);
     }
 
@@ -190,7 +191,7 @@ class SweepReviewTest : public WithSweepSession<ReviewTest> {
   protected:
     PendingPayment preparedSweep() {
         AppModel& m = startWithCoins({});
-        return resultOf(m.prepareSweep(session, coins));
+        return resultOf(m.payments().prepareSweep(session, coins));
     }
 };
 

@@ -44,17 +44,16 @@ DepositEntry deposit(const QString& status, qint64 confirmations, qint64 require
     return {txid(number), 1, amount, confirmations, required, status, std::move(reason), {}, {}};
 }
 
-AppModel::Withdrawal withdrawal(const QString& status, std::optional<qint64> paymentConfirmations,
-                                std::optional<QString> pays = std::nullopt,
-                                const QString& amount = QStringLiteral("25000000")) {
+Withdrawal withdrawal(const QString& status, std::optional<qint64> paymentConfirmations,
+                      std::optional<QString> pays = std::nullopt,
+                      const QString& amount = QStringLiteral("25000000")) {
     return {txid(2),          QStringLiteral("ltc1qdestination"),
             amount,           now,
             status,           std::move(pays),
             QString(txid(3)), paymentConfirmations};
 }
 
-AppModel::Outgoing payment(const QString& network, const QString& kind, quint64 change = 0,
-                           int number = 4) {
+Outgoing payment(const QString& network, const QString& kind, quint64 change = 0, int number = 4) {
     return {txid(number), network, kind, QStringLiteral("somewhere"), 12'000'000, change, {}, now};
 }
 
@@ -76,7 +75,7 @@ class Cards : public ModelTest {
         ModelTest::SetUp();
         startModel();
         model->setUnit(AmountUnit::ltc);
-        model->setInfo(info(QStringLiteral("0.0001")));
+        ModelAccess(*model).setInfo(info(QStringLiteral("0.0001")));
     }
 
     std::vector<InFlightCard> cards() const { return inFlightCards(*model, now); }
@@ -124,7 +123,7 @@ TEST_F(Cards, EachDepositStatusHasItsCard) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry.status.toStdString() + " " + c.detail.toStdString());
-        model->setDeposits({c.entry});
+        ModelAccess(*model).setDeposits({c.entry});
         const InFlightCard card = only();
         EXPECT_EQ(card.id, txid(1) + QStringLiteral(":1"));
         EXPECT_EQ(card.title, QStringLiteral("Moving ") +
@@ -138,16 +137,17 @@ TEST_F(Cards, EachDepositStatusHasItsCard) {
 }
 
 TEST_F(Cards, CreditedAndRefundedDepositsHaveNone) {
-    model->setDeposits(
+    ModelAccess(*model).setDeposits(
         {deposit(QStringLiteral("credited"), 6, 6), deposit(QStringLiteral("refunded"), 6, 6)});
     EXPECT_TRUE(cards().empty());
 }
 
 TEST_F(Cards, WithoutTheBridgesTermsATenThousandthIsTakenOffEveryDeposit) {
-    model->setInfo(std::nullopt);
-    model->setDeposits({deposit(QStringLiteral("crediting"), 6, 6, QStringLiteral("0.5"))});
+    ModelAccess(*model).setInfo(std::nullopt);
+    ModelAccess(*model).setDeposits(
+        {deposit(QStringLiteral("crediting"), 6, 6, QStringLiteral("0.5"))});
     EXPECT_EQ(only().detail, "Confirmed. Crediting 0.49999 LTC now.");
-    model->setInfo(info(QStringLiteral("0")));
+    ModelAccess(*model).setInfo(info(QStringLiteral("0")));
     EXPECT_EQ(only().detail, "Confirmed. Crediting 0.5 LTC now.");
 }
 
@@ -158,7 +158,7 @@ TEST_F(Cards, EachWithdrawalStatusHasItsSteps) {
                      {QStringLiteral("In a Litecoin block"), false}};
     };
     const struct {
-        AppModel::Withdrawal entry;
+        Withdrawal entry;
         Steps steps;
         QString detail;
     } cases[] = {
@@ -179,7 +179,7 @@ TEST_F(Cards, EachWithdrawalStatusHasItsSteps) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry.status.toStdString() + " " + c.detail.toStdString());
-        model->setWithdrawals({c.entry});
+        ModelAccess(*model).setWithdrawals({c.entry});
         const InFlightCard card = only();
         EXPECT_EQ(card.id, txid(2));
         EXPECT_EQ(card.title, "Withdrawing 0.25 LTC to Litecoin");
@@ -190,16 +190,17 @@ TEST_F(Cards, EachWithdrawalStatusHasItsSteps) {
 }
 
 TEST_F(Cards, AWithdrawalWhosePayoutHasABlockOrIsUnknownHasNone) {
-    model->setWithdrawals({withdrawal(QStringLiteral("paid"), 1),
-                           withdrawal(QStringLiteral("paid"), -1),
-                           withdrawal(QStringLiteral("unknown"), std::nullopt)});
+    ModelAccess(*model).setWithdrawals({withdrawal(QStringLiteral("paid"), 1),
+                                        withdrawal(QStringLiteral("paid"), -1),
+                                        withdrawal(QStringLiteral("unknown"), std::nullopt)});
     EXPECT_TRUE(cards().empty());
 }
 
 TEST_F(Cards, AStoredAmountThatIsNotWholeLitoshisCountsAsNothing) {
     for (const QString& amount : {QStringLiteral("0.5"), QStringLiteral("-5"), QStringLiteral(" 5"),
                                   QString(), QStringLiteral("99999999999999999999")}) {
-        model->setWithdrawals({withdrawal(QStringLiteral("pending"), std::nullopt, {}, amount)});
+        ModelAccess(*model).setWithdrawals(
+            {withdrawal(QStringLiteral("pending"), std::nullopt, {}, amount)});
         EXPECT_EQ(only().title, "Withdrawing 0 LTC to Litecoin") << amount.toStdString();
     }
 }
@@ -207,8 +208,9 @@ TEST_F(Cards, AStoredAmountThatIsNotWholeLitoshisCountsAsNothing) {
 TEST_F(Cards, ALitecoinPaymentWaitsForItsBlockAndKestoPaymentsHaveNone) {
     const Steps sent{{QStringLiteral("Sent"), true},
                      {QStringLiteral("In a Litecoin block"), false}};
-    model->setDeposits({deposit(QStringLiteral("credited"), 6, 6, QStringLiteral("0.5"), {}, 7)});
-    model->setOutgoing({
+    ModelAccess(*model).setDeposits(
+        {deposit(QStringLiteral("credited"), 6, 6, QStringLiteral("0.5"), {}, 7)});
+    ModelAccess(*model).setOutgoing({
         payment(QStringLiteral("litecoin"), QStringLiteral("send"), 0, 10),
         payment(QStringLiteral("litecoin"), QStringLiteral("sweep"), 0, 11),
         payment(QStringLiteral("litecoin"), QStringLiteral("move"), 3'000'000, 12),
@@ -243,16 +245,18 @@ TEST_F(Cards, ALitecoinPaymentWaitsForItsBlockAndKestoPaymentsHaveNone) {
 }
 
 TEST_F(Cards, DepositsComeFirstThenWithdrawalsThenPaymentsEachInTheModelsOrder) {
-    model->setDeposits({deposit(QStringLiteral("confirming"), 0, 6, QStringLiteral("1"), {}, 21),
-                        deposit(QStringLiteral("credited"), 6, 6, QStringLiteral("1"), {}, 22),
-                        deposit(QStringLiteral("confirming"), 0, 6, QStringLiteral("1"), {}, 23)});
-    AppModel::Withdrawal later = withdrawal(QStringLiteral("pending"), std::nullopt);
+    ModelAccess(*model).setDeposits(
+        {deposit(QStringLiteral("confirming"), 0, 6, QStringLiteral("1"), {}, 21),
+         deposit(QStringLiteral("credited"), 6, 6, QStringLiteral("1"), {}, 22),
+         deposit(QStringLiteral("confirming"), 0, 6, QStringLiteral("1"), {}, 23)});
+    Withdrawal later = withdrawal(QStringLiteral("pending"), std::nullopt);
     later.txid = txid(31);
-    AppModel::Withdrawal earlier = withdrawal(QStringLiteral("sending"), std::nullopt);
+    Withdrawal earlier = withdrawal(QStringLiteral("sending"), std::nullopt);
     earlier.txid = txid(32);
-    model->setWithdrawals({later, earlier});
-    model->setOutgoing({payment(QStringLiteral("litecoin"), QStringLiteral("send"), 0, 41),
-                        payment(QStringLiteral("litecoin"), QStringLiteral("send"), 0, 42)});
+    ModelAccess(*model).setWithdrawals({later, earlier});
+    ModelAccess(*model).setOutgoing(
+        {payment(QStringLiteral("litecoin"), QStringLiteral("send"), 0, 41),
+         payment(QStringLiteral("litecoin"), QStringLiteral("send"), 0, 42)});
     std::vector<QString> ids;
     for (const InFlightCard& card : cards()) ids.push_back(card.id);
     EXPECT_EQ(ids, (std::vector<QString>{txid(21) + ":1", txid(23) + ":1", txid(31), txid(32),
@@ -260,21 +264,24 @@ TEST_F(Cards, DepositsComeFirstThenWithdrawalsThenPaymentsEachInTheModelsOrder) 
 }
 
 TEST_F(Cards, TheAmountsFollowTheUnit) {
-    model->setDeposits({deposit(QStringLiteral("crediting"), 6, 6, QStringLiteral("0.5"))});
+    ModelAccess(*model).setDeposits(
+        {deposit(QStringLiteral("crediting"), 6, 6, QStringLiteral("0.5"))});
     model->setUnit(AmountUnit::litoshis);
     EXPECT_EQ(only().title, "Moving 50,000,000 litoshis to KESTO");
     EXPECT_EQ(only().detail, "Confirmed. Crediting 49,990,000 litoshis now.");
-    model->setPrice(LTCPrice{8000, clock.now()});
-    model->setUsdReady(true);
+    ModelAccess(*model).setPrice(LTCPrice{8000, clock.now()});
+    ModelAccess(*model).setUsdReady(true);
     model->setUnit(AmountUnit::usd);
     EXPECT_EQ(only().title, "Moving $40.00 to KESTO");
 }
 
 TEST_F(Cards, LateLitecoinBlocksGetTheQuietNote) {
-    model->setDeposits({deposit(QStringLiteral("confirming"), 1, 6),
-                        deposit(QStringLiteral("crediting"), 6, 6, QStringLiteral("1"), {}, 5)});
-    model->setWithdrawals({withdrawal(QStringLiteral("paid"), 0, QStringLiteral("0.2"))});
-    model->setOutgoing({payment(QStringLiteral("litecoin"), QStringLiteral("send"))});
+    ModelAccess(*model).setDeposits(
+        {deposit(QStringLiteral("confirming"), 1, 6),
+         deposit(QStringLiteral("crediting"), 6, 6, QStringLiteral("1"), {}, 5)});
+    ModelAccess(*model).setWithdrawals(
+        {withdrawal(QStringLiteral("paid"), 0, QStringLiteral("0.2"))});
+    ModelAccess(*model).setOutgoing({payment(QStringLiteral("litecoin"), QStringLiteral("send"))});
     const qint64 nowSeconds = now.toSecsSinceEpoch();
     const struct {
         std::optional<qint64> blockTime;
@@ -292,7 +299,7 @@ TEST_F(Cards, LateLitecoinBlocksGetTheQuietNote) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.blockTime.value_or(-1));
-        model->setStatus(blockAt(c.blockTime));
+        ModelAccess(*model).setStatus(blockAt(c.blockTime));
         const std::vector<InFlightCard> shown = cards();
         ASSERT_EQ(shown.size(), 4u);
         EXPECT_EQ(shown[0].quiet, c.note);  // confirming deposit
@@ -300,7 +307,7 @@ TEST_F(Cards, LateLitecoinBlocksGetTheQuietNote) {
         EXPECT_EQ(shown[2].quiet, c.note);  // paid withdrawal
         EXPECT_EQ(shown[3].quiet, c.note);  // Litecoin payment
     }
-    model->setStatus(std::nullopt);
+    ModelAccess(*model).setStatus(std::nullopt);
     EXPECT_FALSE(cards().front().quiet);
     // The seconds of the clock count: 899.9 s is still under the 900.
     EXPECT_FALSE(blockStallNote(blockAt(nowSeconds - 900), now.addMSecs(-100)));
@@ -325,10 +332,11 @@ TEST(RemainingTime, CountsTwoAndAHalfMinutesABlock) {
 }
 
 TEST_F(Cards, CountsAtTheLimitsOfTheirTypeDoNotStopIt) {
-    model->setDeposits({deposit(QStringLiteral("confirming"), std::numeric_limits<qint64>::min(),
-                                std::numeric_limits<qint64>::max()),
-                        deposit(QStringLiteral("confirming"), std::numeric_limits<qint64>::max(),
-                                std::numeric_limits<qint64>::min(), QStringLiteral("1"), {}, 2)});
+    ModelAccess(*model).setDeposits(
+        {deposit(QStringLiteral("confirming"), std::numeric_limits<qint64>::min(),
+                 std::numeric_limits<qint64>::max()),
+         deposit(QStringLiteral("confirming"), std::numeric_limits<qint64>::max(),
+                 std::numeric_limits<qint64>::min(), QStringLiteral("1"), {}, 2)});
     const std::vector<InFlightCard> shown = cards();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_TRUE(shown[0].detail.contains(u"hours left"));

@@ -63,7 +63,7 @@ TEST_F(InFlight, DrawsNothingWithoutCardsAndACardViewForEach) {
     EXPECT_FALSE(view.isVisible());
     EXPECT_EQ(view.accessibleName(), "In progress");
 
-    model->setDeposits({confirming(1, 1, 6), confirming(2, 0, 3)});
+    ModelAccess(*model).setDeposits({confirming(1, 1, 6), confirming(2, 0, 3)});
     EXPECT_TRUE(view.isVisible());
     ASSERT_EQ(view.cardViews().size(), 2u);
     EXPECT_EQ(view.cardViews()[0]->card().title, "Moving 1 LTC to KESTO");
@@ -71,7 +71,7 @@ TEST_F(InFlight, DrawsNothingWithoutCardsAndACardViewForEach) {
 
     // A refresh keeps each card's view; a changed card is redrawn in place.
     InFlightCardView* second = view.cardViews()[1];
-    model->setDeposits({confirming(3, 0, 6), confirming(2, 1, 3)});
+    ModelAccess(*model).setDeposits({confirming(3, 0, 6), confirming(2, 1, 3)});
     ASSERT_EQ(view.cardViews().size(), 2u);
     EXPECT_EQ(view.cardViews()[1], second);
     ASSERT_NE(second->blocks(), nullptr);
@@ -81,7 +81,7 @@ TEST_F(InFlight, DrawsNothingWithoutCardsAndACardViewForEach) {
     model->setUnit(AmountUnit::litoshis);
     EXPECT_EQ(view.cardViews()[0]->card().title, "Moving 100,000,000 litoshis to KESTO");
 
-    model->setDeposits({});
+    ModelAccess(*model).setDeposits({});
     EXPECT_TRUE(view.cardViews().empty());
     EXPECT_FALSE(view.isVisible());
 }
@@ -110,7 +110,7 @@ TEST_F(InFlight, ConfirmationBlocksCountTheNeededAndReadAsOne) {
 
 TEST_F(InFlight, FilledBlocksAreInTheAccentAndTheCardHasItsTintedBar) {
     InFlightView& view = showSection();
-    model->setDeposits({confirming(1, 2, 4)});
+    ModelAccess(*model).setDeposits({confirming(1, 2, 4)});
     ASSERT_EQ(view.cardViews().size(), 1u);
     InFlightCardView* card = view.cardViews().front();
     QCoreApplication::processEvents();
@@ -134,7 +134,7 @@ TEST_F(InFlight, FilledBlocksAreInTheAccentAndTheCardHasItsTintedBar) {
 // card all but swallowed.
 TEST_F(InFlight, EmptyBlocksHaveAnOutlineThatStandsOutOfTheCardInBothAppearances) {
     InFlightView& view = showSection();
-    model->setDeposits({confirming(1, 1, 3)});
+    ModelAccess(*model).setDeposits({confirming(1, 1, 3)});
     ASSERT_EQ(view.cardViews().size(), 1u);
     InFlightCardView* card = view.cardViews().front();
     QCoreApplication::processEvents();

@@ -17,28 +17,30 @@ QString txid(int number) {
 
 TEST_F(Screenshots, WalletView) {
     AppModel& m = startWallet();
-    m.setLtc(AddressView{address,
-                         QStringLiteral("1.84"),
-                         QStringLiteral("0.5"),
-                         {},
-                         {{txid(1), QStringLiteral("0.5"), 0, {}},
-                          {txid(2), QStringLiteral("-0.25"), 14, {}},
-                          {txid(3), QStringLiteral("1.59"), 220, {}}}});
-    m.setVm(AddressView{
+    ModelAccess(m).setLtc(AddressView{address,
+                                      QStringLiteral("1.84"),
+                                      QStringLiteral("0.5"),
+                                      {},
+                                      {{txid(1), QStringLiteral("0.5"), 0, {}},
+                                       {txid(2), QStringLiteral("-0.25"), 14, {}},
+                                       {txid(3), QStringLiteral("1.59"), 220, {}}}});
+    ModelAccess(m).setVm(AddressView{
         address,
         QStringLiteral("3.4"),
         QStringLiteral("-0.1"),
         {},
         {{txid(4), QStringLiteral("-0.1"), 0, {}}, {txid(5), QStringLiteral("3.5"), 40, {}}}});
-    m.setDeposits(
+    ModelAccess(m).setDeposits(
         {{txid(6), 0, QStringLiteral("0.75"), 2, 6, QStringLiteral("confirming"), {}, {}, {}}});
-    m.setWithdrawals({{txid(7), payee, QStringLiteral("25000000"), QDateTime::currentDateTimeUtc(),
-                       QStringLiteral("paid"), QStringLiteral("0.2499"), QString(txid(8)), 0}});
-    m.setOutgoing({{txid(4), "kesto", "send", payee, 10'000'000, 5'000'000, {}, {}},
-                   {txid(9), "litecoin", "send", payee, 30'000'000, 12'000'000, {}, {}}});
+    ModelAccess(m).setWithdrawals(
+        {{txid(7), payee, QStringLiteral("25000000"), QDateTime::currentDateTimeUtc(),
+          QStringLiteral("paid"), QStringLiteral("0.2499"), QString(txid(8)), 0}});
+    ModelAccess(m).setOutgoing(
+        {{txid(4), "kesto", "send", payee, 10'000'000, 5'000'000, {}, {}},
+         {txid(9), "litecoin", "send", payee, 30'000'000, 12'000'000, {}, {}}});
     BridgeStatus status;
     status.litecoinBlockTime = QDateTime::currentSecsSinceEpoch() - 21 * 60;
-    m.setStatus(status);
+    ModelAccess(m).setStatus(status);
 
     WalletView view(m);
     view.setContentsMargins(28, 28, 28, 28);
@@ -57,12 +59,13 @@ TEST_F(Screenshots, WalletView) {
 TEST_F(Screenshots, WalletViewAtItsNarrowest) {
     AppModel& m = startWallet();
     const QString most = QStringLiteral("84000000");
-    m.setLtc(AddressView{address,
-                         most,
-                         QStringLiteral("-83999999.99999999"),
-                         {},
-                         {{txid(1), QStringLiteral("-83999999.99999999"), 0, {}}}});
-    m.setVm(AddressView{address, most, QStringLiteral("0"), {}, {{txid(2), most, 3, {}}}});
+    ModelAccess(m).setLtc(AddressView{address,
+                                      most,
+                                      QStringLiteral("-83999999.99999999"),
+                                      {},
+                                      {{txid(1), QStringLiteral("-83999999.99999999"), 0, {}}}});
+    ModelAccess(m).setVm(
+        AddressView{address, most, QStringLiteral("0"), {}, {{txid(2), most, 3, {}}}});
     m.setUnit(AmountUnit::litoshis);
     WalletView view(m);
     view.toField()->setText(QStringLiteral("ltc1q").repeated(13));

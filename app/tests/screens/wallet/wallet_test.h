@@ -33,9 +33,9 @@ class WalletScreenTest : public PaymentTest {
         wallClock.clock = [] { return QDateTime::currentDateTimeUtc(); };
         AppModel& m = WalletTest::start(std::move(wallClock));
         m.setUnit(AmountUnit::ltc);
-        m.setInfo(BridgeInfo::fromJson(toQt(info)));
-        m.setLtc(view(litecoinCoins));
-        m.setVm(view(kestoCoins));
+        ModelAccess(m).setInfo(BridgeInfo::fromJson(toQt(info)));
+        ModelAccess(m).setLtc(view(litecoinCoins));
+        ModelAccess(m).setVm(view(kestoCoins));
         return m;
     }
 
@@ -60,8 +60,8 @@ class WalletScreenTest : public PaymentTest {
     }
 
     void usePrice(quint64 usdCents) {
-        model->setPrice(LTCPrice{usdCents, QDateTime::currentDateTimeUtc()});
-        model->setUsdReady(true);
+        ModelAccess(*model).setPrice(LTCPrice{usdCents, QDateTime::currentDateTimeUtc()});
+        ModelAccess(*model).setUsdReady(true);
     }
 
     std::unique_ptr<WalletView> wallet;

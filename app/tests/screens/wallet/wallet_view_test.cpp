@@ -97,9 +97,9 @@ TEST_F(WalletScreen, APickedSavedAddressFillsTheFieldAndOnlyTheChosenNetworksAre
     AddressBook book = m.addressBook();
     const QString kestoFriend = WalletCore::keyInfo(WalletCore::newKey());
     book.add(QStringLiteral("Shop"), payee, Network::litecoin, QDateTime::currentDateTimeUtc(),
-             AppModel::decodeAddress);
+             Payments::decodeAddress);
     book.add(QStringLiteral("Friend"), kestoFriend, Network::kesto, QDateTime::currentDateTimeUtc(),
-             AppModel::decodeAddress);
+             Payments::decodeAddress);
     book.save(AddressBook::fileURL());
     m.setAddressBook(std::move(book));
     WalletView& view = showView();
@@ -180,17 +180,17 @@ TEST_F(WalletScreen, EveryFailureOfThePreparationShowsItsSentenceAndKeepsTheForm
     const QString unreadable = QStringLiteral("ltc1qnotanaddress");
     const auto coreSentence = [](const QString& address) {
         try {
-            AppModel::decodeAddress(address);
+            Payments::decodeAddress(address);
         } catch (const UserError& error) {
             return error.message();
         }
         return QString();
     };
-    const auto noLitecoin = [&] { m.setLtc(std::nullopt); };
-    const auto noKesto = [&] { m.setVm(std::nullopt); };
+    const auto noLitecoin = [&] { ModelAccess(m).setLtc(std::nullopt); };
+    const auto noKesto = [&] { ModelAccess(m).setVm(std::nullopt); };
     const auto noPrice = [&] {
-        m.setPrice(std::nullopt);
-        m.setUsdReady(false);
+        ModelAccess(m).setPrice(std::nullopt);
+        ModelAccess(m).setUsdReady(false);
     };
     const auto litecoinCoinUnreachable = [&] {
         bridge.answer(rawTxPath(Network::litecoin, litecoin.txid), refused(500));
@@ -233,8 +233,8 @@ TEST_F(WalletScreen, EveryFailureOfThePreparationShowsItsSentenceAndKeepsTheForm
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sentence.toStdString());
-        m.setLtc(view(litecoin.coins));
-        m.setVm(view(kesto.coins));
+        ModelAccess(m).setLtc(view(litecoin.coins));
+        ModelAccess(m).setVm(view(kesto.coins));
         m.setUnit(c.unit);
         c.setUp();
         WalletView& shown = *wallet;
@@ -280,7 +280,7 @@ TEST_F(WalletScreen, ShowsTheOwnAddressToCopy) {
     EXPECT_EQ(view.addressLabel()->text(), address);
     QTest::mouseClick(view.copyButton(), Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), address);
-    model->setAddress(std::nullopt);
+    ModelAccess(*model).setAddress(std::nullopt);
     EXPECT_EQ(view.addressLabel()->text(), "");
 }
 
@@ -291,15 +291,16 @@ TEST_F(WalletScreen, TheOwnAddressIsReadOutWithItsRoleAndFollowsANewOne) {
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->text(QAccessible::Name), address);
     EXPECT_EQ(shown->text(QAccessible::Description), "Your address");
-    model->setAddress(ownAddress);
+    ModelAccess(*model).setAddress(ownAddress);
     EXPECT_EQ(shown->text(QAccessible::Name), ownAddress);
     EXPECT_EQ(shown->text(QAccessible::Description), "Your address");
 }
 
 TEST_F(WalletScreen, EveryAmountTransactionAndResultReachesTheAccessibilityTree) {
     startWallet();
-    model->setVm(addressView(QStringLiteral("-0.5"), {entry(1, QStringLiteral("-0.5"), 0)}));
-    model->setLtc(addressView(QStringLiteral("0"), {entry(2, QStringLiteral("1.5"))}));
+    ModelAccess(*model).setVm(
+        addressView(QStringLiteral("-0.5"), {entry(1, QStringLiteral("-0.5"), 0)}));
+    ModelAccess(*model).setLtc(addressView(QStringLiteral("0"), {entry(2, QStringLiteral("1.5"))}));
     WalletView& view = showView();
     type(view.toField(), QStringLiteral("ltc1qnotanaddress"));
     typeAmount(QStringLiteral("0.1"));
@@ -318,17 +319,16 @@ TEST_F(WalletScreen, EveryAmountTransactionAndResultReachesTheAccessibilityTree)
 TEST_F(WalletScreen, TheTilesTellWhatIsArrivingAndWhatIsLeaving) {
     startWallet();
     WalletView& view = showView();
-    AppModel::Outgoing kestoChange{QString(64, u'a'), "kesto", "send", payee, 1,
-                                   10'000'000,        {},      {}};
-    AppModel::Outgoing moreKestoChange = kestoChange;
+    Outgoing kestoChange{QString(64, u'a'), "kesto", "send", payee, 1, 10'000'000, {}, {}};
+    Outgoing moreKestoChange = kestoChange;
     moreKestoChange.txid = QString(64, u'b');
     moreKestoChange.change = 20'000'000;
-    AppModel::Outgoing litecoinChange = kestoChange;
+    Outgoing litecoinChange = kestoChange;
     litecoinChange.txid = QString(64, u'c');
     litecoinChange.network = QStringLiteral("litecoin");
     litecoinChange.change = 40'000'000;
     // Stored records are read as they are: their change adds up past 64 bits.
-    std::vector<AppModel::Outgoing> hugeChange(3, kestoChange);
+    std::vector<Outgoing> hugeChange(3, kestoChange);
     for (std::size_t i = 0; i < hugeChange.size(); ++i) {
         hugeChange[i].txid = QString(64, QChar(char16_t(u'd' + i)));
         hugeChange[i].change = std::numeric_limits<qint64>::max();
@@ -336,7 +336,7 @@ TEST_F(WalletScreen, TheTilesTellWhatIsArrivingAndWhatIsLeaving) {
 
     const struct {
         QString pending;
-        std::vector<AppModel::Outgoing> outgoing;
+        std::vector<Outgoing> outgoing;
         QString kestoNote;
     } cases[] = {
         {"0.00000000", {}, "Final in seconds"},
@@ -353,12 +353,12 @@ TEST_F(WalletScreen, TheTilesTellWhatIsArrivingAndWhatIsLeaving) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pending.toStdString());
-        model->setOutgoing(c.outgoing);
-        model->setVm(addressView(c.pending));
+        ModelAccess(*model).setOutgoing(c.outgoing);
+        ModelAccess(*model).setVm(addressView(c.pending));
         EXPECT_EQ(view.kestoTile()->caption()->text(), c.kestoNote);
     }
 
-    model->setLtc(addressView(QStringLiteral("0.5")));
+    ModelAccess(*model).setLtc(addressView(QStringLiteral("0.5")));
     EXPECT_EQ(view.litecoinTile()->caption()->text(), "+0.5 LTC arriving, waiting for a block");
     model->setUnit(AmountUnit::litoshis);
     EXPECT_EQ(view.litecoinTile()->caption()->text(),
@@ -366,12 +366,12 @@ TEST_F(WalletScreen, TheTilesTellWhatIsArrivingAndWhatIsLeaving) {
 
     // The model's Litecoin note takes the place of the tile's, and of the empty activity.
     const QString note = QStringLiteral("Shows once the bridge's Litecoin node has caught up.");
-    model->setLtcNote(note);
+    ModelAccess(*model).setLtcNote(note);
     EXPECT_EQ(view.litecoinTile()->caption()->text(), note);
     EXPECT_EQ(view.litecoinActivity()->emptyLine()->text(), note);
     EXPECT_TRUE(view.litecoinActivity()->emptyLine()->isVisible());
-    model->setLtcNote(std::nullopt);
-    model->setLtc(std::nullopt);
+    ModelAccess(*model).setLtcNote(std::nullopt);
+    ModelAccess(*model).setLtc(std::nullopt);
     EXPECT_EQ(view.litecoinTile()->caption()->text(), "A block about every 2.5 minutes");
     EXPECT_EQ(view.litecoinActivity()->emptyLine()->text(),
               "Nothing yet. Send LTC to your address from any Litecoin wallet.");
@@ -379,14 +379,14 @@ TEST_F(WalletScreen, TheTilesTellWhatIsArrivingAndWhatIsLeaving) {
 
 TEST_F(WalletScreen, TheActivityListsTheFirstFifteenTransactionsWithTheirLinks) {
     startWallet();
-    model->setVm(std::nullopt);
+    ModelAccess(*model).setVm(std::nullopt);
     WalletView& view = showView();
     Activity* kesto = view.kestoActivity();
     EXPECT_EQ(kesto->header()->text(), "On KESTO");
     EXPECT_EQ(view.litecoinActivity()->header()->text(), "On Litecoin");
     EXPECT_TRUE(kesto->emptyLine()->isVisible());
     EXPECT_EQ(kesto->emptyLine()->text(), "Nothing yet. Move LTC over from Litecoin.");
-    model->setVm(addressView(QStringLiteral("0")));
+    ModelAccess(*model).setVm(addressView(QStringLiteral("0")));
     EXPECT_TRUE(kesto->emptyLine()->isVisible());
     EXPECT_TRUE(kesto->rows().empty());
 
@@ -396,7 +396,7 @@ TEST_F(WalletScreen, TheActivityListsTheFirstFifteenTransactionsWithTheirLinks) 
     history[1] = entry(101, QStringLiteral("-0.5"), 1);
     history[2] = entry(102, QStringLiteral("-0"), 2);
     history[3] = entry(103, QStringLiteral("0.00000001"), 0);
-    model->setVm(addressView(QStringLiteral("0"), history));
+    ModelAccess(*model).setVm(addressView(QStringLiteral("0"), history));
     // New rows show once the layout has placed them.
     QCoreApplication::processEvents();
     ASSERT_EQ(kesto->rows().size(), 15u);
@@ -417,7 +417,7 @@ TEST_F(WalletScreen, TheActivityListsTheFirstFifteenTransactionsWithTheirLinks) 
     const ActivityRow* second = kesto->rows()[1];
     history.insert(history.begin(), entry(99, QStringLiteral("1")));
     history[2].confirmations = 7;
-    model->setVm(addressView(QStringLiteral("0"), history));
+    ModelAccess(*model).setVm(addressView(QStringLiteral("0"), history));
     ASSERT_EQ(kesto->rows().size(), 15u);
     EXPECT_EQ(kesto->rows()[0]->entry().txid, history[0].txid);
     EXPECT_EQ(kesto->rows()[2], second);
@@ -433,7 +433,8 @@ TEST_F(WalletScreen, TheActivityListsTheFirstFifteenTransactionsWithTheirLinks) 
     EXPECT_EQ(kesto->rows()[4]->amount()->text(), "+1 litoshi");
 
     // Litecoin's links go to the explorer.
-    model->setLtc(addressView(QStringLiteral("0"), {entry(7, QStringLiteral("-0.1"))}));
+    ModelAccess(*model).setLtc(
+        addressView(QStringLiteral("0"), {entry(7, QStringLiteral("-0.1"))}));
     ASSERT_EQ(view.litecoinActivity()->rows().size(), 1u);
     EXPECT_EQ(
         view.litecoinActivity()->rows()[0]->link()->url(),
@@ -446,14 +447,15 @@ TEST_F(WalletScreen, TheCardsSitBetweenTheTilesAndTheFormAndTakeNoRoomWhenNone) 
     EXPECT_FALSE(view.inFlight()->isVisible());
     const int formWithoutCards = view.toField()->mapTo(&view, QPoint()).y();
 
-    model->setOutgoing({{QString(64, u'd'), "litecoin", "send", payee, 10'000'000, 0, {}, {}}});
+    ModelAccess(*model).setOutgoing(
+        {{QString(64, u'd'), "litecoin", "send", payee, 10'000'000, 0, {}, {}}});
     QCoreApplication::processEvents();
     EXPECT_TRUE(view.inFlight()->isVisible());
     ASSERT_EQ(view.inFlight()->cardViews().size(), 1u);
     EXPECT_GT(view.toField()->mapTo(&view, QPoint()).y(), formWithoutCards);
     EXPECT_GT(view.inFlight()->y(), view.kestoTile()->geometry().bottom());
 
-    model->setOutgoing({});
+    ModelAccess(*model).setOutgoing({});
     QCoreApplication::processEvents();
     EXPECT_FALSE(view.inFlight()->isVisible());
     EXPECT_EQ(view.toField()->mapTo(&view, QPoint()).y(), formWithoutCards);

@@ -22,7 +22,7 @@ TEST_F(ImportSheet, TheSectionsButtonWaitsForTheWalletsOwnAddress) {
     QPushButton* button = shown.importButton();
     EXPECT_EQ(button->text(), "Import a Litecoin Core wallet (wallet.dat)…");
     EXPECT_FALSE(button->isEnabled());
-    m.setAddress(address);
+    ModelAccess(m).setAddress(address);
     EXPECT_TRUE(button->isEnabled());
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_TRUE(shown.importing());

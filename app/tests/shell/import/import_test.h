@@ -111,7 +111,7 @@ class ImportTest : public PaymentTest {
         holdKey();
         scriptInfo();
         AppModel& m = start();
-        m.setInfo(BridgeInfo::fromJson(toQt(info)));
+        ModelAccess(m).setInfo(BridgeInfo::fromJson(toQt(info)));
         section = std::make_unique<ImportWalletDatSection>(m);
         return m;
     }

@@ -150,7 +150,7 @@ TEST_F(ChainStatusTest, EveryLineReachesTheAccessibilityTreeAsItsText) {
 
     const QString error =
         u"Can't reach the bridge: https://"_s + QString(80, u'b') + u".example.org/ refused."_s;
-    model->setConnectionError(error);
+    ModelAccess(*model).setConnectionError(error);
     EXPECT_EQ(readOut(view->errorLabel()), error);
     EXPECT_LE(view->minimumSizeHint().width(), 196);
     QLabel* shown = view->errorLabel();

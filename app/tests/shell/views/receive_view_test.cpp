@@ -87,7 +87,7 @@ TEST_F(ReceiveViewTest, WithoutAnAddressEveryPartStaysWithTheEmptyText) {
     holdWallet(address);
     start();
     showView();
-    model->setAddress(std::nullopt);
+    ModelAccess(*model).setAddress(std::nullopt);
 
     EXPECT_TRUE(view->addressText()->address().isEmpty());
     EXPECT_TRUE(view->codeCard()->isVisible());
@@ -99,7 +99,7 @@ TEST_F(ReceiveViewTest, WithoutAnAddressEveryPartStaysWithTheEmptyText) {
     EXPECT_TRUE(clipboard->text().isEmpty());
 
     // And the address of a new wallet follows.
-    model->setAddress(address);
+    ModelAccess(*model).setAddress(address);
     EXPECT_EQ(view->addressText()->address(), address);
     EXPECT_EQ(view->codeCard()->code()->text(), address);
 }
@@ -115,7 +115,7 @@ TEST_F(ReceiveViewTest, TheAddressReachesTheAccessibilityTreeAsItsOwnText) {
     EXPECT_EQ(shown->text(QAccessible::Description), u"Address"_s);
     EXPECT_EQ(shown->text(QAccessible::Value), address);
 
-    model->setAddress(std::nullopt);
+    ModelAccess(*model).setAddress(std::nullopt);
     EXPECT_EQ(shown->text(QAccessible::Name), u""_s);
 }
 

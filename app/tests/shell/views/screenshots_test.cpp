@@ -66,7 +66,7 @@ TEST_F(Screenshots, ChainStatus) {
          }},
         {u"chain-status-not-connected"_s,
          [&] {
-             model->setConnectionError(
+             ModelAccess(*model).setConnectionError(
                  u"Can't reach the bridge: Connection refused. Check the server in Settings."_s);
          }},
     };

@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "model/app_model.h"
+#include "model/model_log.h"
 #include "model/payment_refusals.h"
+#include "model/payments.h"
 #include "services/core_client/wallet_core.h"
 
 namespace kesto {
@@ -36,115 +38,108 @@ WalletCore::RawTransactions orderedRawTxs(const QHash<QString, QString>& rawTxs)
 
 }  // namespace
 
-QString PendingPayment::title() const {
-    switch (kind) {
-        case Kind::send:
-            return QStringLiteral("Send on ") + displayName(network);
-        case Kind::moveIn:
-            return QStringLiteral("Move to KESTO");
-        case Kind::withdraw:
-            return QStringLiteral("Withdraw to Litecoin");
-        case Kind::sweep:
-            return QStringLiteral("Sweep the imported wallet");
-    }
-    return {};
-}
+Payments::Payments(AppModel& model) : model_(model) {}
 
-quint64 AppModel::feeRate(Network network) const {
+quint64 Payments::feeRate(Network network) const {
     if (network == Network::kesto) return 0;
-    if (!info_ || !info_->ltcFeeRate) return 2;
-    return *info_->ltcFeeRate > 1 ? static_cast<quint64>(*info_->ltcFeeRate) : 1;
+    const std::optional<BridgeInfo>& info = model_.info();
+    if (!info || !info->ltcFeeRate) return 2;
+    return *info->ltcFeeRate > 1 ? static_cast<quint64>(*info->ltcFeeRate) : 1;
 }
 
-void AppModel::decodeAddress(const QString& address) {
+void Payments::decodeAddress(const QString& address) {
     WalletCore::decodeAddress(address);
 }
 
-QCoro::Task<> AppModel::readInfoAfresh() {
-    const PassScope pass = scope();
+QCoro::Task<> Payments::readInfoAfresh() {
+    const PassScope pass = model_.scope();
     std::optional<BridgeInfo> fresh;
     try {
-        fresh = co_await api_->request<BridgeInfo>(QStringLiteral("api/info"));
+        fresh = co_await model_.api().request<BridgeInfo>(QStringLiteral("api/info"));
     } catch (const std::exception&) {
         // The terms held from the last good read still stand.
+        qCDebug(lcModel) << "Reading the bridge's terms afresh failed; the held ones stand.";
     }
     if (!pass.current()) throw paymentChanged();
-    if (fresh) setInfo(std::move(fresh));
+    if (fresh) model_.setInfo(std::move(fresh));
 }
 
-QCoro::Task<> AppModel::prepareSend(Network network, QString to, QString amountText) {
-    const PassScope pass = scope();
+QCoro::Task<> Payments::prepareSend(Network network, QString to, QString amountText) {
+    const PassScope pass = model_.scope();
     co_await readInfoAfresh();
     decodeAddress(to);
-    const quint64 litoshis = parseAmount(amountText);
+    const quint64 litoshis = model_.parseAmount(amountText);
     PendingPayment payment = co_await prepare(PendingPayment::Kind::send, network, std::move(to),
                                               litoshis, std::nullopt, std::nullopt);
     if (!pass.current()) throw paymentChanged();
-    setReview(std::move(payment));
+    model_.setReview(std::move(payment));
 }
 
-QCoro::Task<> AppModel::prepareMoveIn(QString amount) {
-    const PassScope pass = scope();
+QCoro::Task<> Payments::prepareMoveIn(QString amount) {
+    const PassScope pass = model_.scope();
     co_await readInfoAfresh();
-    if (!info_ || !address_) throw bridgeNotConnected();
-    const BridgeInfo info = *info_;
-    const QString own = *address_;
-    const quint64 litoshis = parseAmount(amount);
+    if (!model_.info() || !model_.address()) throw bridgeNotConnected();
+    const BridgeInfo info = *model_.info();
+    const QString own = *model_.address();
+    const quint64 litoshis = model_.parseAmount(amount);
     const quint64 minimum = WalletCore::parseLtc(info.minDeposit);
     const quint64 maximum = WalletCore::parseLtc(info.maxDeposit);
     if (litoshis < minimum) {
-        throw CoreError(QStringLiteral("The smallest deposit is ") + format(minimum) + u'.');
+        throw CoreError(QStringLiteral("The smallest deposit is ") + model_.format(minimum) + u'.');
     }
     if (maximum != 0 && litoshis > maximum) {
         throw CoreError(QStringLiteral("During the beta a deposit can be at most ") +
-                        format(maximum) + QStringLiteral("; a larger one is held for a refund."));
+                        model_.format(maximum) +
+                        QStringLiteral("; a larger one is held for a refund."));
     }
     const QString derived =
         WalletCore::depositAddress(own, info.signers.required, info.signers.publicKeys);
-    const QString given = co_await api_->depositAddress(own);
+    const QString given = co_await model_.api().depositAddress(own);
     if (!pass.current()) throw paymentChanged();
     if (given != derived) {
         throw CoreError(
             QStringLiteral("The bridge gave a deposit address that doesn't match the "
                            "peg signers, so nothing was sent."));
     }
-    setDepositAddress(derived);
+    model_.setDepositAddress(derived);
     PendingPayment payment = co_await prepare(PendingPayment::Kind::moveIn, Network::litecoin,
                                               derived, litoshis, std::nullopt, std::nullopt);
     if (!pass.current()) throw paymentChanged();
-    setReview(std::move(payment));
+    model_.setReview(std::move(payment));
 }
 
-QCoro::Task<> AppModel::prepareWithdraw(QString to, QString amount) {
-    const PassScope pass = scope();
+QCoro::Task<> Payments::prepareWithdraw(QString to, QString amount) {
+    const PassScope pass = model_.scope();
     co_await readInfoAfresh();
-    if (!info_) throw bridgeNotConnected();
-    const BridgeInfo info = *info_;
+    if (!model_.info()) throw bridgeNotConnected();
+    const BridgeInfo info = *model_.info();
     decodeAddress(to);
-    const quint64 litoshis = parseAmount(amount);
+    const quint64 litoshis = model_.parseAmount(amount);
     const quint64 minimum = WalletCore::parseLtc(info.minPegOut);
     if (litoshis < minimum) {
-        throw CoreError(QStringLiteral("The smallest withdrawal is ") + format(minimum) + u'.');
+        throw CoreError(QStringLiteral("The smallest withdrawal is ") + model_.format(minimum) +
+                        u'.');
     }
     QString data = WalletCore::pegOutData(to);
     PendingPayment payment = co_await prepare(PendingPayment::Kind::withdraw, Network::kesto,
                                               info.reserveAddress, litoshis, std::move(data), to);
     if (!pass.current()) throw paymentChanged();
-    setReview(std::move(payment));
+    model_.setReview(std::move(payment));
 }
 
-QCoro::Task<PendingPayment> AppModel::prepare(PendingPayment::Kind kind, Network network,
+QCoro::Task<PendingPayment> Payments::prepare(PendingPayment::Kind kind, Network network,
                                               QString to, quint64 litoshis,
                                               std::optional<QString> data,
                                               std::optional<QString> withdrawalTo) {
-    const PassScope pass = scope();
-    const std::optional<AddressView>& view = network == Network::litecoin ? ltc_ : vm_;
-    if (!address_ || !view) throw balanceNotLoaded(network);
-    const QString own = *address_;
+    const PassScope pass = model_.scope();
+    const std::optional<AddressView>& view =
+        network == Network::litecoin ? model_.ltc() : model_.vm();
+    if (!model_.address() || !view) throw balanceNotLoaded(network);
+    const QString own = *model_.address();
 
     const QString networkText = rawText(network);
     QSet<QString> reserved;
-    for (const Outgoing& record : outgoing_) {
+    for (const Outgoing& record : model_.outgoing()) {
         if (record.network != networkText) continue;
         for (const QString& coin : record.spent) reserved.insert(coin);
     }
@@ -173,7 +168,7 @@ QCoro::Task<PendingPayment> AppModel::prepare(PendingPayment::Kind kind, Network
     } else {
         // The KESTO chain is the bridge's own: its answers are taken as they come.
         for (const QString& txid : txids) {
-            QString hex = co_await api_->rawTransaction(txid, Network::kesto);
+            QString hex = co_await model_.api().rawTransaction(txid, Network::kesto);
             if (!pass.current()) throw paymentChanged();
             rawTxs.insert(txid, std::move(hex));
         }
@@ -194,28 +189,29 @@ QCoro::Task<PendingPayment> AppModel::prepare(PendingPayment::Kind kind, Network
                              std::nullopt};
 }
 
-QCoro::Task<QString> AppModel::rawTransaction(QString txid) {
+QCoro::Task<QString> Payments::rawTransaction(QString txid) {
     std::optional<QString> fromBridge = co_await bridgeRawTransaction(txid);
     co_return co_await checkedRawTransaction(std::move(txid), std::move(fromBridge));
 }
 
-QCoro::Task<std::optional<QString>> AppModel::bridgeRawTransaction(QString txid) {
+QCoro::Task<std::optional<QString>> Payments::bridgeRawTransaction(QString txid) {
     if (txid.size() != 64 || !isTransactionID(txid)) {
         throw CoreError(txid + QStringLiteral(" is not a transaction id."));
     }
-    const PassScope pass = scope();
+    const PassScope pass = model_.scope();
     std::optional<QString> hex;
     try {
-        hex = co_await api_->rawTransaction(txid, Network::litecoin);
+        hex = co_await model_.api().rawTransaction(txid, Network::litecoin);
     } catch (const std::exception&) {
+        qCDebug(lcModel) << "The bridge gave no Litecoin transaction; the explorer is asked.";
     }
     if (!pass.alive()) throw paymentChanged();
     co_return hex;
 }
 
-QCoro::Task<QString> AppModel::checkedRawTransaction(QString txid,
+QCoro::Task<QString> Payments::checkedRawTransaction(QString txid,
                                                      std::optional<QString> fromBridge) {
-    const PassScope pass = scope();
+    const PassScope pass = model_.scope();
     const auto decodesAs = [&txid](const QString& hex) {
         try {
             return WalletCore::decodeTx(hex).txid == txid;
@@ -226,12 +222,13 @@ QCoro::Task<QString> AppModel::checkedRawTransaction(QString txid,
     if (fromBridge && decodesAs(*fromBridge)) co_return *fromBridge;
 
     const QUrl url =
-        joinedUrl(explorer_, QStringLiteral("api/tx/") + txid + QStringLiteral("/hex"));
+        joinedUrl(model_.explorer_, QStringLiteral("api/tx/") + txid + QStringLiteral("/hex"));
     std::optional<QString> fromExplorer;
     if (url.isValid()) {
         try {
-            fromExplorer = co_await api_->fetchText(url);
+            fromExplorer = co_await model_.api().fetchText(url);
         } catch (const std::exception&) {
+            qCDebug(lcModel) << "The explorer gave no Litecoin transaction.";
         }
         if (!pass.alive()) throw paymentChanged();
     }
@@ -240,9 +237,9 @@ QCoro::Task<QString> AppModel::checkedRawTransaction(QString txid,
                     QStringLiteral("… from the bridge or the public explorers. Try again later."));
 }
 
-QCoro::Task<QHash<QString, QString>> AppModel::litecoinRawTransactions(std::vector<QString> txids,
+QCoro::Task<QHash<QString, QString>> Payments::litecoinRawTransactions(std::vector<QString> txids,
                                                                        std::stop_token stop) {
-    const PassScope pass = scope();
+    const PassScope pass = model_.scope();
     // Every answer of the bridge comes before any is checked: the wallet core decodes them
     // in one run much faster than between requests.
     std::vector<std::optional<QString>> fromBridge;
@@ -263,14 +260,15 @@ QCoro::Task<QHash<QString, QString>> AppModel::litecoinRawTransactions(std::vect
     co_return rawTxs;
 }
 
-QCoro::Task<PendingPayment> AppModel::prepareSweep(WalletDatSession session,
+QCoro::Task<PendingPayment> Payments::prepareSweep(WalletDatSession session,
                                                    std::vector<SweepCoin> coins,
                                                    std::stop_token stop) {
-    const PassScope pass = scope();
+    const PassScope pass = model_.scope();
     co_await readInfoAfresh();
     if (stop.stop_requested()) throw preparationStopped();
-    if (!address_) throw CoreError(QStringLiteral("Create or import this wallet's own key first."));
-    const QString own = *address_;
+    if (!model_.address())
+        throw CoreError(QStringLiteral("Create or import this wallet's own key first."));
+    const QString own = *model_.address();
 
     std::vector<QString> txids;
     QSet<QString> listed;

@@ -1,10 +1,13 @@
+#include "model/payment_records.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
-#include "model/app_model.h"
 #include "model/stored_settings.h"
 
 namespace kesto {
@@ -38,7 +41,7 @@ quint64 litoshisFromJson(const JsonObjectReader& reader, QLatin1StringView key,
 template <class Record>
 QByteArray listText(const std::vector<Record>& records) {
     QJsonArray array;
-    const std::size_t count = std::min(records.size(), AppModel::storedListLimit);
+    const std::size_t count = std::min(records.size(), storedListLimit);
     for (std::size_t i = 0; i < count; ++i) array.append(records[i].toJson());
     return QJsonDocument(array).toJson(QJsonDocument::Compact);
 }
@@ -73,7 +76,7 @@ std::vector<Record> readList(const QString& key, std::optional<QByteArray>& unre
 
 }  // namespace
 
-AppModel::Outgoing AppModel::Outgoing::fromJson(const QJsonValue& value, const JsonPath& at) {
+Outgoing Outgoing::fromJson(const QJsonValue& value, const JsonPath& at) {
     const JsonObjectReader reader(value, at);
     Outgoing record;
     record.txid = reader.required<QString>(QLatin1StringView("txid"));
@@ -87,7 +90,7 @@ AppModel::Outgoing AppModel::Outgoing::fromJson(const QJsonValue& value, const J
     return record;
 }
 
-QJsonObject AppModel::Outgoing::toJson() const {
+QJsonObject Outgoing::toJson() const {
     QJsonArray coins;
     for (const QString& coin : spent) coins.append(coin);
     return QJsonObject{
@@ -102,7 +105,7 @@ QJsonObject AppModel::Outgoing::toJson() const {
     };
 }
 
-AppModel::Withdrawal AppModel::Withdrawal::fromJson(const QJsonValue& value, const JsonPath& at) {
+Withdrawal Withdrawal::fromJson(const QJsonValue& value, const JsonPath& at) {
     const JsonObjectReader reader(value, at);
     Withdrawal record;
     record.txid = reader.required<QString>(QLatin1StringView("txid"));
@@ -117,7 +120,7 @@ AppModel::Withdrawal AppModel::Withdrawal::fromJson(const QJsonValue& value, con
     return record;
 }
 
-QJsonObject AppModel::Withdrawal::toJson() const {
+QJsonObject Withdrawal::toJson() const {
     QJsonObject object{
         {QStringLiteral("txid"), txid},     {QStringLiteral("to"), to},
         {QStringLiteral("amount"), amount}, {QStringLiteral("time"), referenceSeconds(time)},
@@ -131,59 +134,68 @@ QJsonObject AppModel::Withdrawal::toJson() const {
     return object;
 }
 
-QString AppModel::outgoingKey() const {
-    return outgoingKeyPrefix + address_.value_or(QString());
+template <class Record>
+StoredList<Record>::StoredList(QLatin1StringView prefix, const std::optional<QString>& address,
+                               std::function<void()> changed)
+    : prefix_(prefix), address_(address), changed_(std::move(changed)) {}
+
+template <class Record>
+QString StoredList<Record>::key() const {
+    return prefix_ + address_.value_or(QString());
 }
 
-QString AppModel::withdrawalsKey() const {
-    return withdrawalsKeyPrefix + address_.value_or(QString());
+template <class Record>
+void StoredList<Record>::assign(std::vector<Record> records) {
+    records_ = std::move(records);
+    changed_();
 }
 
-void AppModel::loadOutgoing() {
-    const QString key = outgoingKey();
+template <class Record>
+void StoredList<Record>::load() {
+    const QString stored = key();
     std::optional<QByteArray> unreadable;
-    setOutgoing(readList<Outgoing>(key, unreadable));
-    unreadableOutgoing_.reset();
-    if (unreadable) unreadableOutgoing_ = UnreadableList{key, *unreadable};
+    std::vector<Record> records = readList<Record>(stored, unreadable);
+    unreadable_.reset();
+    if (unreadable) unreadable_ = UnreadableList{stored, *unreadable};
+    assign(std::move(records));
 }
 
-void AppModel::loadWithdrawals() {
-    const QString key = withdrawalsKey();
-    std::optional<QByteArray> unreadable;
-    setWithdrawals(readList<Withdrawal>(key, unreadable));
-    unreadableWithdrawals_.reset();
-    if (unreadable) unreadableWithdrawals_ = UnreadableList{key, *unreadable};
-}
-
-bool AppModel::saveList(const QString& key, const QByteArray& text,
-                        std::optional<UnreadableList>& unreadable) {
+template <class Record>
+bool StoredList<Record>::save() {
+    const QString stored = key();
+    const QByteArray text = listText(records_);
     const std::unique_ptr<QSettings> settings = openSettings();
     // What couldn't be read stays beside the list instead of vanishing under the first save.
-    if (unreadable && unreadable->key == key) {
-        settings->setValue(key + QStringLiteral(".unreadable"), unreadable->text);
-    } else if (settings->value(key).toByteArray() == text) {
+    if (unreadable_ && unreadable_->key == stored) {
+        settings->setValue(stored + QStringLiteral(".unreadable"), unreadable_->text);
+    } else if (settings->value(stored).toByteArray() == text) {
         // Every pass saves the withdrawals; the file is rewritten only when they changed.
         return true;
     }
-    settings->setValue(key, text);
+    settings->setValue(stored, text);
     if (!syncSettings(*settings)) return false;
-    unreadable.reset();
+    unreadable_.reset();
     return true;
 }
 
-bool AppModel::saveOutgoing() {
-    return saveList(outgoingKey(), listText(outgoing_), unreadableOutgoing_);
+template <class Record>
+bool StoredList<Record>::record(Record record) {
+    std::vector<Record> list = records_;
+    std::erase_if(list, [&](const Record& old) { return old.txid == record.txid; });
+    list.insert(list.begin(), std::move(record));
+    assign(std::move(list));
+    return save();
 }
 
-bool AppModel::saveWithdrawals() {
-    return saveList(withdrawalsKey(), listText(withdrawals_), unreadableWithdrawals_);
+template <class Record>
+void StoredList<Record>::remove(const QString& txid) {
+    std::vector<Record> list = records_;
+    std::erase_if(list, [&](const Record& old) { return old.txid == txid; });
+    assign(std::move(list));
+    save();
 }
 
-void AppModel::deleteSavedAddress(const QUuid& id) {
-    AddressBook book = addressBook_;
-    std::erase_if(book.entries, [&](const SavedAddress& entry) { return entry.matchesID(id); });
-    book.save(AddressBook::fileURL());
-    setAddressBook(std::move(book));
-}
+template class StoredList<Outgoing>;
+template class StoredList<Withdrawal>;
 
 }  // namespace kesto

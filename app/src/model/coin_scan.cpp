@@ -4,6 +4,7 @@
 
 #include "model/app_model.h"
 #include "model/coin_scan.h"
+#include "model/payments.h"
 #include "services/core_client/core_error.h"
 
 namespace kesto {
@@ -57,10 +58,10 @@ std::vector<std::vector<QString>> scanChunks(const std::vector<QString>& address
     return chunks;
 }
 
-QCoro::Task<std::vector<ScannedCoin>> AppModel::scanCoins(
+QCoro::Task<std::vector<ScannedCoin>> Payments::scanCoins(
     std::vector<QString> addresses, std::function<void(const QString&)> progress,
     std::stop_token stop) {
-    const PassScope pass = scope();
+    const PassScope pass = model_.scope();
     const std::vector<std::vector<QString>> chunks = scanChunks(addresses);
     std::vector<ScannedCoin> found;
     const auto tell = [&progress](const QString& sentence) {
@@ -78,8 +79,8 @@ QCoro::Task<std::vector<ScannedCoin>> AppModel::scanCoins(
             std::optional<ScanStart> started;
             bool busy = false;
             try {
-                started =
-                    co_await api_->request<ScanStart>(QStringLiteral("api/ltc/scan"), request);
+                started = co_await model_.api().request<ScanStart>(QStringLiteral("api/ltc/scan"),
+                                                                   request);
             } catch (const APIError& error) {
                 const int status = error.status();
                 if (status == 404 || status == 405) {
@@ -101,15 +102,15 @@ QCoro::Task<std::vector<ScannedCoin>> AppModel::scanCoins(
             }
             tell(QStringLiteral("The bridge is looking up someone else's coins; waiting to start") +
                  part + u'…');
-            co_await scanWait(pass, stop, timings_.scanBusyWait);
+            co_await scanWait(pass, stop, model_.timings_.scanBusyWait);
         }
         if (!start.id) throw APIError(0, QStringLiteral("no scan id in the answer"));
 
         tell(QStringLiteral("Looking for coins") + part + u'…');
         const QString statusPath = QStringLiteral("api/ltc/scan/") + *start.id;
         while (true) {
-            co_await scanWait(pass, stop, timings_.scanPoll);
-            ScanStatus status = co_await api_->request<ScanStatus>(statusPath);
+            co_await scanWait(pass, stop, model_.timings_.scanPoll);
+            ScanStatus status = co_await model_.api().request<ScanStatus>(statusPath);
             if (!pass.alive()) throw scanStopped();
             if (status.status == u"running") {
                 tell(QStringLiteral("Looking for coins") + part +

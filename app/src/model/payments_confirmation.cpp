@@ -2,6 +2,7 @@
 
 #include "model/app_model.h"
 #include "model/payment_refusals.h"
+#include "model/payments.h"
 #include "services/amounts.h"
 #include "services/core_client/wallet_core.h"
 #include "services/vault/key_vault.h"
@@ -47,74 +48,14 @@ CoreError notRecorded() {
 
 }  // namespace
 
-QString PendingPayment::reason() const {
-    const QString amount = formatDecimalAmount(ltcDecimal(litoshis));
-    switch (kind) {
-        case Kind::send:
-            return QStringLiteral("send ") + amount + QStringLiteral(" LTC on ") +
-                   displayName(network);
-        case Kind::moveIn:
-            return QStringLiteral("move ") + amount + QStringLiteral(" LTC to KESTO");
-        case Kind::withdraw:
-            return QStringLiteral("withdraw ") + amount + QStringLiteral(" LTC to Litecoin");
-        case Kind::sweep:
-            return QStringLiteral("move ") + amount +
-                   QStringLiteral(" LTC from the imported wallet into this one");
-    }
-    return {};
-}
-
-void AppModel::setVault(VaultPrompt& prompt, VaultOptions options) {
-    vaultPrompt_ = &prompt;
-    vaultOptions_ = std::move(options);
-}
-
-QCoro::Task<SecretText> AppModel::unlockKey(QString reason) {
-    if (!vaultPrompt_) throw VaultError::passphraseRefused();
-    // The vault asks on this thread and unwraps on a worker, so the window keeps running.
-    const SecretBytes key = co_await unwrapWalletKey(std::move(reason), *vaultPrompt_);
-    co_return SecretText(
-        QByteArrayView(reinterpret_cast<const char*>(key.data()), qsizetype(key.size())));
-}
-
-bool AppModel::recordOutgoing(Outgoing record) {
-    std::vector<Outgoing> list = outgoing_;
-    std::erase_if(list, [&](const Outgoing& old) { return old.txid == record.txid; });
-    list.insert(list.begin(), std::move(record));
-    setOutgoing(std::move(list));
-    return saveOutgoing();
-}
-
-bool AppModel::recordWithdrawal(Withdrawal record) {
-    std::vector<Withdrawal> list = withdrawals_;
-    std::erase_if(list, [&](const Withdrawal& old) { return old.txid == record.txid; });
-    list.insert(list.begin(), std::move(record));
-    setWithdrawals(std::move(list));
-    return saveWithdrawals();
-}
-
-void AppModel::removeOutgoing(const QString& txid) {
-    std::vector<Outgoing> list = outgoing_;
-    std::erase_if(list, [&](const Outgoing& record) { return record.txid == txid; });
-    setOutgoing(std::move(list));
-    saveOutgoing();
-}
-
-void AppModel::removeWithdrawal(const QString& txid) {
-    std::vector<Withdrawal> list = withdrawals_;
-    std::erase_if(list, [&](const Withdrawal& record) { return record.txid == txid; });
-    setWithdrawals(std::move(list));
-    saveWithdrawals();
-}
-
-QCoro::Task<QString> AppModel::confirm(PendingPayment payment) {
+QCoro::Task<QString> Payments::confirm(PendingPayment payment) {
     if (payment.sweep) {
         const SweepContext sweep = *payment.sweep;
         co_return co_await confirmSweep(std::move(payment), sweep);
     }
-    const PassScope pass = scope();
-    SecretText key = co_await unlockKey(payment.reason());
-    if (!pass.current() || !address_) throw paymentChanged();
+    const PassScope pass = model_.scope();
+    SecretText key = co_await model_.unlockKey(payment.reason());
+    if (!pass.current() || !model_.address()) throw paymentChanged();
 
     const SignedTransaction signedTx =
         WalletCore::buildPayment(key, payment.utxos, orderedRawTxs(payment.rawTxs), payment.to,
@@ -125,9 +66,9 @@ QCoro::Task<QString> AppModel::confirm(PendingPayment payment) {
 
     quint64 change = 0;
     for (const PlannedOutput& output : decoded.outputs) {
-        if (output.address == address_) change += output.value;
+        if (output.address == model_.address()) change += output.value;
     }
-    const QDateTime recorded = now();
+    const QDateTime recorded = model_.now();
     std::optional<Withdrawal> withdrawal;
     if (payment.withdrawalTo) {
         withdrawal = Withdrawal{signedTx.txid,
@@ -147,14 +88,14 @@ QCoro::Task<QString> AppModel::confirm(PendingPayment payment) {
                                          std::move(withdrawal));
 }
 
-QCoro::Task<QString> AppModel::confirmSweep(PendingPayment payment, SweepContext sweep) {
-    const PassScope pass = scope();
+QCoro::Task<QString> Payments::confirmSweep(PendingPayment payment, SweepContext sweep) {
+    const PassScope pass = model_.scope();
     // The wallet file's own keys sign a sweep; the passphrase is the user's consent.
     {
-        SecretText key = co_await unlockKey(payment.reason());
+        SecretText key = co_await model_.unlockKey(payment.reason());
         key.wipe();
     }
-    if (!pass.current() || !address_) throw paymentChanged();
+    if (!pass.current() || !model_.address()) throw paymentChanged();
 
     const SignedTransaction signedTx =
         WalletCore::buildSweepSession(sweep.session, sweep.coins, orderedRawTxs(payment.rawTxs),
@@ -165,7 +106,7 @@ QCoro::Task<QString> AppModel::confirmSweep(PendingPayment payment, SweepContext
     Outgoing outgoing{signedTx.txid,          rawText(Network::litecoin),
                       kindText(payment.kind), payment.to,
                       payment.litoshis,       0,
-                      decoded.inputs,         now()};
+                      decoded.inputs,         model_.now()};
     payment.network = Network::litecoin;
     const QString txid =
         co_await broadcastRecorded(std::move(payment), signedTx, std::move(outgoing), std::nullopt);
@@ -173,38 +114,38 @@ QCoro::Task<QString> AppModel::confirmSweep(PendingPayment payment, SweepContext
     co_return txid;
 }
 
-QCoro::Task<QString> AppModel::broadcastRecorded(PendingPayment payment, SignedTransaction signedTx,
+QCoro::Task<QString> Payments::broadcastRecorded(PendingPayment payment, SignedTransaction signedTx,
                                                  Outgoing outgoing,
                                                  std::optional<Withdrawal> withdrawal) {
-    const PassScope pass = scope();
-    const QString wallet = *address_;
+    const PassScope pass = model_.scope();
+    const QString wallet = *model_.address();
     const QString& txid = signedTx.txid;
     // A transaction recorded by an earlier confirmation may be on its way already: its records
     // stay whatever this broadcast hears, until the history settles it.
-    const bool outgoingKnown = std::any_of(outgoing_.begin(), outgoing_.end(),
+    const bool outgoingKnown = std::any_of(model_.outgoing().begin(), model_.outgoing().end(),
                                            [&](const Outgoing& old) { return old.txid == txid; });
     const bool withdrawalKnown =
-        std::any_of(withdrawals_.begin(), withdrawals_.end(),
+        std::any_of(model_.withdrawals().begin(), model_.withdrawals().end(),
                     [&](const Withdrawal& old) { return old.txid == txid; });
 
-    const std::vector<Outgoing> outgoingBefore = outgoing_;
-    const std::vector<Withdrawal> withdrawalsBefore = withdrawals_;
-    const bool withdrawalOnDisk = !withdrawal || recordWithdrawal(std::move(*withdrawal));
-    const bool outgoingOnDisk = withdrawalOnDisk && recordOutgoing(std::move(outgoing));
+    const std::vector<Outgoing> outgoingBefore = model_.outgoing();
+    const std::vector<Withdrawal> withdrawalsBefore = model_.withdrawals();
+    const bool withdrawalOnDisk = !withdrawal || model_.withdrawals_.record(std::move(*withdrawal));
+    const bool outgoingOnDisk = withdrawalOnDisk && model_.outgoing_.record(std::move(outgoing));
     if (!outgoingOnDisk) {
-        setOutgoing(outgoingBefore);
-        setWithdrawals(withdrawalsBefore);
+        model_.setOutgoing(outgoingBefore);
+        model_.setWithdrawals(withdrawalsBefore);
         throw notRecorded();
     }
 
     QString reported;
     try {
-        reported = co_await api_->broadcast(signedTx.hex, payment.network);
+        reported = co_await model_.api().broadcast(signedTx.hex, payment.network);
     } catch (const APIError& error) {
         // Refused outright: the coins are free again, unless an earlier try may hold them.
-        if (error.status() == 400 && pass.alive() && address_ == wallet) {
-            if (!outgoingKnown) removeOutgoing(txid);
-            if (payment.withdrawalTo && !withdrawalKnown) removeWithdrawal(txid);
+        if (error.status() == 400 && pass.alive() && model_.address() == wallet) {
+            if (!outgoingKnown) model_.outgoing_.remove(txid);
+            if (payment.withdrawalTo && !withdrawalKnown) model_.withdrawals_.remove(txid);
         }
         throw;
     }
@@ -216,10 +157,10 @@ QCoro::Task<QString> AppModel::broadcastRecorded(PendingPayment payment, SignedT
     co_return reported;
 }
 
-QCoro::Task<> AppModel::refreshAfterBroadcast(PassScope pass) {
-    co_await pass.control().sleep(timings_.refreshAfterBroadcast);
+QCoro::Task<> Payments::refreshAfterBroadcast(PassScope pass) {
+    co_await pass.control().sleep(model_.timings_.refreshAfterBroadcast);
     if (!pass.alive()) co_return;
-    co_await refresh();
+    co_await model_.refresh();
 }
 
 }  // namespace kesto

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/app_model.h"
+#include "model/bridge_loops.h"
 #include "model/request_attempt.h"
 #include "services/notifications.h"
 
@@ -20,18 +21,18 @@ constexpr qint64 unlistedLimitMs = 3'600'000;
 }  // namespace
 
 // A bridge's decimal LTC text in the user's unit, with "−" (U+2212) when it is negative.
-QString AppModel::noticeAmount(const QString& decimal) const {
+QString BridgeLoops::noticeAmount(const QString& decimal) const {
     const SignedLitoshis amount = decimalLitoshis(decimal);
     const QString sign = amount.negative && amount.litoshis != 0 ? QStringLiteral("−") : QString();
-    return sign + format(amount.litoshis);
+    return sign + model_.format(amount.litoshis);
 }
 
-void AppModel::reconcileOutgoing(Network network, const std::vector<HistoryEntry>& history) {
+void BridgeLoops::reconcileOutgoing(Network network, const std::vector<HistoryEntry>& history) {
     // The confirmations of the first listing of each of the network's own records; the
     // history is far longer than the records, so only their txids are looked up.
     const QString networkText = rawText(network);
     QHash<QString, std::optional<qint64>> listed;
-    for (const Outgoing& record : outgoing_) {
+    for (const Outgoing& record : model_.outgoing()) {
         if (record.network == networkText) listed.insert(record.txid, std::nullopt);
     }
     if (listed.isEmpty()) return;
@@ -40,11 +41,11 @@ void AppModel::reconcileOutgoing(Network network, const std::vector<HistoryEntry
         if (found != listed.end() && !*found) *found = entry.confirmations;
     }
 
-    const QDateTime moment = now();
+    const QDateTime moment = model_.now();
     std::vector<Outgoing> kept;
     std::vector<QString> unlisted;
-    kept.reserve(outgoing_.size());
-    for (const Outgoing& record : outgoing_) {
+    kept.reserve(model_.outgoing().size());
+    for (const Outgoing& record : model_.outgoing()) {
         if (record.network == networkText) {
             const std::optional<qint64> confirmations = listed.value(record.txid);
             if (confirmations) {
@@ -56,17 +57,17 @@ void AppModel::reconcileOutgoing(Network network, const std::vector<HistoryEntry
         }
         kept.push_back(record);
     }
-    if (kept.size() == outgoing_.size()) return;
-    setOutgoing(std::move(kept));
-    saveOutgoing();
+    if (kept.size() == model_.outgoing().size()) return;
+    model_.setOutgoing(std::move(kept));
+    model_.outgoing_.save();
     markUnknownWithdrawals(unlisted);
 }
 
 // A withdrawal whose transaction never reached its chain would stay "sending" for ever once
 // its outgoing record is gone; "unknown" ends its card.
-void AppModel::markUnknownWithdrawals(const std::vector<QString>& txids) {
+void BridgeLoops::markUnknownWithdrawals(const std::vector<QString>& txids) {
     if (txids.empty()) return;
-    std::vector<Withdrawal> updated = withdrawals_;
+    std::vector<Withdrawal> updated = model_.withdrawals();
     bool changed = false;
     for (Withdrawal& record : updated) {
         if (record.status == sending &&
@@ -76,37 +77,37 @@ void AppModel::markUnknownWithdrawals(const std::vector<QString>& txids) {
         }
     }
     if (!changed) return;
-    setWithdrawals(std::move(updated));
-    saveWithdrawals();
+    model_.setWithdrawals(std::move(updated));
+    model_.withdrawals_.save();
 }
 
-void AppModel::processDeposits() {
-    DepositStatuses current;
-    current.reserve(static_cast<qsizetype>(deposits_.size()));
-    for (const DepositEntry& deposit : deposits_) {
+void BridgeLoops::processDeposits() {
+    AppModel::DepositStatuses current;
+    current.reserve(static_cast<qsizetype>(model_.deposits().size()));
+    for (const DepositEntry& deposit : model_.deposits()) {
         const QString key = deposit.id();
         if (!current.contains(key)) current.insert(key, deposit.status);
     }
 
-    if (knownDepositStatus_) {
-        for (const DepositEntry& deposit : deposits_) {
+    if (model_.knownDepositStatus()) {
+        for (const DepositEntry& deposit : model_.deposits()) {
             if (deposit.status != credited) continue;
-            if (knownDepositStatus_->value(deposit.id()) == credited) continue;
+            if (model_.knownDepositStatus()->value(deposit.id()) == credited) continue;
             postNotification(QStringLiteral("Deposit credited"),
                              noticeAmount(deposit.credited.value_or(deposit.amount)) +
                                  QStringLiteral(" is in your KESTO balance."));
         }
     }
-    setKnownDepositStatus(std::move(current));
+    model_.setKnownDepositStatus(std::move(current));
 }
 
-QCoro::Task<> AppModel::pollWithdrawals() {
-    const PassScope pass = scope();
-    const std::vector<Withdrawal> records = withdrawals_;
+QCoro::Task<> BridgeLoops::pollWithdrawals() {
+    const PassScope pass = model_.scope();
+    const std::vector<Withdrawal> records = model_.withdrawals();
     for (const Withdrawal& record : records) {
         if (record.status == paid && record.paymentConfirmations.value_or(0) != 0) continue;
         RequestAttempt<PegOutStatus> polled = co_await attempt(
-            api_->request<PegOutStatus>(QStringLiteral("api/pegout/") + record.txid));
+            model_.api().request<PegOutStatus>(QStringLiteral("api/pegout/") + record.txid));
         if (!pass.current()) co_return;
         if (!polled.answer) continue;
         const PegOutStatus& answer = *polled.answer;
@@ -114,9 +115,9 @@ QCoro::Task<> AppModel::pollWithdrawals() {
         // A withdrawal recorded meanwhile moves the others down: the answer belongs to the
         // record of that txid wherever it stands now.
         const auto stored =
-            std::find_if(withdrawals_.begin(), withdrawals_.end(),
+            std::find_if(model_.withdrawals().begin(), model_.withdrawals().end(),
                          [&](const Withdrawal& held) { return held.txid == record.txid; });
-        if (stored == withdrawals_.end()) continue;
+        if (stored == model_.withdrawals().end()) continue;
         Withdrawal updated = *stored;
         const bool wasPaid = updated.status == paid;
         updated.status = answer.status == unknown && updated.status == sending ? QString(sending)
@@ -126,9 +127,9 @@ QCoro::Task<> AppModel::pollWithdrawals() {
         updated.paymentConfirmations = answer.paymentConfirmations;
         // An answer that changes nothing is not written, so an idle pass redraws nothing.
         if (updated != *stored) {
-            std::vector<Withdrawal> list = withdrawals_;
-            list[static_cast<std::size_t>(stored - withdrawals_.begin())] = updated;
-            setWithdrawals(std::move(list));
+            std::vector<Withdrawal> list = model_.withdrawals();
+            list[static_cast<std::size_t>(stored - model_.withdrawals().begin())] = updated;
+            model_.setWithdrawals(std::move(list));
         }
 
         if (updated.status == paid && !wasPaid) {
@@ -138,7 +139,7 @@ QCoro::Task<> AppModel::pollWithdrawals() {
                                  QStringLiteral("… on Litecoin."));
         }
     }
-    saveWithdrawals();
+    model_.withdrawals_.save();
 }
 
 }  // namespace kesto

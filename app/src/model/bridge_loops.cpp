@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "model/app_model.h"
+#include "model/bridge_loops.h"
 #include "model/event_lines.h"
+#include "model/model_log.h"
 #include "model/reply_activity.h"
 #include "model/request_attempt.h"
 #include "services/bridge/api.h"
@@ -26,163 +28,174 @@ constexpr qint64 streamPiece = 64 * 1024;
 
 }  // namespace
 
-QUrl AppModel::eventsUrl() const {
-    return joinedUrl(server_, u"api/events");
+QUrl BridgeLoops::eventsUrl() const {
+    return joinedUrl(model_.server(), u"api/events");
 }
 
-QCoro::Task<> AppModel::refresh() {
-    return refresh(Pace::now);
+BridgeLoops::BridgeLoops(AppModel& model) : model_(model) {}
+
+void BridgeLoops::start(const std::shared_ptr<LoopControl>& control) {
+    runPollLoop(control);
+    runEventStream(control);
+    runPriceLoop(control);
+}
+
+void BridgeLoops::followServer() {
+    // Deleted, not aborted: see dropEveryRequest. Its reader opens the new server's.
+    if (eventStream_ && eventStream_->url() != eventsUrl()) eventStream_->deleteLater();
 }
 
 // A run makes passes until none is asked for. A run begun before a server or wallet change
 // gives way to the next one at once, and ends at its next wake-up without a word.
-QCoro::Task<> AppModel::refresh(Pace pace) {
-    if (refreshing_ && refreshGeneration_ == control_->generation()) {
+QCoro::Task<> BridgeLoops::refresh(Pace pace) {
+    if (model_.refreshing() && refreshGeneration_ == model_.control_->generation()) {
         if (pace == Pace::now) {
             againAtEventPace_ = false;
-            control_->hurry();
-        } else if (!refreshAgain_) {
+            model_.control_->hurry();
+        } else if (!model_.refreshAgain()) {
             againAtEventPace_ = true;
         }
-        setRefreshAgain(true);
+        model_.setRefreshAgain(true);
         co_return;
     }
-    const PassScope pass = scope();
+    const PassScope pass = model_.scope();
     const quint64 run = ++refreshRun_;
-    refreshGeneration_ = control_->generation();
+    refreshGeneration_ = model_.control_->generation();
     const auto superseded = [&] { return !pass.alive() || refreshRun_ != run; };
-    setRefreshing(true);
-    setRefreshAgain(false);
+    model_.setRefreshing(true);
+    model_.setRefreshAgain(false);
     bool paced = pace == Pace::events;
     while (true) {
-        const std::chrono::milliseconds sinceEventPass(sinceEventPass_.isValid()
-                                                           ? sinceEventPass_.elapsed()
-                                                           : timings_.eventPassSpacing.count());
-        if (paced && sinceEventPass < timings_.eventPassSpacing) {
+        const std::chrono::milliseconds sinceEventPass(
+            sinceEventPass_.isValid() ? sinceEventPass_.elapsed()
+                                      : model_.timings_.eventPassSpacing.count());
+        if (paced && sinceEventPass < model_.timings_.eventPassSpacing) {
             // What asks for a pass meanwhile is served by this one; a request of any other
             // kind than event lines ends the wait.
-            co_await pass.control().pause(timings_.eventPassSpacing - sinceEventPass);
+            co_await pass.control().pause(model_.timings_.eventPassSpacing - sinceEventPass);
             if (superseded()) co_return;
         }
-        setRefreshAgain(false);
+        model_.setRefreshAgain(false);
         ++counters_.passes;
         co_await refreshOnce();
         if (superseded()) co_return;
         if (paced) sinceEventPass_.start();
-        if (!refreshAgain_) break;
+        if (!model_.refreshAgain()) break;
         paced = againAtEventPace_;
     }
-    setRefreshing(false);
+    model_.setRefreshing(false);
 }
 
-QCoro::Task<> AppModel::refreshOnce() {
-    const PassScope pass = scope();
-    if (!info_) {
+QCoro::Task<> BridgeLoops::refreshOnce() {
+    const PassScope pass = model_.scope();
+    if (!model_.info()) {
         RequestAttempt<BridgeInfo> info =
-            co_await attempt(api_->request<BridgeInfo>(QStringLiteral("api/info")));
+            co_await attempt(model_.api().request<BridgeInfo>(QStringLiteral("api/info")));
         if (!pass.current()) co_return;
         if (!info.answer) {
-            setConnectionError(info.failure);
+            model_.setConnectionError(info.failure);
             co_return;
         }
-        setInfo(std::move(info.answer));
+        model_.setInfo(std::move(info.answer));
     }
 
     RequestAttempt<BridgeStatus> status =
-        co_await attempt(api_->request<BridgeStatus>(QStringLiteral("api/status")));
+        co_await attempt(model_.api().request<BridgeStatus>(QStringLiteral("api/status")));
     if (!pass.current()) co_return;
     if (!status.answer) {
-        setConnectionError(status.failure);
+        model_.setConnectionError(status.failure);
         co_return;
     }
-    setStatus(std::move(status.answer));
-    setConnectionError(std::nullopt);
+    model_.setStatus(std::move(status.answer));
+    model_.setConnectionError(std::nullopt);
 
-    if (!address_) co_return;
-    const QString address = *address_;
+    if (!model_.address()) co_return;
+    const QString address = *model_.address();
 
     RequestAttempt<AddressView> kesto =
-        co_await attempt(api_->addressView(address, Network::kesto));
+        co_await attempt(model_.api().addressView(address, Network::kesto));
     if (!pass.current()) co_return;
     if (kesto.answer) {
-        setVm(std::move(kesto.answer));
-        reconcileOutgoing(Network::kesto, vm_->history);
+        model_.setVm(std::move(kesto.answer));
+        reconcileOutgoing(Network::kesto, model_.vm()->history);
     }
 
     co_await refreshLitecoin(address);
     if (!pass.current()) co_return;
-    if (ltc_) reconcileOutgoing(Network::litecoin, ltc_->history);
+    if (model_.ltc()) reconcileOutgoing(Network::litecoin, model_.ltc()->history);
 
     RequestAttempt<std::vector<DepositEntry>> deposits = co_await attempt(
-        api_->request<std::vector<DepositEntry>>(QStringLiteral("api/deposits/") + address));
+        model_.api().request<std::vector<DepositEntry>>(QStringLiteral("api/deposits/") + address));
     if (!pass.current()) co_return;
     if (deposits.answer) {
-        setDeposits(std::move(*deposits.answer));
+        model_.setDeposits(std::move(*deposits.answer));
         processDeposits();
     }
 
     co_await pollWithdrawals();
 }
 
-QCoro::Task<> AppModel::refreshLitecoin(QString address) {
-    const PassScope pass = scope();
-    if (!info_ || !info_->ltcWallet.value_or(false)) {
-        setLtcNote(QStringLiteral("This bridge doesn't serve Litecoin balances."));
+QCoro::Task<> BridgeLoops::refreshLitecoin(QString address) {
+    const PassScope pass = model_.scope();
+    if (!model_.info() || !model_.info()->ltcWallet.value_or(false)) {
+        model_.setLtcNote(QStringLiteral("This bridge doesn't serve Litecoin balances."));
         co_return;
     }
 
     RequestAttempt<AddressView> view =
-        co_await attempt(api_->addressView(address, Network::litecoin));
+        co_await attempt(model_.api().addressView(address, Network::litecoin));
     if (!pass.current()) co_return;
     if (view.answer) {
-        setLtc(std::move(view.answer));
-        setLtcNote(std::nullopt);
+        model_.setLtc(std::move(view.answer));
+        model_.setLtcNote(std::nullopt);
     } else if (view.status == 404) {
         // The bridge doesn't watch the address yet: ask it to, then look once more.
         try {
-            co_await api_->watch(address);
+            co_await model_.api().watch(address);
         } catch (const std::exception&) {
+            // The second look tells the user; what the bridge answered may name the address.
+            qCDebug(lcModel) << "Asking the bridge to watch the Litecoin address failed.";
         }
         if (!pass.current()) co_return;
         RequestAttempt<AddressView> retried =
-            co_await attempt(api_->addressView(address, Network::litecoin));
+            co_await attempt(model_.api().addressView(address, Network::litecoin));
         if (!pass.current()) co_return;
         const bool loaded = retried.answer.has_value();
-        setLtc(std::move(retried.answer));
-        setLtcNote(loaded ? std::nullopt
-                          : std::optional<QString>(
-                                QStringLiteral("Starting to watch your Litecoin address…")));
+        model_.setLtc(std::move(retried.answer));
+        model_.setLtcNote(loaded ? std::nullopt
+                                 : std::optional<QString>(
+                                       QStringLiteral("Starting to watch your Litecoin address…")));
     } else if (view.status == 503) {
-        setLtcNote(QStringLiteral("Shows once the bridge's Litecoin node has caught up."));
+        model_.setLtcNote(QStringLiteral("Shows once the bridge's Litecoin node has caught up."));
     } else {
-        setLtcNote(QStringLiteral("Can't load your Litecoin balance: ") + view.failure);
+        model_.setLtcNote(QStringLiteral("Can't load your Litecoin balance: ") + view.failure);
     }
 }
 
-QCoro::Task<> AppModel::runPollLoop(std::shared_ptr<LoopControl> control) {
+QCoro::Task<> BridgeLoops::runPollLoop(std::shared_ptr<LoopControl> control) {
     while (!control->stopped()) {
-        if (streaming_) {
+        if (model_.streaming()) {
             const PassScope pass(control);
             RequestAttempt<BridgeStatus> status =
-                co_await attempt(api_->request<BridgeStatus>(QStringLiteral("api/status")));
+                co_await attempt(model_.api().request<BridgeStatus>(QStringLiteral("api/status")));
             if (!pass.alive()) co_return;
-            if (status.answer && pass.current()) setStatus(std::move(status.answer));
+            if (status.answer && pass.current()) model_.setStatus(std::move(status.answer));
         } else {
-            co_await refresh();
+            co_await refresh(Pace::now);
             if (control->stopped()) co_return;
         }
-        co_await control->sleep(timings_.poll);
+        co_await control->sleep(model_.timings_.poll);
     }
 }
 
-QCoro::Task<> AppModel::runEventStream(std::shared_ptr<LoopControl> control) {
+QCoro::Task<> BridgeLoops::runEventStream(std::shared_ptr<LoopControl> control) {
     co_await networkReady();
     while (!control->stopped()) {
         const QUrl url = eventsUrl();
         // Like every request to the bridge, the stream is read only over TLS.
         if (url.scheme() == QLatin1StringView("https")) {
             QNetworkRequest request(url);
-            request.setTransferTimeout(static_cast<int>(timings_.streamInactivity.count()));
+            request.setTransferTimeout(static_cast<int>(model_.timings_.streamInactivity.count()));
             keepToOrigin(request);
             const QPointer<QNetworkReply> reply = networkAccess().get(request);
             reply->setReadBufferSize(streamPiece);
@@ -197,16 +210,16 @@ QCoro::Task<> AppModel::runEventStream(std::shared_ptr<LoopControl> control) {
                 reply->deleteLater();
             }
             if (control->stopped()) co_return;
-            setStreaming(false);
+            model_.setStreaming(false);
         }
-        co_await control->sleep(timings_.streamPause);
+        co_await control->sleep(model_.timings_.streamPause);
     }
 }
 
 // Reads the stream until it ends or fails, each piece as it arrives. Its event lines ask for a
 // pass without waiting for it, so a stream that floods them holds no more than a piece, and
 // costs no more than a pass at the event lines' pace.
-QCoro::Task<> AppModel::readEventStream(PassScope pass, QPointer<QNetworkReply> reply) {
+QCoro::Task<> BridgeLoops::readEventStream(PassScope pass, QPointer<QNetworkReply> reply) {
     EventLines lines;
     bool opened = false;
     while (true) {
@@ -222,7 +235,7 @@ QCoro::Task<> AppModel::readEventStream(PassScope pass, QPointer<QNetworkReply> 
             if (status.toInt() != 200) co_return;
             opened = true;
             ++counters_.streamsOpened;
-            setStreaming(true);
+            model_.setStreaming(true);
         }
         if (opened) {
             qsizetype events = 0;
@@ -243,32 +256,35 @@ QCoro::Task<> AppModel::readEventStream(PassScope pass, QPointer<QNetworkReply> 
     }
 }
 
-QCoro::Task<> AppModel::runPriceLoop(std::shared_ptr<LoopControl> control) {
+QCoro::Task<> BridgeLoops::runPriceLoop(std::shared_ptr<LoopControl> control) {
     std::optional<QDateTime> lastFetch;
     while (!control->stopped()) {
-        if (info_ && info_->litecoinNetwork == mainnet) {
-            const QDateTime moment = now();
-            const bool due =
-                !lastFetch || lastFetch->msecsTo(moment) >= priceRenewalMs || !priceUsable(price_);
+        if (model_.info() && model_.info()->litecoinNetwork == mainnet) {
+            const QDateTime moment = model_.now();
+            const bool due = !lastFetch || lastFetch->msecsTo(moment) >= priceRenewalMs ||
+                             !model_.priceUsable(model_.price());
             if (due) {
                 std::optional<LTCPrice> fetched;
                 try {
-                    fetched = co_await fetchPrice(explorer_);
+                    fetched = co_await fetchPrice(model_.explorer_);
                 } catch (const std::exception&) {
+                    // The held price ages until it is no longer used; the next turn asks again.
+                    qCDebug(lcModel) << "Fetching the LTC price failed.";
                 }
                 if (control->stopped()) co_return;
                 if (fetched) {
                     // Every age is measured on the model's clock.
-                    fetched->fetched = now();
+                    fetched->fetched = model_.now();
                     lastFetch = fetched->fetched;
-                    setPrice(std::move(fetched));
+                    model_.setPrice(std::move(fetched));
                 }
             }
         } else {
-            setPrice(std::nullopt);
+            model_.setPrice(std::nullopt);
         }
-        setUsdReady(priceUsable(price_));
-        co_await control->sleep(info_ ? timings_.price : timings_.priceWithoutInfo);
+        model_.setUsdReady(model_.priceUsable(model_.price()));
+        co_await control->sleep(model_.info() ? model_.timings_.price
+                                              : model_.timings_.priceWithoutInfo);
     }
 }
 

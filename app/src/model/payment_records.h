@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QLatin1StringView>
+#include <QString>
+#include <QtGlobal>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "services/json_decoding.h"
+
+namespace kesto {
+
+// A payment this wallet signed and broadcast, kept until its network's history shows it
+// confirmed, or an hour passes without the bridge listing it.
+struct Outgoing {
+    QString txid;
+    QString network;     // "kesto" or "litecoin"
+    QString kind;        // "send", "move", "withdraw" or "sweep"
+    QString to;          // the recipient the user meant; for a withdrawal its Litecoin address
+    quint64 amount = 0;  // litoshis paid to the recipient
+    quint64 change = 0;  // litoshis paid back to the own address
+    std::vector<QString> spent;  // the coins spent, each "txid:vout"
+    QDateTime time;              // when it was recorded
+
+    // Throws: DecodingError when a key is missing or holds another type.
+    static Outgoing fromJson(const QJsonValue& value, const JsonPath& at = {});
+    QJsonObject toJson() const;
+
+    bool operator==(const Outgoing&) const = default;
+};
+
+// A withdrawal this wallet sent: a KESTO payment to the bridge's reserve that the bridge
+// pays out on Litecoin. The last four fields follow the bridge's answers.
+struct Withdrawal {
+    QString txid;    // on the KESTO chain
+    QString to;      // the Litecoin address paid out to
+    QString amount;  // litoshis in decimal digits
+    QDateTime time;
+    QString status;               // "sending" until the bridge reports it, then the bridge's word
+    std::optional<QString> pays;  // decimal LTC
+    std::optional<QString> paymentTxid;
+    std::optional<qint64> paymentConfirmations;
+
+    // Throws: DecodingError when a key is missing or holds another type.
+    static Withdrawal fromJson(const QJsonValue& value, const JsonPath& at = {});
+    QJsonObject toJson() const;
+
+    bool operator==(const Withdrawal&) const = default;
+};
+
+// The key prefixes of the two stored lists in the settings file; the own address follows.
+inline constexpr QLatin1StringView outgoingKeyPrefix{"outgoing."};
+inline constexpr QLatin1StringView withdrawalsKeyPrefix{"withdrawals."};
+
+// The most records of each list that reach the settings file, newest first.
+inline constexpr std::size_t storedListLimit = 50;
+
+// The records of one list and their place in the settings file: under the list's prefix and
+// the wallet's address, or the bare prefix while there is none. `Record` is Outgoing or
+// Withdrawal.
+template <class Record>
+class StoredList {
+  public:
+    // `address` is the wallet's address where its holder keeps it, read at every load and save;
+    // it must outlive the list. `changed` is called after every write of the records held,
+    // whether or not they differ.
+    StoredList(QLatin1StringView prefix, const std::optional<QString>& address,
+               std::function<void()> changed);
+
+    const std::vector<Record>& records() const { return records_; }
+    void assign(std::vector<Record> records);
+
+    // Replaces the records with those stored under the current address. A record that doesn't
+    // decode is left out; when one is, the stored text is kept under the same key + ".unreadable"
+    // before the list is next saved.
+    void load();
+    // Stores the first 50 records under the current address.
+    // Returns: whether the settings file holds them now.
+    bool save();
+    // Puts `record` first in place of any with its txid and stores the list.
+    // Returns: whether the settings file holds it now.
+    bool record(Record record);
+    // Drops every record with `txid` and stores the list.
+    void remove(const QString& txid);
+
+  private:
+    // A stored list whose text didn't fully decode, kept until the next save of that key.
+    struct UnreadableList {
+        QString key;
+        QByteArray text;
+    };
+
+    QString key() const;
+
+    QLatin1StringView prefix_;
+    const std::optional<QString>& address_;
+    std::function<void()> changed_;
+    std::vector<Record> records_;
+    std::optional<UnreadableList> unreadable_;
+};
+
+extern template class StoredList<Outgoing>;
+extern template class StoredList<Withdrawal>;
+
+}  // namespace kesto

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QtGlobal>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <vector>
+
+#include "model/loop_control.h"
+#include "model/payment_records.h"
+#include "model/pending_payment.h"
+#include "services/core_client/wallet_core_answers.h"
+#include "services/network.h"
+
+namespace kesto {
+
+class AppModel;
+
+// The wallet's payments over its model, from preparation to broadcast, and the coin scan of an
+// imported wallet. Part of its model, on the main thread: after every wait a step goes on only
+// while the model is there, and a payment only while its server and wallet are unchanged.
+// Every refusal is thrown with one finished sentence for the user.
+class Payments {
+  public:
+    explicit Payments(AppModel& model);
+
+    // Litoshis per virtual byte: 0 on KESTO; on Litecoin the bridge's rate, at least 1, or 2
+    // while the bridge gives none.
+    quint64 feeRate(Network network) const;
+    // Succeeds when the wallet core can pay `address` (in Litecoin mainnet form).
+    // Throws: the core's CoreError naming what is wrong with it.
+    static void decodeAddress(const QString& address);
+
+    // Each preparation first reads the bridge's terms afresh (keeping the held ones when that
+    // fails), plans the payment from the spendable coins and puts it under review.
+    // Throws: UnitError, CoreError, APIError.
+    QCoro::Task<> prepareSend(Network network, QString to, QString amountText);
+    // Also holds the deposit address once it matches the one derived from the bridge's signers.
+    QCoro::Task<> prepareMoveIn(QString amount);
+    QCoro::Task<> prepareWithdraw(QString to, QString amount);
+    // A sweep of an open wallet file's coins into the own address; not put under review. A stop
+    // asked for through `stop` (the sheet that wants it gone) ends it at its next wait, before
+    // anything more is fetched or planned.
+    QCoro::Task<PendingPayment> prepareSweep(WalletDatSession session, std::vector<SweepCoin> coins,
+                                             std::stop_token stop = {});
+    // A Litecoin transaction in hex, from the bridge or else the explorer, checked to be the one
+    // asked for. Throws: CoreError.
+    QCoro::Task<QString> rawTransaction(QString txid);
+
+    // Asks for the passphrase with `reason`, signs the payment, checks it against the review,
+    // records it and broadcasts it; refreshes shortly after. Never changes `review`.
+    // Returns: the transaction id the bridge reported, which is the signed one.
+    // Throws: VaultError, CoreError, APIError.
+    QCoro::Task<QString> confirm(PendingPayment payment);
+
+    // The coins the bridge finds on `addresses`, searched in parts of at most 5,000. `progress`
+    // is told each step as a sentence; a stop asked for through `stop` ends the scan at its
+    // next wait. Throws: CoreError, APIError, DecodingError.
+    QCoro::Task<std::vector<ScannedCoin>> scanCoins(std::vector<QString> addresses,
+                                                    std::function<void(const QString&)> progress,
+                                                    std::stop_token stop = {});
+
+  private:
+    QCoro::Task<> readInfoAfresh();
+    // The bridge's answer for the Litecoin transaction `txid`, unchecked; nothing when it failed.
+    // Throws: CoreError when `txid` is not a transaction id.
+    QCoro::Task<std::optional<QString>> bridgeRawTransaction(QString txid);
+    // The bridge's answer when it is that transaction, else the explorer's when it is.
+    QCoro::Task<QString> checkedRawTransaction(QString txid, std::optional<QString> fromBridge);
+    // Each of `txids` as rawTransaction gives it, by txid.
+    QCoro::Task<QHash<QString, QString>> litecoinRawTransactions(std::vector<QString> txids,
+                                                                 std::stop_token stop = {});
+    QCoro::Task<PendingPayment> prepare(PendingPayment::Kind kind, Network network, QString to,
+                                        quint64 litoshis, std::optional<QString> data,
+                                        std::optional<QString> withdrawalTo);
+    QCoro::Task<QString> confirmSweep(PendingPayment payment, SweepContext sweep);
+    QCoro::Task<QString> broadcastRecorded(PendingPayment payment, SignedTransaction signedTx,
+                                           Outgoing outgoing, std::optional<Withdrawal> withdrawal);
+    QCoro::Task<> refreshAfterBroadcast(PassScope pass);
+
+    AppModel& model_;
+};
+
+}  // namespace kesto
