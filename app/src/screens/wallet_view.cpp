@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -15,6 +14,7 @@
 #include "screens/accessible_value.h"
 #include "screens/activity.h"
 #include "screens/amount_field.h"
+#include "screens/awaited_action.h"
 #include "screens/balance_tile.h"
 #include "screens/copy_button.h"
 #include "screens/field.h"
@@ -26,7 +26,6 @@
 #include "screens/trimming.h"
 #include "screens/unit_picker.h"
 #include "services/amounts.h"
-#include "services/user_error.h"
 
 namespace kesto {
 namespace {
@@ -235,31 +234,28 @@ void WalletView::makePicker() {
 }
 
 QCoro::Task<> WalletView::review() {
-    const QPointer<WalletView> self(this);
-    setSending(true);
-    result_.reset();
-    resultLine_->setResult(std::nullopt);
-    const QString to = trimmedOfSpacesAndTabs(to_->text()).toString();
-    const Network network = network_;
-    const QString amount = amount_->text();
-    AppModel& model = model_;
-
-    std::optional<QString> failure;
-    try {
-        co_await model.prepareSend(network, to, amount);
-    } catch (const UserError& error) {
-        failure = error.message();
-    }
-    if (!self) co_return;
-
-    if (failure) {
-        result_ = ActionResult{false, *failure};
-        resultLine_->setResult(result_);
-    } else {
-        to_->setText(QString());
-        amount_->setText(QString());
-    }
-    setSending(false);
+    return awaitAction(
+        *this,
+        [this] {
+            return model_.prepareSend(network_, trimmedOfSpacesAndTabs(to_->text()).toString(),
+                                      amount_->text());
+        },
+        [this] {
+            to_->setText(QString());
+            amount_->setText(QString());
+        },
+        {.begin =
+             [this] {
+                 setSending(true);
+                 result_.reset();
+                 resultLine_->setResult(std::nullopt);
+             },
+         .showFailure =
+             [this](const QString& failure) {
+                 result_ = ActionResult{false, failure};
+                 resultLine_->setResult(result_);
+             },
+         .end = [this] { setSending(false); }});
 }
 
 void WalletView::setSending(bool sending) {
