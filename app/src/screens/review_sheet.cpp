@@ -6,14 +6,15 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <exception>
 #include <utility>
 
 #include "components/action_result.h"
 #include "components/address_text.h"
+#include "components/awaited_action.h"
 #include "components/litecoin_coin_view.h"
 #include "components/palette.h"
 #include "components/palette_tint.h"
@@ -26,6 +27,7 @@
 #include "model/app_model.h"
 #include "services/amounts.h"
 #include "services/core_client/wallet_core.h"
+#include "services/user_error.h"
 
 namespace kesto {
 namespace {
@@ -36,6 +38,17 @@ constexpr int margin = 24;
 const QString signText = QStringLiteral("Sign with passphrase");
 const QString signingText = QStringLiteral("Signing…");
 const QString signIcon = QStringLiteral("dialog-password-symbolic");
+
+// Any failure ends the signing with a sentence, the user's own or the system's.
+QString refusalSentence(std::exception_ptr refusal) {
+    try {
+        std::rethrow_exception(refusal);
+    } catch (const UserError& error) {
+        return error.message();
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    }
+}
 
 QLabel* textLabel(const QString& text, const QFont& font, const DynamicColor& colour,
                   QWidget* parent) {
@@ -259,25 +272,22 @@ void ReviewSheet::sign() {
 }
 
 QCoro::Task<> ReviewSheet::confirm() {
-    const QPointer<ReviewSheet> self(this);
-    AppModel& model = model_;
-    error_.reset();
-    setSigning(true);
-    std::optional<QString> txid;
-    std::optional<QString> failure;
-    try {
-        txid = co_await model.payments().confirm(payment_);
-    } catch (const UserError& refusal) {
-        failure = refusal.message();
-    } catch (const std::exception& refusal) {
-        failure = QString::fromUtf8(refusal.what());
-    }
-    if (!self) co_return;
-    sentTxid_ = txid;
-    error_ = failure;
-    setSigning(false);
-    takeKeyboard();
-    emit signingEnded();
+    return awaitAction(
+        *this, [this] { return model_.payments().confirm(payment_); },
+        [this](QString txid) { sentTxid_ = std::move(txid); },
+        {.begin =
+             [this] {
+                 error_.reset();
+                 setSigning(true);
+             },
+         .showFailure = [this](const QString& refusal) { error_ = refusal; },
+         .end =
+             [this] {
+                 setSigning(false);
+                 takeKeyboard();
+                 emit signingEnded();
+             },
+         .describe = refusalSentence});
 }
 
 void ReviewSheet::reject() {

@@ -4,13 +4,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "address_book_views/save_address_control.h"
 #include "address_book_views/saved_address_picker.h"
 #include "components/accessible_value.h"
+#include "components/awaited_action.h"
 #include "components/copy_button.h"
 #include "components/field.h"
 #include "components/palette.h"
@@ -26,7 +26,6 @@
 #include "screens/in_flight_view.h"
 #include "screens/unit_picker.h"
 #include "services/amounts.h"
-#include "services/user_error.h"
 
 namespace kesto {
 namespace {
@@ -235,31 +234,28 @@ void WalletView::makePicker() {
 }
 
 QCoro::Task<> WalletView::review() {
-    const QPointer<WalletView> self(this);
-    setSending(true);
-    result_.reset();
-    resultLine_->setResult(std::nullopt);
-    const QString to = trimmedOfSpacesAndTabs(to_->text()).toString();
-    const Network network = network_;
-    const QString amount = amount_->text();
-    AppModel& model = model_;
-
-    std::optional<QString> failure;
-    try {
-        co_await model.payments().prepareSend(network, to, amount);
-    } catch (const UserError& error) {
-        failure = error.message();
-    }
-    if (!self) co_return;
-
-    if (failure) {
-        result_ = ActionResult{false, *failure};
-        resultLine_->setResult(result_);
-    } else {
-        to_->setText(QString());
-        amount_->setText(QString());
-    }
-    setSending(false);
+    return awaitAction(
+        *this,
+        [this] {
+            return model_.payments().prepareSend(
+                network_, trimmedOfSpacesAndTabs(to_->text()).toString(), amount_->text());
+        },
+        [this] {
+            to_->setText(QString());
+            amount_->setText(QString());
+        },
+        {.begin =
+             [this] {
+                 setSending(true);
+                 result_.reset();
+                 resultLine_->setResult(std::nullopt);
+             },
+         .showFailure =
+             [this](const QString& failure) {
+                 result_ = ActionResult{false, failure};
+                 resultLine_->setResult(result_);
+             },
+         .end = [this] { setSending(false); }});
 }
 
 void WalletView::setSending(bool sending) {

@@ -16,6 +16,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include "components/action_result.h"
+#include "components/awaited_action.h"
 #include "components/middle_elided_label.h"
 #include "components/palette.h"
 #include "components/palette_tint.h"
@@ -304,7 +305,6 @@ QCoro::Task<> ImportWalletDatSheet::runOpen(QString path, std::shared_ptr<QStrin
 }
 
 QCoro::Task<> ImportWalletDatSheet::checkOpened(WalletDatSession session, std::stop_token stop) {
-    const QPointer<ImportWalletDatSheet> self(this);
     if (stop.stop_requested()) {
         WalletCore::closeSession(session.id);
         busy_.reset();
@@ -336,16 +336,16 @@ QCoro::Task<> ImportWalletDatSheet::checkOpened(WalletDatSession session, std::s
         redraw();
         co_return;
     }
-    std::exception_ptr failure;
-    try {
-        co_await scan(stop);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || stop.stop_requested()) co_return;
-    if (failure) error_ = failureSentence(failure);
-    busy_.reset();
-    redraw();
+    co_await awaitAction(
+        *this, [this, stop] { return scan(stop); }, [] {},
+        {.showFailure = [this](const QString& failure) { error_ = failure; },
+         .end =
+             [this] {
+                 busy_.reset();
+                 redraw();
+             },
+         .describe = failureSentence,
+         .stop = stop});
 }
 
 QCoro::Task<> ImportWalletDatSheet::scan(std::stop_token stop) {
@@ -387,28 +387,26 @@ void ImportWalletDatSheet::reviewSweep() {
 
 QCoro::Task<> ImportWalletDatSheet::runSweep(WalletDatSession session, std::vector<SweepCoin> coins,
                                              std::stop_token stop) {
-    const QPointer<ImportWalletDatSheet> self(this);
-    AppModel& model = model_;
-    std::optional<PendingPayment> payment;
-    std::exception_ptr failure;
-    try {
-        payment =
-            co_await model.payments().prepareSweep(std::move(session), std::move(coins), stop);
-    } catch (...) {
-        failure = std::current_exception();
-    }
     // A sweep prepared after the sheet went away is dropped: its session was closed with it.
-    if (!self || stop.stop_requested()) co_return;
-    if (payment) {
-        prepared_ = std::move(*payment);
-        handedOff_ = true;
-        busy_.reset();
-        accept();
-        co_return;
-    }
-    error_ = failureSentence(failure);
-    busy_.reset();
-    redraw();
+    return awaitAction(
+        *this,
+        [this, session = std::move(session), coins = std::move(coins), stop]() mutable {
+            return model_.payments().prepareSweep(std::move(session), std::move(coins), stop);
+        },
+        [this](PendingPayment payment) {
+            prepared_ = std::move(payment);
+            handedOff_ = true;
+            busy_.reset();
+            accept();
+        },
+        {.showFailure =
+             [this](const QString& failure) {
+                 error_ = failure;
+                 busy_.reset();
+                 redraw();
+             },
+         .describe = failureSentence,
+         .stop = stop});
 }
 
 bool ImportWalletDatSheet::isMainnetAddress(const QString& address) {

@@ -5,10 +5,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "components/awaited_action.h"
 #include "components/litecoin_coin_view.h"
 #include "components/palette.h"
 #include "components/palette_tint.h"
@@ -176,18 +176,15 @@ void OnboardingView::importKey() {
 }
 
 QCoro::Task<> OnboardingView::openWallet() {
-    const QPointer<OnboardingView> self(this);
-    open_->setEnabled(false);
-    result_->setResult(std::nullopt);
-    std::optional<QString> failure;
-    try {
-        co_await model_.openWallet();
-    } catch (const UserError& error) {
-        failure = error.message();
-    }
-    if (!self) co_return;
-    open_->setEnabled(true);
-    if (failure) fail(*failure);
+    return awaitAction(
+        *this, [this] { return model_.openWallet(); }, [] {},
+        {.begin =
+             [this] {
+                 open_->setEnabled(false);
+                 result_->setResult(std::nullopt);
+             },
+         .showFailure = [this](const QString& failure) { fail(failure); },
+         .end = [this] { open_->setEnabled(true); }});
 }
 
 void OnboardingView::fail(const QString& message) {

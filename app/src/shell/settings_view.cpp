@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "components/accessible_value.h"
+#include "components/awaited_action.h"
 #include "components/copy_button.h"
 #include "components/palette.h"
 #include "components/palette_tint.h"
@@ -19,7 +20,6 @@
 #include "model/app_model.h"
 #include "services/core_client/wallet_core.h"
 #include "services/secret_text.h"
-#include "services/user_error.h"
 #include "shell/build_info.h"
 #include "shell/import_wallet_dat_section.h"
 
@@ -27,6 +27,14 @@ namespace kesto {
 namespace {
 
 constexpr int serverFieldWidth = 320;
+
+// The wallet key in WIF, unlocked with the passphrase; the key itself is wiped once converted.
+QCoro::Task<SecretText> unlockedWif(AppModel& model) {
+    SecretText key = co_await model.unlockKey(QStringLiteral("show your wallet key"));
+    SecretText wif = WalletCore::wif(key);
+    key.wipe();
+    co_return wif;
+}
 
 QLabel* titleLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -193,16 +201,12 @@ void SettingsView::applyServer() {
 }
 
 QCoro::Task<> SettingsView::showKey() {
-    const QPointer<SettingsView> self(this);
-    AppModel& model = model_;
-    try {
-        SecretText key = co_await model.unlockKey(QStringLiteral("show your wallet key"));
-        const SecretText wif = WalletCore::wif(key);
-        key.wipe();
-        if (self) self->showWif(wif);
-    } catch (const UserError& error) {
-        if (self) self->setResult(ActionResult{false, error.message()});
-    }
+    return awaitAction(
+        *this, [this] { return unlockedWif(model_); },
+        [this](const SecretText& wif) { showWif(wif); },
+        {.showFailure = [this](const QString& failure) {
+            setResult(ActionResult{false, failure});
+        }});
 }
 
 void SettingsView::showWif(const SecretText& wif) {
@@ -257,14 +261,12 @@ void SettingsView::confirmRemoving() {
 }
 
 QCoro::Task<> SettingsView::removeWallet() {
-    const QPointer<SettingsView> self(this);
-    AppModel& model = model_;
-    try {
-        // Success needs no sentence: the window turns to onboarding.
-        co_await model.removeWallet();
-    } catch (const UserError& error) {
-        if (self) self->setResult(ActionResult{false, error.message()});
-    }
+    // Success needs no sentence: the window turns to onboarding.
+    return awaitAction(
+        *this, [this] { return model_.removeWallet(); }, [] {},
+        {.showFailure = [this](const QString& failure) {
+            setResult(ActionResult{false, failure});
+        }});
 }
 
 void SettingsView::setResult(std::optional<ActionResult> result) {

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include <qcoro/qcorotask.h>
+
+namespace kesto {
+
+// The message of a UserError; any other failure is thrown on.
+QString userErrorSentence(std::exception_ptr failure);
+
+// How a widget shows an action it awaits. Each step is optional but `showFailure`.
+struct ActionSteps {
+    // Before the work starts: holds the form, clears the last result.
+    std::function<void()> begin;
+    // Shows the sentence of a failure the work threw.
+    std::function<void(const QString&)> showFailure;
+    // Last, once the outcome is shown: releases the form.
+    std::function<void()> end;
+    // The sentence of a failure the work threw. A failure it throws on instead (by default any
+    // but a UserError) is not caught: it ends the action at once, and nothing more is shown.
+    std::function<QString(std::exception_ptr)> describe = userErrorSentence;
+    // Once requested, the outcome is dropped as if the widget were gone.
+    std::stop_token stop;
+};
+
+// Awaits the task `start` returns on behalf of `widget`: `steps.begin` first, then, once the task
+// ends and unless `widget` is gone or `steps.stop` requested, `onSuccess` with what the task
+// returned (nothing for a void task) or `steps.showFailure` with the sentence of what it threw,
+// and `steps.end`. Nothing of `widget` is touched once it is gone; `start` is called at once.
+template <typename Start, typename OnSuccess>
+QCoro::Task<> awaitAction(QWidget& widget, Start start, OnSuccess onSuccess, ActionSteps steps) {
+    using Value = typename std::invoke_result_t<Start&>::value_type;
+    constexpr bool returnsNothing = std::is_void_v<Value>;
+    const QPointer<QWidget> self(&widget);
+    if (steps.begin) steps.begin();
+    std::optional<std::conditional_t<returnsNothing, std::monostate, Value>> value;
+    std::optional<QString> failure;
+    try {
+        if constexpr (returnsNothing) {
+            co_await start();
+            value.emplace();
+        } else {
+            value = co_await start();
+        }
+    } catch (...) {
+        failure = steps.describe(std::current_exception());
+    }
+    if (!self || steps.stop.stop_requested()) co_return;
+    if (failure) {
+        steps.showFailure(*failure);
+    } else if constexpr (returnsNothing) {
+        onSuccess();
+    } else {
+        onSuccess(std::move(*value));
+    }
+    // Showing the outcome may have closed the widget.
+    if (self && steps.end) steps.end();
+}
+
+}  // namespace kesto
