@@ -38,31 +38,32 @@ SecretBytes takeText(QLineEdit* field) {
 PassphraseDialog::PassphraseDialog(Purpose purpose, const QString& message, QWidget* parent)
     : QDialog(parent), purpose_(purpose) {
     const bool choosing = purpose == Purpose::choose;
-    setWindowTitle(choosing ? tr("Choose a wallet passphrase")
-                            : tr("Enter your wallet passphrase"));
+    setWindowTitle(choosing ? QStringLiteral("Choose a wallet passphrase")
+                            : QStringLiteral("Enter your wallet passphrase"));
     setModal(true);
 
     message_ = new QLabel(this);
     message_->setObjectName(QStringLiteral("message"));
     message_->setWordWrap(true);
-    message_->setText(!message.isEmpty() || !choosing
-                          ? message
-                          : tr("Choose a passphrase of at least %1 characters. You'll type it to "
-                               "sign every payment.")
-                                .arg(minimumPassphraseLength));
+    message_->setText(
+        !message.isEmpty() || !choosing
+            ? message
+            : QStringLiteral("Choose a passphrase of at least %1 characters. You'll type it to "
+                             "sign every payment.")
+                  .arg(minimumPassphraseLength));
 
     passphraseField_ = passwordField(QStringLiteral("passphrase"), this);
     auto* fields = new QFormLayout;
-    fields->addRow(tr("Passphrase"), passphraseField_);
+    fields->addRow(QStringLiteral("Passphrase"), passphraseField_);
     if (choosing) {
         repeatedField_ = passwordField(QStringLiteral("repeatedPassphrase"), this);
-        fields->addRow(tr("Repeat passphrase"), repeatedField_);
+        fields->addRow(QStringLiteral("Repeat passphrase"), repeatedField_);
     }
 
     // Only OK is a default button, so Return presses it wherever the focus is.
-    auto* okButton = new QPushButton(tr("OK"), this);
+    auto* okButton = new QPushButton(QStringLiteral("OK"), this);
     okButton->setDefault(true);
-    auto* cancelButton = new QPushButton(tr("Cancel"), this);
+    auto* cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
     cancelButton->setAutoDefault(false);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(okButton, QDialogButtonBox::AcceptRole);
