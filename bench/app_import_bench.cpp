@@ -142,7 +142,7 @@ struct WalletCase {
 // The wallet, a bridge that scans, and the two files with the addresses the core derives.
 struct Scene {
     Scene() {
-        const SecretText key = WalletCore::newKey();
+        const SecretBytes key = WalletCore::newKey();
         address = WalletCore::keyInfo(key);
         test::holdWallet(address, bridge.url().toString());
         AppModel::Options options;

@@ -100,7 +100,7 @@ struct Scene {
     }
 
     test::HttpsTestServer bridge;
-    SecretText key;
+    SecretBytes key;
     QString address;
     QString payee;
     std::vector<Utxo> coins;

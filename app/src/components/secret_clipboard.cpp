@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "components/scheduler.h"
-#include "services/secret_text.h"
+#include "services/secret_bytes.h"
 
 namespace kesto {
 

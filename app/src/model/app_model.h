@@ -24,7 +24,7 @@
 #include "services/bridge/api.h"
 #include "services/bridge/bridge_records.h"
 #include "services/bridge/explorer.h"
-#include "services/secret_text.h"
+#include "services/secret_bytes.h"
 #include "services/vault/key_vault.h"
 
 namespace kesto {
@@ -142,12 +142,12 @@ class AppModel : public QObject {
     void setVault(VaultPrompt& prompt, VaultOptions options = {});
     // The wallet key as 64 lower-case hex digits, once the user gave the passphrase.
     // Throws: VaultError.
-    QCoro::Task<SecretText> unlockKey(QString reason);
+    QCoro::Task<SecretBytes> unlockKey(QString reason);
     // Points the model at another bridge and refreshes. Never fails.
     QCoro::Task<> setServer(QUrl url);
     // Stores `key` (64 lower-case hex digits) in the vault and makes its address the wallet's.
     // Throws: VaultError, CoreError; nothing has changed then.
-    void createWallet(const SecretText& key);
+    void createWallet(const SecretBytes& key);
     // The wallet whose wrapped key is on this computer while its address was lost: after the
     // passphrase, the key's address becomes the wallet's again, with its stored lists. Nothing
     // happens while a wallet is shown. Throws: VaultError, CoreError; nothing has changed then.

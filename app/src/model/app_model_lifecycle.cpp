@@ -20,11 +20,11 @@ void AppModel::setVault(VaultPrompt& prompt, VaultOptions options) {
     vaultOptions_ = std::move(options);
 }
 
-QCoro::Task<SecretText> AppModel::unlockKey(QString reason) {
+QCoro::Task<SecretBytes> AppModel::unlockKey(QString reason) {
     if (!vaultPrompt_) throw VaultError::passphraseRefused();
     // The vault asks on this thread and unwraps on a worker, so the window keeps running.
     const SecretBytes key = co_await unwrapWalletKey(std::move(reason), *vaultPrompt_);
-    co_return SecretText(
+    co_return SecretBytes(
         QByteArrayView(reinterpret_cast<const char*>(key.data()), qsizetype(key.size())));
 }
 
@@ -45,7 +45,7 @@ QCoro::Task<> AppModel::setServer(QUrl url) {
     co_await refresh();
 }
 
-void AppModel::createWallet(const SecretText& key) {
+void AppModel::createWallet(const SecretBytes& key) {
     if (QFile::exists(walletKeyURL())) {
         throw VaultError(QStringLiteral("This computer already has a wallet. Remove it first."));
     }
@@ -75,7 +75,7 @@ void AppModel::createWallet(const SecretText& key) {
 QCoro::Task<> AppModel::openWallet() {
     if (address_) co_return;
     const PassScope pass = scope();
-    SecretText key = co_await unlockKey(QStringLiteral("open the wallet on this computer"));
+    SecretBytes key = co_await unlockKey(QStringLiteral("open the wallet on this computer"));
     if (!pass.alive() || address_) co_return;
     const QString address = WalletCore::keyInfo(key);
     key.wipe();
@@ -104,7 +104,8 @@ void AppModel::adoptAddress(const QString& address) {
 QCoro::Task<> AppModel::removeWallet() {
     const PassScope pass = scope();
     {
-        SecretText key = co_await unlockKey(QStringLiteral("remove the wallet from this computer"));
+        SecretBytes key =
+            co_await unlockKey(QStringLiteral("remove the wallet from this computer"));
         key.wipe();
     }
     if (!pass.alive()) co_return;

@@ -54,7 +54,7 @@ QCoro::Task<QString> Payments::confirm(PendingPayment payment) {
         co_return co_await confirmSweep(std::move(payment), sweep);
     }
     const PassScope pass = model_.scope();
-    SecretText key = co_await model_.unlockKey(payment.reason());
+    SecretBytes key = co_await model_.unlockKey(payment.reason());
     if (!pass.current() || !model_.address()) throw paymentChanged();
 
     const SignedTransaction signedTx =
@@ -92,7 +92,7 @@ QCoro::Task<QString> Payments::confirmSweep(PendingPayment payment, SweepContext
     const PassScope pass = model_.scope();
     // The wallet file's own keys sign a sweep; the passphrase is the user's consent.
     {
-        SecretText key = co_await model_.unlockKey(payment.reason());
+        SecretBytes key = co_await model_.unlockKey(payment.reason());
         key.wipe();
     }
     if (!pass.current() || !model_.address()) throw paymentChanged();

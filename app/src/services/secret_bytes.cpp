@@ -2,15 +2,24 @@
 
 #include <QStringEncoder>
 
-#include <sodium.h>
-
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace kesto {
 
-SecretBytes::SecretBytes(std::size_t size)
-    : bytes_(size ? std::make_unique<std::uint8_t[]>(size) : nullptr), size_(size) {}
+void wipeBytes(void* data, std::size_t size) noexcept {
+    if (size != 0) explicit_bzero(data, size);
+}
+
+SecretBytes::SecretBytes(std::size_t size) {
+    reserve(qsizetype(size));
+    size_ = size;
+}
+
+SecretBytes::SecretBytes(QByteArrayView text) {
+    append(text);
+}
 
 SecretBytes SecretBytes::copyOf(std::span<const std::uint8_t> bytes) {
     SecretBytes copy(bytes.size());
@@ -20,22 +29,53 @@ SecretBytes SecretBytes::copyOf(std::span<const std::uint8_t> bytes) {
 
 SecretBytes SecretBytes::fromUtf8(QStringView text) {
     QStringEncoder encoder(QStringEncoder::Utf8);
-    SecretBytes room(encoder.requiredSpace(text.size()));
-    char* end = encoder.appendToBuffer(reinterpret_cast<char*>(room.data()), text);
-    const auto length = static_cast<std::size_t>(end - reinterpret_cast<char*>(room.data()));
-    return copyOf(room.span().first(length));
+    SecretBytes encoded;
+    encoded.reserve(encoder.requiredSpace(text.size()));
+    char* start = reinterpret_cast<char*>(encoded.data());
+    if (start) encoded.size_ = std::size_t(encoder.appendToBuffer(start, text) - start);
+    return encoded;
 }
 
 SecretBytes::SecretBytes(SecretBytes&& other) noexcept
-    : bytes_(std::move(other.bytes_)), size_(std::exchange(other.size_, 0)) {}
+    : bytes_(std::move(other.bytes_)),
+      size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)) {}
 
 SecretBytes& SecretBytes::operator=(SecretBytes&& other) noexcept {
     if (this != &other) {
         release();
         bytes_ = std::move(other.bytes_);
         size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
     }
     return *this;
+}
+
+void SecretBytes::reserve(qsizetype size) {
+    const auto wanted = static_cast<std::size_t>(std::max<qsizetype>(size, 0));
+    if (wanted <= capacity_) return;
+    // Zeros from the start, so the NUL after the bytes is there whatever their size.
+    auto larger = std::make_unique<std::uint8_t[]>(wanted + 1);
+    if (bytes_) std::memcpy(larger.get(), bytes_.get(), size_);
+    const std::size_t kept = size_;
+    release();
+    bytes_ = std::move(larger);
+    size_ = kept;
+    capacity_ = wanted;
+}
+
+void SecretBytes::append(QByteArrayView text) {
+    if (text.isEmpty()) return;
+    const auto added = static_cast<std::size_t>(text.size());
+    if (size_ + added > capacity_) reserve(qsizetype(std::max(size_ + added, 2 * capacity_)));
+    std::memcpy(bytes_.get() + size_, text.data(), added);
+    size_ += added;
+    bytes_[size_] = 0;
+}
+
+void SecretBytes::wipe() noexcept {
+    if (bytes_) wipeBytes(bytes_.get(), capacity_ + 1);
+    size_ = 0;
 }
 
 SecretBytes::~SecretBytes() {
@@ -43,9 +83,9 @@ SecretBytes::~SecretBytes() {
 }
 
 void SecretBytes::release() noexcept {
-    if (bytes_) sodium_memzero(bytes_.get(), size_);
+    wipe();
     bytes_.reset();
-    size_ = 0;
+    capacity_ = 0;
 }
 
 }  // namespace kesto

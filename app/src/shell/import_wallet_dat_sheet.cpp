@@ -29,7 +29,7 @@
 #include "services/bridge/explorer.h"
 #include "services/core_client/core_error.h"
 #include "services/core_client/wallet_core.h"
-#include "services/secret_text.h"
+#include "services/secret_bytes.h"
 #include "shell/found_coins_summary.h"
 #include "shell/skipped_descriptor_list.h"
 #include "shell/wallet_file_dialog.h"

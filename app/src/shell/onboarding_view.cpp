@@ -158,7 +158,7 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent)
 
 void OnboardingView::createWallet() {
     try {
-        const SecretText key = WalletCore::newKey();
+        const SecretBytes key = WalletCore::newKey();
         model_.createWallet(key);
     } catch (const UserError& error) {
         fail(error.message());
@@ -167,7 +167,7 @@ void OnboardingView::createWallet() {
 
 void OnboardingView::importKey() {
     try {
-        const SecretText key = WalletCore::parseKey(key_->text());
+        const SecretBytes key = WalletCore::parseKey(key_->text());
         model_.createWallet(key);
         key_->clear();
     } catch (const UserError& error) {

@@ -19,7 +19,7 @@
 #include "components/view_style.h"
 #include "model/app_model.h"
 #include "services/core_client/wallet_core.h"
-#include "services/secret_text.h"
+#include "services/secret_bytes.h"
 #include "shell/build_info.h"
 #include "shell/import_wallet_dat_section.h"
 
@@ -29,9 +29,9 @@ namespace {
 constexpr int serverFieldWidth = 320;
 
 // The wallet key in WIF, unlocked with the passphrase; the key itself is wiped once converted.
-QCoro::Task<SecretText> unlockedWif(AppModel& model) {
-    SecretText key = co_await model.unlockKey(QStringLiteral("show your wallet key"));
-    SecretText wif = WalletCore::wif(key);
+QCoro::Task<SecretBytes> unlockedWif(AppModel& model) {
+    SecretBytes key = co_await model.unlockKey(QStringLiteral("show your wallet key"));
+    SecretBytes wif = WalletCore::wif(key);
     key.wipe();
     co_return wif;
 }
@@ -203,13 +203,13 @@ void SettingsView::applyServer() {
 QCoro::Task<> SettingsView::showKey() {
     return awaitAction(
         *this, [this] { return unlockedWif(model_); },
-        [this](const SecretText& wif) { showWif(wif); },
+        [this](const SecretBytes& wif) { showWif(wif); },
         {.showFailure = [this](const QString& failure) {
             setResult(ActionResult{false, failure});
         }});
 }
 
-void SettingsView::showWif(const SecretText& wif) {
+void SettingsView::showWif(const SecretBytes& wif) {
     hideWif();
     shownWif_ = QString::fromLatin1(wif.view());
     key_->setText(shownWif_);

@@ -19,7 +19,7 @@ namespace kesto {
 class AppModel;
 class CopyButton;
 class ResultLine;
-class SecretText;
+class SecretBytes;
 
 // The Settings section: the key shown as WIF for a backup after the passphrase, the bridge
 // server, the import of a wallet file, the removal of the wallet after a confirmation and the
@@ -59,7 +59,7 @@ class SettingsView : public QWidget {
     void showEvent(QShowEvent* event) override;
 
   private:
-    void showWif(const SecretText& wif);
+    void showWif(const SecretBytes& wif);
     void hideWif();
     void confirmRemoving();
     QCoro::Task<> removeWallet();

@@ -154,7 +154,7 @@ TEST_F(NarrowWindow, ReceiveKeepsItsAddressInsideTheScreen) {
 }
 
 TEST_F(NarrowWindow, SettingsFitsWithTheKeyShownAndALongHost) {
-    const SecretText key = WalletCore::newKey();
+    const SecretBytes key = WalletCore::newKey();
     holdKeyOnly(key);
     store(u"address"_s, WalletCore::keyInfo(key));
     showNarrowest();

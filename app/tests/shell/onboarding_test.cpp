@@ -26,7 +26,7 @@ class Onboarding : public ShellTest {
     // The key the vault holds, as 64 hex digits.
     QString keyInTheVault() {
         prompt.passphrases.push_back(passphrase);
-        const SecretText key = kesto::test::resultOf(model->unlockKey(QStringLiteral("check")));
+        const SecretBytes key = kesto::test::resultOf(model->unlockKey(QStringLiteral("check")));
         return QString::fromLatin1(key.view());
     }
 
@@ -49,7 +49,7 @@ TEST_F(Onboarding, ANewWalletReachesTheMainViewWithItsKeysAddress) {
 
     ASSERT_TRUE(model->address());
     EXPECT_TRUE(QFile::exists(walletKeyURL()));
-    const SecretText key(keyInTheVault().toLatin1());
+    const SecretBytes key(keyInTheVault().toLatin1());
     expectTheMainViewFor(WalletCore::keyInfo(key));
     EXPECT_TRUE(QTest::qWaitFor([&] { return count("/api/info") > 0; }, 3'000));
 }
@@ -58,7 +58,7 @@ TEST_F(Onboarding, AnImportedKeyReachesTheMainViewAsWIFOrAsHex) {
     for (const bool asWif : {true, false}) {
         SCOPED_TRACE(asWif ? "WIF" : "hex");
         SetUp();
-        const SecretText key = WalletCore::newKey();
+        const SecretBytes key = WalletCore::newKey();
         const QString typed = asWif ? QString::fromLatin1(WalletCore::wif(key).view())
                                     : QString::fromLatin1(key.view());
         OnboardingView& view = showOnboarding();
@@ -108,7 +108,7 @@ TEST_F(Onboarding, ARefusedKeyShowsTheCoresSentenceAndKeepsTheText) {
 
 TEST_F(Onboarding, ReturnInTheKeyFieldImportsNothing) {
     OnboardingView& view = showOnboarding();
-    const SecretText key = WalletCore::newKey();
+    const SecretBytes key = WalletCore::newKey();
     QTest::keyClicks(view.keyField(), QString::fromLatin1(key.view()));
     QTest::keyClick(view.keyField(), Qt::Key_Return);
     QApplication::processEvents();
@@ -129,7 +129,7 @@ TEST_F(Onboarding, ACancelledPassphraseChoiceShowsTheVaultsSentence) {
 // The stored address is gone but the wrapped key stayed: making a wallet would be refused, so
 // onboarding offers to open the one that is here.
 TEST_F(Onboarding, AKeyFileWithoutItsAddressIsOpenedUnderItsPassphrase) {
-    const SecretText key = WalletCore::newKey();
+    const SecretBytes key = WalletCore::newKey();
     holdKeyOnly(key);
     OnboardingView& view = showOnboarding();
     EXPECT_TRUE(view.heldWalletLine()->isVisible());

@@ -107,7 +107,7 @@ TEST_F(Screenshots, ReceiveInTheNarrowestWindow) {
 }
 
 TEST_F(Screenshots, SettingsWithTheKeyShownInTheNarrowestWindow) {
-    const SecretText key = WalletCore::newKey();
+    const SecretBytes key = WalletCore::newKey();
     holdKeyOnly(key);
     store(QStringLiteral("address"), WalletCore::keyInfo(key));
     showNarrowest(Section::settings);

@@ -60,7 +60,7 @@ class ShellTest : public ModelTest {
     }
 
     // `key` in the vault under `passphrase`, without a stored address.
-    void holdKeyOnly(const SecretText& key) {
+    void holdKeyOnly(const SecretBytes& key) {
         prompt.choose(passphrase);
         storeWalletKey(QString::fromLatin1(key.view()), prompt, cheapVault());
     }

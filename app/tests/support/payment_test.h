@@ -48,7 +48,7 @@ inline ScriptedAnswer refused(int status, const std::string& error = {}) {
 
 // The compressed public key of a new key, as a bridge signer's.
 inline QString signerKey() {
-    const SecretText key = WalletCore::newKey();
+    const SecretBytes key = WalletCore::newKey();
     return WalletCore::string({{QStringLiteral("op"), QStringLiteral("keyInfo")},
                                {QStringLiteral("key"), QString::fromLatin1(key.view())}},
                               u"publicKey");
@@ -112,7 +112,7 @@ class WalletTest : public ModelTest {
 
     ScriptedVaultPrompt prompt;
     HookedPrompt hookedPrompt{prompt};
-    SecretText key;
+    SecretBytes key;
     QString address;
     QString script;
     std::vector<QString> signers;

@@ -122,10 +122,10 @@ bool isPlainSecret(QByteArrayView content) {
 }
 
 // Moves the last string value of `name` out of the answer and blanks every one of them.
-std::optional<SecretText> takeSecret(char* answer, qsizetype size, QByteArrayView name) {
+std::optional<SecretBytes> takeSecret(char* answer, qsizetype size, QByteArrayView name) {
     const QList<Span> values = MemberScanner(QByteArrayView(answer, size)).stringValuesOf(name);
     if (values.isEmpty()) return std::nullopt;
-    std::optional<SecretText> secret;
+    std::optional<SecretBytes> secret;
     bool plain = true;
     for (const Span& value : values) {
         const QByteArrayView content(answer + value.begin, value.end - value.begin);
@@ -138,7 +138,7 @@ std::optional<SecretText> takeSecret(char* answer, qsizetype size, QByteArrayVie
 }
 
 // Appends `c` to a JSON string body, escaped where JSON requires it.
-void appendEscaped(SecretText& out, char c) {
+void appendEscaped(SecretBytes& out, char c) {
     static constexpr char hex[] = "0123456789abcdef";
     if (c == '"' || c == '\\') {
         out.append('\\');
@@ -155,10 +155,10 @@ void appendEscaped(SecretText& out, char c) {
 // form. Room is made once, for the longest text the value can become, so that the buffer never
 // moves and leaves no copy behind.
 template <typename WriteValue>
-SecretText withSecretMember(const QJsonObject& plain, QLatin1StringView name,
-                            qsizetype longestValue, WriteValue writeValue) {
+SecretBytes withSecretMember(const QJsonObject& plain, QLatin1StringView name,
+                             qsizetype longestValue, WriteValue writeValue) {
     const QByteArray members = QJsonDocument(plain).toJson(QJsonDocument::Compact);
-    SecretText out;
+    SecretBytes out;
     out.reserve(name.size() + longestValue + members.size() + 8);
     out.append(QByteArrayView("{\""));
     out.append(QByteArrayView(name.data(), name.size()));
@@ -176,7 +176,7 @@ SecretText withSecretMember(const QJsonObject& plain, QLatin1StringView name,
 
 }  // namespace
 
-CoreAnswer exchangeWithCore(SecretText& request, QByteArrayView secretField) {
+CoreAnswer exchangeWithCore(SecretBytes& request, QByteArrayView secretField) {
     char* raw = dwc_call(request.c_str());
     request.wipe();
     if (raw == nullptr) throw CoreError(QStringLiteral("the wallet core did not answer"));
@@ -203,9 +203,9 @@ CoreAnswer exchangeWithCore(SecretText& request, QByteArrayView secretField) {
     return result;
 }
 
-SecretText secretRequest(const QJsonObject& plain, QLatin1StringView name, QStringView value) {
+SecretBytes secretRequest(const QJsonObject& plain, QLatin1StringView name, QStringView value) {
     // One UTF-16 unit becomes at most six bytes (\u001f); a surrogate pair four.
-    return withSecretMember(plain, name, 6 * value.size(), [value](SecretText& out) {
+    return withSecretMember(plain, name, 6 * value.size(), [value](SecretBytes& out) {
         for (qsizetype i = 0; i < value.size(); ++i) {
             const char32_t unit = value[i].unicode();
             if (unit < 0x80) {
@@ -239,9 +239,9 @@ SecretText secretRequest(const QJsonObject& plain, QLatin1StringView name, QStri
     });
 }
 
-SecretText secretRequest(const QJsonObject& plain, QLatin1StringView name, QByteArrayView utf8) {
+SecretBytes secretRequest(const QJsonObject& plain, QLatin1StringView name, QByteArrayView utf8) {
     if (!QUtf8StringView(utf8).isValidUtf8()) throw CoreError(QStringLiteral("bad request"));
-    return withSecretMember(plain, name, 6 * utf8.size(), [utf8](SecretText& out) {
+    return withSecretMember(plain, name, 6 * utf8.size(), [utf8](SecretBytes& out) {
         for (char c : utf8) appendEscaped(out, c);
     });
 }

@@ -21,17 +21,17 @@ CoreError missingField(QStringView field) {
 // Sends a request that carries one secret member, kept out of every Qt string.
 CoreAnswer callWithSecret(const QJsonObject& plain, QLatin1StringView name, QStringView secret,
                           QByteArrayView secretAnswerField = {}) {
-    SecretText request = secretRequest(plain, name, secret);
+    SecretBytes request = secretRequest(plain, name, secret);
     return exchangeWithCore(request, secretAnswerField);
 }
 
 CoreAnswer callWithSecret(const QJsonObject& plain, QLatin1StringView name,
-                          const SecretText& secret, QByteArrayView secretAnswerField = {}) {
-    SecretText request = secretRequest(plain, name, secret.view());
+                          const SecretBytes& secret, QByteArrayView secretAnswerField = {}) {
+    SecretBytes request = secretRequest(plain, name, secret.view());
     return exchangeWithCore(request, secretAnswerField);
 }
 
-SecretText secretField(CoreAnswer answer, QByteArrayView field) {
+SecretBytes secretField(CoreAnswer answer, QByteArrayView field) {
     if (!answer.secret) throw missingField(QString::fromLatin1(field));
     return std::move(*answer.secret);
 }
@@ -144,7 +144,7 @@ CoreError noPlan() {
 QJsonObject call(const QJsonObject& request) {
     const QByteArray encoded = QJsonDocument(request).toJson(QJsonDocument::Compact);
     if (!encoded.isValidUtf8()) throw CoreError(QStringLiteral("bad request"));
-    SecretText text(encoded);
+    SecretBytes text(encoded);
     return exchangeWithCore(text).fields;
 }
 
@@ -154,17 +154,17 @@ QString string(const QJsonObject& request, QStringView field) {
     return std::move(*text);
 }
 
-SecretText newKey() {
-    SecretText request(QByteArrayView(R"({"op":"newKey"})"));
+SecretBytes newKey() {
+    SecretBytes request(QByteArrayView(R"({"op":"newKey"})"));
     return secretField(exchangeWithCore(request, "key"), "key");
 }
 
-SecretText parseKey(QStringView text) {
+SecretBytes parseKey(QStringView text) {
     return secretField(
         callWithSecret({{u"op"_s, u"parseKey"_s}}, QLatin1StringView("text"), text, "key"), "key");
 }
 
-QString keyInfo(const SecretText& key) {
+QString keyInfo(const SecretBytes& key) {
     const CoreAnswer answer =
         callWithSecret({{u"op"_s, u"keyInfo"_s}}, QLatin1StringView("key"), key);
     auto address = textField(answer.fields, u"address");
@@ -172,7 +172,7 @@ QString keyInfo(const SecretText& key) {
     return std::move(*address);
 }
 
-SecretText wif(const SecretText& key) {
+SecretBytes wif(const SecretBytes& key) {
     return secretField(callWithSecret({{u"op"_s, u"wif"_s}}, QLatin1StringView("key"), key, "wif"),
                        "wif");
 }
@@ -219,7 +219,7 @@ PaymentPlan planPayment(const QString& from, const std::vector<Utxo>& utxos,
     return std::move(*plan);
 }
 
-SignedTransaction buildPayment(const SecretText& key, const std::vector<Utxo>& utxos,
+SignedTransaction buildPayment(const SecretBytes& key, const std::vector<Utxo>& utxos,
                                const RawTransactions& rawTxs, const QString& to, quint64 amount,
                                const std::optional<QString>& data, std::optional<quint64> feeRate) {
     const QJsonObject plain =

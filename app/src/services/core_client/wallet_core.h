@@ -12,7 +12,7 @@
 #include "services/bridge/bridge_records.h"
 #include "services/core_client/core_error.h"
 #include "services/core_client/wallet_core_answers.h"
-#include "services/secret_text.h"
+#include "services/secret_bytes.h"
 
 // The application's only way to the wallet core. Every function is synchronous: it runs on the
 // caller's thread, blocks it for the whole core call and keeps nothing between calls. Every
@@ -36,16 +36,16 @@ QJsonObject call(const QJsonObject& request);
 QString string(const QJsonObject& request, QStringView field);
 
 // A new random private key, 64 lower-case hex digits.
-SecretText newKey();
+SecretBytes newKey();
 
 // The private key in `text` (WIF or 64 hex digits), as 64 lower-case hex digits.
-SecretText parseKey(QStringView text);
+SecretBytes parseKey(QStringView text);
 
 // The native SegWit (P2WPKH) address of `key`.
-QString keyInfo(const SecretText& key);
+QString keyInfo(const SecretBytes& key);
 
 // `key` as Litecoin mainnet WIF.
-SecretText wif(const SecretText& key);
+SecretBytes wif(const SecretBytes& key);
 
 // Succeeds when `address` is a Litecoin mainnet address the core can pay; else throws the core's
 // sentence.
@@ -73,7 +73,7 @@ PaymentPlan planPayment(const QString& from, const std::vector<Utxo>& utxos,
 
 // Plans as planPayment does, from the coins of `key`'s address, and signs.
 // Throws "the wallet core returned no transaction" when "hex", "txid" or "fee" doesn't read.
-SignedTransaction buildPayment(const SecretText& key, const std::vector<Utxo>& utxos,
+SignedTransaction buildPayment(const SecretBytes& key, const std::vector<Utxo>& utxos,
                                const RawTransactions& rawTxs, const QString& to, quint64 amount,
                                const std::optional<QString>& data, std::optional<quint64> feeRate);
 

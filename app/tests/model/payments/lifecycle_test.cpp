@@ -51,7 +51,7 @@ class Lifecycle : public PaymentTest {
 
     // The sentence of the E that creating a wallet from `candidate` throws.
     template <class E>
-    QString refusalOf(const SecretText& candidate) {
+    QString refusalOf(const SecretBytes& candidate) {
         try {
             model->createWallet(candidate);
             ADD_FAILURE() << "created";
@@ -89,7 +89,7 @@ TEST_F(Lifecycle, ANewWalletKeepsItsKeyInTheVaultAndItsAddressInTheSettings) {
 
 TEST_F(Lifecycle, ASecondWalletOrARejectedKeyChangesNothing) {
     AppModel& m = start();
-    EXPECT_FALSE(refusalOf<CoreError>(SecretText("not a key")).isEmpty());
+    EXPECT_FALSE(refusalOf<CoreError>(SecretBytes("not a key")).isEmpty());
     EXPECT_FALSE(QFile::exists(walletKeyURL()));
 
     // The passphrase for the new vault is never chosen.

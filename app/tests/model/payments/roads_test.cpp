@@ -154,7 +154,7 @@ class PaymentRoads : public WalletOnLocalBridge<WalletTest> {
 };
 
 json addressesForKey() {
-    const SecretText key = WalletCore::newKey();
+    const SecretBytes key = WalletCore::newKey();
     const QJsonObject answer =
         WalletCore::call({{QStringLiteral("op"), QStringLiteral("addressesForKey")},
                           {QStringLiteral("key"), QString::fromLatin1(key.view())},

@@ -41,7 +41,7 @@ class Roads : public OnLocalBridge<ModelTest> {
         return seen;
     }
 
-    SecretText key_;
+    SecretBytes key_;
     QString address_;
 };
 

@@ -16,8 +16,8 @@ using namespace Qt::Literals::StringLiterals;
 
 const QString unreadable = u"the wallet core returned an unreadable answer"_s;
 
-SecretText secret(const char* text) {
-    return SecretText(QByteArrayView(text));
+SecretBytes secret(const char* text) {
+    return SecretBytes(QByteArrayView(text));
 }
 
 class Answers : public CoreClientTest {};

@@ -32,11 +32,11 @@ const QString depositOne = u"ltc1qmseazcp9ukse2pkj5qa5aamcr4788lcyednet9gkqrv6rf
 // The withdrawal instruction naming addressOne: "XJQT", kind 2, the program.
 const QString pegOutOne = u"584a515402751e76e8199196d454941c45d1b3a323f1433bd6"_s;
 
-SecretText secret(const QString& text) {
-    return SecretText(text.toUtf8());
+SecretBytes secret(const QString& text) {
+    return SecretBytes(text.toUtf8());
 }
 
-QString text(const SecretText& secret) {
+QString text(const SecretBytes& secret) {
     return QString::fromUtf8(secret.view());
 }
 

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 
 #include "core_client_test.h"
 #include "services/core_client/wallet_core.h"
-#include "services/secret_text.h"
+#include "services/secret_bytes.h"
 
 // Keys and passphrases: the texts that carry them are wiped, and they cross to the core intact.
 
@@ -18,43 +17,12 @@ const char keyOne[] = "000000000000000000000000000000000000000000000000000000000
 const QString encryptedWallet =
     QStringLiteral(KESTO_APP_TEST_DATA_DIR "/wallets/ltc-regtest-encrypted-wallet.dat");
 
-bool allZero(const char* bytes, qsizetype size) {
-    return std::all_of(bytes, bytes + size, [](char c) { return c == 0; });
-}
-
-TEST(SecretText, WipeOverwritesTheBytesInPlace) {
-    SecretText text(QByteArrayView("a secret"));
-    const char* bytes = text.c_str();
-    ASSERT_EQ(text.view(), QByteArrayView("a secret"));
-    text.wipe();
-    EXPECT_TRUE(text.isEmpty());
-    EXPECT_STREQ(text.c_str(), "");
-    EXPECT_TRUE(allZero(bytes, 9));
-}
-
-TEST(SecretText, GrowsAndMovesWithoutLosingItsText) {
-    SecretText text;
-    EXPECT_STREQ(text.c_str(), "");
-    for (int i = 0; i < 100; ++i) text.append(QByteArrayView("0123456789"));
-    EXPECT_EQ(text.size(), 1000);
-    EXPECT_EQ(text.view().first(12), QByteArrayView("012345678901"));
-    EXPECT_EQ(text.c_str()[1000], '\0');
-
-    SecretText moved = std::move(text);
-    EXPECT_EQ(moved.size(), 1000);
-    EXPECT_TRUE(text.isEmpty());
-    SecretText other(QByteArrayView("x"));
-    other = std::move(moved);
-    EXPECT_EQ(other.size(), 1000);
-    EXPECT_EQ(other.view().last(10), QByteArrayView("0123456789"));
-}
-
 class SecretRequests : public CoreClientTest {};
 
 // The tap checks at each release that the request it answered is already zeros; here the
 // requests are known to have held the secret.
 TEST_F(SecretRequests, EveryRequestThatCarriesASecretIsWipedBeforeItsAnswerIsReleased) {
-    const SecretText key{QByteArrayView(keyOne)};
+    const SecretBytes key{QByteArrayView(keyOne)};
     struct Case {
         const char* name;
         std::function<void()> run;
@@ -89,11 +57,11 @@ TEST_F(SecretRequests, EveryRequestThatCarriesASecretIsWipedBeforeItsAnswerIsRel
 }
 
 TEST_F(SecretRequests, KeysComeBackInWipableTexts) {
-    SecretText key = WalletCore::parseKey(u"T33ydQRKp4FCW5LCLLUB7deioUMoveiwekdwUwyfRDeGZm76aUjV");
+    SecretBytes key = WalletCore::parseKey(u"T33ydQRKp4FCW5LCLLUB7deioUMoveiwekdwUwyfRDeGZm76aUjV");
     EXPECT_EQ(key.view(), QByteArrayView(keyOne));
-    SecretText wif = WalletCore::wif(key);
+    SecretBytes wif = WalletCore::wif(key);
     EXPECT_EQ(wif.view(), QByteArrayView("T33ydQRKp4FCW5LCLLUB7deioUMoveiwekdwUwyfRDeGZm76aUjV"));
-    const SecretText fresh = WalletCore::newKey();
+    const SecretBytes fresh = WalletCore::newKey();
     EXPECT_EQ(fresh.size(), 64);
     EXPECT_FALSE(fresh == WalletCore::newKey());
 }
@@ -135,7 +103,7 @@ TEST_F(SecretRequests, TextsThatArentUnicodeAreBadRequestsAndNeverSent) {
     const std::function<void()> runs[] = {
         [&] { WalletCore::parseKey(QStringView(lone, 2)); },
         [&] { WalletCore::openWalletDat(encryptedWallet, QStringView(reversed, 2)); },
-        [] { WalletCore::keyInfo(SecretText(QByteArrayView("\xff\xfe"))); },
+        [] { WalletCore::keyInfo(SecretBytes(QByteArrayView("\xff\xfe"))); },
     };
     for (const auto& run : runs) {
         const auto error = coreErrorOf(run);

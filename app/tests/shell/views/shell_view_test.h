@@ -87,7 +87,7 @@ class ShellViewTest : public ModelTest {
     HttpsTestServer bridge;
     ScriptedVaultPrompt prompt;
     HookedPrompt hookedPrompt{prompt};
-    SecretText key = WalletCore::newKey();
+    SecretBytes key = WalletCore::newKey();
     QString address = WalletCore::keyInfo(key);
 };
 
