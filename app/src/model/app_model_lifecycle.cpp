@@ -23,9 +23,7 @@ void AppModel::setVault(VaultPrompt& prompt, VaultOptions options) {
 QCoro::Task<SecretBytes> AppModel::unlockKey(QString reason) {
     if (!vaultPrompt_) throw VaultError::passphraseRefused();
     // The vault asks on this thread and unwraps on a worker, so the window keeps running.
-    const SecretBytes key = co_await unwrapWalletKey(std::move(reason), *vaultPrompt_);
-    co_return SecretBytes(
-        QByteArrayView(reinterpret_cast<const char*>(key.data()), qsizetype(key.size())));
+    co_return co_await unwrapWalletKey(std::move(reason), *vaultPrompt_);
 }
 
 QCoro::Task<> AppModel::setServer(QUrl url) {
