@@ -178,7 +178,7 @@ TEST_F(PaymentRoads, ANewWalletIsFundedAndPaysEveryKindOfAddress) {
     };
     for (const auto& [kind, payee] : payees) {
         SCOPED_TRACE(kind);
-        resultOf(m.prepareSend(Network::litecoin, payee, QStringLiteral("0.1")));
+        resultOf(m.payments().prepareSend(Network::litecoin, payee, QStringLiteral("0.1")));
         const QString txid = confirmReview();
         const std::optional<json> paid = nodeOutput(txid, scriptOf(payee));
         ASSERT_TRUE(paid);
@@ -189,7 +189,7 @@ TEST_F(PaymentRoads, ANewWalletIsFundedAndPaysEveryKindOfAddress) {
     }
 
     // And on KESTO, where the fee is a thousandth of the size.
-    resultOf(m.prepareSend(Network::kesto, payees[0].second, QStringLiteral("1.5")));
+    resultOf(m.payments().prepareSend(Network::kesto, payees[0].second, QStringLiteral("1.5")));
     const quint64 fee = m.review()->plan.fee;
     confirmReview();
     localBridge().mine("kesto", 1);
@@ -199,7 +199,7 @@ TEST_F(PaymentRoads, ANewWalletIsFundedAndPaysEveryKindOfAddress) {
 
 TEST_F(PaymentRoads, LtcMovedToKestoIsCredited) {
     AppModel& m = startFunded("2", "");
-    resultOf(m.prepareMoveIn(QStringLiteral("0.5")));
+    resultOf(m.payments().prepareMoveIn(QStringLiteral("0.5")));
     EXPECT_EQ(m.depositAddress(), m.review()->to);
     const QString txid = confirmReview();
     ASSERT_TRUE(nodeOutput(txid, scriptOf(*m.depositAddress())));
@@ -217,14 +217,14 @@ TEST_F(PaymentRoads, LtcMovedToKestoIsCredited) {
 TEST_F(PaymentRoads, AWithdrawalIsPaidOutOnLitecoin) {
     AppModel& m = startFunded("", "2");
     const QString destination = WalletCore::keyInfo(WalletCore::newKey());
-    resultOf(m.prepareWithdraw(destination, QStringLiteral("1")));
+    resultOf(m.payments().prepareWithdraw(destination, QStringLiteral("1")));
     const QString txid = confirmReview();
     ASSERT_EQ(m.withdrawals().size(), 1u);
     EXPECT_EQ(m.withdrawals()[0].txid, txid);
 
     localBridge().mine("kesto", 1);
     refreshNow();
-    const AppModel::Withdrawal paid = m.withdrawals()[0];
+    const Withdrawal paid = m.withdrawals()[0];
     EXPECT_EQ(paid.status, "paid");
     ASSERT_TRUE(paid.paymentTxid && paid.pays);
     const std::optional<json> payout = nodeOutput(*paid.paymentTxid, scriptOf(destination));
@@ -235,11 +235,11 @@ TEST_F(PaymentRoads, AWithdrawalIsPaidOutOnLitecoin) {
 
 TEST_F(PaymentRoads, AWrongPassphraseSignsNothing) {
     AppModel& m = startFunded("1", "");
-    resultOf(m.prepareSend(Network::litecoin, WalletCore::keyInfo(WalletCore::newKey()),
-                           QStringLiteral("0.1")));
+    resultOf(m.payments().prepareSend(Network::litecoin, WalletCore::keyInfo(WalletCore::newKey()),
+                                      QStringLiteral("0.1")));
     const json mempool = node_->callJson({QStringLiteral("getrawmempool")});
     prompt.passphrases.push_back("not it");
-    EXPECT_TRUE(thrownBy<VaultError>(m.confirm(*m.review())));
+    EXPECT_TRUE(thrownBy<VaultError>(m.payments().confirm(*m.review())));
     EXPECT_TRUE(m.outgoing().empty());
     EXPECT_EQ(node_->callJson({QStringLiteral("getrawmempool")}), mempool);
 }
@@ -249,13 +249,13 @@ TEST_F(PaymentRoads, AWrongPassphraseSignsNothing) {
 // and its coin is not offered again.
 TEST_F(PaymentRoads, ALostBroadcastSignedAgainKeepsItsRecords) {
     AppModel& m = startFunded("1", "");
-    resultOf(m.prepareSend(Network::litecoin, WalletCore::keyInfo(WalletCore::newKey()),
-                           QStringLiteral("0.1")));
+    resultOf(m.payments().prepareSend(Network::litecoin, WalletCore::keyInfo(WalletCore::newKey()),
+                                      QStringLiteral("0.1")));
     const PendingPayment payment = *m.review();
     localBridge().control("delay", {{"path", "api/ltc/tx"}, {"milliseconds", 2000}});
     m.api().setTimeout(500ms);
     prompt.passphrases.push_back(passphrase);
-    const auto lost = thrownBy<APIError>(m.confirm(payment));
+    const auto lost = thrownBy<APIError>(m.payments().confirm(payment));
     ASSERT_TRUE(lost);
     EXPECT_EQ(lost->status(), 0);
     m.api().setTimeout(API::defaultTimeout);
@@ -271,13 +271,13 @@ TEST_F(PaymentRoads, ALostBroadcastSignedAgainKeepsItsRecords) {
     localBridge().mine("litecoin", 1);
 
     prompt.passphrases.push_back(passphrase);
-    const auto again = thrownBy<APIError>(m.confirm(payment));
+    const auto again = thrownBy<APIError>(m.payments().confirm(payment));
     ASSERT_TRUE(again);
     EXPECT_EQ(again->status(), 400);
     ASSERT_EQ(m.outgoing().size(), 1u);
     EXPECT_EQ(m.outgoing()[0].txid, txid);
     // The Litecoin view is still the one from before: its coin must not be spent twice.
-    EXPECT_TRUE(thrownBy<CoreError>(m.prepareSend(
+    EXPECT_TRUE(thrownBy<CoreError>(m.payments().prepareSend(
         Network::litecoin, WalletCore::keyInfo(WalletCore::newKey()), QStringLiteral("0.1"))));
 
     refreshNow();
@@ -303,8 +303,8 @@ TEST_F(PaymentRoads, ALitecoinCoreWalletIsScannedSweptAndMinedIntoTheWallet) {
         keyRefs.insert(scanned.script, scanned.keyRef);
     }
     std::vector<QString> told;
-    const std::vector<ScannedCoin> found = resultOf(
-        m.scanCoins(addresses, [&](const QString& sentence) { told.push_back(sentence); }));
+    const std::vector<ScannedCoin> found = resultOf(m.payments().scanCoins(
+        addresses, [&](const QString& sentence) { told.push_back(sentence); }));
     ASSERT_EQ(found.size(), 3u);
     ASSERT_FALSE(told.empty());
     EXPECT_EQ(told[0], "Looking for coins…");
@@ -314,7 +314,7 @@ TEST_F(PaymentRoads, ALitecoinCoreWalletIsScannedSweptAndMinedIntoTheWallet) {
         coins.push_back({coin.txid, coin.vout, keyRefs.value(coin.script)});
     }
 
-    PendingPayment sweep = resultOf(m.prepareSweep(session, coins));
+    PendingPayment sweep = resultOf(m.payments().prepareSweep(session, coins));
     m.setReview(sweep);
     const QString txid = confirmReview();
     const std::optional<json> swept = nodeOutput(txid, script);

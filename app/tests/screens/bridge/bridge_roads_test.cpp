@@ -116,7 +116,7 @@ TEST_F(BridgeRoads, AWithdrawalThroughTheScreenIsPaidOnLitecoin) {
     bridge_->mine("kesto", 1);
     refreshNow();
     ASSERT_EQ(list.rows().size(), 1u);
-    const AppModel::Withdrawal& paid = m.withdrawals()[0];
+    const Withdrawal& paid = m.withdrawals()[0];
     ASSERT_EQ(paid.status, u"paid"_s);
     ASSERT_TRUE(paid.pays && paid.paymentTxid);
     const WithdrawalList::Row& row = list.rows()[0];
