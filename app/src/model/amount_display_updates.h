@@ -11,7 +11,7 @@ namespace kesto {
 class AppModel;
 
 // Calls `show` with the model's amountDisplay each time the unit, the price, whether dollars
-// are ready or the bridge's networks change, while `receiver` lives. Not at once: a widget is
+// are ready or the bridge's info change, while `receiver` lives. Not at once: a widget is
 // built with the model's amount display of its moment.
 void followAmountDisplay(const AppModel& model, QObject& receiver,
                          std::function<void(const AmountDisplay&)> show);
