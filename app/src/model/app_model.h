@@ -20,6 +20,7 @@
 #include "model/payment_records.h"
 #include "model/payments.h"
 #include "model/pending_payment.h"
+#include "services/amount_display.h"
 #include "services/amounts.h"
 #include "services/bridge/api.h"
 #include "services/bridge/bridge_records.h"
@@ -113,21 +114,10 @@ class AppModel : public QObject {
     // Throws: the AddressBookError of the write; the held book then stays as it was.
     void deleteSavedAddress(const QUuid& id);
 
-    // Amounts in the user's unit.
-    // The unit amounts are shown in: `unit`, except dollars without a usable price show LTC.
-    AmountUnit effectiveUnit() const;
-    // One sentence about the dollar unit, for the unit picker and the amount field.
-    QString usdNote() const;
-    // n litoshis in the effective unit: "1.5 LTC", "10,000 litoshis", "$6.42".
-    QString format(quint64 litoshis) const;
-    // n litoshis in LTC with the dollar value beside it while dollars are shown:
-    // "1.5 LTC (≈ $120.00)"; otherwise the text of `format`.
-    QString formatWithUSD(quint64 litoshis) const;
-    // What the user typed, read in the chosen unit (not the effective one).
-    // Throws: UnitError with the sentence to show.
-    quint64 parseAmount(const QString& text) const;
-    // Selects the unit after the effective one: LTC, litoshis, then dollars while usable.
-    void cycleUnit();
+    // Amounts in the user's unit as the model holds them now: the unit, the price, whether
+    // dollars are ready, the model's clock, the explorer's host and whether the bridge runs on
+    // test coins. followAmountDisplay hands a new one to a widget on every change.
+    AmountDisplay amountDisplay() const;
 
     // Refreshes the bridge state, the balances, the deposits and the withdrawals: see
     // BridgeLoops::refresh. Never throws.
@@ -213,7 +203,6 @@ class AppModel : public QObject {
     // the event stream reconnects to the current server. The server and wallet changes call it.
     void advanceGeneration();
     QDateTime now() const { return clock_(); }
-    bool priceUsable(const std::optional<LTCPrice>& price) const;
     PassScope scope() const { return PassScope(control_); }
 
     // Stores `address` as the wallet's in the settings file. Returns: whether the file holds it.

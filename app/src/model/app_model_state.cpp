@@ -141,6 +141,15 @@ void AppModel::setUsdReady(bool ready) {
     publishChange(usdReady_, ready, &AppModel::usdReadyChanged);
 }
 
+AmountDisplay AppModel::amountDisplay() const {
+    return {.unit = unit_,
+            .price = price_,
+            .usdReady = usdReady_,
+            .clock = clock_,
+            .priceSource = explorer_.host(),
+            .testCoins = info_ && info_->litecoinNetwork != QLatin1StringView("mainnet")};
+}
+
 void AppModel::setStreaming(bool streaming) {
     publishChange(streaming_, streaming, &AppModel::streamingChanged);
 }

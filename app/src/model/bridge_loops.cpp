@@ -262,7 +262,7 @@ QCoro::Task<> BridgeLoops::runPriceLoop(std::shared_ptr<LoopControl> control) {
         if (model_.info() && model_.info()->litecoinNetwork == mainnet) {
             const QDateTime moment = model_.now();
             const bool due = !lastFetch || lastFetch->msecsTo(moment) >= priceRenewalMs ||
-                             !model_.priceUsable(model_.price());
+                             !model_.amountDisplay().priceUsable();
             if (due) {
                 std::optional<LTCPrice> fetched;
                 try {
@@ -282,7 +282,7 @@ QCoro::Task<> BridgeLoops::runPriceLoop(std::shared_ptr<LoopControl> control) {
         } else {
             model_.setPrice(std::nullopt);
         }
-        model_.setUsdReady(model_.priceUsable(model_.price()));
+        model_.setUsdReady(model_.amountDisplay().priceUsable());
         co_await control->sleep(model_.info() ? model_.timings_.price
                                               : model_.timings_.priceWithoutInfo);
     }

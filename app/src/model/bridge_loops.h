@@ -88,7 +88,6 @@ class BridgeLoops {
 
   private:
     QUrl eventsUrl() const;
-    QString noticeAmount(const QString& decimal) const;
 
     QCoro::Task<> runPollLoop(std::shared_ptr<LoopControl> control);
     QCoro::Task<> runEventStream(std::shared_ptr<LoopControl> control);

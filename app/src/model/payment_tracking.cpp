@@ -20,13 +20,6 @@ constexpr qint64 unlistedLimitMs = 3'600'000;
 
 }  // namespace
 
-// A bridge's decimal LTC text in the user's unit, with "−" (U+2212) when it is negative.
-QString BridgeLoops::noticeAmount(const QString& decimal) const {
-    const SignedLitoshis amount = decimalLitoshis(decimal);
-    const QString sign = amount.negative && amount.litoshis != 0 ? QStringLiteral("−") : QString();
-    return sign + model_.format(amount.litoshis);
-}
-
 void BridgeLoops::reconcileOutgoing(Network network, const std::vector<HistoryEntry>& history) {
     // The confirmations of the first listing of each of the network's own records; the
     // history is far longer than the records, so only their txids are looked up.
@@ -93,9 +86,10 @@ void BridgeLoops::processDeposits() {
         for (const DepositEntry& deposit : model_.deposits()) {
             if (deposit.status != credited) continue;
             if (model_.knownDepositStatus()->value(deposit.id()) == credited) continue;
-            postNotification(QStringLiteral("Deposit credited"),
-                             noticeAmount(deposit.credited.value_or(deposit.amount)) +
-                                 QStringLiteral(" is in your KESTO balance."));
+            postNotification(
+                QStringLiteral("Deposit credited"),
+                model_.amountDisplay().formatDecimal(deposit.credited.value_or(deposit.amount)) +
+                    QStringLiteral(" is in your KESTO balance."));
         }
     }
     model_.setKnownDepositStatus(std::move(current));
@@ -133,10 +127,11 @@ QCoro::Task<> BridgeLoops::pollWithdrawals() {
         }
 
         if (updated.status == paid && !wasPaid) {
-            postNotification(QStringLiteral("Withdrawal paid"),
-                             noticeAmount(answer.pays.value_or(QStringLiteral("0"))) +
-                                 QStringLiteral(" is on its way to ") + updated.to.left(8) +
-                                 QStringLiteral("… on Litecoin."));
+            postNotification(
+                QStringLiteral("Withdrawal paid"),
+                model_.amountDisplay().formatDecimal(answer.pays.value_or(QStringLiteral("0"))) +
+                    QStringLiteral(" is on its way to ") + updated.to.left(8) +
+                    QStringLiteral("… on Litecoin."));
         }
     }
     model_.withdrawals_.save();

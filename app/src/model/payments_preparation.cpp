@@ -68,7 +68,7 @@ QCoro::Task<> Payments::prepareSend(Network network, QString to, QString amountT
     const PassScope pass = model_.scope();
     co_await readInfoAfresh();
     decodeAddress(to);
-    const quint64 litoshis = model_.parseAmount(amountText);
+    const quint64 litoshis = model_.amountDisplay().parseAmount(amountText);
     PendingPayment payment = co_await prepare(PendingPayment::Kind::send, network, std::move(to),
                                               litoshis, std::nullopt, std::nullopt);
     if (!pass.current()) throw paymentChanged();
@@ -81,15 +81,16 @@ QCoro::Task<> Payments::prepareMoveIn(QString amount) {
     if (!model_.info() || !model_.address()) throw bridgeNotConnected();
     const BridgeInfo info = *model_.info();
     const QString own = *model_.address();
-    const quint64 litoshis = model_.parseAmount(amount);
+    const quint64 litoshis = model_.amountDisplay().parseAmount(amount);
     const quint64 minimum = WalletCore::parseLtc(info.minDeposit);
     const quint64 maximum = WalletCore::parseLtc(info.maxDeposit);
     if (litoshis < minimum) {
-        throw CoreError(QStringLiteral("The smallest deposit is ") + model_.format(minimum) + u'.');
+        throw CoreError(QStringLiteral("The smallest deposit is ") +
+                        model_.amountDisplay().format(minimum) + u'.');
     }
     if (maximum != 0 && litoshis > maximum) {
         throw CoreError(QStringLiteral("During the beta a deposit can be at most ") +
-                        model_.format(maximum) +
+                        model_.amountDisplay().format(maximum) +
                         QStringLiteral("; a larger one is held for a refund."));
     }
     const QString derived =
@@ -114,11 +115,11 @@ QCoro::Task<> Payments::prepareWithdraw(QString to, QString amount) {
     if (!model_.info()) throw bridgeNotConnected();
     const BridgeInfo info = *model_.info();
     decodeAddress(to);
-    const quint64 litoshis = model_.parseAmount(amount);
+    const quint64 litoshis = model_.amountDisplay().parseAmount(amount);
     const quint64 minimum = WalletCore::parseLtc(info.minPegOut);
     if (litoshis < minimum) {
-        throw CoreError(QStringLiteral("The smallest withdrawal is ") + model_.format(minimum) +
-                        u'.');
+        throw CoreError(QStringLiteral("The smallest withdrawal is ") +
+                        model_.amountDisplay().format(minimum) + u'.');
     }
     QString data = WalletCore::pegOutData(to);
     PendingPayment payment = co_await prepare(PendingPayment::Kind::withdraw, Network::kesto,

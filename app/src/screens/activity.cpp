@@ -6,11 +6,12 @@
 
 #include <algorithm>
 
+#include "components/activity_row.h"
 #include "components/palette.h"
 #include "components/palette_tint.h"
 #include "components/text_style.h"
+#include "model/amount_display_updates.h"
 #include "model/app_model.h"
-#include "screens/activity_row.h"
 
 namespace kesto {
 
@@ -37,10 +38,9 @@ Activity::Activity(AppModel& model, Network network, QWidget* parent)
     layout->addWidget(empty_);
     layout->addLayout(rowsLayout_);
 
-    for (const auto changed :
-         {&AppModel::unitChanged, &AppModel::priceChanged, &AppModel::usdReadyChanged}) {
-        connect(&model_, changed, this, &Activity::showAmounts);
-    }
+    followAmountDisplay(model_, *this, [this](const AmountDisplay& amounts) {
+        for (ActivityRow* row : rows_) row->setAmountDisplay(amounts);
+    });
 }
 
 void Activity::setEntries(const std::vector<HistoryEntry>* entries, const QString& empty) {
@@ -56,7 +56,7 @@ void Activity::setEntries(const std::vector<HistoryEntry>* entries, const QStrin
         const HistoryEntry& entry = (*entries)[i];
         ActivityRow* row = shown.take(entry.txid);
         if (row == nullptr) {
-            row = new ActivityRow(model_, network_, entry, this);
+            row = new ActivityRow(model_.amountDisplay(), network_, entry, model_.server(), this);
         } else if (!(row->entry() == entry)) {
             row->setEntry(entry);
         }
@@ -71,10 +71,6 @@ void Activity::setEntries(const std::vector<HistoryEntry>* entries, const QStrin
     }
     empty_->setText(empty);
     empty_->setVisible(rows_.empty());
-}
-
-void Activity::showAmounts() {
-    for (ActivityRow* row : rows_) row->showAmount();
 }
 
 }  // namespace kesto

@@ -34,8 +34,6 @@ class Activity : public QWidget {
     const std::vector<ActivityRow*>& rows() const { return rows_; }
 
   private:
-    void showAmounts();
-
     AppModel& model_;
     Network network_;
     QLabel* header_;

@@ -10,7 +10,6 @@
 #include "components/text_style.h"
 #include "components/tx_link.h"
 #include "model/app_model.h"
-#include "screens/bridge_amount_text.h"
 
 namespace kesto {
 
@@ -30,7 +29,7 @@ DepositList::DepositList(AppModel& model, QWidget* parent)
 QString DepositList::statusText(const DepositEntry& entry) const {
     if (entry.status == u"credited") {
         return QStringLiteral("Credited ") +
-               bridgeAmountText(model_, entry.credited.value_or(entry.amount));
+               model_.amountDisplay().formatDecimal(entry.credited.value_or(entry.amount));
     }
     if (entry.status == u"refunded") return QStringLiteral("Refunded");
     if (entry.status == u"held") {
@@ -48,7 +47,7 @@ QString DepositList::statusText(const DepositEntry& entry) const {
 void DepositList::refresh() {
     QStringList shown{model_.server().toString()};
     for (const DepositEntry& entry : model_.deposits()) {
-        shown << entry.txid << bridgeAmountText(model_, entry.amount) << entry.status
+        shown << entry.txid << model_.amountDisplay().formatDecimal(entry.amount) << entry.status
               << statusText(entry);
     }
     if (showsAlready(std::move(shown))) return;
@@ -57,7 +56,7 @@ void DepositList::refresh() {
     for (const DepositEntry& entry : model_.deposits()) {
         auto* row = new QWidget(this);
         auto* link = new TxLink(entry.txid, Network::litecoin, model_.server(), row);
-        auto* amount = new QLabel(bridgeAmountText(model_, entry.amount), row);
+        auto* amount = new QLabel(model_.amountDisplay().formatDecimal(entry.amount), row);
         amount->setTextFormat(Qt::PlainText);
         // Digits of equal width, so that the amounts of the rows line up.
         amount->setFont(styledFont(TextStyle::body, Palette::mono()));

@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "components/action_result.h"
+#include "components/amount_field.h"
 #include "components/awaited_action.h"
 #include "components/result_line.h"
-#include "screens/amount_field.h"
 
 namespace kesto {
 

@@ -14,13 +14,6 @@ namespace {
 // Far beyond any real count, and small enough that the arithmetic below can't overflow.
 constexpr qint64 blockCountLimit = 1'000'000'000'000;
 
-QString signedAmount(const AppModel& model, const QString& decimal) {
-    const SignedLitoshis amount = decimalLitoshis(decimal);
-    const QString minus =
-        amount.negative && amount.litoshis != 0 ? QStringLiteral("\u2212") : QString();
-    return minus + model.format(amount.litoshis);
-}
-
 // A stored amount of whole litoshis; anything else counts as 0.
 quint64 wholeLitoshis(const QString& digits) {
     if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(),
@@ -44,7 +37,8 @@ InFlightCard depositCard(const AppModel& model, const DepositEntry& deposit, qui
     const quint64 arrives = amount >= fee ? amount - fee : 0;
     InFlightCard card;
     card.id = deposit.id();
-    card.title = QStringLiteral("Moving ") + model.format(amount) + QStringLiteral(" to KESTO");
+    card.title = QStringLiteral("Moving ") + model.amountDisplay().format(amount) +
+                 QStringLiteral(" to KESTO");
     if (deposit.status == u"held") {
         card.detail = QStringLiteral("Held for a refund: ") + deposit.reason.value_or(QString());
         card.tint = Palette::danger;
@@ -52,8 +46,8 @@ InFlightCard depositCard(const AppModel& model, const DepositEntry& deposit, qui
         card.detail = QStringLiteral("Confirmed, and waiting for room under the beta limit.");
     } else if (deposit.status == u"crediting") {
         card.progress = InFlightCard::Blocks{deposit.required, deposit.required};
-        card.detail = QStringLiteral("Confirmed. Crediting ") + model.format(arrives) +
-                      QStringLiteral(" now.");
+        card.detail = QStringLiteral("Confirmed. Crediting ") +
+                      model.amountDisplay().format(arrives) + QStringLiteral(" now.");
     } else {
         const qint64 confirmations =
             std::clamp(deposit.confirmations, -blockCountLimit, blockCountLimit);
@@ -62,7 +56,7 @@ InFlightCard depositCard(const AppModel& model, const DepositEntry& deposit, qui
         card.detail = QString::number(deposit.confirmations) + QStringLiteral(" of ") +
                       QString::number(deposit.required) + QStringLiteral(" confirmations. ") +
                       remainingTimeText(std::max<qint64>(required - confirmations, 0)) +
-                      QStringLiteral(" left, then ") + model.format(arrives) +
+                      QStringLiteral(" left, then ") + model.amountDisplay().format(arrives) +
                       QStringLiteral(" arrives.");
         card.quiet = stallNote;
     }
@@ -76,14 +70,15 @@ std::optional<InFlightCard> withdrawalCard(const AppModel& model, const Withdraw
     if (withdrawal.status == u"unknown") return std::nullopt;
     InFlightCard card;
     card.id = withdrawal.txid;
-    card.title = QStringLiteral("Withdrawing ") + model.format(wholeLitoshis(withdrawal.amount)) +
+    card.title = QStringLiteral("Withdrawing ") +
+                 model.amountDisplay().format(wholeLitoshis(withdrawal.amount)) +
                  QStringLiteral(" to Litecoin");
     if (withdrawal.status == u"paid") {
         card.progress = steps({{u"Final on KESTO", true},
                                {u"Paid on Litecoin", true},
                                {u"In a Litecoin block", false}});
         card.detail =
-            signedAmount(model, withdrawal.pays.value_or(QStringLiteral("0"))) +
+            model.amountDisplay().formatDecimal(withdrawal.pays.value_or(QStringLiteral("0"))) +
             QStringLiteral(
                 " is on its way; it confirms in the next Litecoin block, usually within a few "
                 "minutes. If it's still waiting after half an hour, the bridge speeds it up by "
@@ -113,13 +108,13 @@ std::optional<InFlightCard> paymentCard(const AppModel& model, const Outgoing& p
     InFlightCard card;
     card.id = payment.txid;
     if (payment.kind == u"move") {
-        card.title =
-            QStringLiteral("Moving ") + model.format(payment.amount) + QStringLiteral(" to KESTO");
+        card.title = QStringLiteral("Moving ") + model.amountDisplay().format(payment.amount) +
+                     QStringLiteral(" to KESTO");
     } else if (payment.kind == u"sweep") {
-        card.title = QStringLiteral("Sweeping ") + model.format(payment.amount) +
+        card.title = QStringLiteral("Sweeping ") + model.amountDisplay().format(payment.amount) +
                      QStringLiteral(" into your wallet");
     } else {
-        card.title = QStringLiteral("Sending ") + model.format(payment.amount) +
+        card.title = QStringLiteral("Sending ") + model.amountDisplay().format(payment.amount) +
                      QStringLiteral(" on Litecoin");
     }
     card.progress = steps({{u"Sent", true}, {u"In a Litecoin block", false}});
@@ -127,7 +122,7 @@ std::optional<InFlightCard> paymentCard(const AppModel& model, const Outgoing& p
         "Waiting for a Litecoin block, usually within a few minutes. Litecoin doesn't replace a "
         "payment with a higher fee, so it can't be sped up; it confirms once a miner takes it.");
     if (payment.change != 0) {
-        card.detail += u' ' + model.format(payment.change) +
+        card.detail += u' ' + model.amountDisplay().format(payment.change) +
                        QStringLiteral(" change comes back when it confirms.");
     }
     card.quiet = stallNote;

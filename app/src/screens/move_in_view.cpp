@@ -8,16 +8,16 @@
 #include <limits>
 #include <optional>
 
+#include "components/amount_field.h"
+#include "components/balance_tile.h"
 #include "components/palette.h"
 #include "components/palette_tint.h"
 #include "components/result_line.h"
 #include "components/symbol_image.h"
 #include "components/text_style.h"
 #include "components/tinted_button.h"
+#include "model/amount_display_updates.h"
 #include "model/app_model.h"
-#include "screens/amount_field.h"
-#include "screens/balance_tile.h"
-#include "screens/bridge_amount_text.h"
 #include "screens/deposit_list.h"
 #include "screens/form_preparation.h"
 #include "services/amounts.h"
@@ -48,8 +48,9 @@ MoveInView::MoveInView(AppModel& model, QWidget* parent)
       explanation_(new QLabel(this)),
       syncNotice_(new QWidget(this)),
       syncText_(new QLabel(syncNotice_)),
-      tile_(new BalanceTile(model, Network::litecoin, std::nullopt, std::nullopt, this)),
-      amount_(new AmountField(model, this)),
+      tile_(new BalanceTile(model.amountDisplay(), Network::litecoin, std::nullopt, std::nullopt,
+                            this)),
+      amount_(new AmountField(model.amountDisplay(), this)),
       limits_(new QLabel(this)),
       button_(new TintedButton(QStringLiteral("Review move"), Palette::kestoAccent, this)),
       result_(new ResultLine(this)),
@@ -102,6 +103,11 @@ MoveInView::MoveInView(AppModel& model, QWidget* parent)
     button_->setAutoDefault(false);
     connect(button_, &QPushButton::clicked, this, &MoveInView::review);
     connect(amount_, &AmountField::textChanged, this, &MoveInView::updateButton);
+    connect(tile_, &BalanceTile::unitChosen, &model_, &AppModel::setUnit);
+    followAmountDisplay(model_, *this, [this](const AmountDisplay& amounts) {
+        tile_->setAmountDisplay(amounts);
+        amount_->setAmountDisplay(amounts);
+    });
     for (const auto changed :
          {&AppModel::infoChanged, &AppModel::statusChanged, &AppModel::unitChanged,
           &AppModel::priceChanged, &AppModel::usdReadyChanged}) {
@@ -115,11 +121,12 @@ MoveInView::MoveInView(AppModel& model, QWidget* parent)
 }
 
 QString MoveInView::limitsText(const BridgeInfo& info) const {
-    QString text = QStringLiteral("The minimum is ") + bridgeAmountText(model_, info.minDeposit) +
-                   QStringLiteral(".");
+    QString text = QStringLiteral("The minimum is ") +
+                   model_.amountDisplay().formatDecimal(info.minDeposit) + QStringLiteral(".");
     if (decimalLitoshis(info.maxDeposit).litoshis != 0) {
         text += QStringLiteral(" During the beta the maximum is ") +
-                bridgeAmountText(model_, info.maxDeposit) + QStringLiteral(" per deposit.");
+                model_.amountDisplay().formatDecimal(info.maxDeposit) +
+                QStringLiteral(" per deposit.");
     }
     return text;
 }
@@ -144,7 +151,8 @@ void MoveInView::showTerms() {
     const std::optional<BridgeInfo>& info = model_.info();
     const QString confirmations =
         info ? info->confirmationsSummary() : fallbackConfirmations.toString();
-    const QString fee = bridgeAmountText(model_, info ? QStringView(info->vmFee) : fallbackFee);
+    const QString fee =
+        model_.amountDisplay().formatDecimal(info ? QStringView(info->vmFee) : fallbackFee);
     explanation_->setText(
         QStringLiteral("Move LTC from your Litecoin balance to KESTO. It's credited one for one "
                        "once Litecoin has confirmed it enough for its size (") +

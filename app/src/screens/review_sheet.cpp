@@ -407,28 +407,29 @@ void ReviewSheet::redraw() {
 std::vector<ReviewSheet::Line> ReviewSheet::lines() const {
     std::vector<Line> rows;
     const PaymentPlan& plan = payment_.plan;
+    const AmountDisplay amounts = model_.amountDisplay();
     if (payment_.sweep) {
         const auto coins = static_cast<qint64>(payment_.sweep->coins.size());
         Line from;
         from.label = QStringLiteral("From the imported wallet (") +
                      plural(coins, QStringLiteral("coin")) + QStringLiteral(")");
-        from.amount = model_.formatWithUSD(plan.totalIn);
+        from.amount = amounts.formatWithUSD(plan.totalIn);
         rows.push_back(std::move(from));
     }
     for (const PlannedOutput& output : plan.outputs) rows.push_back(outputLine(output));
     Line fee;
     fee.label = QStringLiteral("Network fee");
-    fee.amount = model_.formatWithUSD(plan.fee);
+    fee.amount = amounts.formatWithUSD(plan.fee);
     rows.push_back(std::move(fee));
     Line total;
     total.strong = true;
     const quint64 own = ownTotal();
     if (payment_.kind == PendingPayment::Kind::sweep) {
         total.label = QStringLiteral("Arrives in your wallet");
-        total.amount = model_.formatWithUSD(own);
+        total.amount = amounts.formatWithUSD(own);
     } else {
         total.label = QStringLiteral("Leaves your wallet");
-        total.amount = model_.formatWithUSD(plan.totalIn > own ? plan.totalIn - own : 0);
+        total.amount = amounts.formatWithUSD(plan.totalIn > own ? plan.totalIn - own : 0);
     }
     rows.push_back(std::move(total));
     return rows;
@@ -447,7 +448,7 @@ ReviewSheet::Line ReviewSheet::outputLine(const PlannedOutput& output) const {
         line.detail = output.address;
     }
     line.saved = savedEntry(output, line.expected);
-    if (!data) line.amount = model_.formatWithUSD(output.value);
+    if (!data) line.amount = model_.amountDisplay().formatWithUSD(output.value);
     return line;
 }
 
@@ -498,6 +499,7 @@ quint64 ReviewSheet::ownTotal() const {
 
 std::optional<QString> ReviewSheet::note() const {
     const std::optional<BridgeInfo>& info = model_.info();
+    const AmountDisplay amounts = model_.amountDisplay();
     switch (payment_.kind) {
         case PendingPayment::Kind::send:
             return std::nullopt;
@@ -507,16 +509,16 @@ std::optional<QString> ReviewSheet::note() const {
                        "signers' keys and matches the bridge's. It's credited to you "
                        "on KESTO after ") +
                    confirmationsText() + QStringLiteral(", less a ") +
-                   feeText(info ? info->vmFee : QStringLiteral("0.00001")) +
+                   amounts.formatDecimal(info ? info->vmFee : QStringLiteral("0.00001")) +
                    QStringLiteral(" fee.");
         case PendingPayment::Kind::withdraw:
-            return QStringLiteral("The bridge pays ") + model_.formatWithUSD(payment_.litoshis) +
+            return QStringLiteral("The bridge pays ") + amounts.formatWithUSD(payment_.litoshis) +
                    QStringLiteral(" to ") + payment_.withdrawalTo.value_or(QString()) +
                    QStringLiteral(
                        " once this is final on KESTO, less Litecoin's network fee at "
                        "the rate then: about ") +
-                   feeText(info ? info->payoutFee.value_or(QStringLiteral("0"))
-                                : QStringLiteral("0")) +
+                   amounts.formatDecimal(info ? info->payoutFee.value_or(QStringLiteral("0"))
+                                              : QStringLiteral("0")) +
                    QStringLiteral(" today.");
         case PendingPayment::Kind::sweep:
             return QStringLiteral("The fee is Litecoin's current rate from the bridge, ") +
@@ -532,12 +534,6 @@ QString ReviewSheet::confirmationsText() const {
     const std::optional<BridgeInfo>& info = model_.info();
     const qint64 count = info ? info->confirmations(payment_.litoshis) : 12;
     return plural(count, QStringLiteral("Litecoin confirmation"));
-}
-
-QString ReviewSheet::feeText(const QString& decimal) const {
-    const SignedLitoshis fee = decimalLitoshis(decimal);
-    const QString sign = fee.negative && fee.litoshis != 0 ? QStringLiteral("−") : QString();
-    return sign + model_.format(fee.litoshis);
 }
 
 void ReviewSheet::closeSweepSession() {

@@ -85,7 +85,6 @@ class ReviewSheet : public QDialog {
     quint64 ownTotal() const;
     std::optional<QString> note() const;
     QString confirmationsText() const;
-    QString feeText(const QString& decimal) const;
 
     QCoro::Task<> confirm();
     void setSigning(bool signing);

@@ -10,7 +10,9 @@
 #include "address_book_views/save_address_control.h"
 #include "address_book_views/saved_address_picker.h"
 #include "components/accessible_value.h"
+#include "components/amount_field.h"
 #include "components/awaited_action.h"
+#include "components/balance_tile.h"
 #include "components/copy_button.h"
 #include "components/field.h"
 #include "components/palette.h"
@@ -19,12 +21,11 @@
 #include "components/result_line.h"
 #include "components/text_style.h"
 #include "components/trimming.h"
+#include "components/unit_picker.h"
+#include "model/amount_display_updates.h"
 #include "model/app_model.h"
 #include "screens/activity.h"
-#include "screens/amount_field.h"
-#include "screens/balance_tile.h"
 #include "screens/in_flight_view.h"
-#include "screens/unit_picker.h"
 #include "services/amounts.h"
 
 namespace kesto {
@@ -57,8 +58,10 @@ WalletView::WalletView(AppModel& model, QWidget* parent)
       model_(model),
       address_(new QLabel(this)),
       copy_(new CopyButton(QString(), CopyButton::Content::plain, this)),
-      litecoinTile_(new BalanceTile(model, Network::litecoin, std::nullopt, std::nullopt, this)),
-      kestoTile_(new BalanceTile(model, Network::kesto, std::nullopt, std::nullopt, this)),
+      litecoinTile_(new BalanceTile(model.amountDisplay(), Network::litecoin, std::nullopt,
+                                    std::nullopt, this)),
+      kestoTile_(
+          new BalanceTile(model.amountDisplay(), Network::kesto, std::nullopt, std::nullopt, this)),
       inFlight_(new InFlightView(model, this)),
       networks_(new QButtonGroup(this)),
       kestoOption_(new QRadioButton(QStringLiteral("KESTO \u00b7 final in seconds"), this)),
@@ -67,7 +70,7 @@ WalletView::WalletView(AppModel& model, QWidget* parent)
       to_(new Field(QStringLiteral("To address"), true, QString(), this)),
       addressTools_(new QHBoxLayout),
       save_(new SaveAddressControl(model, QString(), network_, this)),
-      amount_(new AmountField(model, this)),
+      amount_(new AmountField(model.amountDisplay(), this)),
       reviewButton_(new ProminentButton(QStringLiteral("Review"), this)),
       resultLine_(new ResultLine(this)),
       kestoActivity_(new Activity(model, Network::kesto, this)),
@@ -103,7 +106,8 @@ WalletView::WalletView(AppModel& model, QWidget* parent)
     tiles->addWidget(kestoTile_, 1);
     auto* balances = new QVBoxLayout;
     balances->setSpacing(8);
-    balances->addWidget(new UnitPicker(model, this), 0, Qt::AlignRight);
+    auto* unitPicker = new UnitPicker(model.amountDisplay(), this);
+    balances->addWidget(unitPicker, 0, Qt::AlignRight);
     balances->addLayout(tiles);
 
     // The send form.
@@ -177,6 +181,16 @@ WalletView::WalletView(AppModel& model, QWidget* parent)
         updateButton();
     });
     connect(amount_, &AmountField::textChanged, this, &WalletView::updateButton);
+    for (const BalanceTile* tile : {litecoinTile_, kestoTile_}) {
+        connect(tile, &BalanceTile::unitChosen, &model_, &AppModel::setUnit);
+    }
+    connect(unitPicker, &UnitPicker::unitChosen, &model_, &AppModel::setUnit);
+    followAmountDisplay(model_, *this, [this, unitPicker](const AmountDisplay& amounts) {
+        unitPicker->setAmountDisplay(amounts);
+        litecoinTile_->setAmountDisplay(amounts);
+        kestoTile_->setAmountDisplay(amounts);
+        amount_->setAmountDisplay(amounts);
+    });
     connect(reviewButton_, &QPushButton::clicked, this, [this] { review(); });
 
     connect(&model_, &AppModel::addressChanged, this, &WalletView::showAddress);
@@ -273,19 +287,19 @@ std::optional<QString> WalletView::tileNote(const std::optional<AddressView>& vi
     if (!view) return std::nullopt;
     const QString& pending = view->pending;
     if (pending == u"0.00000000" || pending == u"0") return std::nullopt;
-    const SignedLitoshis amount = decimalLitoshis(pending);
+    const AmountDisplay amounts = model_.amountDisplay();
     if (!pending.startsWith(u'-')) {
-        return u'+' + model_.format(amount.litoshis) +
+        return u'+' + amounts.formatDecimal(pending) +
                QStringLiteral(" arriving, waiting for a block");
     }
     quint64 change = 0;
     for (const Outgoing& payment : model_.outgoing()) {
         if (payment.network == rawText(network)) change = saturatingSum(change, payment.change);
     }
-    QString note = amount.litoshis != 0 ? QStringLiteral("\u2212") : QString();
-    note += model_.format(amount.litoshis) + QStringLiteral(" leaving");
+    QString note = amounts.formatDecimal(pending) + QStringLiteral(" leaving");
     if (change > 0)
-        note += QStringLiteral("; ") + model_.format(change) + QStringLiteral(" change comes back");
+        note +=
+            QStringLiteral("; ") + amounts.format(change) + QStringLiteral(" change comes back");
     return note + QStringLiteral(" when it confirms");
 }
 

@@ -9,16 +9,16 @@
 
 #include "address_book_views/save_address_control.h"
 #include "address_book_views/saved_address_picker.h"
+#include "components/amount_field.h"
+#include "components/balance_tile.h"
 #include "components/field.h"
 #include "components/palette.h"
 #include "components/result_line.h"
 #include "components/tinted_button.h"
 #include "components/trimming.h"
 #include "components/view_style.h"
+#include "model/amount_display_updates.h"
 #include "model/app_model.h"
-#include "screens/amount_field.h"
-#include "screens/balance_tile.h"
-#include "screens/bridge_amount_text.h"
 #include "screens/form_preparation.h"
 #include "screens/withdrawal_list.h"
 
@@ -37,7 +37,7 @@ WithdrawView::WithdrawView(AppModel& model, QWidget* parent)
     : QWidget(parent),
       model_(model),
       explanation_(new QLabel(this)),
-      tile_(new BalanceTile(model, Network::kesto, std::nullopt,
+      tile_(new BalanceTile(model.amountDisplay(), Network::kesto, std::nullopt,
                             QStringLiteral("Available to withdraw"), this)),
       to_(new Field(QStringLiteral("To Litecoin address"), true, QString(), this)),
       useOwn_(new QPushButton(QStringLiteral("Use my Litecoin address"), this)),
@@ -45,7 +45,7 @@ WithdrawView::WithdrawView(AppModel& model, QWidget* parent)
           model, {Network::litecoin},
           [this](const SavedAddress& entry) { to_->setText(entry.address); }, this)),
       save_(new SaveAddressControl(model, QString(), Network::litecoin, this)),
-      amount_(new AmountField(model, this)),
+      amount_(new AmountField(model.amountDisplay(), this)),
       button_(new TintedButton(QStringLiteral("Review withdrawal"), Palette::litecoinAccent, this)),
       result_(new ResultLine(this)),
       withdrawals_(new WithdrawalList(model, this)) {
@@ -89,6 +89,11 @@ WithdrawView::WithdrawView(AppModel& model, QWidget* parent)
         updateButton();
     });
     connect(amount_, &AmountField::textChanged, this, &WithdrawView::updateButton);
+    connect(tile_, &BalanceTile::unitChosen, &model_, &AppModel::setUnit);
+    followAmountDisplay(model_, *this, [this](const AmountDisplay& amounts) {
+        tile_->setAmountDisplay(amounts);
+        amount_->setAmountDisplay(amounts);
+    });
     button_->setAutoDefault(false);
     connect(button_, &QPushButton::clicked, this, &WithdrawView::review);
     for (const auto changed : {&AppModel::infoChanged, &AppModel::unitChanged,
@@ -129,10 +134,10 @@ void WithdrawView::showTerms() {
         QStringLiteral("Withdraw LTC from KESTO to any Litecoin address. The bridge pays it "
                        "seconds after the withdrawal is final on KESTO, less Litecoin's network "
                        "fee, about ") +
-        bridgeAmountText(model_, fee) +
+        model_.amountDisplay().formatDecimal(fee) +
         QStringLiteral(" today. It confirms in the next Litecoin block, usually within a few "
                        "minutes. The minimum is ") +
-        bridgeAmountText(model_, minimum) + QStringLiteral("."));
+        model_.amountDisplay().formatDecimal(minimum) + QStringLiteral("."));
 }
 
 void WithdrawView::showBalance() {

@@ -12,7 +12,6 @@
 #include "components/symbol_image.h"
 #include "components/text_style.h"
 #include "components/tx_link.h"
-#include "screens/bridge_amount_text.h"
 
 namespace kesto {
 namespace {
@@ -55,7 +54,7 @@ WithdrawalList::WithdrawalList(AppModel& model, QWidget* parent)
 QString WithdrawalList::statusText(const Withdrawal& withdrawal) const {
     if (withdrawal.status == u"paid") {
         return QStringLiteral("Paid ") +
-               bridgeAmountText(model_, withdrawal.pays.value_or(QStringLiteral("0"))) +
+               model_.amountDisplay().formatDecimal(withdrawal.pays.value_or(QStringLiteral("0"))) +
                QStringLiteral(" on Litecoin");
     }
     if (withdrawal.status == u"pending") return QStringLiteral("Waiting for the bridge");
@@ -63,8 +62,8 @@ QString WithdrawalList::statusText(const Withdrawal& withdrawal) const {
 }
 
 QString WithdrawalList::summaryText(const Withdrawal& withdrawal) const {
-    return model_.format(storedLitoshis(withdrawal.amount)) + QStringLiteral(" to ") +
-           firstCharacters(withdrawal.to, 8) + QStringLiteral("\u2026");
+    return model_.amountDisplay().format(storedLitoshis(withdrawal.amount)) +
+           QStringLiteral(" to ") + firstCharacters(withdrawal.to, 8) + QStringLiteral("\u2026");
 }
 
 void WithdrawalList::refresh() {

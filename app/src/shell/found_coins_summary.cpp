@@ -134,9 +134,9 @@ FoundCoinsSummary::FoundCoinsSummary(AppModel& model, const std::vector<FoundCoi
 void FoundCoinsSummary::redraw() {
     if (count_ == 0) return;
     headline_->setText(QStringLiteral("Found ") + coinCountText(count_) + QStringLiteral(", ") +
-                       model_.format(total_));
+                       model_.amountDisplay().format(total_));
     for (std::size_t i = 0; i < totals_.size(); ++i) {
-        rowTotals_[i]->setText(model_.format(totals_[i].total));
+        rowTotals_[i]->setText(model_.amountDisplay().format(totals_[i].total));
     }
     next_->setText(
         QStringLiteral("Next you'll review one transaction moving all of it to your address, ") +

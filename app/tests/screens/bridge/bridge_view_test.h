@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "components/action_result.h"
+#include "components/amount_field.h"
 #include "components/field.h"
 #include "components/result_line.h"
 #include "components/tinted_button.h"
-#include "screens/amount_field.h"
 #include "support/appearance.h"
 #include "support/payment_test.h"
 

@@ -3,8 +3,8 @@
 
 #include "bridge_view_test.h"
 #include "components/balance_amount.h"
+#include "components/balance_tile.h"
 #include "components/tx_link.h"
-#include "screens/balance_tile.h"
 #include "screens/deposit_list.h"
 #include "screens/move_in_view.h"
 #include "support/accessible_texts.h"

@@ -126,9 +126,10 @@ TEST_F(Cards, EachDepositStatusHasItsCard) {
         ModelAccess(*model).setDeposits({c.entry});
         const InFlightCard card = only();
         EXPECT_EQ(card.id, txid(1) + QStringLiteral(":1"));
-        EXPECT_EQ(card.title, QStringLiteral("Moving ") +
-                                  model->format(decimalLitoshis(c.entry.amount).litoshis) +
-                                  QStringLiteral(" to KESTO"));
+        EXPECT_EQ(card.title,
+                  QStringLiteral("Moving ") +
+                      model->amountDisplay().format(decimalLitoshis(c.entry.amount).litoshis) +
+                      QStringLiteral(" to KESTO"));
         EXPECT_EQ(card.progress, c.progress);
         EXPECT_EQ(card.detail, c.detail);
         EXPECT_EQ(card.tint, c.tint);

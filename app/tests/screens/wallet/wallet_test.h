@@ -7,8 +7,8 @@
 
 #include <memory>
 
+#include "components/amount_field.h"
 #include "components/field.h"
-#include "screens/amount_field.h"
 #include "screens/wallet_view.h"
 #include "support/payment_test.h"
 

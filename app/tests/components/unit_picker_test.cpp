@@ -5,12 +5,11 @@
 
 #include <algorithm>
 
+#include "amount_display_feed.h"
 #include "components/palette.h"
+#include "components/unit_picker.h"
 #include "components/unit_segment.h"
-#include "quiet_model.h"
-#include "screens/unit_picker.h"
 #include "support/appearance.h"
-#include "support/model_access.h"
 
 namespace kesto {
 namespace {
@@ -27,8 +26,8 @@ class UnitPickerTest : public ::testing::Test {
     }
 
     AppearanceTest appearance;
-    std::unique_ptr<AppModel> model = quietModel();
-    std::unique_ptr<UnitPicker> picker = std::make_unique<UnitPicker>(*model);
+    test::AmountDisplayFeed feed;
+    std::unique_ptr<UnitPicker> picker = feed.make<UnitPicker>();
 };
 
 TEST_F(UnitPickerTest, ListsTheUnitsInOrderAsOneNamedGroup) {
@@ -59,19 +58,19 @@ TEST_F(UnitPickerTest, AssistiveTechnologyHearsTheGroupAndTheChosenUnit) {
     EXPECT_TRUE(group->child(2)->state().disabled);
 }
 
-TEST_F(UnitPickerTest, AClickChoosesTheUnitInTheModel) {
+TEST_F(UnitPickerTest, AClickChoosesTheUnit) {
     EXPECT_EQ(selected(), (std::vector<bool>{true, false, false}));
     QTest::mouseClick(&segment(AmountUnit::litoshis), Qt::LeftButton);
-    EXPECT_EQ(model->unit(), AmountUnit::litoshis);
+    EXPECT_EQ(feed.display().unit, AmountUnit::litoshis);
     EXPECT_EQ(selected(), (std::vector<bool>{false, true, false}));
 
     // Clicking the chosen unit keeps it chosen.
     QTest::mouseClick(&segment(AmountUnit::litoshis), Qt::LeftButton);
-    EXPECT_EQ(model->unit(), AmountUnit::litoshis);
+    EXPECT_EQ(feed.display().unit, AmountUnit::litoshis);
     EXPECT_EQ(selected(), (std::vector<bool>{false, true, false}));
 
     // A change from elsewhere shows too.
-    model->setUnit(AmountUnit::ltc);
+    feed.setUnit(AmountUnit::ltc);
     EXPECT_EQ(selected(), (std::vector<bool>{true, false, false}));
 }
 
@@ -82,35 +81,38 @@ TEST_F(UnitPickerTest, DollarsWaitForAUsablePrice) {
     EXPECT_TRUE(segment(AmountUnit::litoshis).isEnabled());
     EXPECT_EQ(usd.toolTip(), QStringLiteral("The LTC price isn't available right now."));
     QTest::mouseClick(&usd, Qt::LeftButton);
-    EXPECT_EQ(model->unit(), AmountUnit::ltc);
+    EXPECT_EQ(feed.display().unit, AmountUnit::ltc);
 
-    test::ModelAccess(*model).setPrice(priceAged(8000, 0));
-    test::ModelAccess(*model).setUsdReady(true);
+    feed.setPrice(feed.priceAged(8000, 0));
+    feed.setUsdReady(true);
     EXPECT_TRUE(usd.isEnabled());
-    EXPECT_EQ(usd.toolTip(), model->usdNote());
+    EXPECT_EQ(usd.toolTip(), feed.display().usdNote());
     EXPECT_TRUE(usd.toolTip().startsWith(QStringLiteral("Amounts in US dollars, at ")));
     QTest::mouseClick(&usd, Qt::LeftButton);
-    EXPECT_EQ(model->unit(), AmountUnit::usd);
+    EXPECT_EQ(feed.display().unit, AmountUnit::usd);
 
     // The price goes stale: dollars stay the choice, shown selected but disabled.
-    test::ModelAccess(*model).setUsdReady(false);
+    feed.setUsdReady(false);
     EXPECT_FALSE(usd.isEnabled());
     EXPECT_EQ(selected(), (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(usd.toolTip(), QStringLiteral("The LTC price isn't available right now."));
+    feed.setTestCoins(true);
+    EXPECT_EQ(usd.toolTip(), QStringLiteral("Test coins have no dollar value."));
 }
 
 TEST_F(UnitPickerTest, TheKeyboardReachesAndChoosesEachUnit) {
-    test::ModelAccess(*model).setUsdReady(true);
+    feed.setUsdReady(true);
     picker->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(picker.get()));
     segment(AmountUnit::ltc).setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), &segment(AmountUnit::litoshis));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    EXPECT_EQ(model->unit(), AmountUnit::litoshis);
+    EXPECT_EQ(feed.display().unit, AmountUnit::litoshis);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), &segment(AmountUnit::usd));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    EXPECT_EQ(model->unit(), AmountUnit::usd);
+    EXPECT_EQ(feed.display().unit, AmountUnit::usd);
 }
 
 // The pixel of `image` farthest from `fill`: the core of the label's glyphs.

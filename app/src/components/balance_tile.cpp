@@ -1,6 +1,5 @@
-#include "screens/balance_tile.h"
+#include "components/balance_tile.h"
 
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -13,7 +12,6 @@
 #include "components/palette_tint.h"
 #include "components/text_style.h"
 #include "components/unit_names.h"
-#include "model/app_model.h"
 #include "services/amounts.h"
 
 namespace kesto {
@@ -44,10 +42,10 @@ QString standardCaption(Network network) {
 
 }  // namespace
 
-BalanceTile::BalanceTile(AppModel& model, Network network, std::optional<QString> amount,
+BalanceTile::BalanceTile(AmountDisplay amounts, Network network, std::optional<QString> amount,
                          std::optional<QString> note, QWidget* parent)
     : QWidget(parent),
-      model_(model),
+      amounts_(std::move(amounts)),
       network_(network),
       amountText_(std::move(amount)),
       header_(new QLabel(QStringLiteral("On ") + displayName(network), this)),
@@ -82,10 +80,8 @@ BalanceTile::BalanceTile(AppModel& model, Network network, std::optional<QString
     // A tile made taller by its neighbour's longer caption keeps its rows at the top.
     layout->addStretch(1);
 
-    connect(amount_, &BalanceAmount::clicked, &model, &AppModel::cycleUnit);
-    connect(&model, &AppModel::unitChanged, this, &BalanceTile::showAmount);
-    connect(&model, &AppModel::usdReadyChanged, this, &BalanceTile::showAmount);
-    connect(&model, &AppModel::priceChanged, this, &BalanceTile::showAmount);
+    connect(amount_, &BalanceAmount::clicked, this,
+            [this] { emit unitChosen(amounts_.nextUnit()); });
     showAmount();
 }
 
@@ -94,32 +90,35 @@ void BalanceTile::setAmount(std::optional<QString> amount) {
     showAmount();
 }
 
+void BalanceTile::setAmountDisplay(AmountDisplay amounts) {
+    amounts_ = std::move(amounts);
+    showAmount();
+}
+
 void BalanceTile::setNote(std::optional<QString> note) {
     caption_->setText(note.value_or(standardCaption(network_)));
 }
 
 void BalanceTile::showAmount() {
-    const AmountUnit unit = model_.effectiveUnit();
+    const AmountUnit unit = amounts_.effectiveUnit();
     if (!amountText_) {
         amount_->setParts(QStringLiteral("…"), displayName(unit));
         return;
     }
     const quint64 litoshis = decimalLitoshis(*amountText_).litoshis;
-    const std::optional<LTCPrice>& price = model_.price();
     if (unit == AmountUnit::litoshis) {
         amount_->setParts(groupedNumber(litoshis),
                           litoshis == 1 ? QStringLiteral("litoshi") : QStringLiteral("litoshis"));
-    } else if (unit == AmountUnit::usd && price &&
-               price->isUsable(QDateTime::currentDateTimeUtc())) {
-        amount_->setParts(usdText(litoshis, *price), QString());
+    } else if (unit == AmountUnit::usd && amounts_.priceUsable()) {
+        amount_->setParts(usdText(litoshis, *amounts_.price), QString());
     } else {
         amount_->setParts(ltcText(litoshis), QStringLiteral("LTC"));
     }
 }
 
 void BalanceTile::paintEvent(QPaintEvent*) {
-    // The dollar price ages between the model's changes; the amount follows the clock at
-    // the moment it is drawn.
+    // The dollar price ages between one amount display and the next; the amount follows the
+    // clock at the moment it is drawn.
     showAmount();
 
     const TileColours colours = coloursOf(network_);

@@ -4,9 +4,11 @@
 
 #include <array>
 
+#include "services/amount_display.h"
+#include "services/amount_unit.h"
+
 namespace kesto {
 
-class AppModel;
 class UnitSegment;
 
 // The chooser of the unit amounts are shown and typed in: LTC, litoshis and USD side by side,
@@ -15,18 +17,25 @@ class UnitPicker : public QWidget {
     Q_OBJECT
 
   public:
-    explicit UnitPicker(AppModel& model, QWidget* parent = nullptr);
+    explicit UnitPicker(AmountDisplay amounts, QWidget* parent = nullptr);
+
+    // Shows the chosen unit and whether dollars can be chosen as `amounts` says.
+    void setAmountDisplay(AmountDisplay amounts);
 
     // The segments in the order LTC, litoshis, USD.
     const std::array<UnitSegment*, 3>& segments() const { return segments_; }
+
+  signals:
+    // A click on a segment, also on the chosen one; the choice shows once it is made.
+    void unitChosen(AmountUnit unit);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    void showModel();
+    void showChoice();
 
-    AppModel& model_;
+    AmountDisplay amounts_;
     std::array<UnitSegment*, 3> segments_{};
 };
 

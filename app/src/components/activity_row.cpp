@@ -1,4 +1,4 @@
-#include "screens/activity_row.h"
+#include "components/activity_row.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,8 +8,6 @@
 #include "components/palette_tint.h"
 #include "components/text_style.h"
 #include "components/tx_link.h"
-#include "model/app_model.h"
-#include "services/amounts.h"
 
 namespace kesto {
 namespace {
@@ -18,11 +16,12 @@ constexpr int dividerSpace = 7;
 
 }  // namespace
 
-ActivityRow::ActivityRow(AppModel& model, Network network, HistoryEntry entry, QWidget* parent)
+ActivityRow::ActivityRow(AmountDisplay amounts, Network network, HistoryEntry entry,
+                         const QUrl& server, QWidget* parent)
     : QWidget(parent),
-      model_(model),
+      amounts_(std::move(amounts)),
       entry_(std::move(entry)),
-      link_(new TxLink(entry_.txid, network, model.server(), this)),
+      link_(new TxLink(entry_.txid, network, server, this)),
       amount_(new QLabel(this)),
       pending_(new QLabel(QStringLiteral("pending"), this)) {
     amount_->setFont(styledFont(TextStyle::body, Palette::mono()));
@@ -48,11 +47,14 @@ void ActivityRow::setEntry(HistoryEntry entry) {
     showAmount();
 }
 
+void ActivityRow::setAmountDisplay(AmountDisplay amounts) {
+    amounts_ = std::move(amounts);
+    showAmount();
+}
+
 void ActivityRow::showAmount() {
-    const SignedLitoshis net = decimalLitoshis(entry_.net);
-    QString text = entry_.net.startsWith(u'-') ? QString() : QStringLiteral("+");
-    if (net.negative && net.litoshis != 0) text += u'\u2212';
-    amount_->setText(text + model_.format(net.litoshis));
+    const QString sign = entry_.net.startsWith(u'-') ? QString() : QStringLiteral("+");
+    amount_->setText(sign + amounts_.formatDecimal(entry_.net));
 }
 
 void ActivityRow::paintEvent(QPaintEvent*) {

@@ -5,17 +5,18 @@
 
 #include <optional>
 
+#include "services/amount_display.h"
+#include "services/amount_unit.h"
 #include "services/network.h"
 
 class QLabel;
 
 namespace kesto {
 
-class AppModel;
 class BalanceAmount;
 
 // One network's balance on a tile of that network's colours: "On KESTO" or "On Litecoin", the
-// amount in the unit amounts are shown in, and a caption. Clicking the amount moves to the
+// amount in the unit amounts are shown in, and a caption. Clicking the amount asks for the
 // next unit.
 class BalanceTile : public QWidget {
     Q_OBJECT
@@ -23,8 +24,11 @@ class BalanceTile : public QWidget {
   public:
     // `amount` is a decimal LTC text as the bridge sends it; absent while it hasn't loaded.
     // `note` replaces the network's own caption.
-    BalanceTile(AppModel& model, Network network, std::optional<QString> amount,
+    BalanceTile(AmountDisplay amounts, Network network, std::optional<QString> amount,
                 std::optional<QString> note = std::nullopt, QWidget* parent = nullptr);
+
+    // Shows the amount as `amounts` says from now on.
+    void setAmountDisplay(AmountDisplay amounts);
 
     void setAmount(std::optional<QString> amount);
     void setNote(std::optional<QString> note);
@@ -33,13 +37,17 @@ class BalanceTile : public QWidget {
     QLabel* header() const { return header_; }
     QLabel* caption() const { return caption_; }
 
+  signals:
+    // A click on the amount: the unit after the one shown.
+    void unitChosen(AmountUnit unit);
+
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
     void showAmount();
 
-    AppModel& model_;
+    AmountDisplay amounts_;
     Network network_;
     std::optional<QString> amountText_;
     QLabel* header_;

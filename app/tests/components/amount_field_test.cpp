@@ -4,14 +4,13 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "amount_display_feed.h"
+#include "components/amount_field.h"
 #include "components/balance_amount.h"
+#include "components/balance_tile.h"
 #include "components/field.h"
 #include "components/palette.h"
-#include "quiet_model.h"
-#include "screens/amount_field.h"
-#include "screens/balance_tile.h"
 #include "support/appearance.h"
-#include "support/model_access.h"
 
 namespace kesto {
 namespace {
@@ -29,13 +28,13 @@ class AmountFieldTest : public ::testing::Test {
         return amount->caption()->palette().color(QPalette::WindowText).rgb() & RGB_MASK;
     }
     void withPrice() {
-        test::ModelAccess(*model).setPrice(priceAged(8000, 0));  // $80.00 per LTC
-        test::ModelAccess(*model).setUsdReady(true);
+        feed.setPrice(feed.priceAged(8000, 0));  // $80.00 per LTC
+        feed.setUsdReady(true);
     }
 
     AppearanceTest appearance;
-    std::unique_ptr<AppModel> model = quietModel();
-    std::unique_ptr<AmountField> amount = std::make_unique<AmountField>(*model);
+    test::AmountDisplayFeed feed;
+    std::unique_ptr<AmountField> amount = feed.make<AmountField>();
 };
 
 TEST_F(AmountFieldTest, TheCaptionSaysWhatATypedAmountSends) {
@@ -72,10 +71,10 @@ TEST_F(AmountFieldTest, TheCaptionSaysWhatATypedAmountSends) {
         if (entry.price) {
             withPrice();
         } else {
-            test::ModelAccess(*model).setPrice(std::nullopt);
-            test::ModelAccess(*model).setUsdReady(false);
+            feed.setPrice(std::nullopt);
+            feed.setUsdReady(false);
         }
-        model->setUnit(entry.unit);
+        feed.setUnit(entry.unit);
         type(entry.typed);
         EXPECT_EQ(amount->text(), entry.typed);
         EXPECT_EQ(caption(), entry.caption);
@@ -84,12 +83,12 @@ TEST_F(AmountFieldTest, TheCaptionSaysWhatATypedAmountSends) {
 }
 
 TEST_F(AmountFieldTest, TheCaptionFollowsThePrice) {
-    model->setUnit(AmountUnit::usd);
+    feed.setUnit(AmountUnit::usd);
     type(QStringLiteral("80"));
     EXPECT_EQ(captionColour(), rgbOf(Palette::danger, Appearance::light));
     withPrice();
     EXPECT_EQ(caption(), QStringLiteral("Sends 1 LTC (100,000,000 litoshis)"));
-    test::ModelAccess(*model).setPrice(priceAged(8000, 601));
+    feed.setPrice(feed.priceAged(8000, 601));
     EXPECT_EQ(captionColour(), rgbOf(Palette::danger, Appearance::light));
 }
 
@@ -104,7 +103,7 @@ TEST_F(AmountFieldTest, TheLabelAndPromptFollowTheChosenUnit) {
         {AmountUnit::ltc, "Amount (LTC)", "0.0001"},
     };
     for (const auto& entry : cases) {
-        model->setUnit(entry.unit);
+        feed.setUnit(entry.unit);
         EXPECT_EQ(amount->field()->label(), entry.label);
         EXPECT_EQ(amount->field()->lineEdit()->placeholderText(), entry.prompt);
         EXPECT_EQ(amount->field()->lineEdit()->accessibleName(), entry.label);
@@ -135,33 +134,34 @@ TEST_F(AmountFieldTest, AChangeOfUnitRewritesTheTypedAmount) {
     for (const auto& step : steps) {
         SCOPED_TRACE(step.typed.toStdString() + " to " + rawText(step.to).toStdString());
         if (!step.typed.isEmpty()) type(step.typed);
-        model->setUnit(step.to);
+        feed.setUnit(step.to);
         EXPECT_EQ(amount->text(), step.rewritten);
     }
 }
 
 TEST_F(AmountFieldTest, DollarsWithoutAUsablePriceDropTheAmount) {
     type(QStringLiteral("0.5"));
-    test::ModelAccess(*model).setPrice(priceAged(8000, 601));
-    model->setUnit(AmountUnit::usd);
+    feed.setPrice(feed.priceAged(8000, 601));
+    feed.setUnit(AmountUnit::usd);
     EXPECT_EQ(amount->text(), QString());
     EXPECT_EQ(amount->field()->label(), QStringLiteral("Amount (USD)"));
 }
 
 TEST_F(AmountFieldTest, TheTypedTextStaysAsItIsUntilTheUnitChanges) {
-    model->setUnit(AmountUnit::litoshis);
-    AmountField later(*model);
-    QTest::keyClicks(later.field()->lineEdit(), QStringLiteral("10,000"));
-    EXPECT_EQ(later.text(), QStringLiteral("10,000"));
-    model->setUnit(AmountUnit::litoshis);
-    EXPECT_EQ(later.text(), QStringLiteral("10,000"));
+    feed.setUnit(AmountUnit::litoshis);
+    const std::unique_ptr<AmountField> later = feed.make<AmountField>();
+    QTest::keyClicks(later->field()->lineEdit(), QStringLiteral("10,000"));
+    EXPECT_EQ(later->text(), QStringLiteral("10,000"));
+    feed.setUnit(AmountUnit::litoshis);
+    EXPECT_EQ(later->text(), QStringLiteral("10,000"));
 }
 
 TEST_F(AmountFieldTest, AClickOnABalanceTileRewritesTheAmountToo) {
-    BalanceTile tile(*model, Network::kesto, QStringLiteral("1"));
+    const std::unique_ptr<BalanceTile> tile =
+        feed.make<BalanceTile>(Network::kesto, QStringLiteral("1"));
     type(QStringLiteral("0.25"));
-    QTest::mouseClick(tile.amountView(), Qt::LeftButton);
-    EXPECT_EQ(model->unit(), AmountUnit::litoshis);
+    QTest::mouseClick(tile->amountView(), Qt::LeftButton);
+    EXPECT_EQ(feed.display().unit, AmountUnit::litoshis);
     EXPECT_EQ(amount->text(), QStringLiteral("25000000"));
 }
 

@@ -1,6 +1,5 @@
-#include "screens/amount_field.h"
+#include "components/amount_field.h"
 
-#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -11,7 +10,6 @@
 #include "components/text_style.h"
 #include "components/trimming.h"
 #include "components/unit_names.h"
-#include "model/app_model.h"
 #include "services/amounts.h"
 
 namespace kesto {
@@ -36,11 +34,10 @@ QString fieldLabel(AmountUnit unit) {
 
 }  // namespace
 
-AmountField::AmountField(AppModel& model, QWidget* parent)
+AmountField::AmountField(AmountDisplay amounts, QWidget* parent)
     : QWidget(parent),
-      model_(model),
-      shownUnit_(model.unit()),
-      field_(new Field(fieldLabel(shownUnit_), true, promptFor(shownUnit_), this)),
+      amounts_(std::move(amounts)),
+      field_(new Field(fieldLabel(amounts_.unit), true, promptFor(amounts_.unit), this)),
       caption_(new QLabel(this)) {
     field_->setMaximumWidth(220);
     caption_->setTextFormat(Qt::PlainText);
@@ -59,10 +56,6 @@ AmountField::AmountField(AppModel& model, QWidget* parent)
         showCaption();
         emit textChanged(text);
     });
-    connect(&model, &AppModel::unitChanged, this, &AmountField::carryOverToUnit);
-    connect(&model, &AppModel::priceChanged, this, &AmountField::showCaption);
-    connect(&model, &AppModel::usdReadyChanged, this, &AmountField::showCaption);
-    connect(&model, &AppModel::infoChanged, this, &AmountField::showCaption);
     showCaption();
 }
 
@@ -74,18 +67,24 @@ void AmountField::setText(const QString& text) {
     field_->setText(text);
 }
 
-void AmountField::carryOverToUnit() {
-    const AmountUnit from = shownUnit_;
-    const AmountUnit to = model_.unit();
-    if (from == to) return;
-    shownUnit_ = to;
+void AmountField::setAmountDisplay(AmountDisplay amounts) {
+    const AmountUnit from = amounts_.unit;
+    amounts_ = std::move(amounts);
+    if (amounts_.unit == from) {
+        showCaption();
+        return;
+    }
     showUnit();
+    carryOverFrom(from);
+}
+
+void AmountField::carryOverFrom(AmountUnit from) {
     const QString typed = field_->text();
     if (typed.isEmpty()) return;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = amounts_.now();
     try {
-        const quint64 litoshis = kesto::parseAmount(typed, from, model_.price(), now);
-        field_->setText(editText(litoshis, to, model_.price(), now).value_or(QString()));
+        const quint64 litoshis = kesto::parseAmount(typed, from, amounts_.price, now);
+        field_->setText(editText(litoshis, amounts_.unit, amounts_.price, now).value_or(QString()));
     } catch (const UnitError&) {
         // An amount that meant nothing in the old unit means nothing in the new one either.
         field_->setText(QString());
@@ -93,8 +92,8 @@ void AmountField::carryOverToUnit() {
 }
 
 void AmountField::showUnit() {
-    field_->setLabel(fieldLabel(shownUnit_));
-    field_->setPrompt(promptFor(shownUnit_));
+    field_->setLabel(fieldLabel(amounts_.unit));
+    field_->setPrompt(promptFor(amounts_.unit));
     showCaption();
 }
 
@@ -104,7 +103,7 @@ void AmountField::showCaption() {
     const QString typed = field_->text();
     if (!trimmedOfSpacesAndTabs(typed).isEmpty()) {
         try {
-            const quint64 litoshis = model_.parseAmount(typed);
+            const quint64 litoshis = amounts_.parseAmount(typed);
             text = QStringLiteral("Sends ") + ltcText(litoshis) + QStringLiteral(" LTC (") +
                    groupedNumber(litoshis) +
                    (litoshis == 1 ? QStringLiteral(" litoshi)") : QStringLiteral(" litoshis)"));
@@ -112,8 +111,8 @@ void AmountField::showCaption() {
             text = error.message();
             colour = Palette::danger;
         }
-    } else if (model_.unit() == AmountUnit::usd && !model_.usdReady()) {
-        text = model_.usdNote() + QStringLiteral(" Switch to LTC or litoshis to send.");
+    } else if (amounts_.unit == AmountUnit::usd && !amounts_.usdReady) {
+        text = amounts_.usdNote() + QStringLiteral(" Switch to LTC or litoshis to send.");
         colour = Palette::danger;
     }
     PaletteTint::apply(*caption_, QPalette::WindowText, colour);

@@ -1,4 +1,4 @@
-#include "screens/unit_picker.h"
+#include "components/unit_picker.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -6,11 +6,11 @@
 #include "components/palette.h"
 #include "components/unit_names.h"
 #include "components/unit_segment.h"
-#include "model/app_model.h"
 
 namespace kesto {
 
-UnitPicker::UnitPicker(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+UnitPicker::UnitPicker(AmountDisplay amounts, QWidget* parent)
+    : QWidget(parent), amounts_(std::move(amounts)) {
     setAccessibleName(QStringLiteral("Show amounts in"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
@@ -23,24 +23,26 @@ UnitPicker::UnitPicker(AppModel& model, QWidget* parent) : QWidget(parent), mode
         if (unit != AmountUnit::usd) {
             segment->setToolTip(QStringLiteral("Amounts in ") + displayName(unit));
         }
-        connect(segment, &UnitSegment::clicked, this, [this, unit] { model_.setUnit(unit); });
+        connect(segment, &UnitSegment::clicked, this, [this, unit] { emit unitChosen(unit); });
         layout->addWidget(segment);
         segments_[index] = segment;
     }
 
-    connect(&model, &AppModel::unitChanged, this, &UnitPicker::showModel);
-    connect(&model, &AppModel::usdReadyChanged, this, &UnitPicker::showModel);
-    connect(&model, &AppModel::infoChanged, this, &UnitPicker::showModel);
-    showModel();
+    showChoice();
 }
 
-void UnitPicker::showModel() {
+void UnitPicker::setAmountDisplay(AmountDisplay amounts) {
+    amounts_ = std::move(amounts);
+    showChoice();
+}
+
+void UnitPicker::showChoice() {
     for (UnitSegment* segment : segments_) {
         // Selection shows the stored choice, also when it is USD without a usable price.
-        segment->setChecked(segment->unit() == model_.unit());
+        segment->setChecked(segment->unit() == amounts_.unit);
         if (segment->unit() == AmountUnit::usd) {
-            segment->setEnabled(model_.usdReady());
-            segment->setToolTip(model_.usdNote());
+            segment->setEnabled(amounts_.usdReady);
+            segment->setToolTip(amounts_.usdNote());
         }
     }
 }

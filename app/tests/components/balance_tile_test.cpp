@@ -7,13 +7,12 @@
 
 #include <optional>
 
+#include "amount_display_feed.h"
 #include "components/balance_amount.h"
+#include "components/balance_tile.h"
 #include "components/litecoin_coin_view.h"
 #include "components/palette.h"
-#include "quiet_model.h"
-#include "screens/balance_tile.h"
 #include "support/appearance.h"
-#include "support/model_access.h"
 
 namespace kesto {
 namespace {
@@ -33,15 +32,15 @@ class BalanceTileTest : public ::testing::Test {
     }
     enum class Price { none, fresh, stale };
     void usePrice(Price price) {
-        test::ModelAccess(*model).setPrice(
-            price == Price::none ? std::nullopt
-                                 : std::optional(priceAged(8000, price == Price::fresh ? 0 : 601)));
+        feed.setPrice(price == Price::none
+                          ? std::nullopt
+                          : std::optional(feed.priceAged(8000, price == Price::fresh ? 0 : 601)));
         // The model's own check comes a loop later; the tile checks the price itself.
-        test::ModelAccess(*model).setUsdReady(price != Price::none);
+        feed.setUsdReady(price != Price::none);
     }
 
     AppearanceTest appearance;
-    std::unique_ptr<AppModel> model = quietModel();
+    test::AmountDisplayFeed feed;
 };
 
 TEST_F(BalanceTileTest, ShowsTheAmountInTheUnitAmountsAreShownIn) {
@@ -69,8 +68,8 @@ TEST_F(BalanceTileTest, ShowsTheAmountInTheUnitAmountsAreShownIn) {
         SCOPED_TRACE(entry.amount.value_or("absent").toStdString() + " in " +
                      rawText(entry.unit).toStdString());
         usePrice(entry.price);
-        model->setUnit(entry.unit);
-        BalanceTile tile(*model, Network::kesto, entry.amount);
+        feed.setUnit(entry.unit);
+        BalanceTile tile(feed.display(), Network::kesto, entry.amount);
         EXPECT_EQ(shown(tile), entry.expected);
         EXPECT_EQ(tile.amountView()->accessibleName(),
                   entry.expected.unitWord.isEmpty()
@@ -80,39 +79,36 @@ TEST_F(BalanceTileTest, ShowsTheAmountInTheUnitAmountsAreShownIn) {
 }
 
 TEST_F(BalanceTileTest, FollowsTheUnitThePriceAndTheAmount) {
-    BalanceTile tile(*model, Network::litecoin, std::nullopt);
-    EXPECT_EQ(shown(tile), (Shown{"…", "LTC"}));
-    tile.setAmount(QStringLiteral("0.5"));
-    EXPECT_EQ(shown(tile), (Shown{"0.5", "LTC"}));
+    const auto tile = feed.make<BalanceTile>(Network::litecoin, std::nullopt);
+    EXPECT_EQ(shown(*tile), (Shown{"…", "LTC"}));
+    tile->setAmount(QStringLiteral("0.5"));
+    EXPECT_EQ(shown(*tile), (Shown{"0.5", "LTC"}));
 
     usePrice(Price::stale);
-    model->setUnit(AmountUnit::usd);
-    EXPECT_EQ(shown(tile), (Shown{"0.5", "LTC"}));
+    feed.setUnit(AmountUnit::usd);
+    EXPECT_EQ(shown(*tile), (Shown{"0.5", "LTC"}));
     usePrice(Price::fresh);
-    EXPECT_EQ(shown(tile), (Shown{"$40.00", ""}));
+    EXPECT_EQ(shown(*tile), (Shown{"$40.00", ""}));
 }
 
 TEST_F(BalanceTileTest, AStalePriceFallsBackToLtcWhenTheTileIsDrawn) {
     usePrice(Price::fresh);
-    model->setUnit(AmountUnit::usd);
-    BalanceTile tile(*model, Network::kesto, QStringLiteral("0.5"));
-    EXPECT_EQ(shown(tile), (Shown{"$40.00", ""}));
+    feed.setUnit(AmountUnit::usd);
+    const auto tile = feed.make<BalanceTile>(Network::kesto, QStringLiteral("0.5"));
+    EXPECT_EQ(shown(*tile), (Shown{"$40.00", ""}));
 
-    // The price ages past 600 s while the model still counts it usable.
-    LTCPrice aged = *model->price();
-    aged.fetched = aged.fetched.addSecs(-601);
-    QSignalBlocker quiet(model.get());
-    test::ModelAccess(*model).setPrice(aged);
-    tile.resize(300, 120);
-    tile.grab();
-    EXPECT_EQ(shown(tile), (Shown{"0.5", "LTC"}));
+    // The price ages past 600 s while no new display says so.
+    feed.clock.advance(std::chrono::seconds(601));
+    tile->resize(300, 120);
+    tile->grab();
+    EXPECT_EQ(shown(*tile), (Shown{"0.5", "LTC"}));
 }
 
 TEST_F(BalanceTileTest, AClickOnTheAmountMovesToTheNextUnit) {
-    BalanceTile tile(*model, Network::kesto, QStringLiteral("1"));
+    const auto tile = feed.make<BalanceTile>(Network::kesto, QStringLiteral("1"));
     const auto click = [&] {
-        QTest::mouseClick(tile.amountView(), Qt::LeftButton);
-        return model->unit();
+        QTest::mouseClick(tile->amountView(), Qt::LeftButton);
+        return feed.display().unit;
     };
     EXPECT_EQ(click(), AmountUnit::litoshis);
     EXPECT_EQ(click(), AmountUnit::ltc);
@@ -120,21 +116,21 @@ TEST_F(BalanceTileTest, AClickOnTheAmountMovesToTheNextUnit) {
     usePrice(Price::fresh);
     EXPECT_EQ(click(), AmountUnit::litoshis);
     EXPECT_EQ(click(), AmountUnit::usd);
-    EXPECT_EQ(shown(tile), (Shown{"$80.00", ""}));
+    EXPECT_EQ(shown(*tile), (Shown{"$80.00", ""}));
     EXPECT_EQ(click(), AmountUnit::ltc);
 
-    QTest::keyClick(tile.amountView(), Qt::Key_Space);
-    EXPECT_EQ(model->unit(), AmountUnit::litoshis);
-    EXPECT_TRUE(tile.amountView()->focusPolicy() & Qt::TabFocus);
-    EXPECT_EQ(tile.amountView()->toolTip(),
+    QTest::keyClick(tile->amountView(), Qt::Key_Space);
+    EXPECT_EQ(feed.display().unit, AmountUnit::litoshis);
+    EXPECT_TRUE(tile->amountView()->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(tile->amountView()->toolTip(),
               QStringLiteral("Click to show amounts in LTC, litoshis or USD"));
-    EXPECT_EQ(tile.amountView()->accessibleDescription(),
+    EXPECT_EQ(tile->amountView()->accessibleDescription(),
               QStringLiteral("Changes the unit amounts are shown in"));
 }
 
 TEST_F(BalanceTileTest, EachNetworkHasItsHeaderCaptionAndPicture) {
-    BalanceTile litecoin(*model, Network::litecoin, std::nullopt);
-    BalanceTile kesto(*model, Network::kesto, std::nullopt);
+    BalanceTile litecoin(feed.display(), Network::litecoin, std::nullopt);
+    BalanceTile kesto(feed.display(), Network::kesto, std::nullopt);
     EXPECT_EQ(litecoin.header()->text(), QStringLiteral("On Litecoin"));
     EXPECT_EQ(kesto.header()->text(), QStringLiteral("On KESTO"));
     EXPECT_EQ(litecoin.caption()->text(), QStringLiteral("A block about every 2.5 minutes"));
@@ -147,7 +143,7 @@ TEST_F(BalanceTileTest, EachNetworkHasItsHeaderCaptionAndPicture) {
               rgbOf(Palette::kestoText, Appearance::light));
 
     const QString note = QStringLiteral("Starting to watch your Litecoin address…");
-    BalanceTile noted(*model, Network::litecoin, std::nullopt, note);
+    BalanceTile noted(feed.display(), Network::litecoin, std::nullopt, note);
     EXPECT_EQ(noted.caption()->text(), note);
     noted.setNote(std::nullopt);
     EXPECT_EQ(noted.caption()->text(), QStringLiteral("A block about every 2.5 minutes"));
@@ -160,7 +156,7 @@ TEST_F(BalanceTileTest, TheTilesColoursFollowTheAppearance) {
             network == Network::litecoin ? Palette::litecoinBackground : Palette::kestoBackground;
         const DynamicColor accent =
             network == Network::litecoin ? Palette::litecoinAccent : Palette::kestoAccent;
-        BalanceTile tile(*model, network, QStringLiteral("1.5"));
+        BalanceTile tile(feed.display(), network, QStringLiteral("1.5"));
         tile.resize(320, 120);
         tile.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&tile));
@@ -182,8 +178,8 @@ TEST_F(BalanceTileTest, TilesSideBySideKeepTheirRowsLevelWhateverTheirCaptions) 
     auto* column = new QVBoxLayout(&screen);
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
-    auto* litecoin = new BalanceTile(*model, Network::litecoin, QStringLiteral("1.84"));
-    auto* kesto = new BalanceTile(*model, Network::kesto, QStringLiteral("3.4"));
+    auto* litecoin = new BalanceTile(feed.display(), Network::litecoin, QStringLiteral("1.84"));
+    auto* kesto = new BalanceTile(feed.display(), Network::kesto, QStringLiteral("3.4"));
     row->addWidget(litecoin, 1);
     row->addWidget(kesto, 1);
     column->addLayout(row);
@@ -209,8 +205,8 @@ TEST_F(BalanceTileTest, TilesSideBySideKeepTheirRowsLevelWhateverTheirCaptions) 
 }
 
 TEST_F(BalanceTileTest, ABalanceTooWideForItsTileIsDrawnSmallerNeverCut) {
-    model->setUnit(AmountUnit::litoshis);
-    BalanceTile tile(*model, Network::kesto, QStringLiteral("84000000"));
+    feed.setUnit(AmountUnit::litoshis);
+    BalanceTile tile(feed.display(), Network::kesto, QStringLiteral("84000000"));
     const BalanceAmount& amount = *tile.amountView();
     EXPECT_EQ(amount.number(), "8,400,000,000,000,000");
     tile.resize(tile.sizeHint().width() + 40, tile.sizeHint().height());

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QUrl>
 #include <QWidget>
 
+#include "services/amount_display.h"
 #include "services/bridge/bridge_records.h"
 #include "services/network.h"
 
@@ -9,7 +11,6 @@ class QLabel;
 
 namespace kesto {
 
-class AppModel;
 class TxLink;
 
 // One transaction of the own address: its link, the change to the balance in the user's unit,
@@ -18,13 +19,15 @@ class ActivityRow : public QWidget {
     Q_OBJECT
 
   public:
-    ActivityRow(AppModel& model, Network network, HistoryEntry entry, QWidget* parent = nullptr);
+    // `server` is the bridge server, whose own site shows KESTO transactions.
+    ActivityRow(AmountDisplay amounts, Network network, HistoryEntry entry, const QUrl& server,
+                QWidget* parent = nullptr);
 
     const HistoryEntry& entry() const { return entry_; }
     // Another state of the same transaction.
     void setEntry(HistoryEntry entry);
-    // Writes the amount again, in the unit amounts are shown in now.
-    void showAmount();
+    // Writes the amount again as `amounts` says.
+    void setAmountDisplay(AmountDisplay amounts);
 
     TxLink* link() const { return link_; }
     QLabel* amount() const { return amount_; }
@@ -34,7 +37,9 @@ class ActivityRow : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    AppModel& model_;
+    void showAmount();
+
+    AmountDisplay amounts_;
     HistoryEntry entry_;
     TxLink* link_;
     QLabel* amount_;
