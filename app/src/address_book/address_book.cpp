@@ -23,6 +23,9 @@
 #include "services/private_files.h"
 
 namespace kesto {
+
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // The application's own identifier: the folder of its files under the data location.
@@ -57,9 +60,9 @@ QDateTime readDate(const QString& text, const JsonPath& at) {
         const QDate date(number(1), number(2), number(3));
         const QTime time(number(4), number(5), number(6));
         int offset = 0;
-        if (match.captured(7) != QLatin1StringView("Z")) {
+        if (match.captured(7) != "Z"_L1) {
             offset = (number(9) * 60 + number(10)) * 60;
-            if (match.captured(8) == QLatin1StringView("-")) offset = -offset;
+            if (match.captured(8) == "-"_L1) offset = -offset;
         }
         if (date.isValid() && time.isValid() && number(9) < 24 && number(10) < 60) {
             return QDateTime(date, time, QTimeZone(offset)).toUTC();
@@ -94,7 +97,7 @@ std::optional<std::vector<SavedAddress>> readEntries(const QString& path) {
     try {
         const JsonPath root;
         const JsonObjectReader reader(document.object(), root);
-        return reader.required<std::vector<SavedAddress>>(QLatin1StringView("entries"));
+        return reader.required<std::vector<SavedAddress>>("entries"_L1);
     } catch (const DecodingError&) {
         return std::nullopt;
     }
@@ -137,13 +140,11 @@ QDateTime wholeSeconds(const QDateTime& time) {
 SavedAddress SavedAddress::fromJson(const QJsonValue& value, const JsonPath& at) {
     const JsonObjectReader reader(value, at);
     SavedAddress entry;
-    entry.id = readUuid(reader.required<QString>(QLatin1StringView("id")),
-                        at.key(QLatin1StringView("id")));
-    entry.name = reader.required<QString>(QLatin1StringView("name"));
-    entry.address = reader.required<QString>(QLatin1StringView("address"));
-    entry.network = reader.required<Network>(QLatin1StringView("network"));
-    entry.added = readDate(reader.required<QString>(QLatin1StringView("added")),
-                           at.key(QLatin1StringView("added")));
+    entry.id = readUuid(reader.required<QString>("id"_L1), at.key("id"_L1));
+    entry.name = reader.required<QString>("name"_L1);
+    entry.address = reader.required<QString>("address"_L1);
+    entry.network = reader.required<Network>("network"_L1);
+    entry.added = readDate(reader.required<QString>("added"_L1), at.key("added"_L1));
     return entry;
 }
 
@@ -270,7 +271,7 @@ QString normalizedAddress(const QString& text) {
     const QString trimmed = trimmedWhiteSpace(text);
     // The default lower-case mapping, the same in every locale.
     const QString lower = trimmed.toLower();
-    return lower.startsWith(QLatin1StringView("ltc1")) ? lower : trimmed;
+    return lower.startsWith("ltc1"_L1) ? lower : trimmed;
 }
 
 std::vector<SavedAddress> sanitizedEntries(const std::vector<SavedAddress>& entries) {

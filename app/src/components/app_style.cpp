@@ -11,12 +11,15 @@
 #include "components/tinted_glyph.h"
 
 namespace kesto {
+
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 constexpr qreal segmentCornerRadius = 4;
 
 bool isSymbolic(const QIcon& icon) {
-    return icon.name().endsWith(QLatin1String("-symbolic"));
+    return icon.name().endsWith("-symbolic"_L1);
 }
 
 // `icon` drawn in the button text colours of `palette`, one for use and one for disabled.

@@ -8,11 +8,14 @@
 #include <QWindow>
 
 namespace kesto {
+
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // The popover reads as a window, not as the border its frame would make of it.
 QAccessibleInterface* accessibleWindow(const QString& className, QObject* object) {
-    if (className != QLatin1String(Popover::staticMetaObject.className())) return nullptr;
+    if (className != QLatin1StringView(Popover::staticMetaObject.className())) return nullptr;
     auto* popover = qobject_cast<Popover*>(object);
     return popover == nullptr ? nullptr : new QAccessibleWidget(popover, QAccessible::Window);
 }
@@ -21,7 +24,7 @@ QAccessibleInterface* accessibleWindow(const QString& className, QObject* object
 // (a popup it leaves out). Wayland lets no program place a window of its own, so there only a
 // popup opens at the anchor.
 Qt::WindowFlags popoverWindowFlags() {
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return Qt::Popup;
+    if (QGuiApplication::platformName().startsWith("wayland"_L1)) return Qt::Popup;
     return Qt::Tool | Qt::FramelessWindowHint;
 }
 

@@ -10,6 +10,9 @@
 #include "services/vault/key_vault.h"
 
 namespace kesto {
+
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 constexpr QLatin1StringView unitKey("amountUnit");
@@ -147,7 +150,7 @@ AmountDisplay AppModel::amountDisplay() const {
             .usdReady = usdReady_,
             .clock = clock_,
             .priceSource = explorer_.host(),
-            .testCoins = info_ && info_->litecoinNetwork != QLatin1StringView("mainnet")};
+            .testCoins = info_ && info_->litecoinNetwork != "mainnet"_L1};
 }
 
 void AppModel::setStreaming(bool streaming) {

@@ -16,6 +16,9 @@
 #include "services/bridge/price.h"
 
 namespace kesto {
+
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 constexpr QLatin1StringView mainnet("mainnet");
@@ -193,7 +196,7 @@ QCoro::Task<> BridgeLoops::runEventStream(std::shared_ptr<LoopControl> control) 
     while (!control->stopped()) {
         const QUrl url = eventsUrl();
         // Like every request to the bridge, the stream is read only over TLS.
-        if (url.scheme() == QLatin1StringView("https")) {
+        if (url.scheme() == "https"_L1) {
             QNetworkRequest request(url);
             request.setTransferTimeout(static_cast<int>(model_.timings_.streamInactivity.count()));
             keepToOrigin(request);

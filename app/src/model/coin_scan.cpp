@@ -8,6 +8,9 @@
 #include "services/core_client/core_error.h"
 
 namespace kesto {
+
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // The answer that starts a scan job: an object of texts, one of them its "id".
@@ -15,7 +18,7 @@ struct ScanStart {
     std::optional<QString> id;
 
     static ScanStart fromJson(const QJsonValue& value, const JsonPath& at) {
-        if (!value.isObject()) throwWrongType(value, at, QLatin1StringView("an object"));
+        if (!value.isObject()) throwWrongType(value, at, "an object"_L1);
         const QJsonObject object = value.toObject();
         ScanStart start;
         for (auto it = object.begin(); it != object.end(); ++it) {

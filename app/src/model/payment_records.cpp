@@ -11,6 +11,9 @@
 #include "model/stored_settings.h"
 
 namespace kesto {
+
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // Stored dates count seconds, with their fraction, from 1 January 2001 00:00:00 UTC.
@@ -79,14 +82,14 @@ std::vector<Record> readList(const QString& key, std::optional<QByteArray>& unre
 Outgoing Outgoing::fromJson(const QJsonValue& value, const JsonPath& at) {
     const JsonObjectReader reader(value, at);
     Outgoing record;
-    record.txid = reader.required<QString>(QLatin1StringView("txid"));
-    record.network = reader.required<QString>(QLatin1StringView("network"));
-    record.kind = reader.required<QString>(QLatin1StringView("kind"));
-    record.to = reader.required<QString>(QLatin1StringView("to"));
-    record.amount = litoshisFromJson(reader, QLatin1StringView("amount"), at);
-    record.change = litoshisFromJson(reader, QLatin1StringView("change"), at);
-    record.spent = reader.required<std::vector<QString>>(QLatin1StringView("spent"));
-    record.time = dateFromJson(reader, QLatin1StringView("time"), at);
+    record.txid = reader.required<QString>("txid"_L1);
+    record.network = reader.required<QString>("network"_L1);
+    record.kind = reader.required<QString>("kind"_L1);
+    record.to = reader.required<QString>("to"_L1);
+    record.amount = litoshisFromJson(reader, "amount"_L1, at);
+    record.change = litoshisFromJson(reader, "change"_L1, at);
+    record.spent = reader.required<std::vector<QString>>("spent"_L1);
+    record.time = dateFromJson(reader, "time"_L1, at);
     return record;
 }
 
@@ -108,15 +111,14 @@ QJsonObject Outgoing::toJson() const {
 Withdrawal Withdrawal::fromJson(const QJsonValue& value, const JsonPath& at) {
     const JsonObjectReader reader(value, at);
     Withdrawal record;
-    record.txid = reader.required<QString>(QLatin1StringView("txid"));
-    record.to = reader.required<QString>(QLatin1StringView("to"));
-    record.amount = reader.required<QString>(QLatin1StringView("amount"));
-    record.time = dateFromJson(reader, QLatin1StringView("time"), at);
-    record.status = reader.required<QString>(QLatin1StringView("status"));
-    record.pays = reader.optional<QString>(QLatin1StringView("pays"));
-    record.paymentTxid = reader.optional<QString>(QLatin1StringView("paymentTxid"));
-    record.paymentConfirmations =
-        reader.optional<qint64>(QLatin1StringView("paymentConfirmations"));
+    record.txid = reader.required<QString>("txid"_L1);
+    record.to = reader.required<QString>("to"_L1);
+    record.amount = reader.required<QString>("amount"_L1);
+    record.time = dateFromJson(reader, "time"_L1, at);
+    record.status = reader.required<QString>("status"_L1);
+    record.pays = reader.optional<QString>("pays"_L1);
+    record.paymentTxid = reader.optional<QString>("paymentTxid"_L1);
+    record.paymentConfirmations = reader.optional<qint64>("paymentConfirmations"_L1);
     return record;
 }
 

@@ -30,6 +30,9 @@
 #include "services/user_error.h"
 
 namespace kesto {
+
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 constexpr int sheetWidth = 520;
@@ -439,7 +442,7 @@ ReviewSheet::Line ReviewSheet::outputLine(const PlannedOutput& output) const {
     Line line;
     line.output = true;
     line.label = label(output);
-    const bool data = output.kind == QLatin1StringView("data");
+    const bool data = output.kind == "data"_L1;
     if (output.withdrawalTo) {
         line.detail = output.withdrawalTo;
     } else if (data) {
@@ -459,7 +462,7 @@ QString ReviewSheet::label(const PlannedOutput& output) const {
         return QStringLiteral("Instruction to the bridge: pay ") + output.withdrawalTo->left(8) +
                QStringLiteral("… on Litecoin");
     }
-    if (output.kind == QLatin1StringView("data")) return QStringLiteral("Data");
+    if (output.kind == "data"_L1) return QStringLiteral("Data");
     if (payment_.kind == Kind::sweep && isOwn(output)) return QStringLiteral("Into your wallet");
     if (isOwn(output)) return QStringLiteral("Change, back to you");
     if (payment_.kind == Kind::withdraw && paysTo) return QStringLiteral("To the bridge");
@@ -473,8 +476,8 @@ std::optional<SavedAddress> ReviewSheet::savedEntry(const PlannedOutput& output,
     if (output.withdrawalTo) {
         text = *output.withdrawalTo;
         expected = Network::litecoin;
-    } else if (payment_.kind == PendingPayment::Kind::send &&
-               output.kind == QLatin1StringView("address") && output.address && !isOwn(output)) {
+    } else if (payment_.kind == PendingPayment::Kind::send && output.kind == "address"_L1 &&
+               output.address && !isOwn(output)) {
         text = *output.address;
         expected = payment_.network;
     } else {

@@ -5,26 +5,29 @@
 #include <cmath>
 
 namespace kesto {
+
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 QLatin1StringView kindOf(const QJsonValue& value) {
     switch (value.type()) {
         case QJsonValue::Null:
-            return QLatin1StringView("null");
+            return "null"_L1;
         case QJsonValue::Bool:
-            return QLatin1StringView("a boolean");
+            return "a boolean"_L1;
         case QJsonValue::Double:
-            return QLatin1StringView("a number");
+            return "a number"_L1;
         case QJsonValue::String:
-            return QLatin1StringView("text");
+            return "text"_L1;
         case QJsonValue::Array:
-            return QLatin1StringView("an array");
+            return "an array"_L1;
         case QJsonValue::Object:
-            return QLatin1StringView("an object");
+            return "an object"_L1;
         case QJsonValue::Undefined:
             break;
     }
-    return QLatin1StringView("nothing");
+    return "nothing"_L1;
 }
 
 // `"signers.required"`, or "the answer" for the top level.
@@ -61,7 +64,7 @@ void throwUnexpectedText(const QString& text, const JsonPath& at, QLatin1StringV
 }
 
 QString JsonValueDecoder<QString>::decode(const QJsonValue& value, const JsonPath& at) {
-    if (!value.isString()) throwWrongType(value, at, QLatin1StringView("text"));
+    if (!value.isString()) throwWrongType(value, at, "text"_L1);
     return value.toString();
 }
 
@@ -94,17 +97,17 @@ BlockHeight JsonValueDecoder<BlockHeight>::decode(const QJsonValue& value, const
 }
 
 double JsonValueDecoder<double>::decode(const QJsonValue& value, const JsonPath& at) {
-    if (!value.isDouble()) throwWrongType(value, at, QLatin1StringView("a number"));
+    if (!value.isDouble()) throwWrongType(value, at, "a number"_L1);
     return value.toDouble();
 }
 
 bool JsonValueDecoder<bool>::decode(const QJsonValue& value, const JsonPath& at) {
-    if (!value.isBool()) throwWrongType(value, at, QLatin1StringView("true or false"));
+    if (!value.isBool()) throwWrongType(value, at, "true or false"_L1);
     return value.toBool();
 }
 
 JsonObjectReader::JsonObjectReader(const QJsonValue& value, const JsonPath& at) : at_(at) {
-    if (!value.isObject()) throwWrongType(value, at, QLatin1StringView("an object"));
+    if (!value.isObject()) throwWrongType(value, at, "an object"_L1);
     object_ = value.toObject();
 }
 

@@ -2,6 +2,8 @@
 
 namespace kesto {
 
+using namespace Qt::Literals::StringLiterals;
+
 QString rawText(Network network) {
     return network == Network::kesto ? QStringLiteral("kesto") : QStringLiteral("litecoin");
 }
@@ -24,7 +26,7 @@ QJsonValue toJson(Network network) {
 Network JsonValueDecoder<Network>::decode(const QJsonValue& value, const JsonPath& at) {
     const QString text = JsonValueDecoder<QString>::decode(value, at);
     const std::optional<Network> network = networkFromRawText(text);
-    if (!network) throwUnexpectedText(text, at, QLatin1StringView("\"kesto\" or \"litecoin\""));
+    if (!network) throwUnexpectedText(text, at, "\"kesto\" or \"litecoin\""_L1);
     return *network;
 }
 

@@ -24,6 +24,9 @@
 #include "shell/import_wallet_dat_section.h"
 
 namespace kesto {
+
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 constexpr int serverFieldWidth = 320;
@@ -189,7 +192,7 @@ void SettingsView::showEvent(QShowEvent* event) {
 void SettingsView::applyServer() {
     const QString typed = server_->text();
     const QUrl url(typed, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != QLatin1String("https")) {
+    if (!url.isValid() || url.scheme() != "https"_L1) {
         setResult(ActionResult{false, QStringLiteral("Use an https:// address.")});
         return;
     }

@@ -44,63 +44,72 @@ class Listing : public ::testing::TestWithParam<QLocale::Language> {
 using Names = std::vector<QString>;
 
 TEST_P(Listing, SortsNamesIgnoringCaseWithNumbersByValue) {
-    add(u"entry 10"_s);
-    add(u"Entry 2"_s);
-    add(u"b"_s);
-    add(u"A"_s);
-    add(u"entry 1"_s);
-    EXPECT_EQ(namesListed(u""_s),
-              (Names{u"A"_s, u"b"_s, u"entry 1"_s, u"Entry 2"_s, u"entry 10"_s}));
+    add(QStringLiteral("entry 10"));
+    add(QStringLiteral("Entry 2"));
+    add(QStringLiteral("b"));
+    add(QStringLiteral("A"));
+    add(QStringLiteral("entry 1"));
+    EXPECT_EQ(namesListed(QStringLiteral("")),
+              (Names{QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("entry 1"),
+                     QStringLiteral("Entry 2"), QStringLiteral("entry 10")}));
 }
 
 TEST_P(Listing, ListsTheOlderFirstAmongEqualNamesAndKeepsBookOrderBeyond) {
-    add(u"Shop"_s, legacyAddress, Network::litecoin, 2'000);
-    add(u"shop"_s, segwitAddress, Network::litecoin, 1'000);
-    add(u"SHOP"_s, scriptAddress, Network::litecoin, 2'000);
-    add(u"Shop"_s, taprootAddress, Network::litecoin, 2'000);
-    EXPECT_EQ(namesListed(u""_s), (Names{u"shop"_s, u"Shop"_s, u"SHOP"_s, u"Shop"_s}));
-    EXPECT_EQ(book.entriesMatching(u""_s, bothNetworks)[3].address, taprootAddress);
+    add(QStringLiteral("Shop"), legacyAddress, Network::litecoin, 2'000);
+    add(QStringLiteral("shop"), segwitAddress, Network::litecoin, 1'000);
+    add(QStringLiteral("SHOP"), scriptAddress, Network::litecoin, 2'000);
+    add(QStringLiteral("Shop"), taprootAddress, Network::litecoin, 2'000);
+    EXPECT_EQ(namesListed(QStringLiteral("")),
+              (Names{QStringLiteral("shop"), QStringLiteral("Shop"), QStringLiteral("SHOP"),
+                     QStringLiteral("Shop")}));
+    EXPECT_EQ(book.entriesMatching(QStringLiteral(""), bothNetworks)[3].address, taprootAddress);
 }
 
 TEST_P(Listing, SortsLettersWithMarksAsTheLocaleDoes) {
-    add(u"\u00d6dla"_s);
-    add(u"Zebra"_s);
-    add(u"\u00c4pple"_s);
-    add(u"Apa"_s);
-    add(u"\u00c5ngest"_s);
-    const Names english = {u"\u00c5ngest"_s, u"Apa"_s, u"\u00c4pple"_s, u"\u00d6dla"_s, u"Zebra"_s};
+    add(QStringLiteral("\u00d6dla"));
+    add(QStringLiteral("Zebra"));
+    add(QStringLiteral("\u00c4pple"));
+    add(QStringLiteral("Apa"));
+    add(QStringLiteral("\u00c5ngest"));
+    const Names english = {QStringLiteral("\u00c5ngest"), QStringLiteral("Apa"),
+                           QStringLiteral("\u00c4pple"), QStringLiteral("\u00d6dla"),
+                           QStringLiteral("Zebra")};
     // Swedish puts Å, Ä and Ö after Z, in that order.
-    const Names swedish = {u"Apa"_s, u"Zebra"_s, u"\u00c5ngest"_s, u"\u00c4pple"_s, u"\u00d6dla"_s};
-    EXPECT_EQ(namesListed(u""_s), GetParam() == QLocale::Swedish ? swedish : english);
+    const Names swedish = {QStringLiteral("Apa"), QStringLiteral("Zebra"),
+                           QStringLiteral("\u00c5ngest"), QStringLiteral("\u00c4pple"),
+                           QStringLiteral("\u00d6dla")};
+    EXPECT_EQ(namesListed(QStringLiteral("")), GetParam() == QLocale::Swedish ? swedish : english);
 }
 
 TEST_P(Listing, SearchesNameThenAddressIgnoringCaseButNotMarks) {
-    add(u"Corner shop"_s, legacyAddress);
-    add(u"Caf\u00e9"_s, segwitAddress);
-    add(u"\u00c5ngest"_s, scriptAddress);
-    add(u"Bridge"_s, taprootAddress, Network::kesto);
-    add(u"Nai\u0308ve"_s, otherSegwitAddress);
+    add(QStringLiteral("Corner shop"), legacyAddress);
+    add(QStringLiteral("Caf\u00e9"), segwitAddress);
+    add(QStringLiteral("\u00c5ngest"), scriptAddress);
+    add(QStringLiteral("Bridge"), taprootAddress, Network::kesto);
+    add(QStringLiteral("Nai\u0308ve"), otherSegwitAddress);
     struct Case {
         QString query;
         Names listed;
     };
     const Case cases[] = {
-        {u"SHOP"_s, {u"Corner shop"_s}},
-        {u"  shop\t\n"_s, {u"Corner shop"_s}},
-        {u"corner  shop"_s, {}},
-        {u"CAF\u00c9"_s, {u"Caf\u00e9"_s}},
-        {u"Cafe\u0301"_s, {u"Caf\u00e9"_s}},
-        {u"cafe"_s, {}},
-        {u"\u00e5ng"_s, {u"\u00c5ngest"_s}},
-        {u"ang"_s, {}},
-        {u"NA\u00cfVE"_s, {u"Nai\u0308ve"_s}},
-        {u"naive"_s, {}},
-        {u"HDHVRWE6"_s, {u"Caf\u00e9"_s}},
-        {u"RibPeA"_s, {u"Corner shop"_s}},
-        {u"ltc1"_s, {u"Bridge"_s, u"Caf\u00e9"_s, u"Nai\u0308ve"_s}},
-        {u"nowhere"_s, {}},
-        {u" \t\u2028"_s,
-         {u"\u00c5ngest"_s, u"Bridge"_s, u"Caf\u00e9"_s, u"Corner shop"_s, u"Nai\u0308ve"_s}},
+        {QStringLiteral("SHOP"), {QStringLiteral("Corner shop")}},
+        {QStringLiteral("  shop\t\n"), {QStringLiteral("Corner shop")}},
+        {QStringLiteral("corner  shop"), {}},
+        {QStringLiteral("CAF\u00c9"), {QStringLiteral("Caf\u00e9")}},
+        {QStringLiteral("Cafe\u0301"), {QStringLiteral("Caf\u00e9")}},
+        {QStringLiteral("cafe"), {}},
+        {QStringLiteral("\u00e5ng"), {QStringLiteral("\u00c5ngest")}},
+        {QStringLiteral("ang"), {}},
+        {QStringLiteral("NA\u00cfVE"), {QStringLiteral("Nai\u0308ve")}},
+        {QStringLiteral("naive"), {}},
+        {QStringLiteral("HDHVRWE6"), {QStringLiteral("Caf\u00e9")}},
+        {QStringLiteral("RibPeA"), {QStringLiteral("Corner shop")}},
+        {QStringLiteral("ltc1"),
+         {QStringLiteral("Bridge"), QStringLiteral("Caf\u00e9"), QStringLiteral("Nai\u0308ve")}},
+        {QStringLiteral("nowhere"), {}},
+        {QStringLiteral(" \t\u2028"),
+         {QStringLiteral("\u00c5ngest"), QStringLiteral("Bridge"), QStringLiteral("Caf\u00e9"),
+          QStringLiteral("Corner shop"), QStringLiteral("Nai\u0308ve")}},
     };
     for (const Case& c : cases) {
         Names listed = namesListed(c.query);
@@ -113,18 +122,20 @@ TEST_P(Listing, SearchesNameThenAddressIgnoringCaseButNotMarks) {
 }
 
 TEST_P(Listing, KeepsOnlyTheGivenNetworks) {
-    add(u"On KESTO"_s, segwitAddress, Network::kesto);
-    add(u"On Litecoin"_s, segwitAddress, Network::litecoin);
-    EXPECT_EQ(namesListed(u""_s, {Network::litecoin}), (Names{u"On Litecoin"_s}));
-    EXPECT_EQ(namesListed(u"On"_s, {Network::kesto}), (Names{u"On KESTO"_s}));
-    EXPECT_EQ(namesListed(u""_s, {}), Names{});
+    add(QStringLiteral("On KESTO"), segwitAddress, Network::kesto);
+    add(QStringLiteral("On Litecoin"), segwitAddress, Network::litecoin);
+    EXPECT_EQ(namesListed(QStringLiteral(""), {Network::litecoin}),
+              (Names{QStringLiteral("On Litecoin")}));
+    EXPECT_EQ(namesListed(QStringLiteral("On"), {Network::kesto}),
+              (Names{QStringLiteral("On KESTO")}));
+    EXPECT_EQ(namesListed(QStringLiteral(""), {}), Names{});
 }
 
 TEST_P(Listing, LeavesTheBookInItsOwnOrder) {
-    add(u"b"_s);
-    add(u"a"_s);
+    add(QStringLiteral("b"));
+    add(QStringLiteral("a"));
     const AddressBook before = book;
-    book.entriesMatching(u""_s, bothNetworks);
+    book.entriesMatching(QStringLiteral(""), bothNetworks);
     EXPECT_EQ(book, before);
 }
 

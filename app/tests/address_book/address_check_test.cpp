@@ -11,7 +11,8 @@ namespace {
 TEST(AddressCheck, TakesEveryAddressFormTheCorePaysAfterNormalising) {
     for (const QString& text :
          {segwitAddress, taprootAddress, legacyAddress, scriptAddress,
-          u"  "_s + segwitAddress.toUpper() + u"\n"_s, u"\t"_s + legacyAddress + u"\u2029"_s}) {
+          QStringLiteral("  ") + segwitAddress.toUpper() + QStringLiteral("\n"),
+          QStringLiteral("\t") + legacyAddress + QStringLiteral("\u2029")}) {
         EXPECT_TRUE(isValidAddress(text)) << text.toStdString();
         EXPECT_EQ(addressProblem(text), std::nullopt) << text.toStdString();
     }
@@ -23,14 +24,15 @@ TEST(AddressCheck, RefusesWithTheCoresSentence) {
         std::optional<QString> problem;
     };
     const Case cases[] = {
-        {u""_s, u"enter an address"_s},
-        {u" \t\r\n\u00a0"_s, u"enter an address"_s},
-        {u"hello"_s, u"invalid character \"l\""_s},
+        {QStringLiteral(""), QStringLiteral("enter an address")},
+        {QStringLiteral(" \t\r\n\u00a0"), QStringLiteral("enter an address")},
+        {QStringLiteral("hello"), QStringLiteral("invalid character \"l\"")},
         // Base58 is case-sensitive: a legacy address in capitals is another text altogether.
-        {legacyAddress.toUpper(), u"invalid character \"I\""_s},
-        {u"tltc1qhdhvrwe6rgqns8fz28tee0hphr5x7ulw5exv4w"_s,
-         u"address is for a different network"_s},
-        {u"mwXn5Vhicdav8Av3KMokx4YNuHoGRKxtWs"_s, u"address is for a different network"_s},
+        {legacyAddress.toUpper(), QStringLiteral("invalid character \"I\"")},
+        {QStringLiteral("tltc1qhdhvrwe6rgqns8fz28tee0hphr5x7ulw5exv4w"),
+         QStringLiteral("address is for a different network")},
+        {QStringLiteral("mwXn5Vhicdav8Av3KMokx4YNuHoGRKxtWs"),
+         QStringLiteral("address is for a different network")},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(addressProblem(c.text), c.problem) << c.text.toStdString();

@@ -25,6 +25,7 @@
 // The Address Book section, used as a user does: add, search, copy, rename, delete.
 
 namespace kesto::test {
+
 namespace {
 
 using Names = std::vector<QString>;
@@ -84,19 +85,20 @@ TEST_F(Screen, AnEmptyBookHasNoSearchAndSaysNoneYet) {
     showScreen();
     EXPECT_FALSE(view->searchField()->isVisible());
     EXPECT_TRUE(view->emptyLine()->isVisible());
-    EXPECT_EQ(view->emptyLine()->text(), u"None yet."_s);
-    EXPECT_EQ(view->counter()->text(), u"0 of 200"_s);
+    EXPECT_EQ(view->emptyLine()->text(), QStringLiteral("None yet."));
+    EXPECT_EQ(view->counter()->text(), QStringLiteral("0 of 200"));
     EXPECT_TRUE(view->rows().empty());
     EXPECT_FALSE(view->saveButton()->isEnabled());
     EXPECT_EQ(view->networkChoice()->network(), Network::litecoin);
-    EXPECT_EQ(addressEdit()->placeholderText(), u"ltc1\u2026"_s);
+    EXPECT_EQ(addressEdit()->placeholderText(), QStringLiteral("ltc1\u2026"));
 
     const auto labels = view->findChildren<QLabel*>();
     EXPECT_TRUE(std::ranges::any_of(labels, [](const QLabel* label) {
         return label->text() ==
-               u"Addresses you pay often, saved under a name on this computer. Pick them from "
-               "Send and Withdraw; the review before signing shows the name next to the full "
-               "address."_s;
+               QStringLiteral(
+                   "Addresses you pay often, saved under a name on this computer. Pick them from "
+                   "Send and Withdraw; the review before signing shows the name next to the full "
+                   "address.");
     }));
 }
 
@@ -109,15 +111,18 @@ TEST_F(Screen, EnablesSaveOnlyForANameAValidAddressAndRoomInTheBook) {
         QString problem;  // empty: no caption
     };
     const Case cases[] = {
-        {u"Shop"_s, segwitAddress, true, u""_s},
-        {u"  Shop\t"_s, u"  "_s + legacyAddress + u" "_s, true, u""_s},
-        {u" \t "_s, segwitAddress, false, u""_s},
-        {u"Shop"_s, u" \t "_s, false, u""_s},
-        {u"Shop"_s, u"hello"_s, false,
-         u"That isn't a Litecoin address this wallet can pay: invalid character \"l\""_s},
-        {u"Shop"_s, u"mwXn5Vhicdav8Av3KMokx4YNuHoGRKxtWs"_s, false,
-         u"That isn't a Litecoin address this wallet can pay: address is for a different "
-         "network"_s},
+        {QStringLiteral("Shop"), segwitAddress, true, QStringLiteral("")},
+        {QStringLiteral("  Shop\t"), QStringLiteral("  ") + legacyAddress + QStringLiteral(" "),
+         true, QStringLiteral("")},
+        {QStringLiteral(" \t "), segwitAddress, false, QStringLiteral("")},
+        {QStringLiteral("Shop"), QStringLiteral(" \t "), false, QStringLiteral("")},
+        {QStringLiteral("Shop"), QStringLiteral("hello"), false,
+         QStringLiteral(
+             "That isn't a Litecoin address this wallet can pay: invalid character \"l\"")},
+        {QStringLiteral("Shop"), QStringLiteral("mwXn5Vhicdav8Av3KMokx4YNuHoGRKxtWs"), false,
+         QStringLiteral(
+             "That isn't a Litecoin address this wallet can pay: address is for a different "
+             "network")},
     };
     for (const Case& c : cases) {
         type(c.name, c.address);
@@ -128,24 +133,24 @@ TEST_F(Screen, EnablesSaveOnlyForANameAValidAddressAndRoomInTheBook) {
     }
 
     fill(AddressBook::maxEntries);
-    type(u"Shop"_s, segwitAddress);
+    type(QStringLiteral("Shop"), segwitAddress);
     EXPECT_FALSE(view->saveButton()->isEnabled());
-    EXPECT_EQ(view->counter()->text(), u"200 of 200"_s);
+    EXPECT_EQ(view->counter()->text(), QStringLiteral("200 of 200"));
 }
 
 TEST_F(Screen, AddsAnAddressThatThePickerThenOffers) {
     showScreen();
     view->networkChoice()->segment(Network::kesto)->click();
-    type(u"  Exchange "_s, u" "_s + segwitAddress.toUpper());
+    type(QStringLiteral("  Exchange "), QStringLiteral(" ") + segwitAddress.toUpper());
     QTest::mouseClick(view->saveButton(), Qt::LeftButton);
 
     EXPECT_EQ(resultOf(view->addResultLine()),
-              (ActionResult{true, u"Saved \u201cExchange\u201d."_s}));
-    EXPECT_EQ(nameEdit()->text(), u""_s);
-    EXPECT_EQ(addressEdit()->text(), u""_s);
+              (ActionResult{true, QStringLiteral("Saved \u201cExchange\u201d.")}));
+    EXPECT_EQ(nameEdit()->text(), QStringLiteral(""));
+    EXPECT_EQ(addressEdit()->text(), QStringLiteral(""));
     EXPECT_EQ(view->networkChoice()->network(), Network::kesto);
-    EXPECT_EQ(rowNames(), (Names{u"Exchange"_s}));
-    EXPECT_EQ(view->counter()->text(), u"1 of 200"_s);
+    EXPECT_EQ(rowNames(), (Names{QStringLiteral("Exchange")}));
+    EXPECT_EQ(view->counter()->text(), QStringLiteral("1 of 200"));
     EXPECT_TRUE(view->searchField()->isVisible());
     EXPECT_FALSE(view->emptyLine()->isVisible());
 
@@ -170,10 +175,10 @@ TEST_F(Screen, AddsAnAddressThatThePickerThenOffers) {
 TEST_F(Screen, AfterSavingTheFocusStartsTheNextEntry) {
     showScreen();
     ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
-    type(u"Shop"_s, legacyAddress);
+    type(QStringLiteral("Shop"), legacyAddress);
     view->saveButton()->setFocus();
     QTest::keyClick(view->saveButton(), Qt::Key_Space);
-    EXPECT_EQ(rowNames(), (Names{u"Shop"_s}));
+    EXPECT_EQ(rowNames(), (Names{QStringLiteral("Shop")}));
     EXPECT_FALSE(view->saveButton()->isEnabled());
     EXPECT_EQ(QApplication::focusWidget(), nameEdit());
 }
@@ -183,7 +188,7 @@ TEST_F(Screen, AfterSavingTheFocusStartsTheNextEntry) {
 TEST_F(Screen, ALongNameIsCutToItsRowAndReadOutWhole) {
     const QString longest = QString(60, u'W');
     add(longest, legacyAddress);
-    add(u"Shop"_s, segwitAddress);
+    add(QStringLiteral("Shop"), segwitAddress);
     showScreen();
     view->resize(560, 900);
     QCoreApplication::processEvents();
@@ -194,7 +199,7 @@ TEST_F(Screen, ALongNameIsCutToItsRowAndReadOutWhole) {
         if (name.fullText() == longest) {
             EXPECT_TRUE(name.text().endsWith(u'\u2026'));
         } else {
-            EXPECT_EQ(name.text(), u"Shop"_s);
+            EXPECT_EQ(name.text(), QStringLiteral("Shop"));
         }
         QAccessibleInterface* read = QAccessible::queryAccessibleInterface(shown->nameLabel());
         EXPECT_EQ(read->text(QAccessible::Name), name.fullText());
@@ -204,104 +209,108 @@ TEST_F(Screen, ALongNameIsCutToItsRowAndReadOutWhole) {
         }
         QAccessibleInterface* address = QAccessible::queryAccessibleInterface(shown->addressText());
         EXPECT_EQ(address->text(QAccessible::Name), shown->entry().address);
-        EXPECT_EQ(address->text(QAccessible::Description), u"Address"_s);
+        EXPECT_EQ(address->text(QAccessible::Description), QStringLiteral("Address"));
     }
 }
 
 TEST_F(Screen, AFailedAddKeepsWhatWasTyped) {
-    add(u"Exchange"_s, segwitAddress);
+    add(QStringLiteral("Exchange"), segwitAddress);
     showScreen();
-    type(u"Again"_s, segwitAddress.toUpper());
+    type(QStringLiteral("Again"), segwitAddress.toUpper());
     view->saveButton()->click();
     EXPECT_EQ(resultOf(view->addResultLine()),
-              (ActionResult{false,
-                            u"This Litecoin address is already saved as \u201cExchange\u201d."_s}));
-    EXPECT_EQ(nameEdit()->text(), u"Again"_s);
+              (ActionResult{
+                  false, QStringLiteral(
+                             "This Litecoin address is already saved as \u201cExchange\u201d.")}));
+    EXPECT_EQ(nameEdit()->text(), QStringLiteral("Again"));
     EXPECT_EQ(addressEdit()->text(), segwitAddress.toUpper());
     EXPECT_EQ(model->addressBook().entries.size(), 1u);
 
     blockTheBookFolder();
-    type(u"Shop"_s, legacyAddress);
+    type(QStringLiteral("Shop"), legacyAddress);
     view->saveButton()->click();
     EXPECT_EQ(resultOf(view->addResultLine()),
-              (ActionResult{false, u"The address book's folder "_s + bookFolder() +
-                                       u" couldn't be created."_s}));
+              (ActionResult{false, QStringLiteral("The address book's folder ") + bookFolder() +
+                                       QStringLiteral(" couldn't be created.")}));
     EXPECT_EQ(model->addressBook().entries.size(), 1u);
-    EXPECT_EQ(rowNames(), (Names{u"Exchange"_s}));
+    EXPECT_EQ(rowNames(), (Names{QStringLiteral("Exchange")}));
 }
 
 TEST_F(Screen, ListsEveryNetworkByNameAndSearches) {
-    add(u"shop 10"_s, legacyAddress, Network::litecoin);
-    add(u"Shop 2"_s, scriptAddress, Network::kesto);
-    add(u"Exchange"_s, segwitAddress, Network::kesto);
+    add(QStringLiteral("shop 10"), legacyAddress, Network::litecoin);
+    add(QStringLiteral("Shop 2"), scriptAddress, Network::kesto);
+    add(QStringLiteral("Exchange"), segwitAddress, Network::kesto);
     showScreen();
-    EXPECT_EQ(rowNames(), (Names{u"Exchange"_s, u"Shop 2"_s, u"shop 10"_s}));
+    EXPECT_EQ(rowNames(), (Names{QStringLiteral("Exchange"), QStringLiteral("Shop 2"),
+                                 QStringLiteral("shop 10")}));
 
-    const AddressRow* exchange = row(u"Exchange"_s);
+    const AddressRow* exchange = row(QStringLiteral("Exchange"));
     EXPECT_EQ(exchange->labelBlock()->accessibleName(),
-              u"Exchange, KESTO address "_s + segwitAddress);
+              QStringLiteral("Exchange, KESTO address ") + segwitAddress);
     EXPECT_EQ(exchange->addressText()->address(), segwitAddress);
-    EXPECT_EQ(exchange->copyButton()->accessibleName(), u"Copy the address of Exchange"_s);
-    EXPECT_EQ(exchange->renameButton()->accessibleName(), u"Rename Exchange"_s);
-    EXPECT_EQ(exchange->deleteButton()->accessibleName(), u"Delete Exchange"_s);
-    EXPECT_EQ(exchange->deleteButton()->toolTip(), u"Delete"_s);
+    EXPECT_EQ(exchange->copyButton()->accessibleName(),
+              QStringLiteral("Copy the address of Exchange"));
+    EXPECT_EQ(exchange->renameButton()->accessibleName(), QStringLiteral("Rename Exchange"));
+    EXPECT_EQ(exchange->deleteButton()->accessibleName(), QStringLiteral("Delete Exchange"));
+    EXPECT_EQ(exchange->deleteButton()->toolTip(), QStringLiteral("Delete"));
 
-    QTest::keyClicks(view->searchField(), u"SHOP"_s);
-    EXPECT_EQ(rowNames(), (Names{u"Shop 2"_s, u"shop 10"_s}));
-    view->searchField()->setText(u"RibPeA"_s);
-    EXPECT_EQ(rowNames(), (Names{u"shop 10"_s}));
-    view->searchField()->setText(u"  nowhere "_s);
+    QTest::keyClicks(view->searchField(), QStringLiteral("SHOP"));
+    EXPECT_EQ(rowNames(), (Names{QStringLiteral("Shop 2"), QStringLiteral("shop 10")}));
+    view->searchField()->setText(QStringLiteral("RibPeA"));
+    EXPECT_EQ(rowNames(), (Names{QStringLiteral("shop 10")}));
+    view->searchField()->setText(QStringLiteral("  nowhere "));
     EXPECT_EQ(rowNames(), Names{});
-    EXPECT_EQ(view->emptyLine()->text(), u"No saved address matches \u201c  nowhere \u201d."_s);
-    EXPECT_EQ(view->counter()->text(), u"3 of 200"_s);
+    EXPECT_EQ(view->emptyLine()->text(),
+              QStringLiteral("No saved address matches \u201c  nowhere \u201d."));
+    EXPECT_EQ(view->counter()->text(), QStringLiteral("3 of 200"));
     view->searchField()->clear();
     EXPECT_EQ(rowNames().size(), 3u);
     EXPECT_FALSE(view->emptyLine()->isVisible());
 }
 
 TEST_F(Screen, CopiesAnAddress) {
-    add(u"Exchange"_s, segwitAddress);
+    add(QStringLiteral("Exchange"), segwitAddress);
     showScreen();
-    QTest::mouseClick(row(u"Exchange"_s)->copyButton(), Qt::LeftButton);
+    QTest::mouseClick(row(QStringLiteral("Exchange"))->copyButton(), Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), segwitAddress);
 }
 
 TEST_F(Screen, RenamesInASheet) {
-    const SavedAddress shop = add(u"Shop"_s, legacyAddress);
+    const SavedAddress shop = add(QStringLiteral("Shop"), legacyAddress);
     showScreen();
-    QTest::mouseClick(row(u"Shop"_s)->renameButton(), Qt::LeftButton);
+    QTest::mouseClick(row(QStringLiteral("Shop"))->renameButton(), Qt::LeftButton);
     RenameAddressSheet* sheet = view->renameSheet();
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->width(), 460);
     QLineEdit* edit = sheet->nameField()->field()->lineEdit();
-    EXPECT_EQ(edit->text(), u"Shop"_s);
-    EXPECT_EQ(sheet->nameField()->counter()->text(), u"4 of 60 characters"_s);
+    EXPECT_EQ(edit->text(), QStringLiteral("Shop"));
+    EXPECT_EQ(sheet->nameField()->counter()->text(), QStringLiteral("4 of 60 characters"));
 
-    edit->setText(u"  \t"_s);
+    edit->setText(QStringLiteral("  \t"));
     EXPECT_FALSE(sheet->renameButton()->isEnabled());
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_TRUE(sheet->isVisible());
 
-    edit->setText(u" Corner shop "_s);
+    edit->setText(QStringLiteral(" Corner shop "));
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_EQ(view->renameSheet(), nullptr);
-    EXPECT_EQ(rowNames(), (Names{u"Corner shop"_s}));
+    EXPECT_EQ(rowNames(), (Names{QStringLiteral("Corner shop")}));
     SavedAddress renamed = shop;
-    renamed.name = u"Corner shop"_s;
+    renamed.name = QStringLiteral("Corner shop");
     EXPECT_EQ(model->addressBook().entries, (std::vector<SavedAddress>{renamed}));
     EXPECT_EQ(bookInTheFile(), model->addressBook());
 }
 
 TEST_F(Screen, EscapeAndCancelLeaveTheNameAlone) {
-    add(u"Shop"_s, legacyAddress);
+    add(QStringLiteral("Shop"), legacyAddress);
     showScreen();
     for (const bool escape : {true, false}) {
-        row(u"Shop"_s)->renameButton()->click();
+        row(QStringLiteral("Shop"))->renameButton()->click();
         RenameAddressSheet* sheet = view->renameSheet();
         ASSERT_NE(sheet, nullptr);
-        sheet->nameField()->setName(u"Other"_s);
+        sheet->nameField()->setName(QStringLiteral("Other"));
         if (escape) {
             QTest::keyClick(sheet->nameField()->field()->lineEdit(), Qt::Key_Escape);
         } else {
@@ -310,119 +319,121 @@ TEST_F(Screen, EscapeAndCancelLeaveTheNameAlone) {
         EXPECT_FALSE(sheet->isVisible());
         EXPECT_EQ(view->renameSheet(), nullptr);
     }
-    EXPECT_EQ(rowNames(), (Names{u"Shop"_s}));
+    EXPECT_EQ(rowNames(), (Names{QStringLiteral("Shop")}));
 }
 
 TEST_F(Screen, ReturnOnAFocusedCancelStillRenames) {
-    add(u"Shop"_s, legacyAddress);
+    add(QStringLiteral("Shop"), legacyAddress);
     showScreen();
-    row(u"Shop"_s)->renameButton()->click();
+    row(QStringLiteral("Shop"))->renameButton()->click();
     RenameAddressSheet* sheet = view->renameSheet();
     ASSERT_NE(sheet, nullptr);
-    sheet->nameField()->setName(u"Other"_s);
+    sheet->nameField()->setName(QStringLiteral("Other"));
     sheet->cancelButton()->setFocus();
     QTest::keyClick(sheet->cancelButton(), Qt::Key_Return);
     EXPECT_FALSE(sheet->isVisible());
-    EXPECT_EQ(rowNames(), (Names{u"Other"_s}));
+    EXPECT_EQ(rowNames(), (Names{QStringLiteral("Other")}));
 }
 
 TEST_F(Screen, RenamingAnEntryDeletedMeanwhileKeepsTheSheetOpen) {
-    const SavedAddress shop = add(u"Shop"_s, legacyAddress);
+    const SavedAddress shop = add(QStringLiteral("Shop"), legacyAddress);
     showScreen();
-    row(u"Shop"_s)->contextMenu()->actions().at(0)->trigger();
+    row(QStringLiteral("Shop"))->contextMenu()->actions().at(0)->trigger();
     RenameAddressSheet* sheet = view->renameSheet();
     ASSERT_NE(sheet, nullptr);
     model->deleteSavedAddress(shop.id);
-    sheet->nameField()->setName(u"Other"_s);
+    sheet->nameField()->setName(QStringLiteral("Other"));
     sheet->renameButton()->click();
     EXPECT_TRUE(sheet->isVisible());
-    EXPECT_EQ(sheet->resultLine()->result(),
-              (ActionResult{false, u"That address is no longer in the address book."_s}));
+    EXPECT_EQ(
+        sheet->resultLine()->result(),
+        (ActionResult{false, QStringLiteral("That address is no longer in the address book.")}));
     EXPECT_TRUE(model->addressBook().entries.empty());
 }
 
 TEST_F(Screen, DeletesOnlyAfterTheConfirmation) {
-    add(u"Shop"_s, legacyAddress);
-    const SavedAddress exchange = add(u"Exchange"_s, segwitAddress);
+    add(QStringLiteral("Shop"), legacyAddress);
+    const SavedAddress exchange = add(QStringLiteral("Exchange"), segwitAddress);
     showScreen();
 
-    QTest::mouseClick(row(u"Shop"_s)->deleteButton(), Qt::LeftButton);
+    QTest::mouseClick(row(QStringLiteral("Shop"))->deleteButton(), Qt::LeftButton);
     QMessageBox* confirmation = view->deleteConfirmation();
     ASSERT_NE(confirmation, nullptr);
     ASSERT_TRUE(confirmation->isVisible());
-    EXPECT_EQ(confirmation->text(), u"Delete \u201cShop\u201d?"_s);
-    EXPECT_EQ(confirmation->informativeText(),
-              u"Shop will be removed from your address book. Payments already made aren't "
-              "affected."_s);
+    EXPECT_EQ(confirmation->text(), QStringLiteral("Delete \u201cShop\u201d?"));
+    EXPECT_EQ(
+        confirmation->informativeText(),
+        QStringLiteral("Shop will be removed from your address book. Payments already made aren't "
+                       "affected."));
     QTest::keyClick(confirmation, Qt::Key_Escape);
     EXPECT_FALSE(confirmation->isVisible());
     EXPECT_EQ(view->deleteConfirmation(), nullptr);
-    EXPECT_EQ(rowNames(), (Names{u"Exchange"_s, u"Shop"_s}));
+    EXPECT_EQ(rowNames(), (Names{QStringLiteral("Exchange"), QStringLiteral("Shop")}));
 
-    row(u"Shop"_s)->contextMenu()->actions().at(1)->trigger();
+    row(QStringLiteral("Shop"))->contextMenu()->actions().at(1)->trigger();
     confirmation = view->deleteConfirmation();
     ASSERT_NE(confirmation, nullptr);
-    QTest::mouseClick(buttonOf(*confirmation, u"Delete"_s), Qt::LeftButton);
+    QTest::mouseClick(buttonOf(*confirmation, QStringLiteral("Delete")), Qt::LeftButton);
     EXPECT_EQ(view->deleteConfirmation(), nullptr);
-    EXPECT_EQ(rowNames(), (Names{u"Exchange"_s}));
+    EXPECT_EQ(rowNames(), (Names{QStringLiteral("Exchange")}));
     EXPECT_EQ(model->addressBook().entries, (std::vector<SavedAddress>{exchange}));
     EXPECT_EQ(bookInTheFile(), model->addressBook());
-    EXPECT_EQ(view->counter()->text(), u"1 of 200"_s);
+    EXPECT_EQ(view->counter()->text(), QStringLiteral("1 of 200"));
 }
 
 // The safe answer is the default: Return cancels wherever the focus is, and only a press of
 // "Delete" itself (a click, or Space on it) deletes.
 TEST_F(Screen, ReturnInTheConfirmationCancelsWhereverTheFocusIs) {
-    add(u"Shop"_s, legacyAddress);
+    add(QStringLiteral("Shop"), legacyAddress);
     showScreen();
     for (const bool focusOnDelete : {false, true}) {
         SCOPED_TRACE(focusOnDelete ? "focus on Delete" : "focus as opened");
-        row(u"Shop"_s)->deleteButton()->click();
+        row(QStringLiteral("Shop"))->deleteButton()->click();
         QMessageBox* confirmation = view->deleteConfirmation();
         ASSERT_NE(confirmation, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowActive(confirmation));
         QAbstractButton* cancel = confirmation->escapeButton();
         ASSERT_NE(cancel, nullptr);
-        EXPECT_EQ(cancel->text(), u"Cancel"_s);
+        EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
         EXPECT_EQ(confirmation->defaultButton(), cancel);
         EXPECT_EQ(QApplication::focusWidget(), cancel);
-        QAbstractButton* remove = buttonOf(*confirmation, u"Delete"_s);
+        QAbstractButton* remove = buttonOf(*confirmation, QStringLiteral("Delete"));
         ASSERT_NE(remove, nullptr);
         EXPECT_EQ(confirmation->buttonRole(remove), QMessageBox::DestructiveRole);
         if (focusOnDelete) remove->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         EXPECT_EQ(view->deleteConfirmation(), nullptr);
-        EXPECT_EQ(rowNames(), (Names{u"Shop"_s}));
+        EXPECT_EQ(rowNames(), (Names{QStringLiteral("Shop")}));
     }
 
-    row(u"Shop"_s)->deleteButton()->click();
+    row(QStringLiteral("Shop"))->deleteButton()->click();
     QMessageBox* confirmation = view->deleteConfirmation();
     ASSERT_NE(confirmation, nullptr);
-    QAbstractButton* remove = buttonOf(*confirmation, u"Delete"_s);
+    QAbstractButton* remove = buttonOf(*confirmation, QStringLiteral("Delete"));
     remove->setFocus();
     QTest::keyClick(remove, Qt::Key_Space);
     EXPECT_EQ(view->deleteConfirmation(), nullptr);
     EXPECT_TRUE(model->addressBook().entries.empty());
-    EXPECT_EQ(view->emptyLine()->text(), u"None yet."_s);
+    EXPECT_EQ(view->emptyLine()->text(), QStringLiteral("None yet."));
 }
 
 TEST_F(Screen, AFailedDeleteShowsItsSentenceAndTheNextDeleteClearsIt) {
-    const SavedAddress shop = add(u"Shop"_s, legacyAddress);
+    const SavedAddress shop = add(QStringLiteral("Shop"), legacyAddress);
     showScreen();
     blockTheBookFolder();
     view->deleteEntry(shop);
     EXPECT_EQ(resultOf(view->listResultLine()),
-              (ActionResult{false, u"The address book's folder "_s + bookFolder() +
-                                       u" couldn't be created."_s}));
-    EXPECT_EQ(rowNames(), (Names{u"Shop"_s}));
+              (ActionResult{false, QStringLiteral("The address book's folder ") + bookFolder() +
+                                       QStringLiteral(" couldn't be created.")}));
+    EXPECT_EQ(rowNames(), (Names{QStringLiteral("Shop")}));
 
     // Deleting what is already gone still writes the book, and succeeds.
     removeBookFolder();
-    view->deleteEntry(SavedAddress{QUuid::createUuid(), u"Gone"_s, segwitAddress, Network::litecoin,
-                                   QDateTime::currentDateTimeUtc()});
+    view->deleteEntry(SavedAddress{QUuid::createUuid(), QStringLiteral("Gone"), segwitAddress,
+                                   Network::litecoin, QDateTime::currentDateTimeUtc()});
     EXPECT_EQ(resultOf(view->listResultLine()), std::nullopt);
     EXPECT_EQ(bookInTheFile(), model->addressBook());
-    EXPECT_EQ(rowNames(), (Names{u"Shop"_s}));
+    EXPECT_EQ(rowNames(), (Names{QStringLiteral("Shop")}));
 }
 
 // The file a user had, but that this version can't read, loads as an empty book: the first
@@ -437,39 +448,39 @@ TEST_F(Screen, KeepsAnUnreadableFileWhenTheFirstAddressIsSaved) {
     }
     restartModel();
     showScreen();
-    EXPECT_EQ(view->emptyLine()->text(), u"None yet."_s);
+    EXPECT_EQ(view->emptyLine()->text(), QStringLiteral("None yet."));
 
-    type(u"Shop"_s, legacyAddress);
+    type(QStringLiteral("Shop"), legacyAddress);
     view->saveButton()->click();
     EXPECT_EQ(bookInTheFile(), model->addressBook());
-    QFile kept(AddressBook::fileURL() + u".unreadable"_s);
+    QFile kept(AddressBook::fileURL() + QStringLiteral(".unreadable"));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), unreadable);
 }
 
 // Two entries of one id in the file: deleting one leaves the other.
 TEST_F(Screen, DeletesOneOfTwoEntriesThatCameWithTheSameId) {
-    const SavedAddress shop = add(u"Shop"_s, legacyAddress);
-    add(u"Exchange"_s, segwitAddress);
+    const SavedAddress shop = add(QStringLiteral("Shop"), legacyAddress);
+    add(QStringLiteral("Exchange"), segwitAddress);
     AddressBook book = model->addressBook();
     book.entries[1].id = shop.id;
     book.save(AddressBook::fileURL());
     restartModel();
     showScreen();
-    ASSERT_EQ(rowNames(), (Names{u"Exchange"_s, u"Shop"_s}));
+    ASSERT_EQ(rowNames(), (Names{QStringLiteral("Exchange"), QStringLiteral("Shop")}));
 
-    row(u"Shop"_s)->deleteButton()->click();
+    row(QStringLiteral("Shop"))->deleteButton()->click();
     ASSERT_NE(view->deleteConfirmation(), nullptr);
-    buttonOf(*view->deleteConfirmation(), u"Delete"_s)->click();
-    EXPECT_EQ(rowNames(), (Names{u"Exchange"_s}));
+    buttonOf(*view->deleteConfirmation(), QStringLiteral("Delete"))->click();
+    EXPECT_EQ(rowNames(), (Names{QStringLiteral("Exchange")}));
     EXPECT_EQ(bookInTheFile(), model->addressBook());
 }
 
 TEST_F(Screen, FollowsChangesMadeElsewhere) {
     showScreen();
-    add(u"From the send form"_s, legacyAddress);
-    EXPECT_EQ(rowNames(), (Names{u"From the send form"_s}));
-    EXPECT_EQ(view->counter()->text(), u"1 of 200"_s);
+    add(QStringLiteral("From the send form"), legacyAddress);
+    EXPECT_EQ(rowNames(), (Names{QStringLiteral("From the send form")}));
+    EXPECT_EQ(view->counter()->text(), QStringLiteral("1 of 200"));
     EXPECT_TRUE(view->searchField()->isVisible());
 }
 

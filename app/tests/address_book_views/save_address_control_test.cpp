@@ -53,7 +53,8 @@ class SaveControl : public ViewTest {
 };
 
 TEST_F(SaveControl, ShowsNothingForAnEmptyOrInvalidAddress) {
-    for (const QString& typed : {u""_s, u"  \t"_s, u"hello"_s, segwitAddress.left(30)}) {
+    for (const QString& typed : {QStringLiteral(""), QStringLiteral("  \t"),
+                                 QStringLiteral("hello"), segwitAddress.left(30)}) {
         makeControl(typed, Network::litecoin);
         EXPECT_FALSE(control->saveButton()->isVisible()) << typed.toStdString();
         EXPECT_FALSE(control->savedLabel()->isVisible()) << typed.toStdString();
@@ -61,79 +62,83 @@ TEST_F(SaveControl, ShowsNothingForAnEmptyOrInvalidAddress) {
 }
 
 TEST_F(SaveControl, OffersToSaveAValidAddressAndFlipsAsTheAddressIsTyped) {
-    makeControl(u""_s, Network::litecoin);
+    makeControl(QStringLiteral(""), Network::litecoin);
     control->setAddress(segwitAddress.left(20));
     EXPECT_FALSE(control->saveButton()->isVisible());
     control->setAddress(segwitAddress);
     EXPECT_TRUE(control->saveButton()->isVisible());
-    EXPECT_EQ(control->saveButton()->text(), u"Save address\u2026"_s);
-    EXPECT_EQ(control->saveButton()->toolTip(), u"Save this address in your address book"_s);
+    EXPECT_EQ(control->saveButton()->text(), QStringLiteral("Save address\u2026"));
+    EXPECT_EQ(control->saveButton()->toolTip(),
+              QStringLiteral("Save this address in your address book"));
     EXPECT_FALSE(control->savedLabel()->isVisible());
 
-    add(u"Exchange"_s, segwitAddress);
+    add(QStringLiteral("Exchange"), segwitAddress);
     EXPECT_FALSE(control->saveButton()->isVisible());
     EXPECT_TRUE(control->savedLabel()->isVisible());
-    EXPECT_EQ(control->savedText()->text(), u"Saved as \u201cExchange\u201d"_s);
-    EXPECT_EQ(control->savedLabel()->accessibleName(), u"This address is saved as Exchange"_s);
+    EXPECT_EQ(control->savedText()->text(), QStringLiteral("Saved as \u201cExchange\u201d"));
+    EXPECT_EQ(control->savedLabel()->accessibleName(),
+              QStringLiteral("This address is saved as Exchange"));
 
     // Typed with spaces around it, and in capitals, it is the same saved address.
-    control->setAddress(u"  "_s + segwitAddress.toUpper() + u" "_s);
+    control->setAddress(QStringLiteral("  ") + segwitAddress.toUpper() + QStringLiteral(" "));
     EXPECT_TRUE(control->savedLabel()->isVisible());
 }
 
 TEST_F(SaveControl, AnAddressSavedForTheOtherNetworkCanBeSavedAgain) {
-    add(u"Bridge"_s, legacyAddress, Network::kesto);
+    add(QStringLiteral("Bridge"), legacyAddress, Network::kesto);
     makeControl(legacyAddress, Network::litecoin);
     EXPECT_TRUE(control->saveButton()->isVisible());
 
     SaveAddressForm& form = openForm();
     form.networkChoice()->segment(Network::kesto)->click();
-    QTest::keyClicks(nameEdit(form), u"Again"_s);
+    QTest::keyClicks(nameEdit(form), QStringLiteral("Again"));
     form.saveButton()->click();
-    EXPECT_EQ(failureOf(form), u"This KESTO address is already saved as \u201cBridge\u201d."_s);
+    EXPECT_EQ(failureOf(form),
+              QStringLiteral("This KESTO address is already saved as \u201cBridge\u201d."));
     EXPECT_TRUE(control->showing());
 
     form.networkChoice()->segment(Network::litecoin)->click();
     form.saveButton()->click();
     EXPECT_FALSE(control->showing());
-    EXPECT_EQ(control->savedText()->text(), u"Saved as \u201cAgain\u201d"_s);
+    EXPECT_EQ(control->savedText()->text(), QStringLiteral("Saved as \u201cAgain\u201d"));
     ASSERT_EQ(bookInTheFile(), model->addressBook());
     ASSERT_EQ(model->addressBook().entries.size(), 2u);
     EXPECT_EQ(model->addressBook().entries[1].network, Network::litecoin);
 }
 
 TEST_F(SaveControl, TheFormShowsTheNormalisedAddressAndSavesOnReturn) {
-    makeControl(u" "_s + segwitAddress.toUpper() + u"\n"_s, Network::kesto);
+    makeControl(QStringLiteral(" ") + segwitAddress.toUpper() + QStringLiteral("\n"),
+                Network::kesto);
     SaveAddressForm& form = openForm();
     EXPECT_EQ(control->popover()->width(), 340);
     EXPECT_EQ(form.addressText()->address(), segwitAddress);
     EXPECT_EQ(form.networkChoice()->network(), Network::kesto);
-    EXPECT_EQ(nameEdit(form)->text(), u""_s);
-    EXPECT_EQ(nameEdit(form)->placeholderText(), u"Kraken deposit"_s);
+    EXPECT_EQ(nameEdit(form)->text(), QStringLiteral(""));
+    EXPECT_EQ(nameEdit(form)->placeholderText(), QStringLiteral("Kraken deposit"));
     EXPECT_FALSE(form.saveButton()->isEnabled());
 
-    QTest::keyClicks(nameEdit(form), u" \t "_s);
+    QTest::keyClicks(nameEdit(form), QStringLiteral(" \t "));
     EXPECT_FALSE(form.saveButton()->isEnabled());
     QTest::keyClick(nameEdit(form), Qt::Key_Return);
     EXPECT_TRUE(control->showing());
 
-    nameEdit(form)->setText(u"  Kraken deposit "_s);
+    nameEdit(form)->setText(QStringLiteral("  Kraken deposit "));
     EXPECT_TRUE(form.saveButton()->isEnabled());
     QTest::keyClick(nameEdit(form), Qt::Key_Return);
     EXPECT_FALSE(control->showing());
     ASSERT_EQ(model->addressBook().entries.size(), 1u);
     const SavedAddress& saved = model->addressBook().entries[0];
-    EXPECT_EQ(saved.name, u"Kraken deposit"_s);
+    EXPECT_EQ(saved.name, QStringLiteral("Kraken deposit"));
     EXPECT_EQ(saved.address, segwitAddress);
     EXPECT_EQ(saved.network, Network::kesto);
     EXPECT_EQ(bookInTheFile(), model->addressBook());
-    EXPECT_EQ(control->savedText()->text(), u"Saved as \u201cKraken deposit\u201d"_s);
+    EXPECT_EQ(control->savedText()->text(), QStringLiteral("Saved as \u201cKraken deposit\u201d"));
 }
 
 TEST_F(SaveControl, SavingForTheOtherNetworkKeepsOfferingToSave) {
     makeControl(legacyAddress, Network::litecoin);
     SaveAddressForm& form = openForm();
-    nameEdit(form)->setText(u"For KESTO"_s);
+    nameEdit(form)->setText(QStringLiteral("For KESTO"));
     form.networkChoice()->segment(Network::kesto)->click();
     form.saveButton()->click();
     EXPECT_FALSE(control->showing());
@@ -145,13 +150,13 @@ TEST_F(SaveControl, SavingForTheOtherNetworkKeepsOfferingToSave) {
 TEST_F(SaveControl, CancelAndEscapeCloseWithoutSavingAndTheNextFormStartsEmpty) {
     makeControl(legacyAddress, Network::litecoin);
     SaveAddressForm* form = &openForm();
-    QTest::keyClicks(nameEdit(*form), u"Typed"_s);
+    QTest::keyClicks(nameEdit(*form), QStringLiteral("Typed"));
     form->cancelButton()->click();
     EXPECT_FALSE(control->showing());
 
     form = &openForm();
-    EXPECT_EQ(nameEdit(*form)->text(), u""_s);
-    QTest::keyClicks(nameEdit(*form), u"Typed"_s);
+    EXPECT_EQ(nameEdit(*form)->text(), QStringLiteral(""));
+    QTest::keyClicks(nameEdit(*form), QStringLiteral("Typed"));
     QTest::keyClick(nameEdit(*form), Qt::Key_Escape);
     EXPECT_FALSE(control->showing());
 
@@ -163,37 +168,38 @@ TEST_F(SaveControl, CutsAPastedNameToSixtyCharacters) {
     makeControl(legacyAddress, Network::litecoin);
     SaveAddressForm& form = openForm();
     QLabel* counter = form.nameField()->counter();
-    EXPECT_EQ(counter->text(), u"0 of 60 characters"_s);
-    nameEdit(form)->insert(u"Caf\u00e9"_s);
-    EXPECT_EQ(counter->text(), u"4 of 60 characters"_s);
+    EXPECT_EQ(counter->text(), QStringLiteral("0 of 60 characters"));
+    nameEdit(form)->insert(QStringLiteral("Caf\u00e9"));
+    EXPECT_EQ(counter->text(), QStringLiteral("4 of 60 characters"));
 
     QString accented;
-    for (int i = 0; i < 61; ++i) accented += u"e\u0301"_s;
+    for (int i = 0; i < 61; ++i) accented += QStringLiteral("e\u0301");
     nameEdit(form)->setText(accented);
     EXPECT_EQ(nameEdit(form)->text(), accented.left(120));
-    EXPECT_EQ(counter->text(), u"60 of 60 characters"_s);
+    EXPECT_EQ(counter->text(), QStringLiteral("60 of 60 characters"));
 }
 
 TEST_F(SaveControl, ShowsWhyASaveFailedAndKeepsTheForm) {
     fill(AddressBook::maxEntries);
     makeControl(legacyAddress, Network::litecoin);
     SaveAddressForm& form = openForm();
-    nameEdit(form)->setText(u"One more"_s);
+    nameEdit(form)->setText(QStringLiteral("One more"));
     form.saveButton()->click();
-    EXPECT_EQ(failureOf(form),
-              u"The address book is full (200 addresses). Delete one to save another."_s);
+    EXPECT_EQ(
+        failureOf(form),
+        QStringLiteral("The address book is full (200 addresses). Delete one to save another."));
     EXPECT_TRUE(control->showing());
-    EXPECT_EQ(nameEdit(form)->text(), u"One more"_s);
+    EXPECT_EQ(nameEdit(form)->text(), QStringLiteral("One more"));
 }
 
 TEST_F(SaveControl, AFailedWriteChangesNeitherTheModelNorTheFile) {
     makeControl(legacyAddress, Network::litecoin);
     blockTheBookFolder();
     SaveAddressForm& form = openForm();
-    nameEdit(form)->setText(u"Shop"_s);
+    nameEdit(form)->setText(QStringLiteral("Shop"));
     form.saveButton()->click();
-    EXPECT_EQ(failureOf(form),
-              u"The address book's folder "_s + bookFolder() + u" couldn't be created."_s);
+    EXPECT_EQ(failureOf(form), QStringLiteral("The address book's folder ") + bookFolder() +
+                                   QStringLiteral(" couldn't be created."));
     EXPECT_TRUE(control->showing());
     EXPECT_TRUE(model->addressBook().entries.empty());
 }
@@ -211,18 +217,18 @@ TEST_F(SaveControl, TheSavedLineTakesTheFocusOfTheButton) {
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(popover);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->role(), QAccessible::Window);
-    EXPECT_EQ(window->text(QAccessible::Name), u"Save address"_s);
+    EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("Save address"));
     SaveAddressForm& form = *control->form();
     EXPECT_EQ(QApplication::focusWidget(), nameEdit(form));
 
-    QTest::keyClicks(nameEdit(form), u"Shop"_s);
+    QTest::keyClicks(nameEdit(form), QStringLiteral("Shop"));
     QTest::keyClick(nameEdit(form), Qt::Key_Return);
     EXPECT_FALSE(control->showing());
     EXPECT_TRUE(control->savedLabel()->isVisible());
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return QApplication::focusWidget() == control->savedLabel(); }));
     QAccessibleInterface* saved = QAccessible::queryAccessibleInterface(control->savedLabel());
-    EXPECT_EQ(saved->text(QAccessible::Name), u"This address is saved as Shop"_s);
+    EXPECT_EQ(saved->text(QAccessible::Name), QStringLiteral("This address is saved as Shop"));
 }
 
 TEST_F(SaveControl, ALongNameWrapsInsteadOfWideningTheForm) {
@@ -238,7 +244,7 @@ TEST_F(SaveControl, ALongNameWrapsInsteadOfWideningTheForm) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(host));
     EXPECT_LE(host->minimumSizeHint().width(), 300);
     QLabel* text = control->savedText();
-    EXPECT_EQ(text->text(), u"Saved as \u201c"_s + longest + u"\u201d"_s);
+    EXPECT_EQ(text->text(), QStringLiteral("Saved as \u201c") + longest + QStringLiteral("\u201d"));
     EXPECT_LE(text->mapTo(host, QPoint(text->width(), 0)).x(), host->width());
     EXPECT_GE(text->height(), text->heightForWidth(text->width()));
     EXPECT_GT(text->height(), 2 * text->fontMetrics().height());

@@ -31,8 +31,8 @@ TEST(NetworkTag, NamesTheNetworkInItsColours) {
     litecoin.resize(litecoin.sizeHint());
     kesto.resize(kesto.sizeHint());
 
-    EXPECT_EQ(litecoin.text(), u"Litecoin"_s);
-    EXPECT_EQ(kesto.text(), u"KESTO"_s);
+    EXPECT_EQ(litecoin.text(), QStringLiteral("Litecoin"));
+    EXPECT_EQ(kesto.text(), QStringLiteral("KESTO"));
     EXPECT_TRUE(showsColour(litecoin, Palette::litecoinBackground));
     EXPECT_FALSE(showsColour(litecoin, Palette::kestoBackground));
     EXPECT_TRUE(showsColour(kesto, Palette::kestoBackground));
@@ -46,10 +46,10 @@ TEST(ShortenedAddress, CutsTheMiddleOfSeventeenCharactersOrMore) {
         QString shown;
     };
     const Case cases[] = {
-        {u"ABCDEFGHIJKLMNOP"_s, u"ABCDEFGHIJKLMNOP"_s},
-        {u"ABCDEFGHIJKLMNOPQ"_s, u"ABCDEFGH\u2026LMNOPQ"_s},
-        {segwitAddress, u"ltc1qhdh\u20265exv4w"_s},
-        {u""_s, u""_s},
+        {QStringLiteral("ABCDEFGHIJKLMNOP"), QStringLiteral("ABCDEFGHIJKLMNOP")},
+        {QStringLiteral("ABCDEFGHIJKLMNOPQ"), QStringLiteral("ABCDEFGH\u2026LMNOPQ")},
+        {segwitAddress, QStringLiteral("ltc1qhdh\u20265exv4w")},
+        {QStringLiteral(""), QStringLiteral("")},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(shortenedAddress(c.address), c.shown) << c.address.toStdString();
@@ -67,9 +67,9 @@ TEST(SavedAddressLabel, CutsALongNameToOneLineAndKeepsTheTagInView) {
     EXPECT_TRUE(label.nameLabel()->text().endsWith(u'\u2026'));
     EXPECT_LT(label.nameLabel()->text().size(), entry.name.size());
     EXPECT_EQ(label.nameLabel()->height(), label.nameLabel()->fontMetrics().height());
-    EXPECT_EQ(label.networkTag()->text(), u"KESTO"_s);
+    EXPECT_EQ(label.networkTag()->text(), QStringLiteral("KESTO"));
     EXPECT_TRUE(label.rect().contains(label.networkTag()->geometry()));
-    EXPECT_EQ(label.addressLabel()->text(), u"ltc1p59f\u2026fsruty"_s);
+    EXPECT_EQ(label.addressLabel()->text(), QStringLiteral("ltc1p59f\u2026fsruty"));
 }
 
 }  // namespace

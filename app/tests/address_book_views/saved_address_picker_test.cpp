@@ -20,6 +20,7 @@
 // The saved-address picker, opened, searched and picked from as a user does.
 
 namespace kesto::test {
+
 namespace {
 
 class Picker : public ViewTest {
@@ -103,22 +104,24 @@ void collect(QAccessibleInterface* root, std::vector<QAccessibleInterface*>& fou
 
 using Names = std::vector<QString>;
 
-const QString emptyBoth =
-    u"No saved addresses yet. Enter one above and choose Save address\u2026, or add one in "
-    "Address Book."_s;
-const QString emptyLitecoin =
-    u"No saved Litecoin addresses yet. Enter one above and choose Save address\u2026, or add "
-    "one in Address Book."_s;
+const QString emptyBoth = QStringLiteral(
+    "No saved addresses yet. Enter one above and choose Save address\u2026, or add one in "
+    "Address Book.");
+const QString emptyLitecoin = QStringLiteral(
+    "No saved Litecoin addresses yet. Enter one above and choose Save address\u2026, or add "
+    "one in Address Book.");
 
 TEST_F(Picker, IsALinkToThePopover) {
     makePicker({Network::litecoin});
-    EXPECT_EQ(picker->text(), u"Saved addresses"_s);
-    EXPECT_EQ(picker->toolTip(), u"Pick an address from your address book"_s);
-    EXPECT_EQ(picker->accessibleDescription(), u"Shows your saved addresses to pick from"_s);
+    EXPECT_EQ(picker->text(), QStringLiteral("Saved addresses"));
+    EXPECT_EQ(picker->toolTip(), QStringLiteral("Pick an address from your address book"));
+    EXPECT_EQ(picker->accessibleDescription(),
+              QStringLiteral("Shows your saved addresses to pick from"));
     EXPECT_FALSE(picker->showing());
     open();
-    EXPECT_EQ(picker->searchField()->placeholderText(), u"Search by name or address"_s);
-    EXPECT_EQ(picker->searchField()->accessibleName(), u"Search saved addresses"_s);
+    EXPECT_EQ(picker->searchField()->placeholderText(),
+              QStringLiteral("Search by name or address"));
+    EXPECT_EQ(picker->searchField()->accessibleName(), QStringLiteral("Search saved addresses"));
     EXPECT_EQ(picker->popover()->width(), 360);
     EXPECT_GE(picker->popover()->geometry().top(), picker->mapToGlobal(QPoint(0, 0)).y());
 }
@@ -141,17 +144,18 @@ TEST_F(Picker, TheGlyphBesideSavedAddressesIsDrawnInTheButtonsTextColour) {
 }
 
 TEST_F(Picker, SaysWhenThereIsNothingToPick) {
-    const SavedAddress bridge = add(u"Bridge"_s, segwitAddress, Network::kesto);
+    const SavedAddress bridge = add(QStringLiteral("Bridge"), segwitAddress, Network::kesto);
     makePicker({Network::litecoin});
     open();
     EXPECT_TRUE(picker->rows().empty());
     EXPECT_EQ(picker->emptyLine()->text(), emptyLitecoin);
     // A query of spaces is no search: still the "no saved" form.
-    QTest::keyClicks(picker->searchField(), u" \t "_s);
+    QTest::keyClicks(picker->searchField(), QStringLiteral(" \t "));
     EXPECT_EQ(picker->emptyLine()->text(), emptyLitecoin);
-    picker->searchField()->setText(u"  Bridge "_s);
+    picker->searchField()->setText(QStringLiteral("  Bridge "));
     EXPECT_TRUE(picker->rows().empty());
-    EXPECT_EQ(picker->emptyLine()->text(), u"No saved address matches \u201c  Bridge \u201d."_s);
+    EXPECT_EQ(picker->emptyLine()->text(),
+              QStringLiteral("No saved address matches \u201c  Bridge \u201d."));
 
     model->deleteSavedAddress(bridge.id);
     makePicker({Network::litecoin, Network::kesto});
@@ -160,90 +164,95 @@ TEST_F(Picker, SaysWhenThereIsNothingToPick) {
 }
 
 TEST_F(Picker, ListsTheAllowedNetworksByNameAndSearches) {
-    add(u"Shop 10"_s, legacyAddress);
-    add(u"shop 2"_s, scriptAddress);
-    add(u"Bridge"_s, segwitAddress, Network::kesto);
-    add(u"Exchange"_s, segwitAddress, Network::litecoin);
+    add(QStringLiteral("Shop 10"), legacyAddress);
+    add(QStringLiteral("shop 2"), scriptAddress);
+    add(QStringLiteral("Bridge"), segwitAddress, Network::kesto);
+    add(QStringLiteral("Exchange"), segwitAddress, Network::litecoin);
     makePicker({Network::litecoin});
     open();
-    EXPECT_EQ(rowNames(), (Names{u"Exchange"_s, u"shop 2"_s, u"Shop 10"_s}));
+    EXPECT_EQ(rowNames(), (Names{QStringLiteral("Exchange"), QStringLiteral("shop 2"),
+                                 QStringLiteral("Shop 10")}));
     EXPECT_FALSE(picker->emptyLine()->isVisible());
 
     const PickerRow* first = picker->rows().front();
-    EXPECT_EQ(first->accessibleName(), u"Exchange, Litecoin address "_s + segwitAddress);
-    EXPECT_EQ(first->accessibleDescription(), u"Uses this address"_s);
+    EXPECT_EQ(first->accessibleName(),
+              QStringLiteral("Exchange, Litecoin address ") + segwitAddress);
+    EXPECT_EQ(first->accessibleDescription(), QStringLiteral("Uses this address"));
 
-    QTest::keyClicks(picker->searchField(), u"SHOP"_s);
-    EXPECT_EQ(rowNames(), (Names{u"shop 2"_s, u"Shop 10"_s}));
-    picker->searchField()->setText(u"hdhvrwe6"_s);
-    EXPECT_EQ(rowNames(), (Names{u"Exchange"_s}));
-    picker->searchField()->setText(u"Bridge"_s);
+    QTest::keyClicks(picker->searchField(), QStringLiteral("SHOP"));
+    EXPECT_EQ(rowNames(), (Names{QStringLiteral("shop 2"), QStringLiteral("Shop 10")}));
+    picker->searchField()->setText(QStringLiteral("hdhvrwe6"));
+    EXPECT_EQ(rowNames(), (Names{QStringLiteral("Exchange")}));
+    picker->searchField()->setText(QStringLiteral("Bridge"));
     EXPECT_EQ(rowNames(), Names{});
-    picker->searchField()->setText(u" \t"_s);
+    picker->searchField()->setText(QStringLiteral(" \t"));
     EXPECT_EQ(rowNames().size(), 3u);
 }
 
 TEST_F(Picker, HandsThePickedEntryOverClosesAndStartsAfreshNextTime) {
-    add(u"Shop"_s, legacyAddress);
-    const SavedAddress exchange = add(u"Exchange"_s, segwitAddress);
+    add(QStringLiteral("Shop"), legacyAddress);
+    const SavedAddress exchange = add(QStringLiteral("Exchange"), segwitAddress);
     makePicker({Network::litecoin, Network::kesto});
     open();
-    QTest::keyClicks(picker->searchField(), u"exch"_s);
+    QTest::keyClicks(picker->searchField(), QStringLiteral("exch"));
     ASSERT_EQ(picker->rows().size(), 1u);
     QTest::mouseClick(picker->rows().front(), Qt::LeftButton);
 
     EXPECT_EQ(picked, exchange);
     EXPECT_FALSE(picker->showing());
     open();
-    EXPECT_EQ(picker->query(), u""_s);
-    EXPECT_EQ(rowNames(), (Names{u"Exchange"_s, u"Shop"_s}));
+    EXPECT_EQ(picker->query(), QStringLiteral(""));
+    EXPECT_EQ(rowNames(), (Names{QStringLiteral("Exchange"), QStringLiteral("Shop")}));
 }
 
 TEST_F(Picker, KeepsTheQueryWhenClosedWithoutAPick) {
-    add(u"Shop"_s, legacyAddress);
+    add(QStringLiteral("Shop"), legacyAddress);
     makePicker({Network::litecoin});
     open();
-    QTest::keyClicks(picker->searchField(), u"sh"_s);
+    QTest::keyClicks(picker->searchField(), QStringLiteral("sh"));
     QTest::keyClick(picker->searchField(), Qt::Key_Escape);
     EXPECT_FALSE(picker->showing());
     EXPECT_FALSE(picked);
     open();
-    EXPECT_EQ(picker->query(), u"sh"_s);
-    EXPECT_EQ(rowNames(), (Names{u"Shop"_s}));
+    EXPECT_EQ(picker->query(), QStringLiteral("sh"));
+    EXPECT_EQ(rowNames(), (Names{QStringLiteral("Shop")}));
 }
 
 TEST_F(Picker, FollowsTheBookWhileOpen) {
     makePicker({Network::litecoin});
     open();
-    const SavedAddress shop = add(u"Shop"_s, legacyAddress);
-    EXPECT_EQ(rowNames(), (Names{u"Shop"_s}));
+    const SavedAddress shop = add(QStringLiteral("Shop"), legacyAddress);
+    EXPECT_EQ(rowNames(), (Names{QStringLiteral("Shop")}));
     model->deleteSavedAddress(shop.id);
     EXPECT_EQ(rowNames(), Names{});
     EXPECT_EQ(picker->emptyLine()->text(), emptyLitecoin);
 }
 
 TEST_F(Picker, ShowsWhatASearchFindsWhileOpen) {
-    add(u"Alice"_s, legacyAddress);
-    add(u"Bob"_s, taprootAddress);
-    const SavedAddress zoe = add(u"Zoe"_s, otherSegwitAddress);
+    add(QStringLiteral("Alice"), legacyAddress);
+    add(QStringLiteral("Bob"), taprootAddress);
+    const SavedAddress zoe = add(QStringLiteral("Zoe"), otherSegwitAddress);
     makePicker({Network::litecoin});
     open();
-    EXPECT_EQ(shownNames(), (Names{u"Alice"_s, u"Bob"_s, u"Zoe"_s}));
+    EXPECT_EQ(shownNames(),
+              (Names{QStringLiteral("Alice"), QStringLiteral("Bob"), QStringLiteral("Zoe")}));
 
     const struct {
         QString typed;
         Names shown;
         QString emptyLine;  // empty: none shown
     } steps[] = {
-        {u"z"_s, {u"Zoe"_s}, u""_s},
-        {u"\b"_s, {u"Alice"_s, u"Bob"_s, u"Zoe"_s}, u""_s},
-        {u"al"_s, {u"Alice"_s}, u""_s},
-        {u"x"_s, {}, u"No saved address matches \u201calx\u201d."_s},
-        {u"\b"_s, {u"Alice"_s}, u""_s},
+        {QStringLiteral("z"), {QStringLiteral("Zoe")}, QStringLiteral("")},
+        {QStringLiteral("\b"),
+         {QStringLiteral("Alice"), QStringLiteral("Bob"), QStringLiteral("Zoe")},
+         QStringLiteral("")},
+        {QStringLiteral("al"), {QStringLiteral("Alice")}, QStringLiteral("")},
+        {QStringLiteral("x"), {}, QStringLiteral("No saved address matches \u201calx\u201d.")},
+        {QStringLiteral("\b"), {QStringLiteral("Alice")}, QStringLiteral("")},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(picker->query().toStdString() + " then " + step.typed.toStdString());
-        if (step.typed == u"\b"_s) {
+        if (step.typed == QStringLiteral("\b")) {
             QTest::keyClick(picker->searchField(), Qt::Key_Backspace);
         } else {
             QTest::keyClicks(picker->searchField(), step.typed);
@@ -260,8 +269,8 @@ TEST_F(Picker, ShowsWhatASearchFindsWhileOpen) {
 
     // Where the row shows, a click picks it.
     QTest::keyClick(picker->searchField(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(picker->searchField(), u"z"_s);
-    ASSERT_EQ(shownNames(), (Names{u"Zoe"_s}));
+    QTest::keyClicks(picker->searchField(), QStringLiteral("z"));
+    ASSERT_EQ(shownNames(), (Names{QStringLiteral("Zoe")}));
     clickWhereItShows(*picker->rows().front());
     EXPECT_EQ(picked, zoe);
     EXPECT_FALSE(picker->showing());
@@ -269,7 +278,8 @@ TEST_F(Picker, ShowsWhatASearchFindsWhileOpen) {
 
 TEST_F(Picker, ShowsANameWholeWhereItFitsAndCutsOnlyALongerOne) {
     const QString longest = QString(60, u'W');
-    for (const QString& name : {u"item 10"_s, u"a"_s, u"Shop 2"_s, longest}) {
+    for (const QString& name :
+         {QStringLiteral("item 10"), QStringLiteral("a"), QStringLiteral("Shop 2"), longest}) {
         add(name, name == longest ? legacyAddress : WalletCore::keyInfo(WalletCore::newKey()));
     }
     makePicker({Network::litecoin});
@@ -294,7 +304,7 @@ TEST_F(Picker, ShowsANameWholeWhereItFitsAndCutsOnlyALongerOne) {
 }
 
 TEST_F(Picker, ThePopoverIsANamedWindowOfTheAccessibilityTree) {
-    const SavedAddress exchange = add(u"Exchange"_s, segwitAddress);
+    const SavedAddress exchange = add(QStringLiteral("Exchange"), segwitAddress);
     makePicker({Network::litecoin});
     open();
     QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
@@ -305,7 +315,7 @@ TEST_F(Picker, ThePopoverIsANamedWindowOfTheAccessibilityTree) {
     }
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->role(), QAccessible::Window);
-    EXPECT_EQ(window->text(QAccessible::Name), u"Saved addresses"_s);
+    EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("Saved addresses"));
 
     const auto reads = [&](QAccessible::Role role, const QString& name,
                            const QString& description) {
@@ -317,21 +327,23 @@ TEST_F(Picker, ThePopoverIsANamedWindowOfTheAccessibilityTree) {
                     element->text(QAccessible::Description) == description);
         });
     };
-    EXPECT_TRUE(reads(QAccessible::EditableText, u"Search saved addresses"_s, u""_s));
-    const QString row = u"Exchange, Litecoin address "_s + exchange.address;
-    EXPECT_TRUE(reads(QAccessible::Button, row, u"Uses this address"_s));
+    EXPECT_TRUE(reads(QAccessible::EditableText, QStringLiteral("Search saved addresses"),
+                      QStringLiteral("")));
+    const QString row = QStringLiteral("Exchange, Litecoin address ") + exchange.address;
+    EXPECT_TRUE(reads(QAccessible::Button, row, QStringLiteral("Uses this address")));
 
     // What a search shows is what the tree holds.
-    QTest::keyClicks(picker->searchField(), u"nothing"_s);
-    EXPECT_FALSE(reads(QAccessible::Button, row, u""_s));
-    EXPECT_TRUE(
-        reads(QAccessible::StaticText, u"No saved address matches \u201cnothing\u201d."_s, u""_s));
+    QTest::keyClicks(picker->searchField(), QStringLiteral("nothing"));
+    EXPECT_FALSE(reads(QAccessible::Button, row, QStringLiteral("")));
+    EXPECT_TRUE(reads(QAccessible::StaticText,
+                      QStringLiteral("No saved address matches \u201cnothing\u201d."),
+                      QStringLiteral("")));
     picker->searchField()->clear();
-    EXPECT_TRUE(reads(QAccessible::Button, row, u"Uses this address"_s));
+    EXPECT_TRUE(reads(QAccessible::Button, row, QStringLiteral("Uses this address")));
 }
 
 TEST_F(Picker, ClosesOnAClickElsewhereAndGivesTheKeyboardBack) {
-    const SavedAddress shop = add(u"Shop"_s, legacyAddress);
+    const SavedAddress shop = add(QStringLiteral("Shop"), legacyAddress);
     placePicker({Network::litecoin});
     picker->setFocus();
     QTest::keyClick(picker.get(), Qt::Key_Space);

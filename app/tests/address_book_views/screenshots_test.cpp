@@ -32,22 +32,22 @@ class Screenshots : public ViewTest {
 };
 
 TEST_F(Screenshots, SavedAddressPicker) {
-    add(u"item 10"_s, segwitAddress);
-    add(u"Shop 2"_s, legacyAddress);
-    add(u"Rent for the flat above the bakery on the corner of the squa"_s, taprootAddress,
-        Network::kesto);
+    add(QStringLiteral("item 10"), segwitAddress);
+    add(QStringLiteral("Shop 2"), legacyAddress);
+    add(QStringLiteral("Rent for the flat above the bakery on the corner of the squa"),
+        taprootAddress, Network::kesto);
     add(QString(60, u'W'), scriptAddress, Network::kesto);
     picker = std::make_unique<SavedAddressPicker>(
         *model, std::set<Network>{Network::litecoin, Network::kesto}, [](const SavedAddress&) {});
     picker->show();
     QTest::mouseClick(picker.get(), Qt::LeftButton);
-    expectDrawn(u"saved-address-picker"_s);
+    expectDrawn(QStringLiteral("saved-address-picker"));
 
-    QTest::keyClicks(picker->searchField(), u"sh"_s);
-    expectDrawn(u"saved-address-picker-search"_s);
+    QTest::keyClicks(picker->searchField(), QStringLiteral("sh"));
+    expectDrawn(QStringLiteral("saved-address-picker-search"));
 
     QTest::keyClicks(picker->searchField(), QString(50, u'z'));
-    expectDrawn(u"saved-address-picker-no-match"_s);
+    expectDrawn(QStringLiteral("saved-address-picker-no-match"));
 }
 
 }  // namespace

@@ -13,15 +13,13 @@
 namespace kesto::test {
 namespace {
 
-using namespace Qt::Literals::StringLiterals;
-
 class KeyboardAndReader : public ShellTest {
   protected:
     MainView& showMain() {
         holdWallet();
         AddressBook book;
-        book.add(u"Exchange"_s, WalletCore::keyInfo(WalletCore::newKey()), Network::kesto,
-                 QDateTime::fromSecsSinceEpoch(1'780'000'000, QTimeZone::utc()),
+        book.add(QStringLiteral("Exchange"), WalletCore::keyInfo(WalletCore::newKey()),
+                 Network::kesto, QDateTime::fromSecsSinceEpoch(1'780'000'000, QTimeZone::utc()),
                  [](const QString&) {});
         book.save(AddressBook::fileURL());
         showWindow();

@@ -26,10 +26,9 @@
 namespace kesto::test {
 namespace {
 
-using namespace Qt::Literals::StringLiterals;
-
 // Sixty characters each, the longest name the book takes: one of words, one that can't wrap.
-const QString wordyName = u"Rent for the flat above the bakery on the corner of the squa"_s;
+const QString wordyName =
+    QStringLiteral("Rent for the flat above the bakery on the corner of the squa");
 const QString unbrokenName = QString(60, u'W');
 
 class NarrowWindow : public ShellTest {
@@ -100,7 +99,8 @@ void addLongNames() {
     const auto any = [](const QString&) {};
     book.add(wordyName, ownAddress, Network::litecoin, added, any);
     book.add(unbrokenName, WalletCore::keyInfo(WalletCore::newKey()), Network::kesto, added, any);
-    book.add(u"Shop"_s, WalletCore::keyInfo(WalletCore::newKey()), Network::litecoin, added, any);
+    book.add(QStringLiteral("Shop"), WalletCore::keyInfo(WalletCore::newKey()), Network::litecoin,
+             added, any);
     book.save(AddressBook::fileURL());
 }
 
@@ -117,9 +117,10 @@ TEST_F(NarrowWindow, TheAddressBookFitsTheLongestNames) {
     ASSERT_EQ(view.rows().size(), 4u);
 
     expectNoSidewaysScroll();
-    expectWrappedWhole(*labelStartingWith(view, u"Addresses you pay often"_s));
+    expectWrappedWhole(*labelStartingWith(view, QStringLiteral("Addresses you pay often")));
     QLabel* sentence = view.addResultLine()->messageLabel();
-    EXPECT_EQ(sentence->text(), u"Saved \u201c"_s + unbrokenName + u"\u201d."_s);
+    EXPECT_EQ(sentence->text(),
+              QStringLiteral("Saved \u201c") + unbrokenName + QStringLiteral("\u201d."));
     expectWrappedWhole(*sentence);
     for (const AddressRow* row : view.rows()) {
         const ElidedLabel& name = *row->nameLabel();
@@ -131,7 +132,8 @@ TEST_F(NarrowWindow, TheAddressBookFitsTheLongestNames) {
         if (name.fullText() == unbrokenName) {
             EXPECT_TRUE(name.text().endsWith(u'\u2026'));
         }
-        if (name.fullText() == u"Shop"_s) EXPECT_EQ(name.text(), u"Shop"_s);
+        if (name.fullText() == QStringLiteral("Shop"))
+            EXPECT_EQ(name.text(), QStringLiteral("Shop"));
         // The name gives way to its tag, not the other way round.
         const QWidget* tag = row->labelBlock()->findChild<NetworkTag*>();
         ASSERT_NE(tag, nullptr);
@@ -150,20 +152,21 @@ TEST_F(NarrowWindow, ReceiveKeepsItsAddressInsideTheScreen) {
     EXPECT_EQ(view.addressText()->address(), ownAddress);
     EXPECT_GE(view.addressText()->height(),
               view.addressText()->heightForWidth(view.addressText()->width()));
-    expectWrappedWhole(*labelStartingWith(view, u"From an exchange"_s));
+    expectWrappedWhole(*labelStartingWith(view, QStringLiteral("From an exchange")));
 }
 
 TEST_F(NarrowWindow, SettingsFitsWithTheKeyShownAndALongHost) {
     const SecretBytes key = WalletCore::newKey();
     holdKeyOnly(key);
-    store(u"address"_s, WalletCore::keyInfo(key));
+    store(QStringLiteral("address"), WalletCore::keyInfo(key));
     showNarrowest();
     auto& view = select<SettingsView>(Section::settings);
     prompt.passphrases.push_back(passphrase);
     QTest::mouseClick(view.showKeyButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.keyLabel()->isVisible(); }, 10'000));
-    const QString host = u"bridge-"_s + QString(56, u'a') + u".example.org"_s;
-    view.serverField()->setText(u"https://"_s + host + u"/"_s);
+    const QString host =
+        QStringLiteral("bridge-") + QString(56, u'a') + QStringLiteral(".example.org");
+    view.serverField()->setText(QStringLiteral("https://") + host + QStringLiteral("/"));
     view.applyServer();
     settle();
 
@@ -171,8 +174,9 @@ TEST_F(NarrowWindow, SettingsFitsWithTheKeyShownAndALongHost) {
     expectWithinTheWidth(*view.keyLabel(), "the key");
     expectWithinTheWidth(*view.keyCopyButton(), "Copy");
     expectWrappedWhole(*view.resultLine()->messageLabel());
-    EXPECT_EQ(view.resultLine()->messageLabel()->text(), u"Connected to "_s + host + u"."_s);
-    expectWrappedWhole(*labelStartingWith(view, u"This key is your wallet"_s));
+    EXPECT_EQ(view.resultLine()->messageLabel()->text(),
+              QStringLiteral("Connected to ") + host + QStringLiteral("."));
+    expectWrappedWhole(*labelStartingWith(view, QStringLiteral("This key is your wallet")));
 }
 
 TEST_F(NarrowWindow, OnboardingFitsTheSmallestWindow) {

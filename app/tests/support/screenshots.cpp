@@ -25,7 +25,7 @@ QImage shown(QWidget& widget, kesto::Appearance appearance, const QString& name)
     if (!folder.isEmpty()) {
         QDir().mkpath(folder);
         const char* suffix = appearance == kesto::Appearance::dark ? "-dark.png" : "-light.png";
-        image.save(QDir(folder).filePath(name + QLatin1String(suffix)));
+        image.save(QDir(folder).filePath(name + QLatin1StringView(suffix)));
     }
     return image;
 }

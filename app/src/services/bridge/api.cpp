@@ -18,7 +18,7 @@ namespace {
 using TextObject = QHash<QString, QString>;
 
 QString unreachable(const QString& description) {
-    return u"Can't reach the bridge: "_s + description;
+    return QStringLiteral("Can't reach the bridge: ") + description;
 }
 
 // An answer that must be a JSON object whose every value is text.
@@ -39,11 +39,11 @@ TextObject textObject(const QJsonValue& value) {
 // texts that has one; an empty text says nothing, so it gets the general form too.
 QString failureMessage(const HttpAnswer& answer) {
     try {
-        const QString error = textObject(parseJson(answer.body)).value(u"error"_s);
+        const QString error = textObject(parseJson(answer.body)).value(QStringLiteral("error"));
         if (!error.isEmpty()) return error;
     } catch (const DecodingError&) {
     }
-    return u"request failed (%1)"_s.arg(answer.status);
+    return QStringLiteral("request failed (%1)").arg(answer.status);
 }
 
 QString picked(const TextObject& texts, const QString& key, const QString& failure) {
@@ -89,13 +89,13 @@ TransferLimits API::limits(qint64 answerBytes) const {
 
 QCoro::Task<QJsonValue> API::requestJson(QString path, std::optional<QJsonObject> body) {
     if (base_.scheme() != u"https") {
-        throw APIError(0, unreachable(u"the server address must use https"_s));
+        throw APIError(0, unreachable(QStringLiteral("the server address must use https")));
     }
     QNetworkRequest request(joinedUrl(base_, path));
     const TransferLimits bounds = limits(answersAList(path) ? limits_.list : limits_.other);
     std::optional<QByteArray> bytes;
     if (body) {
-        request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
         bytes = QJsonDocument(*body).toJson(QJsonDocument::Compact);
     }
 
@@ -112,32 +112,37 @@ QCoro::Task<QJsonValue> API::requestJson(QString path, std::optional<QJsonObject
 }
 
 QCoro::Task<AddressView> API::addressView(QString address, Network network) {
-    const QString prefix = network == Network::kesto ? u"api/address/"_s : u"api/ltc/address/"_s;
+    const QString prefix = network == Network::kesto ? QStringLiteral("api/address/")
+                                                     : QStringLiteral("api/ltc/address/");
     co_return co_await request<AddressView>(prefix + address);
 }
 
 QCoro::Task<> API::watch(QString address) {
-    const QJsonValue answer =
-        co_await requestJson(u"api/ltc/watch"_s, textBody(u"address"_s, address));
+    const QJsonValue answer = co_await requestJson(QStringLiteral("api/ltc/watch"),
+                                                   textBody(QStringLiteral("address"), address));
     if (!answer.isObject()) throwWrongType(answer, JsonPath(), "an object"_L1);
 }
 
 QCoro::Task<QString> API::rawTransaction(QString txid, Network network) {
-    const QString prefix = network == Network::kesto ? u"api/rawtx/"_s : u"api/ltc/rawtx/"_s;
+    const QString prefix =
+        network == Network::kesto ? QStringLiteral("api/rawtx/") : QStringLiteral("api/ltc/rawtx/");
     const TextObject answer = textObject(co_await requestJson(prefix + txid, std::nullopt));
-    co_return picked(answer, u"hex"_s, u"no transaction "_s + txid);
+    co_return picked(answer, QStringLiteral("hex"), QStringLiteral("no transaction ") + txid);
 }
 
 QCoro::Task<QString> API::broadcast(QString hex, Network network) {
-    const QString path = network == Network::kesto ? u"api/tx"_s : u"api/ltc/tx"_s;
-    const TextObject answer = textObject(co_await requestJson(path, textBody(u"hex"_s, hex)));
-    co_return picked(answer, u"txid"_s, u"no txid in the answer"_s);
+    const QString path =
+        network == Network::kesto ? QStringLiteral("api/tx") : QStringLiteral("api/ltc/tx");
+    const TextObject answer =
+        textObject(co_await requestJson(path, textBody(QStringLiteral("hex"), hex)));
+    co_return picked(answer, QStringLiteral("txid"), QStringLiteral("no txid in the answer"));
 }
 
 QCoro::Task<QString> API::depositAddress(QString address) {
-    const TextObject answer =
-        textObject(co_await requestJson(u"api/deposit-address"_s, textBody(u"address"_s, address)));
-    co_return picked(answer, u"depositAddress"_s, u"no deposit address in the answer"_s);
+    const TextObject answer = textObject(co_await requestJson(
+        QStringLiteral("api/deposit-address"), textBody(QStringLiteral("address"), address)));
+    co_return picked(answer, QStringLiteral("depositAddress"),
+                     QStringLiteral("no deposit address in the answer"));
 }
 
 QCoro::Task<QString> API::fetchText(QUrl url) {
@@ -148,8 +153,8 @@ QCoro::Task<QString> API::fetchText(QUrl url) {
         if (!decoder.hasError()) co_return text.trimmed();
     }
     const QString host = url.host(QUrl::FullyEncoded);
-    throw APIError(answer.status,
-                   (host.isEmpty() ? u"the explorer"_s : host) + u" doesn't have it"_s);
+    throw APIError(answer.status, (host.isEmpty() ? QStringLiteral("the explorer") : host) +
+                                      QStringLiteral(" doesn't have it"));
 }
 
 }  // namespace kesto

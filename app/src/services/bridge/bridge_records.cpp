@@ -71,10 +71,11 @@ QString BridgeInfo::confirmationsSummary() const {
     for (const ConfirmationTier& tier : *confirmationTiers) {
         const QString count = phrases.isEmpty() ? confirmationsText(tier.confirmations)
                                                 : QString::number(tier.confirmations);
-        phrases.append(count + u" for up to "_s + formatDecimalAmount(tier.upTo) + u" LTC"_s);
+        phrases.append(count + QStringLiteral(" for up to ") + formatDecimalAmount(tier.upTo) +
+                       QStringLiteral(" LTC"));
     }
-    return phrases.join(u", "_s) + u", and "_s + QString::number(depositConfirmations) +
-           u" for anything larger"_s;
+    return phrases.join(QStringLiteral(", ")) + QStringLiteral(", and ") +
+           QString::number(depositConfirmations) + QStringLiteral(" for anything larger");
 }
 
 BridgeStatus::Sync BridgeStatus::Sync::fromJson(const QJsonValue& value, const JsonPath& at) {
@@ -185,7 +186,7 @@ PegOutStatus PegOutStatus::fromJson(const QJsonValue& value, const JsonPath& at)
 QJsonObject ScanRequest::toJson() const {
     QJsonArray array;
     for (const QString& address : addresses) array.append(address);
-    return {{u"addresses"_s, array}};
+    return {{QStringLiteral("addresses"), array}};
 }
 
 ScannedCoin ScannedCoin::fromJson(const QJsonValue& value, const JsonPath& at) {
@@ -215,7 +216,8 @@ ScanStatus ScanStatus::fromJson(const QJsonValue& value, const JsonPath& at) {
 }
 
 QString confirmationsText(qint64 n) {
-    return QString::number(n) + (n == 1 ? u" confirmation"_s : u" confirmations"_s);
+    return QString::number(n) +
+           (n == 1 ? QStringLiteral(" confirmation") : QStringLiteral(" confirmations"));
 }
 
 }  // namespace kesto

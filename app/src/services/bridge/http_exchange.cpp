@@ -13,8 +13,6 @@
 
 namespace kesto {
 
-using namespace Qt::Literals::StringLiterals;
-
 namespace {
 
 // The most of an answer the reply buffers unread: the rest waits in the network until the
@@ -120,16 +118,19 @@ QCoro::Task<HttpAnswer> exchange(QNetworkRequest request, TransferLimits limits,
     switch (intake.ending()) {
         case Ending::tooLarge:
             ++counters.tooLarge;
-            throw TransportError(QNetworkReply::UnknownContentError, u"the answer was too large"_s);
+            throw TransportError(QNetworkReply::UnknownContentError,
+                                 QStringLiteral("the answer was too large"));
         case Ending::pastDeadline:
             ++counters.pastDeadline;
-            throw TransportError(QNetworkReply::TimeoutError, u"the request timed out"_s);
+            throw TransportError(QNetworkReply::TimeoutError,
+                                 QStringLiteral("the request timed out"));
         case Ending::answered:
             break;
     }
     // Dropped by the end of the program's work, whose failures nobody reads.
     if (!reply) {
-        throw TransportError(QNetworkReply::OperationCanceledError, u"the request was dropped"_s);
+        throw TransportError(QNetworkReply::OperationCanceledError,
+                             QStringLiteral("the request was dropped"));
     }
 
     // Only an answer over HTTP has a status: Qt gives a local file's answer 200 once read.
@@ -144,7 +145,8 @@ QCoro::Task<HttpAnswer> exchange(QNetworkRequest request, TransferLimits limits,
         if (error == QNetworkReply::SslHandshakeFailedError) clearConnectionCacheWhenIdle();
         // Nothing aborts a request but its transfer time-out, which Qt reports as a cancel.
         if (error == QNetworkReply::OperationCanceledError) {
-            throw TransportError(QNetworkReply::TimeoutError, u"the request timed out"_s);
+            throw TransportError(QNetworkReply::TimeoutError,
+                                 QStringLiteral("the request timed out"));
         }
         throw TransportError(error, reply->errorString());
     }

@@ -13,12 +13,10 @@
 
 namespace kesto {
 
-using namespace Qt::Literals::StringLiterals;
-
 namespace {
 
 TransportError unreadableAnswer() {
-    return TransportError(QNetworkReply::ProtocolFailure, u"cannot parse response"_s);
+    return TransportError(QNetworkReply::ProtocolFailure, QStringLiteral("cannot parse response"));
 }
 
 }  // namespace
@@ -31,7 +29,7 @@ QCoro::Task<LTCPrice> fetchPrice(QUrl explorer) {
     if (answer.status != 200) throw unreadableAnswer();
 
     const QJsonValue json = parseJson(answer.body);
-    const QJsonValue usd = json.toObject().value(u"USD"_s);
+    const QJsonValue usd = json.toObject().value(QStringLiteral("USD"));
     const double dollars = usd.toDouble();
     if (!json.isObject() || !usd.isDouble() || !std::isfinite(dollars) || !(dollars > 0) ||
         !(dollars < 1e10)) {

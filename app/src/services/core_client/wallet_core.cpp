@@ -68,11 +68,11 @@ QJsonValue number(quint64 value) {
 QJsonArray utxoArray(const std::vector<Utxo>& utxos) {
     QJsonArray array;
     for (const Utxo& utxo : utxos) {
-        array.append(QJsonObject{{u"txid"_s, utxo.txid},
-                                 {u"vout"_s, utxo.vout},
-                                 {u"value"_s, utxo.value},
-                                 {u"script"_s, utxo.script},
-                                 {u"confirmations"_s, utxo.confirmations}});
+        array.append(QJsonObject{{QStringLiteral("txid"), utxo.txid},
+                                 {QStringLiteral("vout"), utxo.vout},
+                                 {QStringLiteral("value"), utxo.value},
+                                 {QStringLiteral("script"), utxo.script},
+                                 {QStringLiteral("confirmations"), utxo.confirmations}});
     }
     return array;
 }
@@ -80,8 +80,9 @@ QJsonArray utxoArray(const std::vector<Utxo>& utxos) {
 QJsonArray inputArray(const std::vector<SweepCoin>& coins) {
     QJsonArray array;
     for (const SweepCoin& coin : coins) {
-        array.append(QJsonObject{
-            {u"txid"_s, coin.txid}, {u"vout"_s, coin.vout}, {u"keyRef"_s, coin.keyRef}});
+        array.append(QJsonObject{{QStringLiteral("txid"), coin.txid},
+                                 {QStringLiteral("vout"), coin.vout},
+                                 {QStringLiteral("keyRef"), coin.keyRef}});
     }
     return array;
 }
@@ -96,25 +97,25 @@ QJsonObject rawTxObject(const RawTransactions& rawTxs) {
 QJsonObject paymentRequest(QLatin1StringView op, const std::vector<Utxo>& utxos,
                            const RawTransactions& rawTxs, const QString& to, quint64 amount,
                            const std::optional<QString>& data, std::optional<quint64> feeRate) {
-    QJsonObject request{{u"op"_s, op},
-                        {u"utxos"_s, utxoArray(utxos)},
-                        {u"rawTxs"_s, rawTxObject(rawTxs)},
-                        {u"toAddress"_s, to},
-                        {u"amount"_s, QString::number(amount)}};
-    if (data) request.insert(u"data"_s, *data);
-    if (feeRate) request.insert(u"feeRate"_s, number(*feeRate));
+    QJsonObject request{{QStringLiteral("op"), op},
+                        {QStringLiteral("utxos"), utxoArray(utxos)},
+                        {QStringLiteral("rawTxs"), rawTxObject(rawTxs)},
+                        {QStringLiteral("toAddress"), to},
+                        {QStringLiteral("amount"), QString::number(amount)}};
+    if (data) request.insert(QStringLiteral("data"), *data);
+    if (feeRate) request.insert(QStringLiteral("feeRate"), number(*feeRate));
     return request;
 }
 
 QJsonObject sweepRequest(QLatin1StringView op, const QString& session,
                          const std::vector<SweepCoin>& coins, const RawTransactions& rawTxs,
                          const QString& to, quint64 feeRate) {
-    return {{u"op"_s, op},
-            {u"session"_s, session},
-            {u"inputs"_s, inputArray(coins)},
-            {u"rawTxs"_s, rawTxObject(rawTxs)},
-            {u"toAddress"_s, to},
-            {u"feeRate"_s, number(feeRate)}};
+    return {{QStringLiteral("op"), op},
+            {QStringLiteral("session"), session},
+            {QStringLiteral("inputs"), inputArray(coins)},
+            {QStringLiteral("rawTxs"), rawTxObject(rawTxs)},
+            {QStringLiteral("toAddress"), to},
+            {QStringLiteral("feeRate"), number(feeRate)}};
 }
 
 // The plan of an answer, when its "fee" and "totalIn" read.
@@ -160,29 +161,34 @@ SecretBytes newKey() {
 }
 
 SecretBytes parseKey(QStringView text) {
-    return secretField(
-        callWithSecret({{u"op"_s, u"parseKey"_s}}, QLatin1StringView("text"), text, "key"), "key");
+    return secretField(callWithSecret({{QStringLiteral("op"), QStringLiteral("parseKey")}},
+                                      "text"_L1, text, "key"),
+                       "key");
 }
 
 QString keyInfo(const SecretBytes& key) {
     const CoreAnswer answer =
-        callWithSecret({{u"op"_s, u"keyInfo"_s}}, QLatin1StringView("key"), key);
+        callWithSecret({{QStringLiteral("op"), QStringLiteral("keyInfo")}}, "key"_L1, key);
     auto address = textField(answer.fields, u"address");
     if (!address) throw missingField(u"address");
     return std::move(*address);
 }
 
 SecretBytes wif(const SecretBytes& key) {
-    return secretField(callWithSecret({{u"op"_s, u"wif"_s}}, QLatin1StringView("key"), key, "wif"),
-                       "wif");
+    return secretField(
+        callWithSecret({{QStringLiteral("op"), QStringLiteral("wif")}}, "key"_L1, key, "wif"),
+        "wif");
 }
 
 void decodeAddress(const QString& address) {
-    call({{u"op"_s, u"decodeAddress"_s}, {u"address"_s, address}});
+    call({{QStringLiteral("op"), QStringLiteral("decodeAddress")},
+          {QStringLiteral("address"), address}});
 }
 
 quint64 parseLtc(const QString& text) {
-    const QString litoshis = string({{u"op"_s, u"parseLtc"_s}, {u"text"_s, text}}, u"litoshis");
+    const QString litoshis =
+        string({{QStringLiteral("op"), QStringLiteral("parseLtc")}, {QStringLiteral("text"), text}},
+               u"litoshis");
     const auto value = unsignedFromText(litoshis);
     if (!value) throw CoreError(QStringLiteral("bad amount"));
     return *value;
@@ -192,18 +198,23 @@ QString depositAddress(const QString& address, qint64 required,
                        const std::vector<QString>& publicKeys) {
     QJsonArray keys;
     for (const QString& key : publicKeys) keys.append(key);
-    const QJsonObject signers{{u"required"_s, required}, {u"publicKeys"_s, keys}};
-    return string(
-        {{u"op"_s, u"depositAddress"_s}, {u"address"_s, address}, {u"signers"_s, signers}},
-        u"address");
+    const QJsonObject signers{{QStringLiteral("required"), required},
+                              {QStringLiteral("publicKeys"), keys}};
+    return string({{QStringLiteral("op"), QStringLiteral("depositAddress")},
+                   {QStringLiteral("address"), address},
+                   {QStringLiteral("signers"), signers}},
+                  u"address");
 }
 
 QString pegOutData(const QString& address) {
-    return string({{u"op"_s, u"pegOutData"_s}, {u"address"_s, address}}, u"data");
+    return string({{QStringLiteral("op"), QStringLiteral("pegOutData")},
+                   {QStringLiteral("address"), address}},
+                  u"data");
 }
 
 DecodedTransaction decodeTx(const QString& hex) {
-    const QJsonObject answer = call({{u"op"_s, u"decodeTx"_s}, {u"hex"_s, hex}});
+    const QJsonObject answer =
+        call({{QStringLiteral("op"), QStringLiteral("decodeTx")}, {QStringLiteral("hex"), hex}});
     return {textField(answer, u"txid").value_or(QString()), texts(answer.value(u"inputs")),
             plannedOutputs(answer.value(u"outputs"))};
 }
@@ -212,8 +223,8 @@ PaymentPlan planPayment(const QString& from, const std::vector<Utxo>& utxos,
                         const RawTransactions& rawTxs, const QString& to, quint64 amount,
                         const std::optional<QString>& data, std::optional<quint64> feeRate) {
     QJsonObject request =
-        paymentRequest(QLatin1StringView("planPayment"), utxos, rawTxs, to, amount, data, feeRate);
-    request.insert(u"fromAddress"_s, from);
+        paymentRequest("planPayment"_L1, utxos, rawTxs, to, amount, data, feeRate);
+    request.insert(QStringLiteral("fromAddress"), from);
     auto plan = planOf(call(request));
     if (!plan) throw noPlan();
     return std::move(*plan);
@@ -223,22 +234,23 @@ SignedTransaction buildPayment(const SecretBytes& key, const std::vector<Utxo>& 
                                const RawTransactions& rawTxs, const QString& to, quint64 amount,
                                const std::optional<QString>& data, std::optional<quint64> feeRate) {
     const QJsonObject plain =
-        paymentRequest(QLatin1StringView("buildPayment"), utxos, rawTxs, to, amount, data, feeRate);
-    return signedTransactionOf(callWithSecret(plain, QLatin1StringView("key"), key).fields);
+        paymentRequest("buildPayment"_L1, utxos, rawTxs, to, amount, data, feeRate);
+    return signedTransactionOf(callWithSecret(plain, "key"_L1, key).fields);
 }
 
 WalletDatInfo inspectWalletDat(const QString& path) {
-    const QJsonObject answer = call({{u"op"_s, u"inspectWalletDat"_s}, {u"path"_s, path}});
+    const QJsonObject answer = call({{QStringLiteral("op"), QStringLiteral("inspectWalletDat")},
+                                     {QStringLiteral("path"), path}});
     return {textField(answer, u"format").value_or(QString()),
             boolField(answer, u"encrypted").value_or(false),
             integerField(answer, u"keyCount").value_or(0), textField(answer, u"network")};
 }
 
 WalletDatSession openWalletDat(const QString& path, std::optional<QStringView> passphrase) {
-    const QJsonObject plain{{u"op"_s, u"openWalletDat"_s}, {u"path"_s, path}};
+    const QJsonObject plain{{QStringLiteral("op"), QStringLiteral("openWalletDat")},
+                            {QStringLiteral("path"), path}};
     const QJsonObject answer =
-        passphrase ? callWithSecret(plain, QLatin1StringView("passphrase"), *passphrase).fields
-                   : call(plain);
+        passphrase ? callWithSecret(plain, "passphrase"_L1, *passphrase).fields : call(plain);
     auto id = textField(answer, u"session");
     if (!id) throw CoreError(QStringLiteral("the wallet core returned no session"));
 
@@ -261,8 +273,8 @@ WalletDatSession openWalletDat(const QString& path, std::optional<QStringView> p
 
 SweepPlan planSweepSession(const QString& session, const std::vector<SweepCoin>& coins,
                            const RawTransactions& rawTxs, const QString& to, quint64 feeRate) {
-    const QJsonObject answer = call(
-        sweepRequest(QLatin1StringView("planSweepSession"), session, coins, rawTxs, to, feeRate));
+    const QJsonObject answer =
+        call(sweepRequest("planSweepSession"_L1, session, coins, rawTxs, to, feeRate));
     auto plan = planOf(answer);
     auto unsignedHex = textField(answer, u"unsignedHex");
     if (!plan || !unsignedHex) throw noPlan();
@@ -272,15 +284,15 @@ SweepPlan planSweepSession(const QString& session, const std::vector<SweepCoin>&
 SignedTransaction buildSweepSession(const QString& session, const std::vector<SweepCoin>& coins,
                                     const RawTransactions& rawTxs, const QString& to,
                                     quint64 feeRate, const QString& unsignedHex) {
-    QJsonObject request =
-        sweepRequest(QLatin1StringView("buildSweepSession"), session, coins, rawTxs, to, feeRate);
-    request.insert(u"unsignedHex"_s, unsignedHex);
+    QJsonObject request = sweepRequest("buildSweepSession"_L1, session, coins, rawTxs, to, feeRate);
+    request.insert(QStringLiteral("unsignedHex"), unsignedHex);
     return signedTransactionOf(call(request));
 }
 
 void closeSession(const QString& session) noexcept {
     try {
-        call({{u"op"_s, u"closeSession"_s}, {u"session"_s, session}});
+        call({{QStringLiteral("op"), QStringLiteral("closeSession")},
+              {QStringLiteral("session"), session}});
     } catch (...) {
         // Closing is a courtesy: the core drops idle sessions itself.
     }

@@ -41,7 +41,7 @@ TEST_F(BridgeRoads, LtcMovedInThroughTheScreenIsCredited) {
     shown = std::move(view);
     shown->show();
     ASSERT_FALSE(screen.reviewButton()->isEnabled());
-    typeInto(*screen.amountField()->field(), u"0.5"_s);
+    typeInto(*screen.amountField()->field(), QStringLiteral("0.5"));
     ASSERT_TRUE(screen.reviewButton()->isEnabled());
     QTest::mouseClick(screen.reviewButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.moving(); }, 30'000));
@@ -58,25 +58,26 @@ TEST_F(BridgeRoads, LtcMovedInThroughTheScreenIsCredited) {
         EXPECT_EQ(list.rows().size(), 1u);
         if (list.rows().size() != 1) return QString();
         EXPECT_EQ(list.rows()[0].row->findChild<TxLink*>()->toolTip(), txid);
-        EXPECT_EQ(list.rows()[0].amount->text(), u"0.5 LTC"_s);
+        EXPECT_EQ(list.rows()[0].amount->text(), QStringLiteral("0.5 LTC"));
         return list.rows()[0].status->text();
     };
     refreshNow();
     ASSERT_EQ(m.deposits().size(), 1u);
     const qint64 required = m.deposits()[0].required;
-    EXPECT_EQ(statusShown(), u"0 of %1 confirmations"_s.arg(required));
+    EXPECT_EQ(statusShown(), QStringLiteral("0 of %1 confirmations").arg(required));
 
     for (qint64 mined = 1; mined <= required; ++mined) {
         bridge_->mine("litecoin", 1);
         refreshNow();
         if (mined < required)
-            EXPECT_EQ(statusShown(), u"%1 of %2 confirmations"_s.arg(mined).arg(required));
+            EXPECT_EQ(statusShown(),
+                      QStringLiteral("%1 of %2 confirmations").arg(mined).arg(required));
     }
-    EXPECT_EQ(statusShown(), u"Crediting now"_s);
+    EXPECT_EQ(statusShown(), QStringLiteral("Crediting now"));
 
     bridge_->mine("kesto", 1);
     refreshNow();
-    EXPECT_EQ(statusShown(), u"Credited 0.4999 LTC"_s);
+    EXPECT_EQ(statusShown(), QStringLiteral("Credited 0.4999 LTC"));
     EXPECT_EQ(list.rows()[0].status->palette().color(QPalette::WindowText),
               Palette::kestoText.on(*list.rows()[0].status));
 }
@@ -89,7 +90,7 @@ TEST_F(BridgeRoads, AWithdrawalThroughTheScreenIsPaidOnLitecoin) {
     shown->show();
     const QString destination = WalletCore::keyInfo(WalletCore::newKey());
     typeInto(*screen.toField(), destination);
-    typeInto(*screen.amountField()->field(), u"1"_s);
+    typeInto(*screen.amountField()->field(), QStringLiteral("1"));
     QTest::mouseClick(screen.reviewButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.sending(); }, 30'000));
     ASSERT_FALSE(screen.resultLine()->result())
@@ -102,27 +103,28 @@ TEST_F(BridgeRoads, AWithdrawalThroughTheScreenIsPaidOnLitecoin) {
 
     const WithdrawalList& list = *screen.withdrawalList();
     ASSERT_EQ(list.rows().size(), 1u);
-    const QString summary = u"1 LTC to "_s + destination.left(8) + u"\u2026"_s;
+    const QString summary =
+        QStringLiteral("1 LTC to ") + destination.left(8) + QStringLiteral("\u2026");
     EXPECT_EQ(list.rows()[0].summary->text(), summary);
     EXPECT_EQ(list.rows()[0].transaction->toolTip(), txid);
-    EXPECT_EQ(list.rows()[0].status->text(), u"Waiting for a KESTO block"_s);
+    EXPECT_EQ(list.rows()[0].status->text(), QStringLiteral("Waiting for a KESTO block"));
     EXPECT_FALSE(list.rows()[0].payout);
 
     // Until its transaction is in a KESTO block the bridge doesn't know the withdrawal.
     refreshNow();
     ASSERT_EQ(list.rows().size(), 1u);
-    EXPECT_EQ(list.rows()[0].status->text(), u"Waiting for a KESTO block"_s);
+    EXPECT_EQ(list.rows()[0].status->text(), QStringLiteral("Waiting for a KESTO block"));
 
     bridge_->mine("kesto", 1);
     refreshNow();
     ASSERT_EQ(list.rows().size(), 1u);
     const Withdrawal& paid = m.withdrawals()[0];
-    ASSERT_EQ(paid.status, u"paid"_s);
+    ASSERT_EQ(paid.status, QStringLiteral("paid"));
     ASSERT_TRUE(paid.pays && paid.paymentTxid);
     const WithdrawalList::Row& row = list.rows()[0];
     EXPECT_EQ(row.summary->text(), summary);
-    EXPECT_EQ(row.status->text(),
-              u"Paid "_s + formatDecimalAmount(*paid.pays) + u" LTC on Litecoin"_s);
+    EXPECT_EQ(row.status->text(), QStringLiteral("Paid ") + formatDecimalAmount(*paid.pays) +
+                                      QStringLiteral(" LTC on Litecoin"));
     EXPECT_TRUE(row.arrow);
     ASSERT_TRUE(row.payout);
     EXPECT_EQ(row.payout->toolTip(), *paid.paymentTxid);

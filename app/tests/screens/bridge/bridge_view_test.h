@@ -20,8 +20,6 @@
 // wallet core.
 namespace kesto::test {
 
-using namespace Qt::StringLiterals;
-
 // Dollars at $80 per LTC, fetched now by the test's clock.
 inline constexpr quint64 usdCentsPerLtc = 8000;
 

@@ -11,6 +11,7 @@
 
 // The move-in screen and its deposit list, used as a user does.
 namespace kesto::test {
+
 namespace {
 
 class MoveIn : public BridgeViewTest {
@@ -39,9 +40,9 @@ class MoveIn : public BridgeViewTest {
     QString depositAddress;
 };
 
-const QString explanationStart =
-    u"Move LTC from your Litecoin balance to KESTO. It's credited one for one once Litecoin has "
-    "confirmed it enough for its size ("_s;
+const QString explanationStart = QStringLiteral(
+    "Move LTC from your Litecoin balance to KESTO. It's credited one for one once Litecoin has "
+    "confirmed it enough for its size (");
 
 TEST_F(MoveIn, WithoutTheBridgesTermsTheFallbacksShowInEveryUnit) {
     startModel();
@@ -50,16 +51,17 @@ TEST_F(MoveIn, WithoutTheBridgesTermsTheFallbacksShowInEveryUnit) {
         AmountUnit unit;
         QString fee;
     } cases[] = {
-        {AmountUnit::ltc, u"0.00001 LTC"_s},
-        {AmountUnit::litoshis, u"1,000 litoshis"_s},
-        {AmountUnit::usd, u"< $0.01"_s},
+        {AmountUnit::ltc, QStringLiteral("0.00001 LTC")},
+        {AmountUnit::litoshis, QStringLiteral("1,000 litoshis")},
+        {AmountUnit::usd, QStringLiteral("< $0.01")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(rawText(c.unit).toStdString());
         useUnit(c.unit);
         EXPECT_EQ(view.explanation()->text(),
-                  explanationStart + u"12 confirmations, about 2.5 minutes each), less a "_s +
-                      c.fee + u" fee."_s);
+                  explanationStart +
+                      QStringLiteral("12 confirmations, about 2.5 minutes each), less a ") + c.fee +
+                      QStringLiteral(" fee."));
         EXPECT_FALSE(view.limitsLine()->isVisible());
         EXPECT_FALSE(view.syncNotice()->isVisible());
     }
@@ -80,22 +82,27 @@ TEST_F(MoveIn, TheBridgesTermsShowInTheUnitAmountsAreShownIn) {
         QString limits;
     } cases[] = {
         {1, nullptr, "0.0001", "0.5", AmountUnit::ltc,
-         u"1 confirmation, about 2.5 minutes each), less a 0.0001 LTC fee."_s,
-         u"The minimum is 0.001 LTC. During the beta the maximum is 0.5 LTC per deposit."_s},
+         QStringLiteral("1 confirmation, about 2.5 minutes each), less a 0.0001 LTC fee."),
+         QStringLiteral(
+             "The minimum is 0.001 LTC. During the beta the maximum is 0.5 LTC per deposit.")},
         {12, json::array(), "0.0001", "0", AmountUnit::ltc,
-         u"12 confirmations, about 2.5 minutes each), less a 0.0001 LTC fee."_s,
-         u"The minimum is 0.001 LTC."_s},
+         QStringLiteral("12 confirmations, about 2.5 minutes each), less a 0.0001 LTC fee."),
+         QStringLiteral("The minimum is 0.001 LTC.")},
         {12, tiers, "0.0001", "5", AmountUnit::litoshis,
-         u"3 confirmations for up to 0.1 LTC, 6 for up to 1 LTC, and 12 for anything larger, "
-         "about 2.5 minutes each), less a 10,000 litoshis fee."_s,
-         u"The minimum is 100,000 litoshis. During the beta the maximum is 500,000,000 "
-         "litoshis per deposit."_s},
+         QStringLiteral(
+             "3 confirmations for up to 0.1 LTC, 6 for up to 1 LTC, and 12 for anything larger, "
+             "about 2.5 minutes each), less a 10,000 litoshis fee."),
+         QStringLiteral(
+             "The minimum is 100,000 litoshis. During the beta the maximum is 500,000,000 "
+             "litoshis per deposit.")},
         {6, nullptr, "-0.0001", "0.000", AmountUnit::litoshis,
-         u"6 confirmations, about 2.5 minutes each), less a \u221210,000 litoshis fee."_s,
-         u"The minimum is 100,000 litoshis."_s},
+         QStringLiteral(
+             "6 confirmations, about 2.5 minutes each), less a \u221210,000 litoshis fee."),
+         QStringLiteral("The minimum is 100,000 litoshis.")},
         {6, nullptr, "-0", "5", AmountUnit::usd,
-         u"6 confirmations, about 2.5 minutes each), less a $0.00 fee."_s,
-         u"The minimum is $0.08. During the beta the maximum is $400.00 per deposit."_s},
+         QStringLiteral("6 confirmations, about 2.5 minutes each), less a $0.00 fee."),
+         QStringLiteral(
+             "The minimum is $0.08. During the beta the maximum is $400.00 per deposit.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.terms.toStdString());
@@ -117,7 +124,7 @@ TEST_F(MoveIn, TheBridgesTermsShowInTheUnitAmountsAreShownIn) {
     // Back to no information: back to the fallbacks.
     ModelAccess(*model).setInfo(std::nullopt);
     EXPECT_FALSE(view.limitsLine()->isVisible());
-    EXPECT_TRUE(view.explanation()->text().endsWith(u"less a < $0.01 fee."_s));
+    EXPECT_TRUE(view.explanation()->text().endsWith(QStringLiteral("less a < $0.01 fee.")));
 }
 
 TEST_F(MoveIn, TheSyncNoticeShowsWhileTheLitecoinNodeCatchesUp) {
@@ -131,24 +138,24 @@ TEST_F(MoveIn, TheSyncNoticeShowsWhileTheLitecoinNodeCatchesUp) {
     } cases[] = {
         {std::nullopt, std::nullopt},
         {BridgeStatus::Sync{100, 0.5, false}, std::nullopt},
-        {BridgeStatus::Sync{100, 0.873, true}, u"87"_s},
-        {BridgeStatus::Sync{100, 0.999, true}, u"99"_s},
-        {BridgeStatus::Sync{100, 0, true}, u"0"_s},
-        {BridgeStatus::Sync{100, -0.015, true}, u"-1"_s},
-        {BridgeStatus::Sync{100, nan, true}, u"0"_s},
-        {BridgeStatus::Sync{100, infinity, true}, u"0"_s},
-        {BridgeStatus::Sync{100, 1e300, true}, u"0"_s},
+        {BridgeStatus::Sync{100, 0.873, true}, QStringLiteral("87")},
+        {BridgeStatus::Sync{100, 0.999, true}, QStringLiteral("99")},
+        {BridgeStatus::Sync{100, 0, true}, QStringLiteral("0")},
+        {BridgeStatus::Sync{100, -0.015, true}, QStringLiteral("-1")},
+        {BridgeStatus::Sync{100, nan, true}, QStringLiteral("0")},
+        {BridgeStatus::Sync{100, infinity, true}, QStringLiteral("0")},
+        {BridgeStatus::Sync{100, 1e300, true}, QStringLiteral("0")},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.percent.value_or(u"no notice"_s).toStdString());
+        SCOPED_TRACE(c.percent.value_or(QStringLiteral("no notice")).toStdString());
         BridgeStatus status;
         status.litecoinSync = c.sync;
         ModelAccess(*model).setStatus(status);
         EXPECT_EQ(view.syncNotice()->isVisible(), c.percent.has_value());
         if (c.percent) {
             EXPECT_EQ(view.syncText()->text(),
-                      u"The bridge's Litecoin node is catching up ("_s + *c.percent +
-                          u"%). Deposits are credited once it reaches the present."_s);
+                      QStringLiteral("The bridge's Litecoin node is catching up (") + *c.percent +
+                          QStringLiteral("%). Deposits are credited once it reaches the present."));
         }
     }
     ModelAccess(*model).setStatus(std::nullopt);
@@ -159,31 +166,34 @@ TEST_F(MoveIn, TheTileShowsTheLitecoinBalanceAndWhyItIsMissing) {
     startModel();
     MoveInView& view = showView();
     const BalanceTile& tile = *view.balanceTile();
-    EXPECT_EQ(tile.amountView()->number(), u"\u2026"_s);
-    EXPECT_EQ(tile.caption()->text(), u"Available to move"_s);
+    EXPECT_EQ(tile.amountView()->number(), QStringLiteral("\u2026"));
+    EXPECT_EQ(tile.caption()->text(), QStringLiteral("Available to move"));
     EXPECT_LE(tile.maximumWidth(), 360);
 
-    ModelAccess(*model).setLtcNote(u"Starting to watch your Litecoin address\u2026"_s);
-    EXPECT_EQ(tile.caption()->text(), u"Starting to watch your Litecoin address\u2026"_s);
+    ModelAccess(*model).setLtcNote(QStringLiteral("Starting to watch your Litecoin address\u2026"));
+    EXPECT_EQ(tile.caption()->text(),
+              QStringLiteral("Starting to watch your Litecoin address\u2026"));
     ModelAccess(*model).setLtcNote(std::nullopt);
-    ModelAccess(*model).setLtc(AddressView{address, u"12.5"_s, u"0"_s, {}, {}});
-    EXPECT_EQ(tile.amountView()->number(), u"12.5"_s);
-    EXPECT_EQ(tile.caption()->text(), u"Available to move"_s);
+    ModelAccess(*model).setLtc(
+        AddressView{address, QStringLiteral("12.5"), QStringLiteral("0"), {}, {}});
+    EXPECT_EQ(tile.amountView()->number(), QStringLiteral("12.5"));
+    EXPECT_EQ(tile.caption()->text(), QStringLiteral("Available to move"));
 }
 
 TEST_F(MoveIn, TheButtonWaitsForAnAmountAndTheLitecoinBalance) {
     startModel();
     MoveInView& view = showView();
     const TintedButton& button = *view.reviewButton();
-    EXPECT_EQ(button.text(), u"Review move"_s);
+    EXPECT_EQ(button.text(), QStringLiteral("Review move"));
     EXPECT_FALSE(button.isEnabled());
-    typeInto(*view.amountField()->field(), u"0.5"_s);
+    typeInto(*view.amountField()->field(), QStringLiteral("0.5"));
     EXPECT_FALSE(button.isEnabled()) << "no Litecoin balance yet";
-    ModelAccess(*model).setLtc(AddressView{address, u"1"_s, u"0"_s, {}, {}});
+    ModelAccess(*model).setLtc(
+        AddressView{address, QStringLiteral("1"), QStringLiteral("0"), {}, {}});
     EXPECT_TRUE(button.isEnabled());
     typeInto(*view.amountField()->field(), QString());
     EXPECT_FALSE(button.isEnabled());
-    typeInto(*view.amountField()->field(), u" "_s);
+    typeInto(*view.amountField()->field(), QStringLiteral(" "));
     EXPECT_TRUE(button.isEnabled()) << "spaces are not empty";
     ModelAccess(*model).setLtc(std::nullopt);
     EXPECT_FALSE(button.isEnabled());
@@ -196,10 +206,10 @@ TEST_F(MoveIn, AnAmountInEveryUnitIsPreparedForReview) {
         QString typed;
         quint64 litoshis;
     } cases[] = {
-        {AmountUnit::ltc, u"0.5"_s, 50'000'000},
-        {AmountUnit::litoshis, u"1,250,000"_s, 1'250'000},
-        {AmountUnit::usd, u"40"_s, 50'000'000},
-        {AmountUnit::ltc, u" 150 "_s, 15'000'000'000},
+        {AmountUnit::ltc, QStringLiteral("0.5"), 50'000'000},
+        {AmountUnit::litoshis, QStringLiteral("1,250,000"), 1'250'000},
+        {AmountUnit::usd, QStringLiteral("40"), 50'000'000},
+        {AmountUnit::ltc, QStringLiteral(" 150 "), 15'000'000'000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -216,25 +226,25 @@ TEST_F(MoveIn, AnAmountInEveryUnitIsPreparedForReview) {
         EXPECT_EQ(view.amountField()->text(), QString());
         EXPECT_FALSE(view.resultLine()->result());
         EXPECT_FALSE(view.resultLine()->isVisible());
-        EXPECT_EQ(view.reviewButton()->text(), u"Review move"_s);
+        EXPECT_EQ(view.reviewButton()->text(), QStringLiteral("Review move"));
     }
 }
 
 TEST_F(MoveIn, WhilePreparingTheButtonSaysSoAndCannotBePressedAgain) {
     MoveInView& view = showFunded();
     // A failure shown before is cleared when the next preparation starts.
-    reviewMove(view, u"x"_s);
+    reviewMove(view, QStringLiteral("x"));
     ASSERT_TRUE(view.resultLine()->result());
 
-    typeInto(*view.amountField()->field(), u"0.5"_s);
+    typeInto(*view.amountField()->field(), QStringLiteral("0.5"));
     QTest::mouseClick(view.reviewButton(), Qt::LeftButton);
     EXPECT_TRUE(view.moving());
-    EXPECT_EQ(view.reviewButton()->text(), u"Preparing\u2026"_s);
+    EXPECT_EQ(view.reviewButton()->text(), QStringLiteral("Preparing\u2026"));
     EXPECT_FALSE(view.reviewButton()->isEnabled());
     EXPECT_FALSE(view.resultLine()->result());
     QTest::mouseClick(view.reviewButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view.moving(); }, 30'000));
-    EXPECT_EQ(view.reviewButton()->text(), u"Review move"_s);
+    EXPECT_EQ(view.reviewButton()->text(), QStringLiteral("Review move"));
     EXPECT_FALSE(view.reviewButton()->isEnabled()) << "the amount was cleared";
     EXPECT_EQ(count("/api/deposit-address"), 1u);
     EXPECT_TRUE(model->review());
@@ -247,24 +257,26 @@ TEST_F(MoveIn, EveryRefusalIsShownInTheResultLineAndKeepsTheAmount) {
         std::function<void()> arrange;
         QString sentence;
     } cases[] = {
-        {u" "_s, [] {}, u"Enter an amount like 0.025."_s},
-        {u"0.123456789"_s, [] {}, u"LTC has at most 8 decimal places."_s},
-        {u"0.00099999"_s, [] {}, u"The smallest deposit is 0.001 LTC."_s},
-        {u"5.00000001"_s, [] {},
-         u"During the beta a deposit can be at most 5 LTC; a larger one is held for a refund."_s},
-        {u"0.5"_s,
+        {QStringLiteral(" "), [] {}, QStringLiteral("Enter an amount like 0.025.")},
+        {QStringLiteral("0.123456789"), [] {}, QStringLiteral("LTC has at most 8 decimal places.")},
+        {QStringLiteral("0.00099999"), [] {}, QStringLiteral("The smallest deposit is 0.001 LTC.")},
+        {QStringLiteral("5.00000001"), [] {},
+         QStringLiteral(
+             "During the beta a deposit can be at most 5 LTC; a larger one is held for a refund.")},
+        {QStringLiteral("0.5"),
          [&] {
              bridge.answer("/api/deposit-address",
                            ok({{"depositAddress", text(depositAddress.toUpper())}}));
          },
-         u"The bridge gave a deposit address that doesn't match the peg signers, so nothing was "
-         "sent."_s},
-        {u"0.5"_s,
+         QStringLiteral(
+             "The bridge gave a deposit address that doesn't match the peg signers, so nothing was "
+             "sent.")},
+        {QStringLiteral("0.5"),
          [&] {
              bridge.answer("/api/info", refused(503));
              ModelAccess(*model).setInfo(std::nullopt);
          },
-         u"The bridge isn't connected yet."_s},
+         QStringLiteral("The bridge isn't connected yet.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sentence.toStdString());
@@ -279,7 +291,7 @@ TEST_F(MoveIn, EveryRefusalIsShownInTheResultLineAndKeepsTheAmount) {
 
 TEST_F(MoveIn, APreparationOutlivesTheScreenThatStartedIt) {
     MoveInView& view = showFunded();
-    typeInto(*view.amountField()->field(), u"0.5"_s);
+    typeInto(*view.amountField()->field(), QStringLiteral("0.5"));
     QTest::mouseClick(view.reviewButton(), Qt::LeftButton);
     shown.reset();
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->review().has_value(); }, 30'000));
@@ -290,7 +302,7 @@ DepositEntry deposit(const QString& status, qint64 confirmations = 0, qint64 req
     DepositEntry entry;
     entry.txid = QString(64, u'a');
     entry.vout = 1;
-    entry.amount = u"0.5"_s;
+    entry.amount = QStringLiteral("0.5");
     entry.confirmations = confirmations;
     entry.required = required;
     entry.status = status;
@@ -311,19 +323,23 @@ TEST_F(MoveIn, EachDepositShowsItsLinkAmountAndStatus) {
         QString status;
         bool credited;  // in the KESTO text colour
     } cases[] = {
-        {deposit(u"confirming"_s, 2, 6), u"2 of 6 confirmations"_s, false},
-        {deposit(u"seen"_s, 15, 12), u"12 of 12 confirmations"_s, false},
-        {deposit(u"pending"_s, 0, 1), u"0 of 1 confirmations"_s, false},
-        {deposit(u"Credited"_s, 3, 3), u"3 of 3 confirmations"_s, false},
-        {with(deposit(u"credited"_s), [](auto& e) { e.credited = u"0.4999"_s; }),
-         u"Credited 0.4999 LTC"_s, true},
-        {deposit(u"credited"_s), u"Credited 0.5 LTC"_s, true},
-        {deposit(u"refunded"_s), u"Refunded"_s, false},
-        {with(deposit(u"held"_s), [](auto& e) { e.reason = u"above the beta limit"_s; }),
-         u"Held for a refund: above the beta limit"_s, false},
-        {deposit(u"held"_s), u"Held for a refund: "_s, false},
-        {deposit(u"waiting_for_capacity"_s), u"Waiting for room under the beta limit"_s, false},
-        {deposit(u"crediting"_s), u"Crediting now"_s, false},
+        {deposit(QStringLiteral("confirming"), 2, 6), QStringLiteral("2 of 6 confirmations"),
+         false},
+        {deposit(QStringLiteral("seen"), 15, 12), QStringLiteral("12 of 12 confirmations"), false},
+        {deposit(QStringLiteral("pending"), 0, 1), QStringLiteral("0 of 1 confirmations"), false},
+        {deposit(QStringLiteral("Credited"), 3, 3), QStringLiteral("3 of 3 confirmations"), false},
+        {with(deposit(QStringLiteral("credited")),
+              [](auto& e) { e.credited = QStringLiteral("0.4999"); }),
+         QStringLiteral("Credited 0.4999 LTC"), true},
+        {deposit(QStringLiteral("credited")), QStringLiteral("Credited 0.5 LTC"), true},
+        {deposit(QStringLiteral("refunded")), QStringLiteral("Refunded"), false},
+        {with(deposit(QStringLiteral("held")),
+              [](auto& e) { e.reason = QStringLiteral("above the beta limit"); }),
+         QStringLiteral("Held for a refund: above the beta limit"), false},
+        {deposit(QStringLiteral("held")), QStringLiteral("Held for a refund: "), false},
+        {deposit(QStringLiteral("waiting_for_capacity")),
+         QStringLiteral("Waiting for room under the beta limit"), false},
+        {deposit(QStringLiteral("crediting")), QStringLiteral("Crediting now"), false},
     };
     std::vector<DepositEntry> entries;
     for (const auto& c : cases) {
@@ -338,12 +354,12 @@ TEST_F(MoveIn, EachDepositShowsItsLinkAmountAndStatus) {
         SCOPED_TRACE(cases[i].status.toStdString());
         const DepositList::Row& row = list.rows()[i];
         EXPECT_EQ(row.status->text(), cases[i].status);
-        EXPECT_EQ(row.amount->text(), u"0.5 LTC"_s);
+        EXPECT_EQ(row.amount->text(), QStringLiteral("0.5 LTC"));
         const TxLink* link = row.row->findChild<TxLink*>();
         ASSERT_TRUE(link);
         EXPECT_EQ(link->toolTip(), entries[i].txid);
         ASSERT_TRUE(link->url());
-        EXPECT_TRUE(link->url()->toString().endsWith(u"/tx/"_s + entries[i].txid));
+        EXPECT_TRUE(link->url()->toString().endsWith(QStringLiteral("/tx/") + entries[i].txid));
         EXPECT_EQ(row.status->palette().color(QPalette::WindowText),
                   (cases[i].credited ? Palette::kestoText : Palette::secondaryInk)
                       .resolved(Appearance::light));
@@ -351,20 +367,20 @@ TEST_F(MoveIn, EachDepositShowsItsLinkAmountAndStatus) {
 
     // The rows follow the unit.
     useUnit(AmountUnit::litoshis);
-    EXPECT_EQ(list.rows()[0].amount->text(), u"50,000,000 litoshis"_s);
-    EXPECT_EQ(list.rows()[4].status->text(), u"Credited 49,990,000 litoshis"_s);
+    EXPECT_EQ(list.rows()[0].amount->text(), QStringLiteral("50,000,000 litoshis"));
+    EXPECT_EQ(list.rows()[4].status->text(), QStringLiteral("Credited 49,990,000 litoshis"));
 }
 
 TEST_F(MoveIn, TheBalanceDepositsAndRefusalsReachTheAccessibilityTree) {
     MoveInView& view = showFunded();
-    ModelAccess(*model).setDeposits(
-        {with(deposit(u"credited"_s), [](auto& e) { e.credited = u"0.4999"_s; })});
-    reviewMove(view, u"0.00099999"_s);
+    ModelAccess(*model).setDeposits({with(deposit(QStringLiteral("credited")),
+                                          [](auto& e) { e.credited = QStringLiteral("0.4999"); })});
+    reviewMove(view, QStringLiteral("0.00099999"));
     ASSERT_TRUE(view.resultLine()->result());
     QCoreApplication::processEvents();
-    for (const QString& text :
-         {view.balanceTile()->amountView()->text(), u"0.5 LTC"_s, u"Credited 0.4999 LTC"_s,
-          QString(64, u'a'), u"The smallest deposit is 0.001 LTC."_s}) {
+    for (const QString& text : {view.balanceTile()->amountView()->text(), QStringLiteral("0.5 LTC"),
+                                QStringLiteral("Credited 0.4999 LTC"), QString(64, u'a'),
+                                QStringLiteral("The smallest deposit is 0.001 LTC.")}) {
         EXPECT_TRUE(readsAloud(view, text)) << text.toStdString();
     }
 }
@@ -372,7 +388,8 @@ TEST_F(MoveIn, TheBalanceDepositsAndRefusalsReachTheAccessibilityTree) {
 TEST_F(MoveIn, ItsColoursFollowTheAppearance) {
     startModel();
     setInfo();
-    ModelAccess(*model).setDeposits({deposit(u"credited"_s), deposit(u"confirming"_s)});
+    ModelAccess(*model).setDeposits(
+        {deposit(QStringLiteral("credited")), deposit(QStringLiteral("confirming"))});
     MoveInView& view = showView();
     const auto colour = [](const QWidget& widget, QPalette::ColorRole role) {
         return widget.palette().color(QPalette::Active, role).rgb();
@@ -400,7 +417,7 @@ TEST_F(MoveIn, APollThatChangesNothingShownKeepsTheRows) {
     startModel();
     MoveInView& view = showView();
     const DepositList& list = *view.depositList();
-    DepositEntry entry = deposit(u"confirming"_s, 2, 6);
+    DepositEntry entry = deposit(QStringLiteral("confirming"), 2, 6);
     ModelAccess(*model).setDeposits({entry});
     const QPointer<QWidget> row = list.rows()[0].row;
 
@@ -411,7 +428,7 @@ TEST_F(MoveIn, APollThatChangesNothingShownKeepsTheRows) {
 
     entry.confirmations = 3;
     ModelAccess(*model).setDeposits({entry});
-    EXPECT_EQ(list.rows()[0].status->text(), u"3 of 6 confirmations"_s);
+    EXPECT_EQ(list.rows()[0].status->text(), QStringLiteral("3 of 6 confirmations"));
 }
 
 TEST_F(MoveIn, AnEmptyDepositListSaysSo) {
@@ -420,9 +437,10 @@ TEST_F(MoveIn, AnEmptyDepositListSaysSo) {
     const DepositList& list = *view.depositList();
     EXPECT_TRUE(list.rows().empty());
     EXPECT_TRUE(list.emptyLine()->isVisible());
-    EXPECT_EQ(list.emptyLine()->text(), u"None yet. They show up here once Litecoin sees them."_s);
+    EXPECT_EQ(list.emptyLine()->text(),
+              QStringLiteral("None yet. They show up here once Litecoin sees them."));
     EXPECT_EQ(dividers(list), 0);
-    ModelAccess(*model).setDeposits({deposit(u"credited"_s)});
+    ModelAccess(*model).setDeposits({deposit(QStringLiteral("credited"))});
     EXPECT_FALSE(list.emptyLine()->isVisible());
     EXPECT_EQ(dividers(list), 1);
     ModelAccess(*model).setDeposits({});

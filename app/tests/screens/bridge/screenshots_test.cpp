@@ -7,6 +7,7 @@
 
 // Both screens with their lists filled, as a wallet that has used the bridge sees them.
 namespace kesto::test {
+
 namespace {
 
 class Screenshots : public BridgeViewTest {
@@ -20,8 +21,10 @@ class Screenshots : public BridgeViewTest {
         holdKey();
         AppModel& m = start();
         ModelAccess(m).setInfo(BridgeInfo::fromJson(toQt(info)));
-        ModelAccess(m).setLtc(AddressView{address, u"3.21"_s, u"0"_s, {}, {}});
-        ModelAccess(m).setVm(AddressView{address, u"1.4999"_s, u"0"_s, {}, {}});
+        ModelAccess(m).setLtc(
+            AddressView{address, QStringLiteral("3.21"), QStringLiteral("0"), {}, {}});
+        ModelAccess(m).setVm(
+            AddressView{address, QStringLiteral("1.4999"), QStringLiteral("0"), {}, {}});
     }
 
     // `view` in a scrolling column, as the main window shows a section.
@@ -69,47 +72,50 @@ TEST_F(Screenshots, MoveInView) {
     BridgeStatus status;
     status.litecoinSync = BridgeStatus::Sync{2'712'000, 0.873, true};
     ModelAccess(*model).setStatus(status);
-    DepositEntry credited = deposit(txid('1'), u"0.5"_s, 7, 6, u"credited"_s);
-    credited.credited = u"0.4999"_s;
-    DepositEntry held = deposit(txid('4'), u"7.5"_s, 1, 12, u"held"_s);
-    held.reason =
-        u"During the beta the bridge credits deposits of at most 5 LTC; this one is held for a refund."_s;
-    ModelAccess(*model).setDeposits({deposit(txid('a'), u"0.25"_s, 2, 6, u"confirming"_s),
-                                     deposit(txid('b'), u"0.05"_s, 3, 3, u"crediting"_s), credited,
-                                     held,
-                                     deposit(txid('c'), u"2"_s, 12, 12, u"waiting_for_capacity"_s),
-                                     deposit(txid('d'), u"0.0005"_s, 1, 3, u"refunded"_s)});
+    DepositEntry credited =
+        deposit(txid('1'), QStringLiteral("0.5"), 7, 6, QStringLiteral("credited"));
+    credited.credited = QStringLiteral("0.4999");
+    DepositEntry held = deposit(txid('4'), QStringLiteral("7.5"), 1, 12, QStringLiteral("held"));
+    held.reason = QStringLiteral(
+        "During the beta the bridge credits deposits of at most 5 LTC; this one is held for a "
+        "refund.");
+    ModelAccess(*model).setDeposits(
+        {deposit(txid('a'), QStringLiteral("0.25"), 2, 6, QStringLiteral("confirming")),
+         deposit(txid('b'), QStringLiteral("0.05"), 3, 3, QStringLiteral("crediting")), credited,
+         held,
+         deposit(txid('c'), QStringLiteral("2"), 12, 12, QStringLiteral("waiting_for_capacity")),
+         deposit(txid('d'), QStringLiteral("0.0005"), 1, 3, QStringLiteral("refunded"))});
     auto view = std::make_unique<MoveInView>(*model);
-    typeInto(*view->amountField()->field(), u"0.75"_s);
-    view->resultLine()->setResult(
-        ActionResult{false,
-                     u"During the beta a deposit can be at most 5 LTC; a larger one is held "
-                     "for a refund."_s});
-    expectPictures(std::move(view), u"move-in-view"_s);
+    typeInto(*view->amountField()->field(), QStringLiteral("0.75"));
+    view->resultLine()->setResult(ActionResult{
+        false,
+        QStringLiteral("During the beta a deposit can be at most 5 LTC; a larger one is held "
+                       "for a refund.")});
+    expectPictures(std::move(view), QStringLiteral("move-in-view"));
 }
 
 TEST_F(Screenshots, WithdrawView) {
     Withdrawal paid;
     paid.txid = txid('e');
     paid.to = payee;
-    paid.amount = u"100000000"_s;
-    paid.status = u"paid"_s;
-    paid.pays = u"0.9999718"_s;
+    paid.amount = QStringLiteral("100000000");
+    paid.status = QStringLiteral("paid");
+    paid.pays = QStringLiteral("0.9999718");
     paid.paymentTxid = txid('f');
     Withdrawal pending = paid;
     pending.txid = txid('7');
-    pending.amount = u"25000000"_s;
-    pending.status = u"pending"_s;
+    pending.amount = QStringLiteral("25000000");
+    pending.status = QStringLiteral("pending");
     pending.pays.reset();
     pending.paymentTxid.reset();
     Withdrawal sending = pending;
     sending.txid = txid('8');
-    sending.status = u"sending"_s;
+    sending.status = QStringLiteral("sending");
     ModelAccess(*model).setWithdrawals({sending, pending, paid});
     auto view = std::make_unique<WithdrawView>(*model);
     typeInto(*view->toField(), payee);
-    typeInto(*view->amountField()->field(), u"0.5"_s);
-    expectPictures(std::move(view), u"withdraw-view"_s);
+    typeInto(*view->amountField()->field(), QStringLiteral("0.5"));
+    expectPictures(std::move(view), QStringLiteral("withdraw-view"));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 // The withdraw screen and its withdrawal list, used as a user does.
 namespace kesto::test {
+
 namespace {
 
 class Withdraw : public BridgeViewTest {
@@ -48,12 +49,15 @@ class Withdraw : public BridgeViewTest {
 };
 
 QString explanation(const QString& fee, const QString& minimum) {
-    return u"Withdraw LTC from KESTO to any Litecoin address. The bridge pays it seconds after the "
-           "withdrawal is final on KESTO, less Litecoin's network fee, about "_s +
+    return QStringLiteral(
+               "Withdraw LTC from KESTO to any Litecoin address. The bridge pays it seconds after "
+               "the "
+               "withdrawal is final on KESTO, less Litecoin's network fee, about ") +
            fee +
-           u" today. It confirms in the next Litecoin block, usually within a few minutes. The "
-           "minimum is "_s +
-           minimum + u"."_s;
+           QStringLiteral(
+               " today. It confirms in the next Litecoin block, usually within a few minutes. The "
+               "minimum is ") +
+           minimum + QStringLiteral(".");
 }
 
 TEST_F(Withdraw, TheTermsShowWithAndWithoutTheBridgesInformationInEveryUnit) {
@@ -66,15 +70,19 @@ TEST_F(Withdraw, TheTermsShowWithAndWithoutTheBridgesInformationInEveryUnit) {
         QString fee;
         QString minimum;
     } cases[] = {
-        {false, std::nullopt, AmountUnit::ltc, u"0 LTC"_s, u"0.001 LTC"_s},
-        {false, std::nullopt, AmountUnit::litoshis, u"0 litoshis"_s, u"100,000 litoshis"_s},
-        {false, std::nullopt, AmountUnit::usd, u"$0.00"_s, u"$0.08"_s},
-        {true, std::nullopt, AmountUnit::ltc, u"0 LTC"_s, u"0.01 LTC"_s},
-        {true, "0.00002", AmountUnit::ltc, u"0.00002 LTC"_s, u"0.01 LTC"_s},
-        {true, "0.00002", AmountUnit::litoshis, u"2,000 litoshis"_s, u"1,000,000 litoshis"_s},
-        {true, "-0.00002", AmountUnit::litoshis, u"\u22122,000 litoshis"_s,
-         u"1,000,000 litoshis"_s},
-        {true, "0.5", AmountUnit::usd, u"$40.00"_s, u"$0.80"_s},
+        {false, std::nullopt, AmountUnit::ltc, QStringLiteral("0 LTC"),
+         QStringLiteral("0.001 LTC")},
+        {false, std::nullopt, AmountUnit::litoshis, QStringLiteral("0 litoshis"),
+         QStringLiteral("100,000 litoshis")},
+        {false, std::nullopt, AmountUnit::usd, QStringLiteral("$0.00"), QStringLiteral("$0.08")},
+        {true, std::nullopt, AmountUnit::ltc, QStringLiteral("0 LTC"), QStringLiteral("0.01 LTC")},
+        {true, "0.00002", AmountUnit::ltc, QStringLiteral("0.00002 LTC"),
+         QStringLiteral("0.01 LTC")},
+        {true, "0.00002", AmountUnit::litoshis, QStringLiteral("2,000 litoshis"),
+         QStringLiteral("1,000,000 litoshis")},
+        {true, "-0.00002", AmountUnit::litoshis, QStringLiteral("\u22122,000 litoshis"),
+         QStringLiteral("1,000,000 litoshis")},
+        {true, "0.5", AmountUnit::usd, QStringLiteral("$40.00"), QStringLiteral("$0.80")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fee.toStdString() + " " + c.minimum.toStdString());
@@ -94,25 +102,26 @@ TEST_F(Withdraw, TheTileShowsTheKestoBalance) {
     startModel();
     WithdrawView& view = showView();
     const BalanceTile& tile = *view.balanceTile();
-    EXPECT_EQ(tile.amountView()->number(), u"\u2026"_s);
-    EXPECT_EQ(tile.caption()->text(), u"Available to withdraw"_s);
+    EXPECT_EQ(tile.amountView()->number(), QStringLiteral("\u2026"));
+    EXPECT_EQ(tile.caption()->text(), QStringLiteral("Available to withdraw"));
     EXPECT_LE(tile.maximumWidth(), 360);
-    ModelAccess(*model).setVm(AddressView{address, u"3.25"_s, u"0"_s, {}, {}});
-    EXPECT_EQ(tile.amountView()->number(), u"3.25"_s);
+    ModelAccess(*model).setVm(
+        AddressView{address, QStringLiteral("3.25"), QStringLiteral("0"), {}, {}});
+    EXPECT_EQ(tile.amountView()->number(), QStringLiteral("3.25"));
     useUnit(AmountUnit::litoshis);
-    EXPECT_EQ(tile.amountView()->number(), u"325,000,000"_s);
+    EXPECT_EQ(tile.amountView()->number(), QStringLiteral("325,000,000"));
 }
 
 TEST_F(Withdraw, TheButtonWaitsForAnAddressAndAnAmountAsTyped) {
     startModel();
     WithdrawView& view = showView();
     const TintedButton& button = *view.reviewButton();
-    EXPECT_EQ(button.text(), u"Review withdrawal"_s);
-    EXPECT_EQ(view.toField()->label(), u"To Litecoin address"_s);
+    EXPECT_EQ(button.text(), QStringLiteral("Review withdrawal"));
+    EXPECT_EQ(view.toField()->label(), QStringLiteral("To Litecoin address"));
     EXPECT_FALSE(button.isEnabled());
-    typeInto(*view.toField(), u"   "_s);
+    typeInto(*view.toField(), QStringLiteral("   "));
     EXPECT_FALSE(button.isEnabled());
-    typeInto(*view.amountField()->field(), u" "_s);
+    typeInto(*view.amountField()->field(), QStringLiteral(" "));
     EXPECT_TRUE(button.isEnabled()) << "spaces are not empty, and no balance is needed";
     typeInto(*view.toField(), QString());
     EXPECT_FALSE(button.isEnabled());
@@ -121,18 +130,19 @@ TEST_F(Withdraw, TheButtonWaitsForAnAddressAndAnAmountAsTyped) {
 TEST_F(Withdraw, TheOwnAddressAndASavedOneFillTheFieldUnchanged) {
     startModel();
     WithdrawView& view = showView();
-    typeInto(*view.toField(), u"typed"_s);
+    typeInto(*view.toField(), QStringLiteral("typed"));
     QTest::mouseClick(view.useOwnAddressButton(), Qt::LeftButton);
     EXPECT_EQ(view.toField()->text(), QString()) << "no wallet yet";
 
     ModelAccess(*model).setAddress(address);
     QTest::mouseClick(view.useOwnAddressButton(), Qt::LeftButton);
     EXPECT_EQ(view.toField()->text(), address);
-    EXPECT_EQ(view.useOwnAddressButton()->text(), u"Use my Litecoin address"_s);
+    EXPECT_EQ(view.useOwnAddressButton()->text(), QStringLiteral("Use my Litecoin address"));
 
     AddressBook book = model->addressBook();
-    book.add(u"Cold storage"_s, payee, Network::litecoin, clock.now(), Payments::decodeAddress);
-    book.add(u"Bridge friend"_s, reserveAddress, Network::kesto, clock.now(),
+    book.add(QStringLiteral("Cold storage"), payee, Network::litecoin, clock.now(),
+             Payments::decodeAddress);
+    book.add(QStringLiteral("Bridge friend"), reserveAddress, Network::kesto, clock.now(),
              Payments::decodeAddress);
     book.save(AddressBook::fileURL());
     model->setAddressBook(book);
@@ -145,7 +155,8 @@ TEST_F(Withdraw, TheOwnAddressAndASavedOneFillTheFieldUnchanged) {
     EXPECT_EQ(view.saveControl()->address(), payee);
     EXPECT_EQ(view.saveControl()->network(), Network::litecoin);
     EXPECT_TRUE(view.saveControl()->savedLabel()->isVisible());
-    EXPECT_EQ(view.saveControl()->savedText()->text(), u"Saved as \u201cCold storage\u201d"_s);
+    EXPECT_EQ(view.saveControl()->savedText()->text(),
+              QStringLiteral("Saved as \u201cCold storage\u201d"));
     // Typing follows in the control at every keystroke.
     QTest::keyClick(view.toField()->lineEdit(), Qt::Key_Backspace);
     EXPECT_EQ(view.saveControl()->address(), payee.chopped(1));
@@ -160,11 +171,14 @@ TEST_F(Withdraw, AnAmountInEveryUnitIsPreparedForTheTrimmedAddress) {
         quint64 litoshis;
         QString reached;
     } cases[] = {
-        {AmountUnit::ltc, payee, u"0.5"_s, 50'000'000, payee},
-        {AmountUnit::litoshis, u" "_s + payee + u"\t"_s, u"1,000,000"_s, 1'000'000, payee},
-        {AmountUnit::usd, u"\u2003"_s + payee + u"  "_s, u"80"_s, 100'000'000, payee},
+        {AmountUnit::ltc, payee, QStringLiteral("0.5"), 50'000'000, payee},
+        {AmountUnit::litoshis, QStringLiteral(" ") + payee + QStringLiteral("\t"),
+         QStringLiteral("1,000,000"), 1'000'000, payee},
+        {AmountUnit::usd, QStringLiteral("\u2003") + payee + QStringLiteral("  "),
+         QStringLiteral("80"), 100'000'000, payee},
         // Line breaks are not trimmed here: the model gets them and decides.
-        {AmountUnit::ltc, u"\t"_s + payee + u"\n"_s, u"0.5"_s, 50'000'000, payee + u"\n"_s},
+        {AmountUnit::ltc, QStringLiteral("\t") + payee + QStringLiteral("\n"),
+         QStringLiteral("0.5"), 50'000'000, payee + QStringLiteral("\n")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -180,23 +194,23 @@ TEST_F(Withdraw, AnAmountInEveryUnitIsPreparedForTheTrimmedAddress) {
         EXPECT_EQ(view.amountField()->text(), QString());
         EXPECT_EQ(view.toField()->text(), c.to) << "the destination stays as typed";
         EXPECT_FALSE(view.resultLine()->result());
-        EXPECT_EQ(view.reviewButton()->text(), u"Review withdrawal"_s);
+        EXPECT_EQ(view.reviewButton()->text(), QStringLiteral("Review withdrawal"));
     }
 }
 
 TEST_F(Withdraw, WhilePreparingTheButtonSaysSoAndCannotBePressedAgain) {
     WithdrawView& view = showFunded();
-    reviewWithdrawal(view, payee, u"x"_s);
+    reviewWithdrawal(view, payee, QStringLiteral("x"));
     ASSERT_TRUE(view.resultLine()->result());
 
-    typeInto(*view.amountField()->field(), u"0.5"_s);
+    typeInto(*view.amountField()->field(), QStringLiteral("0.5"));
     QTest::mouseClick(view.reviewButton(), Qt::LeftButton);
     EXPECT_TRUE(view.sending());
-    EXPECT_EQ(view.reviewButton()->text(), u"Preparing\u2026"_s);
+    EXPECT_EQ(view.reviewButton()->text(), QStringLiteral("Preparing\u2026"));
     EXPECT_FALSE(view.reviewButton()->isEnabled());
     EXPECT_FALSE(view.resultLine()->result());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view.sending(); }, 30'000));
-    EXPECT_EQ(view.reviewButton()->text(), u"Review withdrawal"_s);
+    EXPECT_EQ(view.reviewButton()->text(), QStringLiteral("Review withdrawal"));
     EXPECT_TRUE(model->review());
 }
 
@@ -208,25 +222,25 @@ TEST_F(Withdraw, EveryRefusalIsShownInTheResultLineAndKeepsBothTexts) {
         std::function<void()> arrange;
         QString sentence;
     } cases[] = {
-        {u"   "_s, u"0.5"_s, [] {}, coreRefusal(QString())},
-        {u"Lnot"_s, u"0.5"_s, [] {}, coreRefusal(u"Lnot"_s)},
-        {payee, u" "_s, [] {}, u"Enter an amount like 0.025."_s},
-        {payee, u"1.5"_s, [&] { useUnit(AmountUnit::litoshis); },
-         u"Litoshis are whole numbers. Enter an amount like 10,000."_s},
-        {payee, u"100"_s, [&] { useUnit(AmountUnit::litoshis); },
-         u"The smallest withdrawal is 1,000,000 litoshis."_s},
-        {payee, u"1"_s,
+        {QStringLiteral("   "), QStringLiteral("0.5"), [] {}, coreRefusal(QString())},
+        {QStringLiteral("Lnot"), QStringLiteral("0.5"), [] {}, coreRefusal(QStringLiteral("Lnot"))},
+        {payee, QStringLiteral(" "), [] {}, QStringLiteral("Enter an amount like 0.025.")},
+        {payee, QStringLiteral("1.5"), [&] { useUnit(AmountUnit::litoshis); },
+         QStringLiteral("Litoshis are whole numbers. Enter an amount like 10,000.")},
+        {payee, QStringLiteral("100"), [&] { useUnit(AmountUnit::litoshis); },
+         QStringLiteral("The smallest withdrawal is 1,000,000 litoshis.")},
+        {payee, QStringLiteral("1"),
          [&] {
              useUnit(AmountUnit::ltc);
              ModelAccess(*model).setVm(std::nullopt);
          },
-         u"Your KESTO balance hasn't loaded yet."_s},
-        {payee, u"0.5"_s,
+         QStringLiteral("Your KESTO balance hasn't loaded yet.")},
+        {payee, QStringLiteral("0.5"),
          [&] {
              bridge.answer("/api/info", refused(503));
              ModelAccess(*model).setInfo(std::nullopt);
          },
-         u"The bridge isn't connected yet."_s},
+         QStringLiteral("The bridge isn't connected yet.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sentence.toStdString());
@@ -243,8 +257,8 @@ TEST_F(Withdraw, EveryRefusalIsShownInTheResultLineAndKeepsBothTexts) {
 Withdrawal withdrawal(const QString& status) {
     Withdrawal entry;
     entry.txid = QString(64, u'b');
-    entry.to = u"ltc1qdestinationaddress"_s;
-    entry.amount = u"150000000"_s;
+    entry.to = QStringLiteral("ltc1qdestinationaddress");
+    entry.amount = QStringLiteral("150000000");
     entry.time = QDateTime(QDate(2026, 3, 1), QTime(11, 0), Qt::UTC);
     entry.status = status;
     return entry;
@@ -266,31 +280,43 @@ TEST_F(Withdraw, EachWithdrawalShowsItsAmountDestinationLinksAndStatus) {
         QString status;
         bool paid;
     } cases[] = {
-        {withdrawal(u"sending"_s), u"1.5 LTC to ltc1qdes\u2026"_s, u"Waiting for a KESTO block"_s,
-         false},
-        {withdrawal(u"unknown"_s), u"1.5 LTC to ltc1qdes\u2026"_s, u"Waiting for a KESTO block"_s,
-         false},
-        {withdrawal(u"Paid"_s), u"1.5 LTC to ltc1qdes\u2026"_s, u"Waiting for a KESTO block"_s,
-         false},
-        {withdrawal(u"pending"_s), u"1.5 LTC to ltc1qdes\u2026"_s, u"Waiting for the bridge"_s,
-         false},
-        {with(withdrawal(u"paid"_s),
+        {withdrawal(QStringLiteral("sending")), QStringLiteral("1.5 LTC to ltc1qdes\u2026"),
+         QStringLiteral("Waiting for a KESTO block"), false},
+        {withdrawal(QStringLiteral("unknown")), QStringLiteral("1.5 LTC to ltc1qdes\u2026"),
+         QStringLiteral("Waiting for a KESTO block"), false},
+        {withdrawal(QStringLiteral("Paid")), QStringLiteral("1.5 LTC to ltc1qdes\u2026"),
+         QStringLiteral("Waiting for a KESTO block"), false},
+        {withdrawal(QStringLiteral("pending")), QStringLiteral("1.5 LTC to ltc1qdes\u2026"),
+         QStringLiteral("Waiting for the bridge"), false},
+        {with(withdrawal(QStringLiteral("paid")),
               [&](auto& e) {
-                  e.pays = u"1.4999"_s;
+                  e.pays = QStringLiteral("1.4999");
                   e.paymentTxid = payout;
               }),
-         u"1.5 LTC to ltc1qdes\u2026"_s, u"Paid 1.4999 LTC on Litecoin"_s, true},
-        {withdrawal(u"paid"_s), u"1.5 LTC to ltc1qdes\u2026"_s, u"Paid 0 LTC on Litecoin"_s, true},
-        {with(withdrawal(u"sending"_s), [](auto& e) { e.amount = u"1.5"_s; }),
-         u"0 LTC to ltc1qdes\u2026"_s, u"Waiting for a KESTO block"_s, false},
-        {with(withdrawal(u"sending"_s), [](auto& e) { e.amount = u"-5"_s; }),
-         u"0 LTC to ltc1qdes\u2026"_s, u"Waiting for a KESTO block"_s, false},
-        {with(withdrawal(u"sending"_s), [](auto& e) { e.amount = u"99999999999999999999"_s; }),
-         u"0 LTC to ltc1qdes\u2026"_s, u"Waiting for a KESTO block"_s, false},
-        {with(withdrawal(u"sending"_s), [](auto& e) { e.to = u"Lshort"_s; }),
-         u"1.5 LTC to Lshort\u2026"_s, u"Waiting for a KESTO block"_s, false},
-        {with(withdrawal(u"sending"_s), [](auto& e) { e.to = u"ab\u0301cdefghij"_s; }),
-         u"1.5 LTC to ab\u0301cdefgh\u2026"_s, u"Waiting for a KESTO block"_s, false},
+         QStringLiteral("1.5 LTC to ltc1qdes\u2026"), QStringLiteral("Paid 1.4999 LTC on Litecoin"),
+         true},
+        {withdrawal(QStringLiteral("paid")), QStringLiteral("1.5 LTC to ltc1qdes\u2026"),
+         QStringLiteral("Paid 0 LTC on Litecoin"), true},
+        {with(withdrawal(QStringLiteral("sending")),
+              [](auto& e) { e.amount = QStringLiteral("1.5"); }),
+         QStringLiteral("0 LTC to ltc1qdes\u2026"), QStringLiteral("Waiting for a KESTO block"),
+         false},
+        {with(withdrawal(QStringLiteral("sending")),
+              [](auto& e) { e.amount = QStringLiteral("-5"); }),
+         QStringLiteral("0 LTC to ltc1qdes\u2026"), QStringLiteral("Waiting for a KESTO block"),
+         false},
+        {with(withdrawal(QStringLiteral("sending")),
+              [](auto& e) { e.amount = QStringLiteral("99999999999999999999"); }),
+         QStringLiteral("0 LTC to ltc1qdes\u2026"), QStringLiteral("Waiting for a KESTO block"),
+         false},
+        {with(withdrawal(QStringLiteral("sending")),
+              [](auto& e) { e.to = QStringLiteral("Lshort"); }),
+         QStringLiteral("1.5 LTC to Lshort\u2026"), QStringLiteral("Waiting for a KESTO block"),
+         false},
+        {with(withdrawal(QStringLiteral("sending")),
+              [](auto& e) { e.to = QStringLiteral("ab\u0301cdefghij"); }),
+         QStringLiteral("1.5 LTC to ab\u0301cdefgh\u2026"),
+         QStringLiteral("Waiting for a KESTO block"), false},
     };
     std::vector<Withdrawal> entries;
     for (const auto& c : cases) {
@@ -309,12 +335,13 @@ TEST_F(Withdraw, EachWithdrawalShowsItsAmountDestinationLinksAndStatus) {
         EXPECT_EQ(row.status->text(), cases[i].status);
         EXPECT_EQ(row.transaction->toolTip(), entries[i].txid);
         ASSERT_TRUE(row.transaction->url());
-        EXPECT_TRUE(row.transaction->url()->toString().endsWith(u"#/tx/"_s + entries[i].txid));
+        EXPECT_TRUE(
+            row.transaction->url()->toString().endsWith(QStringLiteral("#/tx/") + entries[i].txid));
         EXPECT_EQ(row.arrow != nullptr, entries[i].paymentTxid.has_value());
         EXPECT_EQ(row.payout != nullptr, entries[i].paymentTxid.has_value());
         if (row.payout) {
             EXPECT_EQ(row.payout->toolTip(), payout);
-            EXPECT_TRUE(row.payout->url()->toString().endsWith(u"/tx/"_s + payout));
+            EXPECT_TRUE(row.payout->url()->toString().endsWith(QStringLiteral("/tx/") + payout));
         }
         EXPECT_EQ(row.status->palette().color(QPalette::WindowText),
                   (cases[i].paid ? Palette::kestoText : Palette::secondaryInk)
@@ -323,8 +350,10 @@ TEST_F(Withdraw, EachWithdrawalShowsItsAmountDestinationLinksAndStatus) {
 
     // The rows follow the unit.
     useUnit(AmountUnit::litoshis);
-    EXPECT_EQ(list.rows()[4].summary->text(), u"150,000,000 litoshis to ltc1qdes\u2026"_s);
-    EXPECT_EQ(list.rows()[4].status->text(), u"Paid 149,990,000 litoshis on Litecoin"_s);
+    EXPECT_EQ(list.rows()[4].summary->text(),
+              QStringLiteral("150,000,000 litoshis to ltc1qdes\u2026"));
+    EXPECT_EQ(list.rows()[4].status->text(),
+              QStringLiteral("Paid 149,990,000 litoshis on Litecoin"));
 }
 
 // The fault mended: every poll rebuilt the rows, so that the link a keyboard user had reached
@@ -332,16 +361,17 @@ TEST_F(Withdraw, EachWithdrawalShowsItsAmountDestinationLinksAndStatus) {
 TEST_F(Withdraw, TheBalanceWithdrawalsAndRefusalsReachTheAccessibilityTree) {
     WithdrawView& view = showFunded();
     const QString payout(64, u'c');
-    ModelAccess(*model).setWithdrawals({with(withdrawal(u"paid"_s), [&](auto& e) {
-        e.pays = u"1.4999"_s;
+    ModelAccess(*model).setWithdrawals({with(withdrawal(QStringLiteral("paid")), [&](auto& e) {
+        e.pays = QStringLiteral("1.4999");
         e.paymentTxid = payout;
     })});
-    reviewWithdrawal(view, u"ltc1qnotanaddress"_s, u"0.5"_s);
+    reviewWithdrawal(view, QStringLiteral("ltc1qnotanaddress"), QStringLiteral("0.5"));
     ASSERT_TRUE(view.resultLine()->result());
     QCoreApplication::processEvents();
-    for (const QString& text : {view.balanceTile()->amountView()->text(),
-                                u"1.5 LTC to ltc1qdes\u2026"_s, u"Paid 1.4999 LTC on Litecoin"_s,
-                                QString(64, u'b'), payout, coreRefusal(u"ltc1qnotanaddress"_s)}) {
+    for (const QString& text :
+         {view.balanceTile()->amountView()->text(), QStringLiteral("1.5 LTC to ltc1qdes\u2026"),
+          QStringLiteral("Paid 1.4999 LTC on Litecoin"), QString(64, u'b'), payout,
+          coreRefusal(QStringLiteral("ltc1qnotanaddress"))}) {
         EXPECT_TRUE(readsAloud(view, text)) << text.toStdString();
     }
 }
@@ -350,8 +380,8 @@ TEST_F(Withdraw, APollThatChangesNothingShownKeepsTheRows) {
     startModel();
     WithdrawView& view = showView();
     const WithdrawalList& list = *view.withdrawalList();
-    Withdrawal paid = with(withdrawal(u"paid"_s), [](auto& e) {
-        e.pays = u"1.4999"_s;
+    Withdrawal paid = with(withdrawal(QStringLiteral("paid")), [](auto& e) {
+        e.pays = QStringLiteral("1.4999");
         e.paymentTxid = QString(64, u'c');
     });
     ModelAccess(*model).setWithdrawals({paid});
@@ -364,9 +394,9 @@ TEST_F(Withdraw, APollThatChangesNothingShownKeepsTheRows) {
     ASSERT_TRUE(payout);
     EXPECT_EQ(list.rows()[0].payout, payout);
 
-    paid.pays = u"1.4998"_s;
+    paid.pays = QStringLiteral("1.4998");
     ModelAccess(*model).setWithdrawals({paid});
-    EXPECT_EQ(list.rows()[0].status->text(), u"Paid 1.4998 LTC on Litecoin"_s);
+    EXPECT_EQ(list.rows()[0].status->text(), QStringLiteral("Paid 1.4998 LTC on Litecoin"));
 }
 
 TEST_F(Withdraw, AnEmptyWithdrawalListSaysSo) {
@@ -375,9 +405,9 @@ TEST_F(Withdraw, AnEmptyWithdrawalListSaysSo) {
     const WithdrawalList& list = *view.withdrawalList();
     EXPECT_TRUE(list.rows().empty());
     EXPECT_TRUE(list.emptyLine()->isVisible());
-    EXPECT_EQ(list.emptyLine()->text(), u"None yet."_s);
+    EXPECT_EQ(list.emptyLine()->text(), QStringLiteral("None yet."));
     EXPECT_EQ(dividers(list), 0);
-    ModelAccess(*model).setWithdrawals({withdrawal(u"sending"_s)});
+    ModelAccess(*model).setWithdrawals({withdrawal(QStringLiteral("sending"))});
     EXPECT_FALSE(list.emptyLine()->isVisible());
     EXPECT_EQ(dividers(list), 1);
 }

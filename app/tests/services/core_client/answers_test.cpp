@@ -12,9 +12,7 @@
 namespace kesto::test {
 namespace {
 
-using namespace Qt::Literals::StringLiterals;
-
-const QString unreadable = u"the wallet core returned an unreadable answer"_s;
+const QString unreadable = QStringLiteral("the wallet core returned an unreadable answer");
 
 SecretBytes secret(const char* text) {
     return SecretBytes(QByteArrayView(text));
@@ -29,16 +27,20 @@ TEST_F(Answers, FailureAnswersCarryTheirTextAndATextCodeOnly) {
         std::optional<QString> code;
     };
     const Case cases[] = {
-        {R"({"error":"there is nothing to sweep"})", u"there is nothing to sweep"_s, std::nullopt},
+        {R"({"error":"there is nothing to sweep"})", QStringLiteral("there is nothing to sweep"),
+         std::nullopt},
         {R"({"error":"The wallet file is in use.","code":"inUse"})",
-         u"The wallet file is in use."_s, u"inUse"_s},
-        {R"({"error":"busy","code":7})", u"busy"_s, std::nullopt},
-        {R"({"error":"busy","code":null})", u"busy"_s, std::nullopt},
-        {R"({"error":"\u00e9t\u00e9 \"quoted\"","key":"00"})", u"été \"quoted\""_s, std::nullopt},
+         QStringLiteral("The wallet file is in use."), QStringLiteral("inUse")},
+        {R"({"error":"busy","code":7})", QStringLiteral("busy"), std::nullopt},
+        {R"({"error":"busy","code":null})", QStringLiteral("busy"), std::nullopt},
+        {R"({"error":"\u00e9t\u00e9 \"quoted\"","key":"00"})", QStringLiteral("été \"quoted\""),
+         std::nullopt},
     };
     for (const Case& c : cases) {
         CoreTap::scriptNextAnswer(c.answer);
-        const auto error = coreErrorOf([] { WalletCore::call({{u"op"_s, u"newKey"_s}}); });
+        const auto error = coreErrorOf([] {
+            WalletCore::call({{QStringLiteral("op"), QStringLiteral("newKey")}});
+        });
         ASSERT_TRUE(error) << c.answer;
         EXPECT_EQ(error->message(), c.message) << c.answer;
         EXPECT_EQ(error->code(), c.code) << c.answer;
@@ -47,25 +49,32 @@ TEST_F(Answers, FailureAnswersCarryTheirTextAndATextCodeOnly) {
 
 TEST_F(Answers, AnErrorThatIsNotTextIsAnOrdinaryField) {
     CoreTap::scriptNextAnswer(R"({"error":null,"key":"abc"})");
-    EXPECT_EQ(WalletCore::string({{u"op"_s, u"newKey"_s}}, u"key"), u"abc"_s);
+    EXPECT_EQ(WalletCore::string({{QStringLiteral("op"), QStringLiteral("newKey")}}, u"key"),
+              QStringLiteral("abc"));
     CoreTap::scriptNextAnswer(R"({"error":null,"key":"abc"})");
     EXPECT_EQ(WalletCore::newKey().view(), QByteArrayView("abc"));
     CoreTap::scriptNextAnswer(R"({"error":{"text":"no"}})");
-    EXPECT_EQ(WalletCore::call({{u"op"_s, u"newKey"_s}}).value(u"error").toObject().value(u"text"),
-              u"no"_s);
+    EXPECT_EQ(WalletCore::call({{QStringLiteral("op"), QStringLiteral("newKey")}})
+                  .value(u"error")
+                  .toObject()
+                  .value(u"text"),
+              QStringLiteral("no"));
 }
 
 // A broken answer must fail: read as empty, an address check would pass on it.
 TEST_F(Answers, AnAnswerThatIsNotAJsonObjectFailsClosed) {
     const std::function<void()> callers[] = {
         [] {
-            WalletCore::call({{u"op"_s, u"newKey"_s}});
+            WalletCore::call({{QStringLiteral("op"), QStringLiteral("newKey")}});
         },
-        [] { WalletCore::decodeAddress(u"ltc1qw508d6qejxtdg4y5r3zarvary0c5xw7kgmn4n9"_s); },
+        [] {
+            WalletCore::decodeAddress(
+                QStringLiteral("ltc1qw508d6qejxtdg4y5r3zarvary0c5xw7kgmn4n9"));
+        },
         [] { WalletCore::newKey(); },
         [] { WalletCore::wif(secret("01")); },
-        [] { WalletCore::decodeTx(u"00"_s); },
-        [] { WalletCore::closeSession(u"00"_s); },
+        [] { WalletCore::decodeTx(QStringLiteral("00")); },
+        [] { WalletCore::closeSession(QStringLiteral("00")); },
     };
     for (const char* answer : {"[]", R"([{"key":"00"}])", "7", "null", R"("text")", "", "not json",
                                R"({"key":"00")", R"({"key":"00"} {})", R"({"key":"00"},)"}) {
@@ -85,9 +94,11 @@ TEST_F(Answers, AnAnswerThatIsNotAJsonObjectFailsClosed) {
 
 TEST_F(Answers, NoAnswerAtAllIsTheClientsOwnFailure) {
     CoreTap::scriptNextAnswer(std::nullopt);
-    const auto error = coreErrorOf([] { WalletCore::call({{u"op"_s, u"newKey"_s}}); });
+    const auto error = coreErrorOf([] {
+        WalletCore::call({{QStringLiteral("op"), QStringLiteral("newKey")}});
+    });
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->message(), u"the wallet core did not answer"_s);
+    EXPECT_EQ(error->message(), QStringLiteral("the wallet core did not answer"));
     EXPECT_EQ(error->code(), std::nullopt);
 }
 
@@ -100,32 +111,33 @@ TEST_F(Answers, RequiredTextFieldsNameWhatIsMissing) {
     };
     const Case cases[] = {
         {"newKey without key", [] { WalletCore::newKey(); }, "{}",
-         u"the wallet core returned no key"_s},
+         QStringLiteral("the wallet core returned no key")},
         {"newKey with a number", [] { WalletCore::newKey(); }, R"({"key":1})",
-         u"the wallet core returned no key"_s},
+         QStringLiteral("the wallet core returned no key")},
         {"newKey with the key nested", [] { WalletCore::newKey(); }, R"({"a":{"key":"00"}})",
-         u"the wallet core returned no key"_s},
+         QStringLiteral("the wallet core returned no key")},
         {"parseKey", [] { WalletCore::parseKey(u"x"); }, R"({"wif":"x"})",
-         u"the wallet core returned no key"_s},
+         QStringLiteral("the wallet core returned no key")},
         {"wif", [] { WalletCore::wif(secret("01")); }, R"({"key":"x"})",
-         u"the wallet core returned no wif"_s},
+         QStringLiteral("the wallet core returned no wif")},
         {"keyInfo", [] { WalletCore::keyInfo(secret("01")); }, R"({"address":null})",
-         u"the wallet core returned no address"_s},
-        {"depositAddress", [] { WalletCore::depositAddress(u"a"_s, 1, {}); },
-         R"({"redeemScript":"00"})", u"the wallet core returned no address"_s},
-        {"pegOutData", [] { WalletCore::pegOutData(u"a"_s); }, R"({"data":["00"]})",
-         u"the wallet core returned no data"_s},
-        {"parseLtc", [] { WalletCore::parseLtc(u"1"_s); }, R"({"litoshis":100000000})",
-         u"the wallet core returned no litoshis"_s},
+         QStringLiteral("the wallet core returned no address")},
+        {"depositAddress", [] { WalletCore::depositAddress(QStringLiteral("a"), 1, {}); },
+         R"({"redeemScript":"00"})", QStringLiteral("the wallet core returned no address")},
+        {"pegOutData", [] { WalletCore::pegOutData(QStringLiteral("a")); }, R"({"data":["00"]})",
+         QStringLiteral("the wallet core returned no data")},
+        {"parseLtc", [] { WalletCore::parseLtc(QStringLiteral("1")); }, R"({"litoshis":100000000})",
+         QStringLiteral("the wallet core returned no litoshis")},
         {"string",
          [] {
-             WalletCore::string({{u"op"_s, u"x"_s}}, u"thing");
+             WalletCore::string({{QStringLiteral("op"), QStringLiteral("x")}}, u"thing");
          },
-         R"({"things":"1"})", u"the wallet core returned no thing"_s},
-        {"openWalletDat", [] { WalletCore::openWalletDat(u"w"_s, std::nullopt); },
-         R"({"addresses":[],"session":7})", u"the wallet core returned no session"_s},
-        {"openWalletDat with a passphrase", [] { WalletCore::openWalletDat(u"w"_s, u"p"); },
-         R"({"format":"legacy"})", u"the wallet core returned no session"_s},
+         R"({"things":"1"})", QStringLiteral("the wallet core returned no thing")},
+        {"openWalletDat", [] { WalletCore::openWalletDat(QStringLiteral("w"), std::nullopt); },
+         R"({"addresses":[],"session":7})", QStringLiteral("the wallet core returned no session")},
+        {"openWalletDat with a passphrase",
+         [] { WalletCore::openWalletDat(QStringLiteral("w"), u"p"); }, R"({"format":"legacy"})",
+         QStringLiteral("the wallet core returned no session")},
     };
     for (const Case& c : cases) {
         CoreTap::scriptNextAnswer(c.answer);
@@ -158,11 +170,12 @@ TEST_F(Answers, ParseLtcReadsOnlyAnUnsignedCount) {
     for (const Case& c : cases) {
         CoreTap::scriptNextAnswer(std::string(R"({"litoshis":")") + c.litoshis + "\"}");
         std::optional<quint64> read;
-        const auto error = coreErrorOf([&read] { read = WalletCore::parseLtc(u"1"_s); });
+        const auto error =
+            coreErrorOf([&read] { read = WalletCore::parseLtc(QStringLiteral("1")); });
         EXPECT_EQ(read, c.value) << c.litoshis;
         if (!c.value) {
             ASSERT_TRUE(error) << c.litoshis;
-            EXPECT_EQ(error->message(), u"bad amount"_s);
+            EXPECT_EQ(error->message(), QStringLiteral("bad amount"));
         }
     }
 }
@@ -172,9 +185,10 @@ const char* const paymentOps[] = {"planPayment", "planSweepSession"};
 PaymentPlan planWithAnswer(const std::string& op, const std::string& answer) {
     CoreTap::scriptNextAnswer(answer);
     if (op == "planPayment") {
-        return WalletCore::planPayment(u"a"_s, {}, {}, u"b"_s, 1, std::nullopt, 2);
+        return WalletCore::planPayment(QStringLiteral("a"), {}, {}, QStringLiteral("b"), 1,
+                                       std::nullopt, 2);
     }
-    return WalletCore::planSweepSession(u"s"_s, {}, {}, u"b"_s, 2).plan;
+    return WalletCore::planSweepSession(QStringLiteral("s"), {}, {}, QStringLiteral("b"), 2).plan;
 }
 
 TEST_F(Answers, PlansNeedTheirFeeAndTotalAsAmountTexts) {
@@ -185,7 +199,8 @@ TEST_F(Answers, PlansNeedTheirFeeAndTotalAsAmountTexts) {
                                    R"({"fee":"300","totalIn":"-1000","unsignedHex":"00"})"}) {
             const auto error = coreErrorOf([&] { planWithAnswer(op, answer); });
             ASSERT_TRUE(error) << op << " " << answer;
-            EXPECT_EQ(error->message(), u"the wallet core returned no plan"_s) << answer;
+            EXPECT_EQ(error->message(), QStringLiteral("the wallet core returned no plan"))
+                << answer;
         }
     }
     // A sweep plan needs its unsigned transaction; a payment plan doesn't read it.
@@ -193,7 +208,7 @@ TEST_F(Answers, PlansNeedTheirFeeAndTotalAsAmountTexts) {
     EXPECT_EQ(planWithAnswer("planPayment", withoutHex), (PaymentPlan{{}, 300, 1000}));
     const auto error = coreErrorOf([&] { planWithAnswer("planSweepSession", withoutHex); });
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->message(), u"the wallet core returned no plan"_s);
+    EXPECT_EQ(error->message(), QStringLiteral("the wallet core returned no plan"));
 }
 
 TEST_F(Answers, PlannedOutputsReadWhatIsThereAndDefaultTheRest) {
@@ -203,14 +218,17 @@ TEST_F(Answers, PlannedOutputsReadWhatIsThereAndDefaultTheRest) {
         R"({"script":"6a00","kind":"data","withdrawalTo":"ltc1y"},)"
         R"({"value":"12ab","script":7},)"
         R"({"value":600,"kind":null,"address":5}]})";
-    const PaymentPlan expected{{
-                                   {600, u"0014ab"_s, u"address"_s, u"ltc1x"_s, std::nullopt},
-                                   {0, u"6a00"_s, u"data"_s, std::nullopt, u"ltc1y"_s},
-                                   {0, QString(), u"other"_s, std::nullopt, std::nullopt},
-                                   {0, QString(), u"other"_s, std::nullopt, std::nullopt},
-                               },
-                               300,
-                               1000};
+    const PaymentPlan expected{
+        {
+            {600, QStringLiteral("0014ab"), QStringLiteral("address"), QStringLiteral("ltc1x"),
+             std::nullopt},
+            {0, QStringLiteral("6a00"), QStringLiteral("data"), std::nullopt,
+             QStringLiteral("ltc1y")},
+            {0, QString(), QStringLiteral("other"), std::nullopt, std::nullopt},
+            {0, QString(), QStringLiteral("other"), std::nullopt, std::nullopt},
+        },
+        300,
+        1000};
     for (const std::string op : paymentOps) EXPECT_EQ(planWithAnswer(op, answer), expected) << op;
 }
 
@@ -228,9 +246,11 @@ TEST_F(Answers, OutputsThatAreNotAllObjectsGiveNone) {
 TEST_F(Answers, SignedTransactionsNeedHexTxidAndAReadableFee) {
     const auto build = [](const std::string& op) {
         if (op == "buildPayment") {
-            return WalletCore::buildPayment(secret("01"), {}, {}, u"b"_s, 1, std::nullopt, 2);
+            return WalletCore::buildPayment(secret("01"), {}, {}, QStringLiteral("b"), 1,
+                                            std::nullopt, 2);
         }
-        return WalletCore::buildSweepSession(u"s"_s, {}, {}, u"b"_s, 2, u"00"_s);
+        return WalletCore::buildSweepSession(QStringLiteral("s"), {}, {}, QStringLiteral("b"), 2,
+                                             QStringLiteral("00"));
     };
     for (const std::string op : {"buildPayment", "buildSweepSession"}) {
         for (const char* answer :
@@ -239,23 +259,26 @@ TEST_F(Answers, SignedTransactionsNeedHexTxidAndAReadableFee) {
             CoreTap::scriptNextAnswer(answer);
             const auto error = coreErrorOf([&] { build(op); });
             ASSERT_TRUE(error) << op << " " << answer;
-            EXPECT_EQ(error->message(), u"the wallet core returned no transaction"_s);
+            EXPECT_EQ(error->message(), QStringLiteral("the wallet core returned no transaction"));
         }
         CoreTap::scriptNextAnswer(R"({"hex":"00","txid":"ab","fee":"12","extra":true})");
-        EXPECT_EQ(build(op), (SignedTransaction{u"00"_s, u"ab"_s, 12})) << op;
+        EXPECT_EQ(build(op), (SignedTransaction{QStringLiteral("00"), QStringLiteral("ab"), 12}))
+            << op;
     }
 }
 
 TEST_F(Answers, DecodedTransactionsRequireNothing) {
     CoreTap::scriptNextAnswer("{}");
-    EXPECT_EQ(WalletCore::decodeTx(u"00"_s), DecodedTransaction{});
+    EXPECT_EQ(WalletCore::decodeTx(QStringLiteral("00")), DecodedTransaction{});
     CoreTap::scriptNextAnswer(R"({"txid":5,"inputs":["a:0",1],"outputs":[{"value":"5"}]})");
-    EXPECT_EQ(WalletCore::decodeTx(u"00"_s),
-              (DecodedTransaction{
-                  QString(), {}, {{5, QString(), u"other"_s, std::nullopt, std::nullopt}}}));
+    EXPECT_EQ(
+        WalletCore::decodeTx(QStringLiteral("00")),
+        (DecodedTransaction{
+            QString(), {}, {{5, QString(), QStringLiteral("other"), std::nullopt, std::nullopt}}}));
     CoreTap::scriptNextAnswer(R"({"txid":"ab","inputs":["a:0","b:1"]})");
-    EXPECT_EQ(WalletCore::decodeTx(u"00"_s),
-              (DecodedTransaction{u"ab"_s, {u"a:0"_s, u"b:1"_s}, {}}));
+    EXPECT_EQ(WalletCore::decodeTx(QStringLiteral("00")),
+              (DecodedTransaction{
+                  QStringLiteral("ab"), {QStringLiteral("a:0"), QStringLiteral("b:1")}, {}}));
 }
 
 TEST_F(Answers, WalletFileInfoDefaultsWhatIsMissing) {
@@ -266,7 +289,7 @@ TEST_F(Answers, WalletFileInfoDefaultsWhatIsMissing) {
     const Case cases[] = {
         {"{}", {QString(), false, 0, std::nullopt}},
         {R"({"format":"legacy","encrypted":true,"keyCount":69,"network":"regtest","storage":"sqlite"})",
-         {u"legacy"_s, true, 69, u"regtest"_s}},
+         {QStringLiteral("legacy"), true, 69, QStringLiteral("regtest")}},
         {R"({"format":1,"encrypted":"yes","keyCount":2.5,"network":null})",
          {QString(), false, 0, std::nullopt}},
         {R"({"keyCount":"3","network":7})", {QString(), false, 0, std::nullopt}},
@@ -275,7 +298,7 @@ TEST_F(Answers, WalletFileInfoDefaultsWhatIsMissing) {
     };
     for (const Case& c : cases) {
         CoreTap::scriptNextAnswer(c.answer);
-        EXPECT_EQ(WalletCore::inspectWalletDat(u"w"_s), c.info) << c.answer;
+        EXPECT_EQ(WalletCore::inspectWalletDat(QStringLiteral("w")), c.info) << c.answer;
     }
 }
 
@@ -289,22 +312,24 @@ TEST_F(Answers, OpenedWalletsDropAddressesThatDontReadAndKeepTheOrder) {
         R"({"address":"E","script":"04","kind":"p2pkh","keyRef":4.5},)"
         R"({"address":"F","script":"05","kind":"p2shP2wpkh","keyRef":5}],)"
         R"j("skipped":[{"descriptor":"tr(x)","reason":"no key"},{"reason":3},{}]})j");
-    const WalletDatSession session = WalletCore::openWalletDat(u"w"_s, std::nullopt);
+    const WalletDatSession session = WalletCore::openWalletDat(QStringLiteral("w"), std::nullopt);
     EXPECT_EQ(session,
               (WalletDatSession{
-                  u"ab"_s,
+                  QStringLiteral("ab"),
                   QString(),
                   true,
                   QString(),
-                  {{u"A"_s, u"00"_s, u"p2pkh"_s, 0},
-                   {u"C"_s, u"02"_s, u"p2tr"_s, 2},
-                   {u"F"_s, u"05"_s, u"p2shP2wpkh"_s, 5}},
-                  {{u"tr(x)"_s, u"no key"_s}, {QString(), QString()}, {QString(), QString()}}}));
+                  {{QStringLiteral("A"), QStringLiteral("00"), QStringLiteral("p2pkh"), 0},
+                   {QStringLiteral("C"), QStringLiteral("02"), QStringLiteral("p2tr"), 2},
+                   {QStringLiteral("F"), QStringLiteral("05"), QStringLiteral("p2shP2wpkh"), 5}},
+                  {{QStringLiteral("tr(x)"), QStringLiteral("no key")},
+                   {QString(), QString()},
+                   {QString(), QString()}}}));
 
     for (const char* lists :
          {R"("addresses":{},"skipped":"none")", R"("addresses":[7],"skipped":[{},1])"}) {
         CoreTap::scriptNextAnswer(std::string(R"({"session":"ab",)") + lists + "}");
-        const WalletDatSession other = WalletCore::openWalletDat(u"w"_s, std::nullopt);
+        const WalletDatSession other = WalletCore::openWalletDat(QStringLiteral("w"), std::nullopt);
         EXPECT_TRUE(other.addresses.empty()) << lists;
         EXPECT_TRUE(other.skipped.empty()) << lists;
     }
@@ -314,20 +339,20 @@ TEST_F(Answers, ClosingASessionNeverFails) {
     for (std::optional<std::string> answer : std::initializer_list<std::optional<std::string>>{
              R"({"error":"gone"})", std::nullopt, "[]"}) {
         CoreTap::scriptNextAnswer(answer);
-        WalletCore::closeSession(u"ab"_s);
+        WalletCore::closeSession(QStringLiteral("ab"));
     }
-    WalletCore::closeSession(u"never opened"_s);
+    WalletCore::closeSession(QStringLiteral("never opened"));
     EXPECT_EQ(CoreTap::requests().size(), 4u);
 }
 
 TEST(LtcDecimal, WritesEightPlacesWithoutGrouping) {
     const std::pair<quint64, QString> cases[] = {
-        {0, u"0.00000000"_s},
-        {1, u"0.00000001"_s},
-        {250'000'000, u"2.50000000"_s},
-        {123'456'789'012, u"1234.56789012"_s},
-        {8'400'000'000'000'000, u"84000000.00000000"_s},
-        {18'446'744'073'709'551'615u, u"184467440737.09551615"_s},
+        {0, QStringLiteral("0.00000000")},
+        {1, QStringLiteral("0.00000001")},
+        {250'000'000, QStringLiteral("2.50000000")},
+        {123'456'789'012, QStringLiteral("1234.56789012")},
+        {8'400'000'000'000'000, QStringLiteral("84000000.00000000")},
+        {18'446'744'073'709'551'615u, QStringLiteral("184467440737.09551615")},
     };
     for (const auto& [litoshis, text] : cases) EXPECT_EQ(ltcDecimal(litoshis), text) << litoshis;
 }

@@ -13,24 +13,24 @@
 namespace kesto::test {
 namespace {
 
-using namespace Qt::Literals::StringLiterals;
-
 // Private key 1, its public key G and its addresses and scripts on Litecoin mainnet.
-const QString keyOne = u"0000000000000000000000000000000000000000000000000000000000000001"_s;
-const QString wifOne = u"T33ydQRKp4FCW5LCLLUB7deioUMoveiwekdwUwyfRDeGZm76aUjV"_s;
-const QString addressOne = u"ltc1qw508d6qejxtdg4y5r3zarvary0c5xw7kgmn4n9"_s;
-const QString scriptOne = u"0014751e76e8199196d454941c45d1b3a323f1433bd6"_s;
+const QString keyOne =
+    QStringLiteral("0000000000000000000000000000000000000000000000000000000000000001");
+const QString wifOne = QStringLiteral("T33ydQRKp4FCW5LCLLUB7deioUMoveiwekdwUwyfRDeGZm76aUjV");
+const QString addressOne = QStringLiteral("ltc1qw508d6qejxtdg4y5r3zarvary0c5xw7kgmn4n9");
+const QString scriptOne = QStringLiteral("0014751e76e8199196d454941c45d1b3a323f1433bd6");
 // Key 2's address, and the deposit address of key 1's under the signers G, 2G, 3G, 2 of 3.
-const QString addressTwo = u"ltc1qq6hag67dl53wl99vzg42z8eyzfz2xlkvz9zn23"_s;
-const QString scriptTwo = u"001406afd46bcdfd22ef94ac122aa11f241244a37ecc"_s;
+const QString addressTwo = QStringLiteral("ltc1qq6hag67dl53wl99vzg42z8eyzfz2xlkvz9zn23");
+const QString scriptTwo = QStringLiteral("001406afd46bcdfd22ef94ac122aa11f241244a37ecc");
 const std::vector<QString> signerKeys = {
-    u"0279be667ef9dcbbac55a06295ce870b07029bfcdb2dce28d959f2815b16f81798"_s,
-    u"02c6047f9441ed7d6d3045406e95c07cd85c778e4b8cef3ca7abac09b95c709ee5"_s,
-    u"02f9308a019258c31049344f85f89d5229b531c845836f99b08601f113bce036f9"_s,
+    QStringLiteral("0279be667ef9dcbbac55a06295ce870b07029bfcdb2dce28d959f2815b16f81798"),
+    QStringLiteral("02c6047f9441ed7d6d3045406e95c07cd85c778e4b8cef3ca7abac09b95c709ee5"),
+    QStringLiteral("02f9308a019258c31049344f85f89d5229b531c845836f99b08601f113bce036f9"),
 };
-const QString depositOne = u"ltc1qmseazcp9ukse2pkj5qa5aamcr4788lcyednet9gkqrv6rf042n7sg7agsc"_s;
+const QString depositOne =
+    QStringLiteral("ltc1qmseazcp9ukse2pkj5qa5aamcr4788lcyednet9gkqrv6rf042n7sg7agsc");
 // The withdrawal instruction naming addressOne: "XJQT", kind 2, the program.
-const QString pegOutOne = u"584a515402751e76e8199196d454941c45d1b3a323f1433bd6"_s;
+const QString pegOutOne = QStringLiteral("584a515402751e76e8199196d454941c45d1b3a323f1433bd6");
 
 SecretBytes secret(const QString& text) {
     return SecretBytes(text.toUtf8());
@@ -49,9 +49,10 @@ QByteArray filled(QString json, const std::map<QString, QString>& values) {
 // Key 1's one coin of 1,000,000 litoshis, with its funding transaction.
 struct CoinOfKeyOne {
     Funding funding = fundingTransaction({{1'000'000, scriptOne}}, '\x11');
-    std::vector<Utxo> utxos = {{funding.txid, 0, u"1000000"_s, scriptOne, 6}};
+    std::vector<Utxo> utxos = {{funding.txid, 0, QStringLiteral("1000000"), scriptOne, 6}};
     WalletCore::RawTransactions rawTxs = {{funding.txid, funding.hex}};
-    std::map<QString, QString> values = {{u"txid"_s, funding.txid}, {u"hex"_s, funding.hex}};
+    std::map<QString, QString> values = {{QStringLiteral("txid"), funding.txid},
+                                         {QStringLiteral("hex"), funding.hex}};
 };
 
 struct RequestCase {
@@ -61,49 +62,58 @@ struct RequestCase {
 };
 
 std::vector<RequestCase> requestCases(const CoinOfKeyOne& coin) {
-    const QString utxos = uR"("utxos":[{"txid":"$txid","vout":0,"value":"1000000","script":")"_s +
-                          scriptOne + uR"(","confirmations":6}],"rawTxs":{"$txid":"$hex"})"_s;
-    const PlannedOutput paid{250'000, scriptTwo, u"address"_s, addressTwo, std::nullopt};
-    const PlannedOutput instruction{0, u"6a19"_s + pegOutOne, u"data"_s, std::nullopt, addressOne};
+    const QString utxos =
+        QStringLiteral(R"("utxos":[{"txid":"$txid","vout":0,"value":"1000000","script":")") +
+        scriptOne + QStringLiteral(R"(","confirmations":6}],"rawTxs":{"$txid":"$hex"})");
+    const PlannedOutput paid{250'000, scriptTwo, QStringLiteral("address"), addressTwo,
+                             std::nullopt};
+    const PlannedOutput instruction{0, QStringLiteral("6a19") + pegOutOne, QStringLiteral("data"),
+                                    std::nullopt, addressOne};
     const auto change = [](quint64 value) {
-        return PlannedOutput{value, scriptOne, u"address"_s, addressOne, std::nullopt};
+        return PlannedOutput{value, scriptOne, QStringLiteral("address"), addressOne, std::nullopt};
     };
     return {
         {"newKey",
          [] {
              const QString key = text(WalletCore::newKey());
-             EXPECT_TRUE(QRegularExpression(u"^[0-9a-f]{64}$"_s).match(key).hasMatch())
+             EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(key).hasMatch())
                  << key.toStdString();
          },
          R"({"op":"newKey"})"},
         {"parseKey of a WIF", [] { EXPECT_EQ(text(WalletCore::parseKey(wifOne)), keyOne); },
-         filled(uR"({"op":"parseKey","text":"$wif"})"_s, {{u"wif"_s, wifOne}})},
+         filled(QStringLiteral(R"({"op":"parseKey","text":"$wif"})"),
+                {{QStringLiteral("wif"), wifOne}})},
         {"keyInfo", [] { EXPECT_EQ(WalletCore::keyInfo(secret(keyOne)), addressOne); },
-         filled(uR"({"op":"keyInfo","key":"$key"})"_s, {{u"key"_s, keyOne}})},
+         filled(QStringLiteral(R"({"op":"keyInfo","key":"$key"})"),
+                {{QStringLiteral("key"), keyOne}})},
         {"wif", [] { EXPECT_EQ(text(WalletCore::wif(secret(keyOne))), wifOne); },
-         filled(uR"({"op":"wif","key":"$key"})"_s, {{u"key"_s, keyOne}})},
+         filled(QStringLiteral(R"({"op":"wif","key":"$key"})"), {{QStringLiteral("key"), keyOne}})},
         {"decodeAddress", [] { WalletCore::decodeAddress(addressOne); },
-         filled(uR"({"op":"decodeAddress","address":"$a"})"_s, {{u"a"_s, addressOne}})},
-        {"parseLtc", [] { EXPECT_EQ(WalletCore::parseLtc(u"1.5"_s), 150'000'000u); },
+         filled(QStringLiteral(R"({"op":"decodeAddress","address":"$a"})"),
+                {{QStringLiteral("a"), addressOne}})},
+        {"parseLtc", [] { EXPECT_EQ(WalletCore::parseLtc(QStringLiteral("1.5")), 150'000'000u); },
          R"({"op":"parseLtc","text":"1.5"})"},
         {"depositAddress",
          [] { EXPECT_EQ(WalletCore::depositAddress(addressOne, 2, signerKeys), depositOne); },
          filled(
-             uR"({"op":"depositAddress","address":"$a","signers":{"required":2,"publicKeys":["$g1","$g2","$g3"]}})"_s,
-             {{u"a"_s, addressOne},
-              {u"g1"_s, signerKeys[0]},
-              {u"g2"_s, signerKeys[1]},
-              {u"g3"_s, signerKeys[2]}})},
+             QStringLiteral(
+                 R"({"op":"depositAddress","address":"$a","signers":{"required":2,"publicKeys":["$g1","$g2","$g3"]}})"),
+             {{QStringLiteral("a"), addressOne},
+              {QStringLiteral("g1"), signerKeys[0]},
+              {QStringLiteral("g2"), signerKeys[1]},
+              {QStringLiteral("g3"), signerKeys[2]}})},
         {"pegOutData", [] { EXPECT_EQ(WalletCore::pegOutData(addressOne), pegOutOne); },
-         filled(uR"({"op":"pegOutData","address":"$a"})"_s, {{u"a"_s, addressOne}})},
+         filled(QStringLiteral(R"({"op":"pegOutData","address":"$a"})"),
+                {{QStringLiteral("a"), addressOne}})},
         {"decodeTx",
          [&coin, change] {
              const DecodedTransaction decoded = WalletCore::decodeTx(coin.funding.hex);
              EXPECT_EQ(decoded.txid, coin.funding.txid);
-             EXPECT_EQ(decoded.inputs, std::vector<QString>{QString(64, u'1') + u":0"_s});
+             EXPECT_EQ(decoded.inputs,
+                       std::vector<QString>{QString(64, u'1') + QStringLiteral(":0")});
              EXPECT_EQ(decoded.outputs, std::vector<PlannedOutput>{change(1'000'000)});
          },
-         filled(uR"({"op":"decodeTx","hex":"$hex"})"_s, coin.values)},
+         filled(QStringLiteral(R"({"op":"decodeTx","hex":"$hex"})"), coin.values)},
         {"planPayment without data or fee rate",
          [&coin, paid, change] {
              const PaymentPlan plan =
@@ -113,8 +123,9 @@ std::vector<RequestCase> requestCases(const CoinOfKeyOne& coin) {
              EXPECT_EQ(plan,
                        (PaymentPlan{{paid, change(1'000'000 - 250'000 - 282)}, 282, 1'000'000}));
          },
-         filled(uR"({"op":"planPayment","fromAddress":")"_s + addressOne + uR"(",)"_s + utxos +
-                    uR"(,"toAddress":")"_s + addressTwo + uR"(","amount":"250000"})"_s,
+         filled(QStringLiteral(R"({"op":"planPayment","fromAddress":")") + addressOne +
+                    QStringLiteral(R"(",)") + utxos + QStringLiteral(R"(,"toAddress":")") +
+                    addressTwo + QStringLiteral(R"(","amount":"250000"})"),
                 coin.values)},
         {"planPayment with data at rate 0",
          [&coin, paid, instruction, change] {
@@ -125,9 +136,10 @@ std::vector<RequestCase> requestCases(const CoinOfKeyOne& coin) {
                  plan,
                  (PaymentPlan{{paid, instruction, change(1'000'000 - 250'000 - 1)}, 1, 1'000'000}));
          },
-         filled(uR"({"op":"planPayment","fromAddress":")"_s + addressOne + uR"(",)"_s + utxos +
-                    uR"(,"toAddress":")"_s + addressTwo + uR"(","amount":"250000","data":")"_s +
-                    pegOutOne + uR"(","feeRate":0})"_s,
+         filled(QStringLiteral(R"({"op":"planPayment","fromAddress":")") + addressOne +
+                    QStringLiteral(R"(",)") + utxos + QStringLiteral(R"(,"toAddress":")") +
+                    addressTwo + QStringLiteral(R"(","amount":"250000","data":")") + pegOutOne +
+                    QStringLiteral(R"(","feeRate":0})"),
                 coin.values)},
         {"buildPayment",
          [&coin] {
@@ -138,15 +150,17 @@ std::vector<RequestCase> requestCases(const CoinOfKeyOne& coin) {
              EXPECT_EQ(built.fee, plan.fee);
              const DecodedTransaction decoded = WalletCore::decodeTx(built.hex);
              EXPECT_EQ(decoded.txid, built.txid);
-             EXPECT_EQ(decoded.inputs, std::vector<QString>{coin.funding.txid + u":0"_s});
+             EXPECT_EQ(decoded.inputs,
+                       std::vector<QString>{coin.funding.txid + QStringLiteral(":0")});
              EXPECT_EQ(decoded.outputs, plan.outputs);
              CoreTap::reset();
              WalletCore::buildPayment(secret(keyOne), coin.utxos, coin.rawTxs, addressTwo, 250'000,
                                       pegOutOne, 3);
          },
-         filled(uR"({"op":"buildPayment","key":")"_s + keyOne + uR"(",)"_s + utxos +
-                    uR"(,"toAddress":")"_s + addressTwo + uR"(","amount":"250000","data":")"_s +
-                    pegOutOne + uR"(","feeRate":3})"_s,
+         filled(QStringLiteral(R"({"op":"buildPayment","key":")") + keyOne +
+                    QStringLiteral(R"(",)") + utxos + QStringLiteral(R"(,"toAddress":")") +
+                    addressTwo + QStringLiteral(R"(","amount":"250000","data":")") + pegOutOne +
+                    QStringLiteral(R"(","feeRate":3})"),
                 coin.values)},
     };
 }
@@ -174,7 +188,7 @@ TEST_F(Requests, FeeRatesBeyondWhatAJsonNumberHoldsAreRefusedBeforeTheCall) {
                                 std::nullopt, quint64(1) << 63);
     });
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->message(), u"bad request"_s);
+    EXPECT_EQ(error->message(), QStringLiteral("bad request"));
     EXPECT_TRUE(CoreTap::requests().empty());
 }
 
@@ -199,9 +213,9 @@ class CoreFailures : public CoreClientTest {};
 
 TEST_F(CoreFailures, ReachTheCallerAsTheCoreWroteThemWithoutACode) {
     const CoinOfKeyOne coin;
-    const QString uncompressedG =
-        u"0479be667ef9dcbbac55a06295ce870b07029bfcdb2dce28d959f2815b16f81798"
-        "483ada7726a3c4655da4fbfc0e1108a8fd17b448a68554199c47d08ffb10d4b8"_s;
+    const QString uncompressedG = QStringLiteral(
+        "0479be667ef9dcbbac55a06295ce870b07029bfcdb2dce28d959f2815b16f81798"
+        "483ada7726a3c4655da4fbfc0e1108a8fd17b448a68554199c47d08ffb10d4b8");
     const auto plan = [&coin](quint64 amount, const WalletCore::RawTransactions& rawTxs,
                               std::optional<quint64> rate) {
         return [&coin, amount, rawTxs, rate] {
@@ -210,49 +224,57 @@ TEST_F(CoreFailures, ReachTheCallerAsTheCoreWroteThemWithoutACode) {
         };
     };
     const FailureCase cases[] = {
-        {"parseKey of a short text", [] { WalletCore::parseKey(u"nope"); }, u"too short"_s},
+        {"parseKey of a short text", [] { WalletCore::parseKey(u"nope"); },
+         QStringLiteral("too short")},
         {"keyInfo of key 0", [] { WalletCore::keyInfo(secret(QString(64, u'0'))); },
-         u"not a valid private key"_s},
-        {"wif of a key that isn't hex", [] { WalletCore::wif(secret(u"abc"_s)); },
-         u"key is not hex"_s},
+         QStringLiteral("not a valid private key")},
+        {"wif of a key that isn't hex", [] { WalletCore::wif(secret(QStringLiteral("abc"))); },
+         QStringLiteral("key is not hex")},
         {"decodeAddress of Bitcoin's",
-         [] { WalletCore::decodeAddress(u"bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kdf3exm"_s); },
-         u"address is for a different network"_s},
+         [] {
+             WalletCore::decodeAddress(
+                 QStringLiteral("bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kdf3exm"));
+         },
+         QStringLiteral("address is for a different network")},
         {"decodeAddress of an MWEB address",
          [] {
              WalletCore::decodeAddress(
-                 u"ltcmweb1qq0hdczfzp2mfl4g37gxuy7jx4pdw4z8vq5z7yyyn0w8uyxwhp6hkcqjnj6z5ytq8lgrvj2gu3y4yhp34m0tr84ckz3cd6g5cgv6nlf2jjsukknch"_s);
+                 QStringLiteral("ltcmweb1qq0hdczfzp2mfl4g37gxuy7jx4pdw4z8vq5z7yyyn0w8uyxwhp6hkcqjnj"
+                                "6z5ytq8lgrvj2gu3y4yhp34m0tr84ckz3cd6g5cgv6nlf2jjsukknch"));
          },
-         u"MWEB addresses aren't supported; use an ltc1 address"_s},
-        {"parseLtc of nine places", [] { WalletCore::parseLtc(u"1.123456789"_s); },
-         u"enter an amount like 0.025"_s},
-        {"parseLtc above 84 million", [] { WalletCore::parseLtc(u"84000000.00000001"_s); },
-         u"more than 84 million LTC"_s},
+         QStringLiteral("MWEB addresses aren't supported; use an ltc1 address")},
+        {"parseLtc of nine places", [] { WalletCore::parseLtc(QStringLiteral("1.123456789")); },
+         QStringLiteral("enter an amount like 0.025")},
+        {"parseLtc above 84 million",
+         [] { WalletCore::parseLtc(QStringLiteral("84000000.00000001")); },
+         QStringLiteral("more than 84 million LTC")},
         {"depositAddress of an uncompressed signer",
          [&] { WalletCore::depositAddress(addressOne, 1, {uncompressedG}); },
-         u"signer keys must be compressed"_s},
+         QStringLiteral("signer keys must be compressed")},
         {"depositAddress of 2 of 1",
          [] { WalletCore::depositAddress(addressOne, 2, {signerKeys[0]}); },
-         u"invalid signer set"_s},
+         QStringLiteral("invalid signer set")},
         {"depositAddress of a signer that isn't hex",
-         [] { WalletCore::depositAddress(addressOne, 1, {u"zz"_s}); }, u"signer key is not hex"_s},
-        {"pegOutData of a text that isn't an address", [] { WalletCore::pegOutData(u"nope"_s); },
-         u"too short"_s},
-        {"decodeTx of one byte", [] { WalletCore::decodeTx(u"00"_s); }, u"truncated transaction"_s},
+         [] { WalletCore::depositAddress(addressOne, 1, {QStringLiteral("zz")}); },
+         QStringLiteral("signer key is not hex")},
+        {"pegOutData of a text that isn't an address",
+         [] { WalletCore::pegOutData(QStringLiteral("nope")); }, QStringLiteral("too short")},
+        {"decodeTx of one byte", [] { WalletCore::decodeTx(QStringLiteral("00")); },
+         QStringLiteral("truncated transaction")},
         {"planPayment under the dust limit", plan(1000, coin.rawTxs, 2),
-         u"the smallest payment on Litecoin is 5,460 litoshis (0.0000546 LTC)"_s},
+         QStringLiteral("the smallest payment on Litecoin is 5,460 litoshis (0.0000546 LTC)")},
         {"planPayment of nothing at rate 0", plan(0, coin.rawTxs, 0),
-         u"the smallest payment is 1 litoshi"_s},
+         QStringLiteral("the smallest payment is 1 litoshi")},
         {"planPayment of more than there is", plan(2'000'000, coin.rawTxs, std::nullopt),
-         u"not enough confirmed LTC: have 0.01, need 0.02000282 including the fee"_s},
+         QStringLiteral("not enough confirmed LTC: have 0.01, need 0.02000282 including the fee")},
         {"planPayment without the raw transaction", plan(250'000, {}, 2),
-         u"no transaction "_s + coin.funding.txid},
+         QStringLiteral("no transaction ") + coin.funding.txid},
         {"buildPayment with a key that owns none of the coins",
          [&coin] {
              WalletCore::buildPayment(secret(QString(63, u'0') + u'2'), coin.utxos, coin.rawTxs,
                                       addressOne, 250'000, std::nullopt, 2);
          },
-         u"not enough confirmed LTC: have 0, need 0.0025 including the fee"_s},
+         QStringLiteral("not enough confirmed LTC: have 0, need 0.0025 including the fee")},
     };
     for (const FailureCase& c : cases) {
         const auto error = coreErrorOf(c.run);
@@ -263,19 +285,22 @@ TEST_F(CoreFailures, ReachTheCallerAsTheCoreWroteThemWithoutACode) {
 }
 
 TEST_F(CoreFailures, ARequestTheCoreCantDecodeIsItsBadRequest) {
-    const auto error = coreErrorOf([] { WalletCore::call({{u"op"_s, u"frob"_s}}); });
+    const auto error = coreErrorOf([] {
+        WalletCore::call({{QStringLiteral("op"), QStringLiteral("frob")}});
+    });
     ASSERT_TRUE(error);
-    EXPECT_TRUE(error->message().startsWith(u"bad request: unknown variant `frob`"_s))
+    EXPECT_TRUE(error->message().startsWith(QStringLiteral("bad request: unknown variant `frob`")))
         << error->message().toStdString();
     EXPECT_EQ(error->code(), std::nullopt);
 }
 
 // Qt writes a lone surrogate as a \u escape, which the core refuses to decode.
 TEST_F(CoreFailures, ATextThatIsntUnicodeIsABadRequest) {
-    const QString lone = u"ltc1q"_s + QChar(0xd800);
+    const QString lone = QStringLiteral("ltc1q") + QChar(0xd800);
     const auto error = coreErrorOf([&] { WalletCore::decodeAddress(lone); });
     ASSERT_TRUE(error);
-    EXPECT_TRUE(error->message().startsWith(u"bad request: "_s)) << error->message().toStdString();
+    EXPECT_TRUE(error->message().startsWith(QStringLiteral("bad request: ")))
+        << error->message().toStdString();
 }
 
 }  // namespace

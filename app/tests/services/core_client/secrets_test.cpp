@@ -11,8 +11,6 @@
 namespace kesto::test {
 namespace {
 
-using namespace Qt::Literals::StringLiterals;
-
 const char keyOne[] = "0000000000000000000000000000000000000000000000000000000000000001";
 const QString encryptedWallet =
     QStringLiteral(KESTO_APP_TEST_DATA_DIR "/wallets/ltc-regtest-encrypted-wallet.dat");
@@ -37,9 +35,9 @@ TEST_F(SecretRequests, EveryRequestThatCarriesASecretIsWipedBeforeItsAnswerIsRel
         {"buildPayment",
          [&key] {
              coreErrorOf([&key] {
-                 WalletCore::buildPayment(key, {}, {},
-                                          u"ltc1qw508d6qejxtdg4y5r3zarvary0c5xw7kgmn4n9"_s, 10'000,
-                                          std::nullopt, 2);
+                 WalletCore::buildPayment(
+                     key, {}, {}, QStringLiteral("ltc1qw508d6qejxtdg4y5r3zarvary0c5xw7kgmn4n9"),
+                     10'000, std::nullopt, 2);
              });
          },
          keyOne},
@@ -70,10 +68,10 @@ TEST_F(SecretRequests, KeysComeBackInWipableTexts) {
 // wrong one is a wrong passphrase and never a bad request.
 TEST_F(SecretRequests, PassphrasesOfAnyTextReachTheCoreUnchanged) {
     const QString passphrases[] = {
-        u"quote \" and backslash \\"_s,
-        u"tab\tnew line\ncarriage\rnul"_s + QChar(0) + u"bell\u0007"_s,
-        u"é, ß, 中文, emoji 🔑"_s,
-        u"/\\u0041 is not an escape"_s,
+        QStringLiteral("quote \" and backslash \\"),
+        QStringLiteral("tab\tnew line\ncarriage\rnul") + QChar(0) + QStringLiteral("bell\u0007"),
+        QStringLiteral("é, ß, 中文, emoji 🔑"),
+        QStringLiteral("/\\u0041 is not an escape"),
         QString(),
     };
     for (const QString& passphrase : passphrases) {
@@ -81,17 +79,18 @@ TEST_F(SecretRequests, PassphrasesOfAnyTextReachTheCoreUnchanged) {
         const auto error =
             coreErrorOf([&] { WalletCore::openWalletDat(encryptedWallet, passphrase); });
         ASSERT_TRUE(error) << passphrase.toStdString();
-        EXPECT_EQ(error->code(), u"wrongPassphrase"_s) << error->message().toStdString();
+        EXPECT_EQ(error->code(), QStringLiteral("wrongPassphrase"))
+            << error->message().toStdString();
         EXPECT_EQ(lastRequest().value(u"passphrase"), passphrase) << passphrase.toStdString();
     }
 }
 
 TEST_F(SecretRequests, TypedKeysOfAnyTextReachTheCoreUnchanged) {
-    for (const QString& text : {u"\"T33y\\"_s, u"ключ\u0001"_s}) {
+    for (const QString& text : {QStringLiteral("\"T33y\\"), QStringLiteral("ключ\u0001")}) {
         CoreTap::reset();
         const auto error = coreErrorOf([&] { WalletCore::parseKey(text); });
         ASSERT_TRUE(error);
-        EXPECT_FALSE(error->message().startsWith(u"bad request"_s))
+        EXPECT_FALSE(error->message().startsWith(QStringLiteral("bad request")))
             << error->message().toStdString();
         EXPECT_EQ(lastRequest().value(u"text"), text);
     }
@@ -108,7 +107,7 @@ TEST_F(SecretRequests, TextsThatArentUnicodeAreBadRequestsAndNeverSent) {
     for (const auto& run : runs) {
         const auto error = coreErrorOf(run);
         ASSERT_TRUE(error);
-        EXPECT_EQ(error->message(), u"bad request"_s);
+        EXPECT_EQ(error->message(), QStringLiteral("bad request"));
         EXPECT_EQ(error->code(), std::nullopt);
     }
     EXPECT_TRUE(CoreTap::requests().empty());
@@ -120,7 +119,8 @@ TEST_F(SecretRequests, KeyAnswersThatArentPlainTextFail) {
         CoreTap::scriptNextAnswer(answer);
         const auto error = coreErrorOf([] { WalletCore::newKey(); });
         ASSERT_TRUE(error) << answer;
-        EXPECT_EQ(error->message(), u"the wallet core returned an unreadable answer"_s) << answer;
+        EXPECT_EQ(error->message(), QStringLiteral("the wallet core returned an unreadable answer"))
+            << answer;
     }
     CoreTap::scriptNextAnswer(R"({ "other" : [ "}", {"key":"x"} ] , "key" : "k1" , "n":-1.5e3})");
     EXPECT_EQ(WalletCore::newKey().view(), QByteArrayView("k1"));

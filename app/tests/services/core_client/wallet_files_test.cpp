@@ -15,8 +15,6 @@
 namespace kesto::test {
 namespace {
 
-using namespace Qt::Literals::StringLiterals;
-
 QString wallet(const char* name) {
     return QStringLiteral(KESTO_APP_TEST_DATA_DIR "/wallets/") + QString::fromUtf8(name);
 }
@@ -24,7 +22,7 @@ QString wallet(const char* name) {
 const QString plainWallet = wallet("ltc-regtest-plain-wallet.dat");
 const QString encryptedWallet = wallet("ltc-regtest-encrypted-wallet.dat");
 const QString descriptorWallet = wallet("bitcoincore-0.21.1-wallet.dat");
-const QString gone = u"the imported wallet was closed or timed out; open it again"_s;
+const QString gone = QStringLiteral("the imported wallet was closed or timed out; open it again");
 
 class WalletFiles : public CoreClientTest {};
 
@@ -34,14 +32,15 @@ TEST_F(WalletFiles, InspectTellsWhatEachFileIs) {
         WalletDatInfo info;
     };
     const Case cases[] = {
-        {plainWallet, {u"legacy"_s, false, 69, u"regtest"_s}},
-        {encryptedWallet, {u"legacy"_s, true, 40, u"regtest"_s}},
-        {descriptorWallet, {u"descriptor"_s, true, 6, u"mainnet"_s}},
+        {plainWallet, {QStringLiteral("legacy"), false, 69, QStringLiteral("regtest")}},
+        {encryptedWallet, {QStringLiteral("legacy"), true, 40, QStringLiteral("regtest")}},
+        {descriptorWallet, {QStringLiteral("descriptor"), true, 6, QStringLiteral("mainnet")}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(WalletCore::inspectWalletDat(c.path), c.info) << c.path.toStdString();
         EXPECT_EQ(lastRequest(),
-                  (QJsonObject{{u"op"_s, u"inspectWalletDat"_s}, {u"path"_s, c.path}}));
+                  (QJsonObject{{QStringLiteral("op"), QStringLiteral("inspectWalletDat")},
+                               {QStringLiteral("path"), c.path}}));
     }
 }
 
@@ -56,17 +55,22 @@ TEST_F(WalletFiles, FailuresCarryTheReadersSentenceAndCode) {
     const QString notAWallet = QStringLiteral(KESTO_APP_TEST_DATA_DIR "/SOURCES.md");
     const Case cases[] = {
         {"inspect of a missing file", [&] { WalletCore::inspectWalletDat(missing); },
-         u"The wallet file could not be read: No such file or directory."_s, u"io"_s},
+         QStringLiteral("The wallet file could not be read: No such file or directory."),
+         QStringLiteral("io")},
         {"open of a missing file", [&] { WalletCore::openWalletDat(missing, std::nullopt); },
-         u"The wallet file could not be read: No such file or directory."_s, u"io"_s},
+         QStringLiteral("The wallet file could not be read: No such file or directory."),
+         QStringLiteral("io")},
         {"inspect of a text file", [&] { WalletCore::inspectWalletDat(notAWallet); },
-         u"This file is not a Litecoin Core (or Bitcoin Core) wallet."_s, u"notAWallet"_s},
+         QStringLiteral("This file is not a Litecoin Core (or Bitcoin Core) wallet."),
+         QStringLiteral("notAWallet")},
         {"open of an encrypted file without its passphrase",
          [] { WalletCore::openWalletDat(encryptedWallet, std::nullopt); },
-         u"This wallet is encrypted. Enter its passphrase."_s, u"encrypted"_s},
+         QStringLiteral("This wallet is encrypted. Enter its passphrase."),
+         QStringLiteral("encrypted")},
         {"open with a wrong passphrase",
          [] { WalletCore::openWalletDat(encryptedWallet, u"dwc-fixture-pas"); },
-         u"The passphrase is not correct for this wallet."_s, u"wrongPassphrase"_s},
+         QStringLiteral("The passphrase is not correct for this wallet."),
+         QStringLiteral("wrongPassphrase")},
     };
     for (const Case& c : cases) {
         const auto error = coreErrorOf(c.run);
@@ -79,26 +83,28 @@ TEST_F(WalletFiles, FailuresCarryTheReadersSentenceAndCode) {
 TEST_F(WalletFiles, OpenWithThePassphraseSendsItAndGivesEveryKeysAddresses) {
     const WalletDatSession session =
         WalletCore::openWalletDat(encryptedWallet, u"dwc-fixture-pass");
-    EXPECT_EQ(lastRequest(), (QJsonObject{{u"op"_s, u"openWalletDat"_s},
-                                          {u"path"_s, encryptedWallet},
-                                          {u"passphrase"_s, u"dwc-fixture-pass"_s}}));
-    EXPECT_TRUE(QRegularExpression(u"^[0-9a-f]{32}$"_s).match(session.id).hasMatch());
-    EXPECT_EQ(session.format, u"legacy"_s);
+    EXPECT_EQ(lastRequest(),
+              (QJsonObject{{QStringLiteral("op"), QStringLiteral("openWalletDat")},
+                           {QStringLiteral("path"), encryptedWallet},
+                           {QStringLiteral("passphrase"), QStringLiteral("dwc-fixture-pass")}}));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(session.id).hasMatch());
+    EXPECT_EQ(session.format, QStringLiteral("legacy"));
     EXPECT_TRUE(session.encrypted);
-    EXPECT_EQ(session.network, u"regtest"_s);
+    EXPECT_EQ(session.network, QStringLiteral("regtest"));
     EXPECT_TRUE(session.skipped.empty());
     // Three addresses for each of the 40 compressed keys, in key-number order.
     ASSERT_EQ(session.addresses.size(), 120u);
-    EXPECT_EQ(
-        session.addresses[0],
-        (ScanAddress{u"mtFEUgmHUnx4kfxurPa14qetRhpQUjGeZE"_s,
-                     u"76a9148ba07d2c06615f2b14e9474fc5fa7e895e24660388ac"_s, u"p2pkh"_s, 0}));
+    EXPECT_EQ(session.addresses[0],
+              (ScanAddress{QStringLiteral("mtFEUgmHUnx4kfxurPa14qetRhpQUjGeZE"),
+                           QStringLiteral("76a9148ba07d2c06615f2b14e9474fc5fa7e895e24660388ac"),
+                           QStringLiteral("p2pkh"), 0}));
     std::set<QString> kinds;
     for (std::size_t i = 0; i < session.addresses.size(); ++i) {
         EXPECT_EQ(session.addresses[i].keyRef, static_cast<qint64>(i));
         kinds.insert(session.addresses[i].kind);
     }
-    EXPECT_EQ(kinds, (std::set<QString>{u"p2pkh"_s, u"p2shP2wpkh"_s, u"p2wpkh"_s}));
+    EXPECT_EQ(kinds, (std::set<QString>{QStringLiteral("p2pkh"), QStringLiteral("p2shP2wpkh"),
+                                        QStringLiteral("p2wpkh")}));
     WalletCore::closeSession(session.id);
 }
 
@@ -109,9 +115,11 @@ class Sweep : public WalletFiles {
         WalletFiles::SetUp();
         session = WalletCore::openWalletDat(plainWallet, std::nullopt);
         EXPECT_EQ(lastRequest(),
-                  (QJsonObject{{u"op"_s, u"openWalletDat"_s}, {u"path"_s, plainWallet}}));
+                  (QJsonObject{{QStringLiteral("op"), QStringLiteral("openWalletDat")},
+                               {QStringLiteral("path"), plainWallet}}));
         ASSERT_EQ(session.addresses.size(), 205u);
-        for (const QString& kind : {u"p2pkh"_s, u"p2shP2wpkh"_s, u"p2wpkh"_s}) {
+        for (const QString& kind :
+             {QStringLiteral("p2pkh"), QStringLiteral("p2shP2wpkh"), QStringLiteral("p2wpkh")}) {
             for (const ScanAddress& address : session.addresses) {
                 if (address.kind == kind) {
                     paid.push_back(address);
@@ -148,22 +156,25 @@ TEST_F(Sweep, PlanSendsItsFieldsAndOneOutputCarriesTheTotalLessTheFee) {
     const SweepPlan swept = WalletCore::planSweepSession(session.id, coins, rawTxs, to.address, 3);
     QJsonArray inputs;
     for (const SweepCoin& coin : coins) {
-        inputs.append(QJsonObject{
-            {u"txid"_s, coin.txid}, {u"vout"_s, coin.vout}, {u"keyRef"_s, coin.keyRef}});
+        inputs.append(QJsonObject{{QStringLiteral("txid"), coin.txid},
+                                  {QStringLiteral("vout"), coin.vout},
+                                  {QStringLiteral("keyRef"), coin.keyRef}});
     }
-    EXPECT_EQ(lastRequest(), (QJsonObject{{u"op"_s, u"planSweepSession"_s},
-                                          {u"session"_s, session.id},
-                                          {u"inputs"_s, inputs},
-                                          {u"rawTxs"_s, QJsonObject{{funding.txid, funding.hex}}},
-                                          {u"toAddress"_s, to.address},
-                                          {u"feeRate"_s, 3}}));
+    EXPECT_EQ(lastRequest(),
+              (QJsonObject{{QStringLiteral("op"), QStringLiteral("planSweepSession")},
+                           {QStringLiteral("session"), session.id},
+                           {QStringLiteral("inputs"), inputs},
+                           {QStringLiteral("rawTxs"), QJsonObject{{funding.txid, funding.hex}}},
+                           {QStringLiteral("toAddress"), to.address},
+                           {QStringLiteral("feeRate"), 3}}));
     EXPECT_EQ(swept.plan.totalIn, 600'000u);
     EXPECT_GT(swept.plan.fee, 0u);
     EXPECT_EQ(swept.plan.fee % 3, 0u);
     EXPECT_EQ(swept.plan.outputs,
-              (std::vector<PlannedOutput>{
-                  {600'000 - swept.plan.fee, to.script, u"address"_s, to.address, std::nullopt}}));
-    EXPECT_TRUE(swept.unsignedHex.startsWith(u"02000000"_s)) << swept.unsignedHex.toStdString();
+              (std::vector<PlannedOutput>{{600'000 - swept.plan.fee, to.script,
+                                           QStringLiteral("address"), to.address, std::nullopt}}));
+    EXPECT_TRUE(swept.unsignedHex.startsWith(QStringLiteral("02000000")))
+        << swept.unsignedHex.toStdString();
 }
 
 TEST_F(Sweep, BuildSignsExactlyTheReviewedPlan) {
@@ -176,18 +187,20 @@ TEST_F(Sweep, BuildSignsExactlyTheReviewedPlan) {
 
     const DecodedTransaction decoded = WalletCore::decodeTx(built.hex);
     EXPECT_EQ(decoded.txid, built.txid);
-    EXPECT_EQ(decoded.inputs, (std::vector<QString>{funding.txid + u":0"_s, funding.txid + u":1"_s,
-                                                    funding.txid + u":2"_s}));
+    EXPECT_EQ(decoded.inputs, (std::vector<QString>{funding.txid + QStringLiteral(":0"),
+                                                    funding.txid + QStringLiteral(":1"),
+                                                    funding.txid + QStringLiteral(":2")}));
     ASSERT_EQ(decoded.outputs.size(), 1u);
     EXPECT_EQ(decoded.outputs[0].value, swept.plan.outputs[0].value);
     EXPECT_EQ(decoded.outputs[0].script, to.script);
 
     QString changed = swept.unsignedHex;
-    changed.replace(changed.size() - 2, 2, u"01"_s);
+    changed.replace(changed.size() - 2, 2, QStringLiteral("01"));
     const auto error = coreErrorOf(
         [&] { WalletCore::buildSweepSession(session.id, coins, rawTxs, to.address, 2, changed); });
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->message(), u"the sweep changed since it was reviewed; nothing was signed"_s);
+    EXPECT_EQ(error->message(),
+              QStringLiteral("the sweep changed since it was reviewed; nothing was signed"));
     EXPECT_EQ(error->code(), std::nullopt);
 }
 
@@ -198,13 +211,14 @@ TEST_F(Sweep, FailuresOfTheSweepAreTheCoresSentences) {
     };
     const auto nothing = planError({});
     ASSERT_TRUE(nothing);
-    EXPECT_EQ(nothing->message(), u"there is nothing to sweep"_s);
+    EXPECT_EQ(nothing->message(), QStringLiteral("there is nothing to sweep"));
 
     std::vector<SweepCoin> swapped = coins;
     swapped[0].keyRef = paid[1].keyRef;
     const auto wrongKey = planError(swapped);
     ASSERT_TRUE(wrongKey);
-    EXPECT_EQ(wrongKey->message(), u"output "_s + funding.txid + u":0 is not paid to key "_s +
+    EXPECT_EQ(wrongKey->message(), QStringLiteral("output ") + funding.txid +
+                                       QStringLiteral(":0 is not paid to key ") +
                                        QString::number(paid[1].keyRef));
     EXPECT_EQ(wrongKey->code(), std::nullopt);
 }
@@ -212,8 +226,8 @@ TEST_F(Sweep, FailuresOfTheSweepAreTheCoresSentences) {
 TEST_F(Sweep, AClosedSessionIsGoneForEveryLaterRequest) {
     const SweepPlan swept = WalletCore::planSweepSession(session.id, coins, rawTxs, to.address, 2);
     WalletCore::closeSession(session.id);
-    EXPECT_EQ(lastRequest(),
-              (QJsonObject{{u"op"_s, u"closeSession"_s}, {u"session"_s, session.id}}));
+    EXPECT_EQ(lastRequest(), (QJsonObject{{QStringLiteral("op"), QStringLiteral("closeSession")},
+                                          {QStringLiteral("session"), session.id}}));
     const std::function<void()> later[] = {
         [&] { WalletCore::planSweepSession(session.id, coins, rawTxs, to.address, 2); },
         [&] {
@@ -229,7 +243,7 @@ TEST_F(Sweep, AClosedSessionIsGoneForEveryLaterRequest) {
     }
     // Closing again, or closing what was never opened, is no failure.
     WalletCore::closeSession(session.id);
-    WalletCore::closeSession(u"00000000000000000000000000000000"_s);
+    WalletCore::closeSession(QStringLiteral("00000000000000000000000000000000"));
 }
 
 }  // namespace

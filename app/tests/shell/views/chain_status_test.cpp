@@ -53,8 +53,8 @@ class ChainStatusTest : public ShellViewTest {
 
 TEST_F(ChainStatusTest, BeforeTheFirstAnswerItIsConnecting) {
     showStatus();
-    expectState(Palette::litecoinAccent, u"Connecting"_s);
-    EXPECT_EQ(lines(), std::vector<QString>{u"Connecting\u2026"_s});
+    expectState(Palette::litecoinAccent, QStringLiteral("Connecting"));
+    EXPECT_EQ(lines(), std::vector<QString>{QStringLiteral("Connecting\u2026")});
     EXPECT_EQ(textColour(*view->connectingLine()), light(Palette::secondaryInk));
     EXPECT_FALSE(view->errorSymbol()->isVisibleTo(view.get()));
 }
@@ -68,15 +68,16 @@ TEST_F(ChainStatusTest, AReachedBridgeWithItsNodeCaughtUpShowsBothHeights) {
     for (const json& status : caughtUp) {
         SCOPED_TRACE(status.dump());
         refreshWithStatus(status);
-        expectState(Palette::success, u"Synced"_s);
-        EXPECT_EQ(lines(),
-                  (std::vector<QString>{u"Litecoin block 2,800,000"_s, u"KESTO block 1,234"_s}));
+        expectState(Palette::success, QStringLiteral("Synced"));
+        EXPECT_EQ(lines(), (std::vector<QString>{QStringLiteral("Litecoin block 2,800,000"),
+                                                 QStringLiteral("KESTO block 1,234")}));
     }
     EXPECT_EQ(textColour(*view->litecoinLine()), light(Palette::litecoinText));
     EXPECT_EQ(textColour(*view->kestoLine()), light(Palette::kestoText));
 
     refreshWithStatus({{"kestoHeight", 0}, {"litecoinHeight", 0}});
-    EXPECT_EQ(lines(), (std::vector<QString>{u"Litecoin block 0"_s, u"KESTO block 0"_s}));
+    EXPECT_EQ(lines(), (std::vector<QString>{QStringLiteral("Litecoin block 0"),
+                                             QStringLiteral("KESTO block 0")}));
 }
 
 TEST_F(ChainStatusTest, ASyncingNodeShowsItsWholePercentage) {
@@ -85,19 +86,19 @@ TEST_F(ChainStatusTest, ASyncingNodeShowsItsWholePercentage) {
         double progress;
         QString line;
     } cases[] = {
-        {0.4287, u"Litecoin node syncing, 42%"_s},
-        {0.999, u"Litecoin node syncing, 99%"_s},
-        {1, u"Litecoin node syncing, 100%"_s},
-        {0.0099, u"Litecoin node syncing, 0%"_s},
-        {0, u"Litecoin node syncing, 0%"_s},
+        {0.4287, QStringLiteral("Litecoin node syncing, 42%")},
+        {0.999, QStringLiteral("Litecoin node syncing, 99%")},
+        {1, QStringLiteral("Litecoin node syncing, 100%")},
+        {0.0099, QStringLiteral("Litecoin node syncing, 0%")},
+        {0, QStringLiteral("Litecoin node syncing, 0%")},
         // A fraction no node reports, beyond what a whole number holds.
-        {1e300, u"Litecoin node syncing"_s},
+        {1e300, QStringLiteral("Litecoin node syncing")},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.progress);
         refreshWithStatus(syncing(entry.progress));
-        expectState(Palette::litecoinAccent, u"Syncing"_s);
-        EXPECT_EQ(lines(), (std::vector<QString>{entry.line, u"KESTO block 1,234"_s}));
+        expectState(Palette::litecoinAccent, QStringLiteral("Syncing"));
+        EXPECT_EQ(lines(), (std::vector<QString>{entry.line, QStringLiteral("KESTO block 1,234")}));
     }
 }
 
@@ -108,25 +109,26 @@ TEST_F(ChainStatusTest, AFailedRequestShowsItsSentenceInsteadOfTheHeldHeights) {
     run(model->refresh());
     ASSERT_TRUE(model->status());  // the model keeps the last good status
 
-    expectState(Palette::danger, u"Not connected"_s);
-    EXPECT_EQ(lines(), std::vector<QString>{u"request failed (500)"_s});
+    expectState(Palette::danger, QStringLiteral("Not connected"));
+    EXPECT_EQ(lines(), std::vector<QString>{QStringLiteral("request failed (500)")});
     EXPECT_TRUE(view->errorSymbol()->isVisibleTo(view.get()));
-    EXPECT_EQ(view->errorSymbol()->iconName(), u"network-wireless-no-route-symbolic"_s);
+    EXPECT_EQ(view->errorSymbol()->iconName(),
+              QStringLiteral("network-wireless-no-route-symbolic"));
     EXPECT_EQ(textColour(*view->errorLabel()), light(Palette::danger));
 
     refreshWithStatus({{"kestoHeight", 1'235}, {"litecoinHeight", 2'800'001}});
-    expectState(Palette::success, u"Synced"_s);
-    EXPECT_EQ(lines(),
-              (std::vector<QString>{u"Litecoin block 2,800,001"_s, u"KESTO block 1,235"_s}));
+    expectState(Palette::success, QStringLiteral("Synced"));
+    EXPECT_EQ(lines(), (std::vector<QString>{QStringLiteral("Litecoin block 2,800,001"),
+                                             QStringLiteral("KESTO block 1,235")}));
 }
 
 TEST_F(ChainStatusTest, AnUnreachableBridgeIsNotConnected) {
     store(QStringLiteral("server"), "https://127.0.0.1:1/");
     showStatus();
     run(model->refresh());
-    expectState(Palette::danger, u"Not connected"_s);
+    expectState(Palette::danger, QStringLiteral("Not connected"));
     ASSERT_TRUE(model->connectionError());
-    EXPECT_TRUE(model->connectionError()->startsWith(u"Can't reach the bridge: "_s));
+    EXPECT_TRUE(model->connectionError()->startsWith(QStringLiteral("Can't reach the bridge: ")));
     EXPECT_EQ(lines(), std::vector<QString>{*model->connectionError()});
 }
 
@@ -134,7 +136,7 @@ TEST_F(ChainStatusTest, TheStateRowReadsAsItsWord) {
     showStatus();
     refreshWithStatus(syncing(0.3));
     ASSERT_NE(view->wordLabel()->parentWidget(), view.get());
-    EXPECT_EQ(view->wordLabel()->parentWidget()->accessibleName(), u"Syncing"_s);
+    EXPECT_EQ(view->wordLabel()->parentWidget()->accessibleName(), QStringLiteral("Syncing"));
 }
 
 // The heights and the error are read out as the lines show them; an error with a word longer
@@ -145,11 +147,11 @@ TEST_F(ChainStatusTest, EveryLineReachesTheAccessibilityTreeAsItsText) {
     const auto readOut = [](QLabel* line) {
         return QAccessible::queryAccessibleInterface(line)->text(QAccessible::Name);
     };
-    EXPECT_EQ(readOut(view->litecoinLine()), u"Litecoin block 2,847,193"_s);
-    EXPECT_EQ(readOut(view->kestoLine()), u"KESTO block 48,213"_s);
+    EXPECT_EQ(readOut(view->litecoinLine()), QStringLiteral("Litecoin block 2,847,193"));
+    EXPECT_EQ(readOut(view->kestoLine()), QStringLiteral("KESTO block 48,213"));
 
-    const QString error =
-        u"Can't reach the bridge: https://"_s + QString(80, u'b') + u".example.org/ refused."_s;
+    const QString error = QStringLiteral("Can't reach the bridge: https://") + QString(80, u'b') +
+                          QStringLiteral(".example.org/ refused.");
     ModelAccess(*model).setConnectionError(error);
     EXPECT_EQ(readOut(view->errorLabel()), error);
     EXPECT_LE(view->minimumSizeHint().width(), 196);

@@ -76,11 +76,11 @@ TEST_F(ReceiveViewTest, CopyPutsTheAddressOnTheClipboardPlainly) {
     holdWallet(address);
     start();
     showView();
-    clipboard->setText(u"something older"_s);
+    clipboard->setText(QStringLiteral("something older"));
     QTest::mouseClick(view->copyButton(), Qt::LeftButton);
     EXPECT_EQ(clipboard->text(), address);
     EXPECT_FALSE(markedSecret());
-    EXPECT_EQ(view->copyButton()->text(), u"Copied"_s);
+    EXPECT_EQ(view->copyButton()->text(), QStringLiteral("Copied"));
 }
 
 TEST_F(ReceiveViewTest, WithoutAnAddressEveryPartStaysWithTheEmptyText) {
@@ -112,11 +112,11 @@ TEST_F(ReceiveViewTest, TheAddressReachesTheAccessibilityTreeAsItsOwnText) {
     QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(view->addressText());
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->text(QAccessible::Name), address);
-    EXPECT_EQ(shown->text(QAccessible::Description), u"Address"_s);
+    EXPECT_EQ(shown->text(QAccessible::Description), QStringLiteral("Address"));
     EXPECT_EQ(shown->text(QAccessible::Value), address);
 
     ModelAccess(*model).setAddress(std::nullopt);
-    EXPECT_EQ(shown->text(QAccessible::Name), u""_s);
+    EXPECT_EQ(shown->text(QAccessible::Name), QStringLiteral(""));
 }
 
 // The address takes one line where the screen has room for it, and at the width the narrowest

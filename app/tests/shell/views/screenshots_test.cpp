@@ -51,12 +51,12 @@ TEST_F(Screenshots, ChainStatus) {
         QString name;
         std::function<void()> state;
     } states[] = {
-        {u"chain-status-connecting"_s, [] {}},
-        {u"chain-status-synced"_s,
+        {QStringLiteral("chain-status-connecting"), [] {}},
+        {QStringLiteral("chain-status-synced"),
          [&] {
              refreshWithStatus({{"kestoHeight", 48'213}, {"litecoinHeight", 2'847'193}});
          }},
-        {u"chain-status-syncing"_s,
+        {QStringLiteral("chain-status-syncing"),
          [&] {
              refreshWithStatus(
                  {{"kestoHeight", 48'213},
@@ -64,10 +64,10 @@ TEST_F(Screenshots, ChainStatus) {
                   {"litecoinSync",
                    {{"headers", 2'847'193}, {"progress", 0.8114}, {"syncing", true}}}});
          }},
-        {u"chain-status-not-connected"_s,
+        {QStringLiteral("chain-status-not-connected"),
          [&] {
-             ModelAccess(*model).setConnectionError(
-                 u"Can't reach the bridge: Connection refused. Check the server in Settings."_s);
+             ModelAccess(*model).setConnectionError(QStringLiteral(
+                 "Can't reach the bridge: Connection refused. Check the server in Settings."));
          }},
     };
     for (const auto& entry : states) {
@@ -82,21 +82,21 @@ TEST_F(Screenshots, ReceiveView) {
     holdWallet(address);
     start();
     framed<ReceiveView>(776, 28);
-    expectDrawn(u"receive-view"_s);
+    expectDrawn(QStringLiteral("receive-view"));
 }
 
 TEST_F(Screenshots, SettingsView) {
     holdKey();
     start();
     SettingsView& view = framed<SettingsView>(776, 28);
-    expectDrawn(u"settings-view"_s);
+    expectDrawn(QStringLiteral("settings-view"));
 
     prompt.passphrases.push_back(passphrase);
     QTest::mouseClick(view.showKeyButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.keyLabel()->isVisible(); }, 10'000));
-    view.serverField()->setText(u"http://bridge.example.org"_s);
+    view.serverField()->setText(QStringLiteral("http://bridge.example.org"));
     view.applyServer();
-    expectDrawn(u"settings-view-key-shown"_s);
+    expectDrawn(QStringLiteral("settings-view-key-shown"));
 }
 
 }  // namespace

@@ -20,7 +20,8 @@
 namespace kesto::test {
 namespace {
 
-const QString cancelled = u"The passphrase was cancelled or didn't match, so nothing was signed."_s;
+const QString cancelled =
+    QStringLiteral("The passphrase was cancelled or didn't match, so nothing was signed.");
 
 class SettingsViewTest : public ShellViewTest {
   protected:
@@ -67,7 +68,7 @@ class SettingsViewTest : public ShellViewTest {
         QMessageBox* confirmation = view->removeConfirmation();
         ASSERT_NE(confirmation, nullptr);
         ASSERT_TRUE(confirmation->isVisible());
-        QAbstractButton* remove = buttonOf(*confirmation, u"Remove"_s);
+        QAbstractButton* remove = buttonOf(*confirmation, QStringLiteral("Remove"));
         ASSERT_NE(remove, nullptr);
         QTest::mouseClick(remove, Qt::LeftButton);
         EXPECT_EQ(view->removeConfirmation(), nullptr);
@@ -96,25 +97,25 @@ class SettingsViewTest : public ShellViewTest {
 TEST_F(SettingsViewTest, TheServerFieldStartsFromTheServerInUse) {
     showView();
     EXPECT_EQ(view->serverField()->text(), bridge.url().toString());
-    EXPECT_EQ(view->serverField()->placeholderText(), u"Server"_s);
+    EXPECT_EQ(view->serverField()->placeholderText(), QStringLiteral("Server"));
     EXPECT_FALSE(result());
 }
 
 TEST_F(SettingsViewTest, OnlyAnHttpsAddressIsTakenAsTheServer) {
     showView();
     const QString refusals[] = {
-        u"http://127.0.0.1:8443/"_s,
-        u"127.0.0.1:8443"_s,
-        u"bridge.example.org"_s,
-        u" https://127.0.0.1/"_s,
-        u""_s,
+        QStringLiteral("http://127.0.0.1:8443/"),
+        QStringLiteral("127.0.0.1:8443"),
+        QStringLiteral("bridge.example.org"),
+        QStringLiteral(" https://127.0.0.1/"),
+        QStringLiteral(""),
     };
     for (const QString& typed : refusals) {
         SCOPED_TRACE(typed.toStdString());
         typeServer(typed);
-        EXPECT_EQ(result(), (ActionResult{false, u"Use an https:// address."_s}));
+        EXPECT_EQ(result(), (ActionResult{false, QStringLiteral("Use an https:// address.")}));
         EXPECT_EQ(model->server(), bridge.url());
-        EXPECT_EQ(stored(u"server"_s).toString(), bridge.url().toString());
+        EXPECT_EQ(stored(QStringLiteral("server")).toString(), bridge.url().toString());
     }
 }
 
@@ -122,14 +123,14 @@ TEST_F(SettingsViewTest, AnHttpsAddressWithAPortAndAPathIsUsedAndNamedByItsHost)
     HttpsTestServer other;
     other.answer("/kesto/api/info", ok(answers::info()));
     showView();
-    const QUrl typed = other.url(u"kesto/"_s);
+    const QUrl typed = other.url(QStringLiteral("kesto/"));
     ASSERT_NE(typed.port(), -1);
     typeServer(typed.toString());
 
     // Said at once, before the new bridge has answered anything.
-    EXPECT_EQ(result(), (ActionResult{true, u"Connected to 127.0.0.1."_s}));
+    EXPECT_EQ(result(), (ActionResult{true, QStringLiteral("Connected to 127.0.0.1.")}));
     EXPECT_EQ(model->server(), typed);
-    EXPECT_EQ(stored(u"server"_s).toString(), typed.toString());
+    EXPECT_EQ(stored(QStringLiteral("server")).toString(), typed.toString());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !other.requests().empty(); }, 10'000));
     EXPECT_EQ(other.requests().front().path, "/kesto/api/info");
 
@@ -142,11 +143,11 @@ TEST_F(SettingsViewTest, AnHttpsAddressWithAPortAndAPathIsUsedAndNamedByItsHost)
 TEST_F(SettingsViewTest, TheKeyShowsAsWIFAfterThePassphraseAndHidesAgain) {
     showView();
     EXPECT_FALSE(keyShown());
-    EXPECT_EQ(view->showKeyButton()->text(), u"Show key (passphrase)"_s);
+    EXPECT_EQ(view->showKeyButton()->text(), QStringLiteral("Show key (passphrase)"));
     prompt.passphrases.push_back(passphrase);
     showKey();
 
-    EXPECT_EQ(prompt.reasonsAsked.back(), u"show your wallet key"_s);
+    EXPECT_EQ(prompt.reasonsAsked.back(), QStringLiteral("show your wallet key"));
     ASSERT_TRUE(keyShown());
     EXPECT_EQ(view->keyLabel()->text(), wif());
     EXPECT_TRUE(view->keyLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
@@ -170,10 +171,10 @@ TEST_F(SettingsViewTest, TheKeyShowsAsWIFAfterThePassphraseAndHidesAgain) {
 // the result line's sentence.
 TEST_F(SettingsViewTest, TheKeyAndTheResultReachTheAccessibilityTreeAsTheirText) {
     showView();
-    typeServer(u"http://127.0.0.1/"_s);
+    typeServer(QStringLiteral("http://127.0.0.1/"));
     QAccessibleInterface* sentence =
         QAccessible::queryAccessibleInterface(view->resultLine()->messageLabel());
-    EXPECT_EQ(sentence->text(QAccessible::Name), u"Use an https:// address."_s);
+    EXPECT_EQ(sentence->text(QAccessible::Name), QStringLiteral("Use an https:// address."));
 
     before = result();
     prompt.passphrases.push_back(passphrase);
@@ -181,9 +182,9 @@ TEST_F(SettingsViewTest, TheKeyAndTheResultReachTheAccessibilityTreeAsTheirText)
     ASSERT_TRUE(keyShown());
     QAccessibleInterface* key = QAccessible::queryAccessibleInterface(view->keyLabel());
     EXPECT_EQ(key->text(QAccessible::Name), wif());
-    EXPECT_EQ(key->text(QAccessible::Description), u"Key"_s);
+    EXPECT_EQ(key->text(QAccessible::Description), QStringLiteral("Key"));
     QTest::mouseClick(view->hideKeyButton(), Qt::LeftButton);
-    EXPECT_EQ(key->text(QAccessible::Name), u""_s);
+    EXPECT_EQ(key->text(QAccessible::Name), QStringLiteral(""));
 }
 
 TEST_F(SettingsViewTest, TheCopiedKeyIsMarkedSecretAndTakenOffAgain) {
@@ -217,12 +218,12 @@ TEST_F(SettingsViewTest, ACancelledOrWrongPassphraseShowsNoKey) {
 
 TEST_F(SettingsViewTest, ShowingTheKeyLeavesAnEarlierFailureInPlace) {
     showView();
-    typeServer(u"http://127.0.0.1/"_s);
+    typeServer(QStringLiteral("http://127.0.0.1/"));
     before = result();
     prompt.passphrases.push_back(passphrase);
     showKey();
     EXPECT_TRUE(keyShown());
-    EXPECT_EQ(result(), (ActionResult{false, u"Use an https:// address."_s}));
+    EXPECT_EQ(result(), (ActionResult{false, QStringLiteral("Use an https:// address.")}));
 }
 
 TEST_F(SettingsViewTest, EscapeInTheConfirmationKeepsTheWallet) {
@@ -230,11 +231,11 @@ TEST_F(SettingsViewTest, EscapeInTheConfirmationKeepsTheWallet) {
     QTest::mouseClick(view->removeButton(), Qt::LeftButton);
     QMessageBox* confirmation = view->removeConfirmation();
     ASSERT_NE(confirmation, nullptr);
-    EXPECT_EQ(confirmation->text(), u"Remove the wallet from this computer?"_s);
+    EXPECT_EQ(confirmation->text(), QStringLiteral("Remove the wallet from this computer?"));
     EXPECT_EQ(confirmation->informativeText(),
-              u"Make sure you have backed up the key. Your passphrase confirms."_s);
-    EXPECT_EQ(confirmation->defaultButton()->text(), u"Cancel"_s);
-    EXPECT_EQ(confirmation->escapeButton()->text(), u"Cancel"_s);
+              QStringLiteral("Make sure you have backed up the key. Your passphrase confirms."));
+    EXPECT_EQ(confirmation->defaultButton()->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(confirmation->escapeButton()->text(), QStringLiteral("Cancel"));
     QTest::keyClick(confirmation, Qt::Key_Escape);
     EXPECT_EQ(view->removeConfirmation(), nullptr);
 
@@ -254,8 +255,8 @@ TEST_F(SettingsViewTest, ReturnInTheConfirmationKeepsTheWallet) {
         QMessageBox* confirmation = view->removeConfirmation();
         ASSERT_NE(confirmation, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowActive(confirmation));
-        QAbstractButton* cancel = buttonOf(*confirmation, u"Cancel"_s);
-        QAbstractButton* remove = buttonOf(*confirmation, u"Remove"_s);
+        QAbstractButton* cancel = buttonOf(*confirmation, QStringLiteral("Cancel"));
+        QAbstractButton* remove = buttonOf(*confirmation, QStringLiteral("Remove"));
         ASSERT_NE(remove, nullptr);
         EXPECT_EQ(confirmation->defaultButton(), cancel);
         EXPECT_EQ(QApplication::focusWidget(), cancel);
@@ -276,9 +277,10 @@ TEST_F(SettingsViewTest, RemoveInTheConfirmationRemovesTheWalletAfterThePassphra
     confirmRemoval();
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model->address(); }, 10'000));
-    EXPECT_EQ(prompt.reasonsAsked, std::vector<QString>{u"remove the wallet from this computer"_s});
+    EXPECT_EQ(prompt.reasonsAsked,
+              std::vector<QString>{QStringLiteral("remove the wallet from this computer")});
     EXPECT_FALSE(QFile::exists(walletKeyURL()));
-    EXPECT_FALSE(openSettings()->contains(u"address"_s));
+    EXPECT_FALSE(openSettings()->contains(QStringLiteral("address")));
     EXPECT_FALSE(result());
 }
 
@@ -300,7 +302,7 @@ TEST_F(SettingsViewTest, AKeyFileThatCannotBeDeletedShowsWhyAndKeepsTheWallet) {
     hookedPrompt.onAsk = [] {
         QFile::remove(walletKeyURL());
         ASSERT_TRUE(QDir().mkpath(walletKeyURL()));
-        QFile inside(walletKeyURL() + u"/keep"_s);
+        QFile inside(walletKeyURL() + QStringLiteral("/keep"));
         ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
     };
     prompt.passphrases.push_back(passphrase);
@@ -308,21 +310,23 @@ TEST_F(SettingsViewTest, AKeyFileThatCannotBeDeletedShowsWhyAndKeepsTheWallet) {
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return result().has_value(); }, 10'000));
     EXPECT_FALSE(result()->ok);
-    EXPECT_TRUE(result()->message.startsWith(u"could not remove wallet-key.bin"_s))
+    EXPECT_TRUE(result()->message.startsWith(QStringLiteral("could not remove wallet-key.bin")))
         << result()->message.toStdString();
     EXPECT_EQ(model->address(), address);
-    EXPECT_EQ(stored(u"address"_s).toString(), address);
+    EXPECT_EQ(stored(QStringLiteral("address")).toString(), address);
     EXPECT_TRUE(view->isVisible());
     QDir(walletKeyURL()).removeRecursively();
 }
 
 TEST_F(SettingsViewTest, TheVersionRowNamesTheBuildAndUpdatesStayOffWithoutAKey) {
     showView();
-    EXPECT_EQ(view->versionLabel()->text(), u"KESTO Wallet "_s + buildInfo().shortVersion);
+    EXPECT_EQ(view->versionLabel()->text(),
+              QStringLiteral("KESTO Wallet ") + buildInfo().shortVersion);
     ASSERT_FALSE(updaterConfigured());
-    EXPECT_EQ(view->updatesButton()->text(), u"Check for updates"_s);
+    EXPECT_EQ(view->updatesButton()->text(), QStringLiteral("Check for updates"));
     EXPECT_FALSE(view->updatesButton()->isEnabled());
-    EXPECT_EQ(view->removeButton()->text(), u"Remove wallet from this computer\u2026"_s);
+    EXPECT_EQ(view->removeButton()->text(),
+              QStringLiteral("Remove wallet from this computer\u2026"));
 }
 
 TEST_F(SettingsViewTest, EveryControlIsReachedByTab) {

@@ -23,8 +23,6 @@
 // wallet core and the real vault at libsodium's least passphrase cost.
 namespace kesto::test {
 
-using namespace Qt::Literals::StringLiterals;
-
 using nlohmann::json;
 
 inline const std::string passphrase = "correct horse battery";

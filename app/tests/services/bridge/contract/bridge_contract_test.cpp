@@ -26,6 +26,9 @@
 // wallet core signs.
 
 namespace kesto {
+
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 using localbridge::LocalBridgeProcess;
@@ -53,7 +56,7 @@ std::string plain(const QString& value) {
 struct ScanStarted {
     QString id;
     static ScanStarted fromJson(const QJsonValue& value, const JsonPath& at = {}) {
-        return {JsonObjectReader(value, at).required<QString>(QLatin1StringView("id"))};
+        return {JsonObjectReader(value, at).required<QString>("id"_L1)};
     }
 };
 
