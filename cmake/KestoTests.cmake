@@ -21,19 +21,20 @@ endfunction()
 # kesto_add_test_suite(NAME <area>.<module>
 #                      SOURCES <files...>
 #                      LIBRARIES <libraries...>
-#                      [LABEL <label>]
 #                      [INCLUDE_DIRECTORIES <directories...>]
 #                      [DEFINITIONS <definitions...>]
-#                      [PCH_FROM <target> | PCH <headers...>]
-#                      [ONE_PROCESS_PER_SUITE])
-# Builds the test program <area>_<module>_tests with GoogleTest's main and registers its tests
-# with ctest as <area>.<module>.<Suite>.<Test>, labelled <label> (by default <module>).
-# PCH_FROM reuses the precompiled headers of another target; PCH compiles the program's own.
+#                      [PCH_FROM <target>]
+#                      [ONE_PROCESS_PER_SUITE] [OWN_MAIN])
+# Builds the test program <area>_<module>_tests and registers its tests with ctest as
+# <area>.<module>.<Suite>.<Test>, labelled <module>.
+# PCH_FROM: the program compiles with the precompiled headers of that target.
 # ONE_PROCESS_PER_SUITE registers one test per suite instead, <area>.<module>.<Suite>, for suites
 # whose tests share a costly fixture (a local bridge, regtest nodes) set up once per process.
+# OWN_MAIN: main() comes from LIBRARIES (the application's tests start a QApplication first)
+# instead of GoogleTest's.
 function(kesto_add_test_suite)
-    cmake_parse_arguments(PARSE_ARGV 0 arg "ONE_PROCESS_PER_SUITE" "NAME;LABEL;PCH_FROM"
-                          "SOURCES;LIBRARIES;INCLUDE_DIRECTORIES;DEFINITIONS;PCH")
+    cmake_parse_arguments(PARSE_ARGV 0 arg "ONE_PROCESS_PER_SUITE;OWN_MAIN" "NAME;PCH_FROM"
+                          "SOURCES;LIBRARIES;INCLUDE_DIRECTORIES;DEFINITIONS")
     if(arg_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "kesto_add_test_suite: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
     endif()
@@ -44,30 +45,24 @@ function(kesto_add_test_suite)
     if(NOT arg_SOURCES)
         message(FATAL_ERROR "kesto_add_test_suite: ${arg_NAME} has no SOURCES")
     endif()
-    if(arg_PCH_FROM AND arg_PCH)
-        message(FATAL_ERROR "kesto_add_test_suite: ${arg_NAME} names both PCH_FROM and PCH")
-    endif()
-    set(label "${module}")
-    if(arg_LABEL)
-        set(label "${arg_LABEL}")
-    endif()
 
     string(REPLACE "." "_" target "${arg_NAME}_tests")
     add_executable(${target} ${arg_SOURCES})
-    target_link_libraries(${target} PRIVATE ${arg_LIBRARIES} GTest::gtest_main)
+    target_link_libraries(${target} PRIVATE ${arg_LIBRARIES})
+    if(NOT arg_OWN_MAIN)
+        target_link_libraries(${target} PRIVATE GTest::gtest_main)
+    endif()
     target_include_directories(${target} PRIVATE ${arg_INCLUDE_DIRECTORIES})
     target_compile_definitions(${target} PRIVATE ${arg_DEFINITIONS})
     if(arg_PCH_FROM)
         kesto_test_reuse_pch(${target} ${arg_PCH_FROM})
-    elseif(arg_PCH)
-        target_precompile_headers(${target} PRIVATE ${arg_PCH})
     endif()
 
     # A skipped test (no litecoind, no room for a mapping) shows as skipped, not passed.
     set(skipped "\\[  SKIPPED \\]")
     if(NOT arg_ONE_PROCESS_PER_SUITE)
         gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${arg_NAME}."
-                             PROPERTIES LABELS "${label}" SKIP_REGULAR_EXPRESSION "${skipped}")
+                             PROPERTIES LABELS "${module}" SKIP_REGULAR_EXPRESSION "${skipped}")
         return()
     endif()
 
@@ -87,7 +82,7 @@ function(kesto_add_test_suite)
     endif()
     foreach(suite IN LISTS suites)
         add_test(NAME ${arg_NAME}.${suite} COMMAND ${target} --gtest_filter=${suite}.*)
-        set_tests_properties(${arg_NAME}.${suite} PROPERTIES LABELS "${label}"
+        set_tests_properties(${arg_NAME}.${suite} PROPERTIES LABELS "${module}"
                              SKIP_REGULAR_EXPRESSION "${skipped}")
     endforeach()
 endfunction()
