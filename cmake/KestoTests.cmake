@@ -10,6 +10,83 @@ if(KESTO_TESTS AND NOT KESTO_FUZZ)
         <string> <vector> <map> <optional> <span> <cstdint>)
 endif()
 
+# kesto_test_reuse_pch(<target> <pch target>): <target> compiles with the precompiled headers of
+# <pch target> instead of its own, and with its code model, which the PCH must share.
+function(kesto_test_reuse_pch target pch_target)
+    target_precompile_headers(${target} REUSE_FROM ${pch_target})
+    get_target_property(pic ${pch_target} POSITION_INDEPENDENT_CODE)
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ${pic})
+endfunction()
+
+# kesto_add_test_suite(NAME <area>.<module>
+#                      SOURCES <files...>
+#                      LIBRARIES <libraries...>
+#                      [INCLUDE_DIRECTORIES <directories...>]
+#                      [DEFINITIONS <definitions...>]
+#                      [PCH_FROM <target>]
+#                      [ONE_PROCESS_PER_SUITE] [OWN_MAIN])
+# Builds the test program <area>_<module>_tests and registers its tests with ctest as
+# <area>.<module>.<Suite>.<Test>, labelled <module>.
+# PCH_FROM: the program compiles with the precompiled headers of that target.
+# ONE_PROCESS_PER_SUITE registers one test per suite instead, <area>.<module>.<Suite>, for suites
+# whose tests share a costly fixture (a local bridge, regtest nodes) set up once per process.
+# OWN_MAIN: main() comes from LIBRARIES (the application's tests start a QApplication first)
+# instead of GoogleTest's.
+function(kesto_add_test_suite)
+    cmake_parse_arguments(PARSE_ARGV 0 arg "ONE_PROCESS_PER_SUITE;OWN_MAIN" "NAME;PCH_FROM"
+                          "SOURCES;LIBRARIES;INCLUDE_DIRECTORIES;DEFINITIONS")
+    if(arg_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "kesto_add_test_suite: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
+    endif()
+    if(NOT arg_NAME MATCHES "^[a-z0-9_]+\\.([a-z0-9_]+)$")
+        message(FATAL_ERROR "kesto_add_test_suite: NAME '${arg_NAME}' is not <area>.<module>")
+    endif()
+    set(module "${CMAKE_MATCH_1}")
+    if(NOT arg_SOURCES)
+        message(FATAL_ERROR "kesto_add_test_suite: ${arg_NAME} has no SOURCES")
+    endif()
+
+    string(REPLACE "." "_" target "${arg_NAME}_tests")
+    add_executable(${target} ${arg_SOURCES})
+    target_link_libraries(${target} PRIVATE ${arg_LIBRARIES})
+    if(NOT arg_OWN_MAIN)
+        target_link_libraries(${target} PRIVATE GTest::gtest_main)
+    endif()
+    target_include_directories(${target} PRIVATE ${arg_INCLUDE_DIRECTORIES})
+    target_compile_definitions(${target} PRIVATE ${arg_DEFINITIONS})
+    if(arg_PCH_FROM)
+        kesto_test_reuse_pch(${target} ${arg_PCH_FROM})
+    endif()
+
+    # A skipped test (no litecoind, no room for a mapping) shows as skipped, not passed.
+    set(skipped "\\[  SKIPPED \\]")
+    if(NOT arg_ONE_PROCESS_PER_SUITE)
+        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${arg_NAME}."
+                             PROPERTIES LABELS "${module}" SKIP_REGULAR_EXPRESSION "${skipped}")
+        return()
+    endif()
+
+    # The suites are read from the sources, so that ctest knows them before the program is built.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${arg_SOURCES})
+    set(suites "")
+    foreach(source IN LISTS arg_SOURCES)
+        file(STRINGS "${source}" declarations REGEX "^TEST(_F)?\\(")
+        foreach(declaration IN LISTS declarations)
+            string(REGEX REPLACE "^TEST(_F)?\\(([A-Za-z0-9_]+),.*" "\\2" suite "${declaration}")
+            list(APPEND suites "${suite}")
+        endforeach()
+    endforeach()
+    list(REMOVE_DUPLICATES suites)
+    if(NOT suites)
+        message(FATAL_ERROR "kesto_add_test_suite: no TEST or TEST_F found in ${arg_NAME}")
+    endif()
+    foreach(suite IN LISTS suites)
+        add_test(NAME ${arg_NAME}.${suite} COMMAND ${target} --gtest_filter=${suite}.*)
+        set_tests_properties(${arg_NAME}.${suite} PROPERTIES LABELS "${module}"
+                             SKIP_REGULAR_EXPRESSION "${skipped}")
+    endforeach()
+endfunction()
+
 # One test program per folder under a library's tests/, so that each module's tests
 # build and fail on their own.  kesto_add_module_tests(<prefix> <tests dir> <libraries...>)
 function(kesto_add_module_tests prefix tests_dir)
@@ -30,8 +107,7 @@ function(kesto_add_module_tests prefix tests_dir)
         target_link_libraries(${support} PUBLIC ${ARGN} kesto_test_pch)
         target_include_directories(${support} PUBLIC "${tests_dir}")
         target_compile_definitions(${support} PRIVATE ${definitions})
-        target_precompile_headers(${support} REUSE_FROM kesto_test_pch)
-        set_target_properties(${support} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+        kesto_test_reuse_pch(${support} kesto_test_pch)
     endif()
 
     file(GLOB module_dirs CONFIGURE_DEPENDS LIST_DIRECTORIES true "${tests_dir}/*")
@@ -51,15 +127,9 @@ function(kesto_add_module_tests prefix tests_dir)
         if(KESTO_TSAN AND NOT module STREQUAL "concurrency")
             continue()
         endif()
-        set(target "${prefix}_${module}_tests")
-        add_executable(${target} ${sources})
-        target_link_libraries(${target} PRIVATE ${support} ${ARGN} kesto_test_pch GTest::gtest_main)
-        target_include_directories(${target} PRIVATE "${tests_dir}")
-        target_compile_definitions(${target} PRIVATE ${definitions})
-        target_precompile_headers(${target} REUSE_FROM kesto_test_pch)
-        set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-        # A skipped test (no litecoind, no room for a mapping) shows as skipped, not passed.
-        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${prefix}.${module}."
-                             PROPERTIES LABELS "${module}" SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+        kesto_add_test_suite(NAME ${prefix}.${module} SOURCES ${sources}
+                             LIBRARIES ${support} ${ARGN} kesto_test_pch
+                             INCLUDE_DIRECTORIES "${tests_dir}" DEFINITIONS ${definitions}
+                             PCH_FROM kesto_test_pch)
     endforeach()
 endfunction()
