@@ -23,25 +23,29 @@ endfunction()
 #                      LIBRARIES <libraries...>
 #                      [INCLUDE_DIRECTORIES <directories...>]
 #                      [DEFINITIONS <definitions...>]
-#                      [PCH_FROM <target>]
+#                      [PCH_FROM <target>] [LABEL <label>]
 #                      [ONE_PROCESS_PER_SUITE] [OWN_MAIN])
 # Builds the test program <area>_<module>_tests and registers its tests with ctest as
-# <area>.<module>.<Suite>.<Test>, labelled <module>.
+# <area>.<module>.<Suite>.<Test>, labelled <label> (by default <module>). A module may be a path
+# of folders written with dots, e.g. app.services.bridge.
 # PCH_FROM: the program compiles with the precompiled headers of that target.
 # ONE_PROCESS_PER_SUITE registers one test per suite instead, <area>.<module>.<Suite>, for suites
 # whose tests share a costly fixture (a local bridge, regtest nodes) set up once per process.
 # OWN_MAIN: main() comes from LIBRARIES (the application's tests start a QApplication first)
 # instead of GoogleTest's.
 function(kesto_add_test_suite)
-    cmake_parse_arguments(PARSE_ARGV 0 arg "ONE_PROCESS_PER_SUITE;OWN_MAIN" "NAME;PCH_FROM"
+    cmake_parse_arguments(PARSE_ARGV 0 arg "ONE_PROCESS_PER_SUITE;OWN_MAIN" "NAME;PCH_FROM;LABEL"
                           "SOURCES;LIBRARIES;INCLUDE_DIRECTORIES;DEFINITIONS")
     if(arg_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "kesto_add_test_suite: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
     endif()
-    if(NOT arg_NAME MATCHES "^[a-z0-9_]+\\.([a-z0-9_]+)$")
+    if(NOT arg_NAME MATCHES "^[a-z0-9_]+\\.([a-z0-9_.]+)$")
         message(FATAL_ERROR "kesto_add_test_suite: NAME '${arg_NAME}' is not <area>.<module>")
     endif()
     set(module "${CMAKE_MATCH_1}")
+    if(arg_LABEL)
+        set(module "${arg_LABEL}")
+    endif()
     if(NOT arg_SOURCES)
         message(FATAL_ERROR "kesto_add_test_suite: ${arg_NAME} has no SOURCES")
     endif()
