@@ -5,6 +5,7 @@
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -74,7 +75,72 @@ X509* make_certificate(EVP_PKEY* key, const char* common_name, X509* issuer, EVP
     return certificate;
 }
 
+struct BioFree {
+    void operator()(BIO* bio) const { BIO_free(bio); }
+};
+
+std::unique_ptr<BIO, BioFree> open_file(const std::filesystem::path& file, const char* mode) {
+    return std::unique_ptr<BIO, BioFree>(BIO_new_file(file.c_str(), mode));
+}
+
+X509* read_certificate(const std::filesystem::path& file) {
+    const auto in = open_file(file, "r");
+    return in == nullptr ? nullptr : PEM_read_bio_X509(in.get(), nullptr, nullptr, nullptr);
+}
+
+// Written beside and renamed into place, so that a run stopped halfway leaves no half file.
+void write_pem(const std::filesystem::path& file, const std::function<bool(BIO*)>& write,
+               bool secret) {
+    const std::filesystem::path partial = file.string() + ".partial";
+    {
+        const auto out = open_file(partial, "w");
+        check(out != nullptr, "opening a certificate file");
+        if (secret) {
+            std::filesystem::permissions(
+                partial, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        }
+        check(write(out.get()), "writing a certificate file");
+        check(BIO_flush(out.get()) == 1, "writing a certificate file");
+    }
+    std::filesystem::rename(partial, file);
+}
+
 }  // namespace
+
+ServerCertificate ServerCertificate::load_or_make(const std::filesystem::path& folder) {
+    const std::filesystem::path ca_file = folder / "ca.pem";
+    const std::filesystem::path certificate_file = folder / "server.pem";
+    const std::filesystem::path key_file = folder / "server-key.pem";
+
+    std::unique_ptr<X509, X509Free> ca(read_certificate(ca_file));
+    ServerCertificate kept;
+    kept.certificate_.reset(read_certificate(certificate_file));
+    if (const auto in = open_file(key_file, "r")) {
+        kept.key_.reset(PEM_read_bio_PrivateKey(in.get(), nullptr, nullptr, nullptr));
+    }
+    if (ca != nullptr && kept.certificate_ != nullptr && kept.key_ != nullptr) {
+        EVP_PKEY* ca_key = X509_get0_pubkey(ca.get());
+        const bool usable =
+            X509_check_private_key(kept.certificate_.get(), kept.key_.get()) == 1 &&
+            ca_key != nullptr && X509_verify(kept.certificate_.get(), ca_key) == 1 &&
+            X509_cmp_current_time(X509_get0_notAfter(kept.certificate_.get())) > 0 &&
+            X509_cmp_current_time(X509_get0_notAfter(ca.get())) > 0;
+        if (usable) return kept;
+    }
+
+    ServerCertificate made = make(ca_file);
+    write_pem(
+        key_file,
+        [&made](BIO* out) {
+            return PEM_write_bio_PrivateKey(out, made.key(), nullptr, nullptr, 0, nullptr,
+                                            nullptr) == 1;
+        },
+        true);
+    write_pem(
+        certificate_file,
+        [&made](BIO* out) { return PEM_write_bio_X509(out, made.certificate()) == 1; }, false);
+    return made;
+}
 
 ServerCertificate ServerCertificate::make(const std::filesystem::path& ca_file) {
     std::unique_ptr<EVP_PKEY, KeyFree> ca_key(EVP_EC_gen("P-256"));

@@ -35,7 +35,9 @@ LocalBridge::LocalBridge(const Settings& settings) : settings_(settings) {
         // that a folder the user named keeps the mode it has.
         if (std::filesystem::create_directories(data_dir_))
             std::filesystem::permissions(data_dir_, std::filesystem::perms::owner_all);
-        const auto certificate = ServerCertificate::make(data_dir_ / "ca.pem");
+        // Kept with the data: a wallet that trusts this CA goes on trusting the bridge after a
+        // restart.
+        const auto certificate = ServerCertificate::load_or_make(data_dir_);
         const auto keys = load_or_make_keys(data_dir_ / "bridge-keys.json");
         // The ports first, so that a port in use fails before any node starts.
         https_ = std::make_unique<ServerThread>(

@@ -28,8 +28,8 @@ std::optional<double> parse_number(std::string_view text) {
 
 std::string usage() {
     return "usage: kesto-local-bridge [options]\n"
-           "  --data-dir DIR      keep the nodes, keys and state in DIR (default: a temporary\n"
-           "                      folder, removed at exit)\n"
+           "  --data-dir DIR      keep the nodes, keys, TLS certificates and state in DIR\n"
+           "                      (default: a temporary folder, removed at exit)\n"
            "  --port N            the bridge's and explorer's HTTPS port on 127.0.0.1\n"
            "                      (default 29443; 0 takes a free port)\n"
            "  --control-port N    the test controls' HTTP port on 127.0.0.1 (default: free)\n"
