@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "model/app_model.h"
+#include "model/held_coins.h"
 #include "model/model_log.h"
 #include "model/payment_refusals.h"
 #include "model/payments.h"
@@ -156,6 +157,9 @@ QCoro::Task<PendingPayment> Payments::prepare(PendingPayment::Kind kind, Network
         spendable.push_back(coin);
     }
 
+    // Read now: the view may change while the transactions are fetched.
+    const quint64 held = heldLitoshis(*view, model_.outgoing(), network);
+
     std::vector<QString> txids;
     QSet<QString> listed;
     for (const Utxo& coin : spendable) {
@@ -175,8 +179,20 @@ QCoro::Task<PendingPayment> Payments::prepare(PendingPayment::Kind kind, Network
         }
     }
 
-    PaymentPlan plan = WalletCore::planPayment(own, spendable, orderedRawTxs(rawTxs), to, litoshis,
-                                               data, feeRate(network));
+    PaymentPlan plan = [&] {
+        try {
+            return WalletCore::planPayment(own, spendable, orderedRawTxs(rawTxs), to, litoshis,
+                                           data, feeRate(network));
+        } catch (const CoreError& error) {
+            // The coins the user sees in the balance but can't spend are named with the refusal.
+            if (held == 0 || !error.message().startsWith(u"not enough confirmed LTC")) throw;
+            throw CoreError(error.message() + QStringLiteral("; ") +
+                                model_.amountDisplay().format(held) +
+                                QStringLiteral(" more is held by a payment the bridge doesn't "
+                                               "show yet, released when it does or after an hour"),
+                            error.code());
+        }
+    }();
     co_return PendingPayment{QUuid::createUuid(),
                              kind,
                              network,

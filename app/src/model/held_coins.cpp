@@ -1,0 +1,31 @@
+#include "model/held_coins.h"
+
+#include <QSet>
+
+#include "services/amounts.h"
+
+namespace kesto {
+
+quint64 heldLitoshis(const AddressView& view, const std::vector<Outgoing>& outgoing,
+                     Network network) {
+    QSet<QString> listed;
+    for (const HistoryEntry& entry : view.history) listed.insert(entry.txid);
+    QSet<QString> held;
+    const QString networkText = rawText(network);
+    for (const Outgoing& record : outgoing) {
+        if (record.network != networkText || listed.contains(record.txid)) continue;
+        for (const QString& coin : record.spent) held.insert(coin);
+    }
+    if (held.isEmpty()) return 0;
+    quint64 total = 0;
+    for (const Utxo& coin : view.utxos) {
+        if (coin.confirmations < 1 || !held.contains(coin.txid + u':' + QString::number(coin.vout)))
+            continue;
+        bool ok = false;
+        const quint64 value = coin.value.toULongLong(&ok);
+        if (ok) total = saturatingSum(total, value);
+    }
+    return total;
+}
+
+}  // namespace kesto
