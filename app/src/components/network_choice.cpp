@@ -19,6 +19,8 @@ NetworkChoice::NetworkChoice(Network network, QWidget* parent)
     group->setExclusive(true);
     for (QPushButton* segment : {litecoin_, kesto_}) {
         segment->setCheckable(true);
+        // One of two: a screen reader meets radio buttons, not two check boxes.
+        segment->setAutoExclusive(true);
         segment->setAutoDefault(false);
         group->addButton(segment);
     }

@@ -13,6 +13,8 @@ QRCodeView::QRCodeView(const QString& text, QWidget* parent) : QWidget(parent) {
 void QRCodeView::setText(const QString& text) {
     text_ = text;
     matrix_ = QRMatrix::encode(text.toUtf8());
+    // A screen reader meets the picture as what it encodes.
+    setAccessibleName(text.isEmpty() ? QString() : QStringLiteral("QR code of ") + text);
     update();
 }
 

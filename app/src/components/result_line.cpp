@@ -1,5 +1,7 @@
 #include "components/result_line.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -9,11 +11,23 @@
 #include "components/wrapped_label.h"
 
 namespace kesto {
+namespace {
+
+// An alert to a screen reader, which says it as it comes into view.
+QAccessibleInterface* accessibleLine(const QString& className, QObject* object) {
+    if (className != QLatin1StringView(ResultLine::staticMetaObject.className())) return nullptr;
+    auto* line = qobject_cast<ResultLine*>(object);
+    return line == nullptr ? nullptr : new QAccessibleWidget(line, QAccessible::AlertMessage);
+}
+
+}  // namespace
 
 ResultLine::ResultLine(QWidget* parent)
     : QWidget(parent),
       symbol_(new SymbolImage(QString(), Palette::danger, this)),
       message_(new WrappedLabel(this)) {
+    static const bool factoryInstalled = (QAccessible::installFactory(accessibleLine), true);
+    Q_UNUSED(factoryInstalled);
     message_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     message_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
@@ -32,6 +46,7 @@ void ResultLine::setResult(std::optional<ActionResult> result) {
     result_ = std::move(result);
     if (!result_) {
         message_->clear();
+        setAccessibleName(QString());
         setVisible(false);
         return;
     }
@@ -41,7 +56,11 @@ void ResultLine::setResult(std::optional<ActionResult> result) {
                        colour);
     PaletteTint::apply(*message_, QPalette::WindowText, colour);
     message_->setText(result_->message);
+    // The line is said as it appears, wherever the focus is: the alert reads the line's name.
+    setAccessibleName(result_->message);
     setVisible(true);
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 }
 
 }  // namespace kesto

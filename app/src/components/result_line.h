@@ -14,6 +14,7 @@ class SymbolImage;
 
 // The line that reports the last action of a form: a tick and the sentence on success, a
 // warning sign and the sentence on failure, nothing at all (and no room) without a result.
+// To assistive technology the line is an alert named by its sentence, said as it appears.
 class ResultLine : public QWidget {
     Q_OBJECT
 

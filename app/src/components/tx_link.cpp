@@ -1,5 +1,6 @@
 #include "components/tx_link.h"
 
+#include <QAccessibleWidget>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFocusEvent>
@@ -10,11 +11,57 @@
 #include "services/bridge/explorer.h"
 
 namespace kesto {
+namespace {
+
+// A link to a screen reader, named as it shows, with the whole id as its description; its
+// press opens the page as a click does.
+class AccessibleTxLink : public QAccessibleWidget {
+  public:
+    explicit AccessibleTxLink(TxLink* link) : QAccessibleWidget(link, QAccessible::Link) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name) return link()->shortened();
+        if (kind == QAccessible::Value) return link()->url()->toString();
+        return QAccessibleWidget::text(kind);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State shown = QAccessibleWidget::state();
+        shown.linked = true;
+        return shown;
+    }
+
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& action) override {
+        if (action == pressAction()) {
+            link()->activate();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+  private:
+    TxLink* link() const { return static_cast<TxLink*>(widget()); }
+};
+
+QAccessibleInterface* accessibleTxLink(const QString& className, QObject* object) {
+    if (className != QLatin1StringView(TxLink::staticMetaObject.className())) return nullptr;
+    auto* link = qobject_cast<TxLink*>(object);
+    // An id without a page stays a plain label.
+    return link == nullptr || !link->url() ? nullptr : new AccessibleTxLink(link);
+}
+
+}  // namespace
 
 TxLink::TxLink(const QString& txid, Network network, const QUrl& server, QWidget* parent)
     : QLabel(parent),
       url_(pageUrl(txid, network, server, explorerUrl())),
       shortened_(txid.left(10) + u'…' + txid.right(6)) {
+    static const bool factoryInstalled = (QAccessible::installFactory(accessibleTxLink), true);
+    Q_UNUSED(factoryInstalled);
     setFont(styledFont(TextStyle::callout, Palette::mono()));
     setToolTip(txid);
     if (url_) {
@@ -42,6 +89,10 @@ void TxLink::showText() {
 void TxLink::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) showText();
+}
+
+void TxLink::activate() const {
+    if (url_) open();
 }
 
 void TxLink::open() const {

@@ -25,6 +25,10 @@ class TxLink : public QLabel {
                                        const QUrl& explorer);
 
     const std::optional<QUrl>& url() const { return url_; }
+    // The id as shown: its first 10 and last 6 characters.
+    const QString& shortened() const { return shortened_; }
+    // Opens the page, as a click on the link does; nothing without one.
+    void activate() const;
 
   protected:
     void changeEvent(QEvent* event) override;

@@ -1,5 +1,6 @@
 #include "components/unit_segment.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 
@@ -15,9 +16,56 @@ constexpr int horizontalPadding = 10;
 constexpr int verticalPadding = 3;
 constexpr qreal cornerRadius = 4;
 
+// One of the exclusive choices to a screen reader: a radio button whose every action asks for
+// its unit as a click does, and never flips the shown choice by itself.
+class AccessibleSegment : public QAccessibleWidget {
+  public:
+    explicit AccessibleSegment(UnitSegment* segment)
+        : QAccessibleWidget(segment, QAccessible::RadioButton) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name && segment()->accessibleName().isEmpty()) {
+            return segment()->text();
+        }
+        return QAccessibleWidget::text(kind);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State shown = QAccessibleWidget::state();
+        shown.checkable = true;
+        shown.checked = segment()->isChecked();
+        return shown;
+    }
+
+    QStringList actionNames() const override {
+        QStringList names;
+        if (segment()->isEnabled()) names << pressAction() << toggleAction();
+        return names + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& action) override {
+        if (action == pressAction() || action == toggleAction()) {
+            if (segment()->isEnabled()) segment()->click();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+  private:
+    UnitSegment* segment() const { return static_cast<UnitSegment*>(widget()); }
+};
+
+QAccessibleInterface* accessibleSegment(const QString& className, QObject* object) {
+    if (className != QLatin1StringView(UnitSegment::staticMetaObject.className())) return nullptr;
+    auto* segment = qobject_cast<UnitSegment*>(object);
+    return segment == nullptr ? nullptr : new AccessibleSegment(segment);
+}
+
 }  // namespace
 
 UnitSegment::UnitSegment(AmountUnit unit, QWidget* parent) : QAbstractButton(parent), unit_(unit) {
+    static const bool factoryInstalled = (QAccessible::installFactory(accessibleSegment), true);
+    Q_UNUSED(factoryInstalled);
     setText(displayName(unit));
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);

@@ -4,8 +4,11 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStringList>
+#include <QStyleOptionFocusRect>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "components/confirmation_blocks.h"
@@ -79,17 +82,38 @@ std::shared_ptr<QTextLayout> sharedLayout(const QString& text, const QFont& font
 
 }  // namespace
 
+QString InFlightCardView::statusText(const InFlightCard& card) {
+    QStringList parts;
+    if (const InFlightCard::Blocks* counts = blocksOf(card)) {
+        parts << QString::number(std::min(counts->have, counts->need)) + QStringLiteral(" of ") +
+                     QString::number(counts->need) + QStringLiteral(" confirmations");
+    } else if (const InFlightCard::Steps* steps = stepsOf(card)) {
+        QStringList said;
+        for (const InFlightCard::Step& step : *steps) {
+            said << step.label +
+                        (step.done ? QStringLiteral(", done") : QStringLiteral(", to come"));
+        }
+        parts << said.join(QStringLiteral("; "));
+    }
+    if (!card.detail.isEmpty()) parts << card.detail;
+    if (card.quiet) parts << *card.quiet;
+    return parts.join(QStringLiteral(". "));
+}
+
 InFlightCardView::InFlightCardView(InFlightCard card, QWidget* parent) : QWidget(parent) {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    // Tab stops at each card, so that a screen reader reads it where it stands.
+    setFocusPolicy(Qt::TabFocus);
     setCard(std::move(card));
 }
 
 void InFlightCardView::setCard(InFlightCard card) {
     card_ = std::move(card);
+    // Each change reaches a screen reader as a change of the name or the description.
     setAccessibleName(card_.title);
-    setAccessibleDescription(card_.quiet ? card_.detail + u' ' + *card_.quiet : card_.detail);
+    setAccessibleDescription(statusText(card_));
     if (const InFlightCard::Blocks* counts = blocksOf(card_)) {
         if (blocks_ == nullptr) {
             blocks_ = new ConfirmationBlocks(this);
@@ -234,6 +258,11 @@ void InFlightCardView::paintEvent(QPaintEvent*) {
     top = drawText(detail_, shown.detail, Palette::secondaryInk.on(*this), top + rowSpacing);
     if (card_.quiet) {
         drawText(quiet_, shown.detail, Palette::litecoinText.on(*this), top + rowSpacing);
+    }
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
     }
 }
 

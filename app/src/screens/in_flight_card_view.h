@@ -24,6 +24,9 @@ class InFlightCardView : public QWidget {
     explicit InFlightCardView(InFlightCard card, QWidget* parent = nullptr);
 
     const InFlightCard& card() const { return card_; }
+    // What the card says after its title, as a screen reader reads it: the confirmations or
+    // the steps, the detail and the note on late blocks.
+    static QString statusText(const InFlightCard& card);
     void setCard(InFlightCard card);
 
     // The blocks row; nothing unless the card counts confirmations.

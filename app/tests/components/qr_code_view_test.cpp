@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QImage>
 #include <QTest>
 
@@ -96,6 +97,19 @@ TEST_F(QRCodeViewTest, FollowsANewText) {
     view.setText(QStringLiteral("ltc1qg82tzmdqyx2dcf8cwxsvu0rlqytxvkesqndmtw"));
     const auto expected = referenceModules(view.text());
     EXPECT_EQ(readBack(grabbed(view), static_cast<int>(expected.size())).modules, expected);
+}
+
+// A screen reader meets the picture as the code of what it encodes, and of a new text too.
+TEST_F(QRCodeViewTest, IsNamedAsTheCodeOfItsText) {
+    QRCodeView view(QStringLiteral("ltc1qg82tzmdqyx2dcf8cwxsvu0rlqytxvkesqndmtw"));
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->text(QAccessible::Name),
+              "QR code of ltc1qg82tzmdqyx2dcf8cwxsvu0rlqytxvkesqndmtw");
+    view.setText(QStringLiteral("ltc1qother"));
+    EXPECT_EQ(element->text(QAccessible::Name), "QR code of ltc1qother");
+    view.setText(QString());
+    EXPECT_EQ(element->text(QAccessible::Name), "");
 }
 
 TEST_F(QRCodeViewTest, TextsTooLongForACodeOrEmptyLeaveTheViewEmpty) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QPushButton>
@@ -126,6 +128,30 @@ TEST_F(TxLinkOpening, TheKeyboardOpensTheLitecoinPage) {
 
     QTest::keyClick(link, Qt::Key_Tab);
     EXPECT_TRUE(after->hasFocus());
+}
+
+// A screen reader meets a link named as it shows, the whole id said with it, whose press opens
+// the page; an id without a page stays text.
+TEST(TxLink, IsALinkToTheAccessibilityTreeThatOpensThePage) {
+    UrlRecorder browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+    TxLink link(txid, Network::kesto, QUrl(QStringLiteral("https://bridge.example/")));
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&link);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->role(), QAccessible::Link);
+    EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("4a5e1e4baa…eda33b"));
+    EXPECT_EQ(element->text(QAccessible::Description), txid);
+    EXPECT_TRUE(element->state().linked);
+    ASSERT_NE(element->actionInterface(), nullptr);
+    element->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    ASSERT_EQ(browser.opened.size(), 1u);
+    EXPECT_EQ(browser.opened.front(), QUrl(QStringLiteral("https://bridge.example/#/tx/") + txid));
+
+    TxLink plain(QString(), Network::kesto, QUrl(QStringLiteral("https://bridge.example/")));
+    QAccessibleInterface* text = QAccessible::queryAccessibleInterface(&plain);
+    ASSERT_NE(text, nullptr);
+    EXPECT_NE(text->role(), QAccessible::Link);
 }
 
 }  // namespace

@@ -39,3 +39,10 @@ bool readsAloud(QWidget& widget, const QString& text) {
         return element.name == text || element.description == text || element.value == text;
     });
 }
+
+bool showsAlert(QWidget& widget, const QString& text) {
+    const std::vector<AccessibleText> texts = accessibleTexts(widget);
+    return std::any_of(texts.begin(), texts.end(), [&text](const AccessibleText& shown) {
+        return shown.role == QAccessible::AlertMessage && shown.name == text;
+    });
+}

@@ -22,3 +22,7 @@ std::vector<AccessibleText> accessibleTexts(QWidget& widget);
 // Whether an element under `widget` reads `text` whole: as its name, its description or its
 // value.
 bool readsAloud(QWidget& widget, const QString& text);
+
+// Whether an alert under `widget` (the role a screen reader says as it appears) reads `text`
+// whole as its name.
+bool showsAlert(QWidget& widget, const QString& text);

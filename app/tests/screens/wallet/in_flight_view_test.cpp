@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <limits>
 
 #include "components/confirmation_blocks.h"
@@ -172,6 +175,53 @@ TEST_F(InFlight, TheCardGrowsWithItsWrappedTexts) {
     const int without = card.heightForWidth(400);
     card.setCard(noted);
     EXPECT_GT(card.heightForWidth(400), without);
+}
+
+// A card is a stop of Tab that reads its title, then its progress and detail as text, and
+// follows its changes.
+TEST_F(InFlight, EachCardIsReachedByTabReadsAsTextAndSaysItsChanges) {
+    InFlightView& view = showSection();
+    auto* before = new QPushButton(QStringLiteral("Before"), parent.get());
+    before->show();
+    ModelAccess(*model).setDeposits({confirming(1, 1, 6), confirming(2, 0, 3)});
+    ASSERT_EQ(view.cardViews().size(), 2u);
+    InFlightCardView* first = view.cardViews()[0];
+    EXPECT_NE(first->focusPolicy() & Qt::TabFocus, 0);
+
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(first);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->text(QAccessible::Name), "Moving 1 LTC to KESTO");
+    const QString description = element->text(QAccessible::Description);
+    EXPECT_TRUE(description.startsWith(QStringLiteral("1 of 6 confirmations. ")))
+        << description.toStdString();
+    EXPECT_TRUE(description.contains(first->card().detail)) << description.toStdString();
+
+    // The card's text follows its progress in place.
+    ModelAccess(*model).setDeposits({confirming(1, 2, 6), confirming(2, 0, 3)});
+    ASSERT_EQ(view.cardViews()[0], first);
+    EXPECT_TRUE(element->text(QAccessible::Description)
+                    .startsWith(QStringLiteral("2 of 6 confirmations. ")));
+
+    // Withdrawal steps read as words, each done or to come.
+    InFlightCard steps;
+    steps.title = QStringLiteral("Withdrawing");
+    steps.progress =
+        InFlightCard::Steps{{QStringLiteral("Sent"), true}, {QStringLiteral("Paid out"), false}};
+    steps.detail = QStringLiteral("To ltc1q");
+    EXPECT_EQ(InFlightCardView::statusText(steps), "Sent, done; Paid out, to come. To ltc1q");
+
+    parent->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(parent.get()));
+    before->setFocus();
+    std::vector<QWidget*> reached;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached.push_back(QApplication::focusWidget());
+    }
+    for (InFlightCardView* card : view.cardViews()) {
+        EXPECT_NE(std::find(reached.begin(), reached.end(), card), reached.end())
+            << card->card().title.toStdString();
+    }
 }
 
 }  // namespace
