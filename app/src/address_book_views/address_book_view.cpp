@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <iterator>
+
 #include "address_book_views/address_row.h"
 #include "address_book_views/name_field.h"
 #include "address_book_views/rename_address_sheet.h"
@@ -110,6 +113,14 @@ AddressBookView::AddressBookView(AppModel& model, QWidget* parent)
     connect(save_, &QPushButton::clicked, this, &AddressBookView::addAddress);
     connect(search_, &QLineEdit::textChanged, this, &AddressBookView::updateList);
     connect(&model_, &AppModel::addressBookChanged, this, [this] {
+        // 'Saved "…".' goes with the entry it names, wherever that was deleted.
+        const std::vector<SavedAddress>& entries = model_.addressBook().entries;
+        if (!savedId_.isNull() &&
+            std::none_of(entries.begin(), entries.end(),
+                         [this](const SavedAddress& kept) { return kept.id == savedId_; })) {
+            savedId_ = QUuid();
+            addResult_->setResult(std::nullopt);
+        }
         updateForm();
         updateList();
     });
@@ -125,9 +136,11 @@ void AddressBookView::addAddress() {
                          QDateTime::currentDateTimeUtc(), WalletCore::decodeAddress);
         book.save(AddressBook::fileURL());
     } catch (const UserError& error) {
+        savedId_ = QUuid();
         addResult_->setResult(ActionResult{false, error.message()});
         return;
     }
+    savedId_ = entry.id;
     // The emptied form turns "Save address" off; the focus that was on it starts the next entry
     // instead of moving on down the screen.
     const bool focusOnSave = save_->hasFocus();
@@ -140,6 +153,10 @@ void AddressBookView::addAddress() {
 }
 
 void AddressBookView::deleteEntry(const SavedAddress& entry) {
+    const auto shown = std::find_if(rows_.begin(), rows_.end(), [&entry](const AddressRow* row) {
+        return row->entry().id == entry.id;
+    });
+    const std::ptrdiff_t place = shown == rows_.end() ? 0 : shown - rows_.begin();
     try {
         model_.deleteSavedAddress(entry.id);
     } catch (const UserError& error) {
@@ -147,6 +164,17 @@ void AddressBookView::deleteEntry(const SavedAddress& entry) {
         return;
     }
     listResult_->setResult(std::nullopt);
+    // The row and its button are gone: the keyboard goes to the row that took its place, the
+    // one above when it was the last, or to the search once the list is empty.
+    if (!rows_.empty()) {
+        rows_[static_cast<std::size_t>(std::min(place, std::ssize(rows_) - 1))]
+            ->deleteButton()
+            ->setFocus();
+    } else if (search_->isVisible()) {
+        search_->setFocus();
+    } else {
+        name_->setFocus();
+    }
 }
 
 void AddressBookView::updateForm() {

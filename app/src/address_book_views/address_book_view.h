@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QPointer>
+#include <QUuid>
 #include <QWidget>
 
 #include <optional>
@@ -76,6 +77,8 @@ class AddressBookView : public QWidget {
     std::vector<AddressRow*> rows_;
     QPointer<RenameAddressSheet> renaming_;
     QPointer<QMessageBox> deleting_;
+    // The entry the add form's result line names, while it shows one.
+    QUuid savedId_;
 };
 
 }  // namespace kesto

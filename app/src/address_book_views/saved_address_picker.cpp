@@ -2,10 +2,14 @@
 
 #include <QFrame>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <iterator>
 
 #include "address_book_views/picker_row.h"
 #include "components/palette.h"
@@ -69,6 +73,7 @@ SavedAddressPicker::SavedAddressPicker(AppModel& model, std::set<Network> networ
     layout->addWidget(scroll_);
     layout->addWidget(empty_);
 
+    search_->installEventFilter(this);
     connect(this, &QPushButton::clicked, this, &SavedAddressPicker::open);
     // A closed popover is brought up to date when it opens again. This also keeps a pick from
     // removing the row whose click is still being handled.
@@ -107,6 +112,7 @@ void SavedAddressPicker::refresh() {
     for (const SavedAddress& entry : entries) {
         auto* row = new PickerRow(entry, column_);
         connect(row, &PickerRow::clicked, this, [this, entry] { pick(entry); });
+        row->installEventFilter(this);
         auto* divider = rowDivider(column_);
         const int at = columnLayout_->count() - 1;
         columnLayout_->insertWidget(at, row);
@@ -123,6 +129,43 @@ void SavedAddressPicker::refresh() {
     empty_->setVisible(rows_.empty());
     empty_->setText(emptyText());
     if (showing()) popover_->adjustSize();
+}
+
+bool SavedAddressPicker::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QPushButton::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    const auto row = std::find(rows_.begin(), rows_.end(), watched);
+    const std::ptrdiff_t at = row == rows_.end() ? -1 : row - rows_.begin();
+    if (watched != search_ && at < 0) return false;
+    switch (key->key()) {
+        case Qt::Key_Down:
+            if (at + 1 < std::ssize(rows_)) focusRow(at + 1);
+            return true;
+        case Qt::Key_Up:
+            if (at < 0) return false;
+            if (at == 0) {
+                search_->setFocus();
+            } else {
+                focusRow(at - 1);
+            }
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (rows_.empty()) return false;
+            // Copied: the pick rebuilds the rows.
+            pick(SavedAddress(
+                rows_[static_cast<std::size_t>(std::max<std::ptrdiff_t>(at, 0))]->entry()));
+            return true;
+        default:
+            return false;
+    }
+}
+
+void SavedAddressPicker::focusRow(std::ptrdiff_t index) {
+    PickerRow* row = rows_[static_cast<std::size_t>(index)];
+    row->setFocus(Qt::TabFocusReason);
+    scroll_->ensureWidgetVisible(row);
 }
 
 void SavedAddressPicker::pick(const SavedAddress& entry) {

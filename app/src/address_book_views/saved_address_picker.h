@@ -39,8 +39,14 @@ class SavedAddressPicker : public QPushButton {
     const std::vector<PickerRow*>& rows() const { return rows_; }
     QLabel* emptyLine() const { return empty_; }
 
+  protected:
+    // Down from the search field into the rows and between them, Up back; Return picks the
+    // focused row, or from the search field the first.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void open();
+    void focusRow(std::ptrdiff_t index);
     void refresh();
     void refreshIfShowing();
     void pick(const SavedAddress& entry);

@@ -38,12 +38,19 @@ struct ActionSteps {
 // ends and unless `widget` is gone or `steps.stop` requested, `onSuccess` with what the task
 // returned (nothing for a void task) or `steps.showFailure` with the sentence of what it threw,
 // and `steps.end`. Nothing of `widget` is touched once it is gone; `start` is called at once.
+// The control of `widget` that had the keyboard gets it back at the end when the wait moved it
+// on (a control disabled or hidden while it has the focus hands it to the next), so that the
+// user is where they acted.
 template <typename Start, typename OnSuccess>
 QCoro::Task<> awaitAction(QWidget& widget, Start start, OnSuccess onSuccess, ActionSteps steps) {
     using Value = typename std::invoke_result_t<Start&>::value_type;
     constexpr bool returnsNothing = std::is_void_v<Value>;
     const QPointer<QWidget> self(&widget);
+    QWidget* focused = widget.window()->focusWidget();
+    const QPointer<QWidget> actedOn(widget.isAncestorOf(focused) ? focused : nullptr);
     if (steps.begin) steps.begin();
+    // Where the begin put the keyboard; if the user moves it on from there, it stays theirs.
+    const QPointer<QWidget> handedTo(widget.window()->focusWidget());
     std::optional<std::conditional_t<returnsNothing, std::monostate, Value>> value;
     std::optional<QString> failure;
     try {
@@ -66,6 +73,11 @@ QCoro::Task<> awaitAction(QWidget& widget, Start start, OnSuccess onSuccess, Act
     }
     // Showing the outcome may have closed the widget.
     if (self && steps.end) steps.end();
+    if (self && actedOn && actedOn->isVisible() && actedOn->isEnabled()) {
+        QWidget* now = actedOn->window()->focusWidget();
+        if (now != actedOn.data() && (now == nullptr || now == handedTo.data()))
+            actedOn->setFocus();
+    }
 }
 
 }  // namespace kesto

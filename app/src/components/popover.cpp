@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "components/enter_presses.h"
+
 namespace kesto {
 
 using namespace Qt::Literals::StringLiterals;
@@ -37,6 +39,7 @@ Popover::Popover(QWidget& anchor, const QString& name)
     setFrameShape(QFrame::StyledPanel);
     setWindowTitle(name);
     setAccessibleName(name);
+    pressFocusedButtonOnEnter(*this);
 }
 
 void Popover::showBelowAnchor() {

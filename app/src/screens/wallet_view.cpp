@@ -22,8 +22,10 @@
 #include "components/text_style.h"
 #include "components/trimming.h"
 #include "components/unit_picker.h"
+#include "components/unit_segment.h"
 #include "model/amount_display_updates.h"
 #include "model/app_model.h"
+#include "model/held_coins.h"
 #include "screens/activity.h"
 #include "screens/in_flight_view.h"
 #include "services/amounts.h"
@@ -181,6 +183,10 @@ WalletView::WalletView(AppModel& model, QWidget* parent)
         updateButton();
     });
     connect(amount_, &AmountField::textChanged, this, &WalletView::updateButton);
+    // Return in the form's last field is its button's.
+    connect(amount_->field()->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        if (reviewButton_->isEnabled()) review();
+    });
     for (const BalanceTile* tile : {litecoinTile_, kestoTile_}) {
         connect(tile, &BalanceTile::unitChosen, &model_, &AppModel::setUnit);
     }
@@ -202,10 +208,17 @@ WalletView::WalletView(AppModel& model, QWidget* parent)
                                &AppModel::priceChanged, &AppModel::usdReadyChanged}) {
         connect(&model_, changed, this, [this] {
             litecoinTile_->setNote(model_.ltcNote() ? model_.ltcNote()
-                                                    : tileNote(model_.ltc(), Network::litecoin));
-            kestoTile_->setNote(tileNote(model_.vm(), Network::kesto));
+                                                    : balanceNote(model_.ltc(), Network::litecoin));
+            kestoTile_->setNote(balanceNote(model_.vm(), Network::kesto));
         });
     }
+    // Tab follows the screen down: the unit picker stands above the tiles.
+    QWidget* before = copy_;
+    for (UnitSegment* segment : unitPicker->segments()) {
+        setTabOrder(before, segment);
+        before = segment;
+    }
+
     showAddress();
     showLitecoin();
     showKesto();
@@ -255,6 +268,9 @@ QCoro::Task<> WalletView::review() {
                 network_, trimmedOfSpacesAndTabs(to_->text()).toString(), amount_->text());
         },
         [this] {
+            // The emptied form turns "Review" off; once the sheet closes, the keyboard is back
+            // at the start of the next payment.
+            to_->lineEdit()->setFocus();
             to_->setText(QString());
             amount_->setText(QString());
         },
@@ -303,6 +319,25 @@ std::optional<QString> WalletView::tileNote(const std::optional<AddressView>& vi
     return note + QStringLiteral(" when it confirms");
 }
 
+std::optional<QString> WalletView::heldNote(const std::optional<AddressView>& view,
+                                            Network network) const {
+    if (!view) return std::nullopt;
+    const quint64 held = heldLitoshis(*view, model_.outgoing(), network);
+    if (held == 0) return std::nullopt;
+    return model_.amountDisplay().format(held) +
+           QStringLiteral(
+               " held by a payment the bridge doesn't show yet; released when it does "
+               "or after an hour");
+}
+
+std::optional<QString> WalletView::balanceNote(const std::optional<AddressView>& view,
+                                               Network network) const {
+    const std::optional<QString> moving = tileNote(view, network);
+    const std::optional<QString> held = heldNote(view, network);
+    if (moving && held) return *moving + QStringLiteral(". ") + *held;
+    return moving ? moving : held;
+}
+
 void WalletView::showAddress() {
     const QString address = model_.address().value_or(QString());
     address_->setText(address);
@@ -313,7 +348,7 @@ void WalletView::showLitecoin() {
     const std::optional<AddressView>& view = model_.ltc();
     const std::optional<QString>& note = model_.ltcNote();
     litecoinTile_->setAmount(view ? std::optional(view->confirmed) : std::nullopt);
-    litecoinTile_->setNote(note ? note : tileNote(view, Network::litecoin));
+    litecoinTile_->setNote(note ? note : balanceNote(view, Network::litecoin));
     litecoinActivity_->setEntries(
         view ? &view->history : nullptr,
         note.value_or(
@@ -323,7 +358,7 @@ void WalletView::showLitecoin() {
 void WalletView::showKesto() {
     const std::optional<AddressView>& view = model_.vm();
     kestoTile_->setAmount(view ? std::optional(view->confirmed) : std::nullopt);
-    kestoTile_->setNote(tileNote(view, Network::kesto));
+    kestoTile_->setNote(balanceNote(view, Network::kesto));
     kestoActivity_->setEntries(view ? &view->history : nullptr,
                                QStringLiteral("Nothing yet. Move LTC over from Litecoin."));
 }

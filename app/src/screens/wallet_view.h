@@ -50,6 +50,11 @@ class WalletView : public QWidget {
 
     // The caption under a network's balance tile: what is arriving or leaving, if anything.
     std::optional<QString> tileNote(const std::optional<AddressView>& view, Network network) const;
+    // The caption of coins that kept payments hold although the bridge doesn't show them.
+    std::optional<QString> heldNote(const std::optional<AddressView>& view, Network network) const;
+    // What the tile says under the figure: both of the above.
+    std::optional<QString> balanceNote(const std::optional<AddressView>& view,
+                                       Network network) const;
 
     QLabel* addressLabel() const { return address_; }
     CopyButton* copyButton() const { return copy_; }

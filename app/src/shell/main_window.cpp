@@ -5,7 +5,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
+#include <QShowEvent>
+#include <QWindow>
 
+#include "components/enter_presses.h"
 #include "components/palette.h"
 #include "components/palette_tint.h"
 #include "shell/build_info.h"
@@ -16,6 +20,7 @@ namespace kesto {
 MainWindow::MainWindow(AppModel& model, QWidget* parent)
     : QMainWindow(parent), root_(new RootView(model, this)) {
     setCentralWidget(root_);
+    pressFocusedButtonOnEnter(*this);
     // The window's tint: selections and the controls that follow the highlight.
     PaletteTint::apply(*this, QPalette::Highlight, Palette::ink);
     PaletteTint::apply(*this, QPalette::HighlightedText, Palette::textOnFill);
@@ -37,6 +42,37 @@ MainWindow::MainWindow(AppModel& model, QWidget* parent)
     checkForUpdates_ = help->addAction(QStringLiteral("Check for Updates\u2026"));
     checkForUpdates_->setMenuRole(QAction::ApplicationSpecificRole);
     checkForUpdates_->setEnabled(updaterConfigured());
+    fitToScreen();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The window's screen is followed from the first show on: the window exists only from then.
+    if (!followingScreen_ && windowHandle() != nullptr) {
+        followingScreen_ = true;
+        connect(windowHandle(), &QWindow::screenChanged, this, &MainWindow::followScreen);
+        followScreen(windowHandle()->screen());
+    }
+    fitToScreen();
+}
+
+void MainWindow::followScreen(QScreen* shown) {
+    if (shown != nullptr) {
+        connect(shown, &QScreen::availableGeometryChanged, this, &MainWindow::fitToScreen,
+                Qt::UniqueConnection);
+    }
+    fitToScreen();
+}
+
+void MainWindow::fitToScreen() {
+    const QScreen* shown = screen();
+    if (shown == nullptr) return;
+    // What the window system's frame and the menu bar take of the screen's free area.
+    const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+    QSize room = shown->availableGeometry().size() -
+                 QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    room.rheight() -= menuBar()->sizeHint().height();
+    root_->fitMinimumTo(room);
 }
 
 void MainWindow::showAbout() {

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 
 class QAction;
+class QScreen;
 
 namespace kesto {
 
@@ -21,12 +22,19 @@ class MainWindow : public QMainWindow {
     // Enabled only when this build can check for updates.
     QAction* checkForUpdatesAction() const { return checkForUpdates_; }
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
     void showAbout();
+    // Keeps the window's minimum within its screen's free area.
+    void fitToScreen();
+    void followScreen(QScreen* shown);
 
     RootView* root_;
     QAction* about_;
     QAction* checkForUpdates_;
+    bool followingScreen_ = false;
 };
 
 }  // namespace kesto

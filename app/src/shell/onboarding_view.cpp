@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <optional>
+
 #include "components/awaited_action.h"
 #include "components/litecoin_coin_view.h"
 #include "components/palette.h"
@@ -44,6 +47,24 @@ QWidget* narrowBlock(QWidget* parent) {
     auto* block = new QWidget(parent);
     block->setFixedWidth(columnWidth);
     return block;
+}
+
+// A text of hex digits is meant as a hex key, whatever its length: it is told what a hex key is
+// rather than what Base58 allows. A text that could be WIF (51 or 52 characters, none a "0",
+// which Base58 leaves out) is left to the key parser.
+std::optional<QString> hexKeyProblem(QStringView typed) {
+    const QStringView text = typed.trimmed();
+    const auto allHex = [](QStringView digits) {
+        return !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) {
+            return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        });
+    };
+    if (text.size() > 2 && text.startsWith(u"0x", Qt::CaseInsensitive) && allHex(text.mid(2))) {
+        return QStringLiteral("A hex key is its 64 digits alone: leave out the 0x.");
+    }
+    if (!allHex(text) || text.size() == 64) return std::nullopt;
+    if ((text.size() == 51 || text.size() == 52) && !text.contains(u'0')) return std::nullopt;
+    return QStringLiteral("A hex key has 64 digits; this one has %1.").arg(text.size());
 }
 
 }  // namespace
@@ -112,8 +133,11 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent)
     import_->setParent(importBlock);
     import_->setAutoDefault(false);
     import_->setEnabled(false);
-    connect(key_, &QLineEdit::textChanged, this,
-            [this](const QString& text) { import_->setEnabled(!text.isEmpty()); });
+    connect(key_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        import_->setEnabled(!text.isEmpty());
+        // What was said of the key before is not said of this one.
+        result_->setResult(std::nullopt);
+    });
     connect(import_, &QPushButton::clicked, this, &OnboardingView::importKey);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
@@ -156,7 +180,13 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent)
     noKeyStore_->setVisible(!protectedKeyStoreReady());
 }
 
+void OnboardingView::focusFirstChoice() {
+    (open_->isVisibleTo(this) ? open_ : create_)->setFocus();
+}
+
 void OnboardingView::createWallet() {
+    // A failure of the key typed before is not this wallet's.
+    result_->setResult(std::nullopt);
     try {
         const SecretBytes key = WalletCore::newKey();
         model_.createWallet(key);
@@ -166,6 +196,11 @@ void OnboardingView::createWallet() {
 }
 
 void OnboardingView::importKey() {
+    result_->setResult(std::nullopt);
+    if (const std::optional<QString> problem = hexKeyProblem(key_->text())) {
+        fail(*problem);
+        return;
+    }
     try {
         const SecretBytes key = WalletCore::parseKey(key_->text());
         model_.createWallet(key);

@@ -31,6 +31,8 @@ class OnboardingView : public QWidget {
     QCoro::Task<> openWallet();
 
     QPushButton* createButton() const { return create_; }
+    // Gives the keyboard to the first way on: "Create a new wallet", or "Open this wallet".
+    void focusFirstChoice();
     QLineEdit* keyField() const { return key_; }
     QPushButton* importButton() const { return import_; }
     QPushButton* openButton() const { return open_; }

@@ -1,6 +1,7 @@
 #include "shell/root_view.h"
 
 #include <QFile>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "model/app_model.h"
@@ -24,11 +25,15 @@ void discard(QPointer<View>& view) {
 }  // namespace
 
 RootView::RootView(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
-    setMinimumSize(860, 600);
+    setMinimumSize(designedMinimum);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     connect(&model_, &AppModel::addressChanged, this, &RootView::choose);
     choose();
+}
+
+void RootView::fitMinimumTo(QSize room) {
+    setMinimumSize(designedMinimum.boundedTo(room.expandedTo(QSize(1, 1))));
 }
 
 MainView* RootView::mainView() const {
@@ -48,16 +53,25 @@ void RootView::choose() {
     const bool walletHeld = model_.address() && QFile::exists(walletKeyURL());
     if (walletHeld == bool(main_) && (main_ || onboarding_)) return;
     if (walletHeld) {
-        discard(onboarding_);
+        discard(onboardingArea_);
         main_ = new MainView(model_, this);
         connect(main_, &MainView::titleChanged, this, &RootView::titleChanged);
         layout()->addWidget(main_);
         main_->show();
     } else {
         discard(main_);
-        onboarding_ = new OnboardingView(model_, this);
-        layout()->addWidget(onboarding_);
-        onboarding_->show();
+        auto* area = new QScrollArea(this);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidgetResizable(true);
+        // Tab goes straight to onboarding's controls; the area follows the focus.
+        area->setFocusPolicy(Qt::NoFocus);
+        onboarding_ = new OnboardingView(model_, area);
+        area->setWidget(onboarding_);
+        onboardingArea_ = area;
+        layout()->addWidget(area);
+        area->show();
+        // The control that had the keyboard (the removal's) is gone with the main view.
+        onboarding_->focusFirstChoice();
     }
     emit titleChanged(title());
 }

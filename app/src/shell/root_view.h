@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -16,7 +17,13 @@ class RootView : public QWidget {
     Q_OBJECT
 
   public:
+    // The smallest size the views are laid out for; a smaller screen gets less, and scrolls.
+    static constexpr QSize designedMinimum{860, 600};
+
     explicit RootView(AppModel& model, QWidget* parent = nullptr);
+
+    // Holds the minimum size within `room`, the most a window of this screen can give it.
+    void fitMinimumTo(QSize room);
 
     // The one shown, the other absent.
     MainView* mainView() const;
@@ -34,6 +41,8 @@ class RootView : public QWidget {
     AppModel& model_;
     QPointer<MainView> main_;
     QPointer<OnboardingView> onboarding_;
+    // Onboarding's column, which scrolls where the window is lower than it.
+    QPointer<QWidget> onboardingArea_;
 };
 
 }  // namespace kesto

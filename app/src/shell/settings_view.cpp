@@ -173,6 +173,7 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent)
     connect(showKey_, &QPushButton::clicked, this, [this] { showKey(); });
     connect(hideKey_, &QPushButton::clicked, this, &SettingsView::hideWif);
     connect(saveServer_, &QPushButton::clicked, this, &SettingsView::applyServer);
+    connect(server_, &QLineEdit::returnPressed, this, &SettingsView::applyServer);
     connect(remove_, &QPushButton::clicked, this, &SettingsView::confirmRemoving);
     connect(updates_, &QPushButton::clicked, this, &SettingsView::checkForUpdates);
     server_->setText(model_.server().toString());
@@ -190,7 +191,8 @@ void SettingsView::showEvent(QShowEvent* event) {
 }
 
 void SettingsView::applyServer() {
-    const QString typed = server_->text();
+    // A pasted address often brings a space or a line break along.
+    const QString typed = server_->text().trimmed();
     const QUrl url(typed, QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != "https"_L1) {
         setResult(ActionResult{false, QStringLiteral("Use an https:// address.")});
@@ -217,7 +219,10 @@ void SettingsView::showWif(const SecretBytes& wif) {
     shownWif_ = QString::fromLatin1(wif.view());
     key_->setText(shownWif_);
     copyKey_->setCopyText(shownWif_);
+    // The button goes; the keyboard moves on to the key it showed, not down the screen.
+    const bool focusOnShow = window()->focusWidget() == showKey_;
     keyBox_->setVisible(true);
+    if (focusOnShow) key_->setFocus();
     showKey_->setVisible(false);
 }
 
@@ -229,8 +234,10 @@ void SettingsView::hideWif() {
         wipeBytes(shownWif_.data(), static_cast<std::size_t>(shownWif_.size()) * sizeof(QChar));
     }
     shownWif_.clear();
-    keyBox_->setVisible(false);
+    const bool focusInKey = keyBox_->isAncestorOf(window()->focusWidget());
     showKey_->setVisible(true);
+    if (focusInKey) showKey_->setFocus();
+    keyBox_->setVisible(false);
 }
 
 void SettingsView::confirmRemoving() {

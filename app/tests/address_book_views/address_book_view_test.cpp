@@ -1,4 +1,5 @@
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include "components/field.h"
 #include "components/network_choice.h"
 #include "components/result_line.h"
+#include "support/accessible_texts.h"
 #include "view_fixture.h"
 
 // The Address Book section, used as a user does: add, search, copy, rename, delete.
@@ -482,6 +484,90 @@ TEST_F(Screen, FollowsChangesMadeElsewhere) {
     EXPECT_EQ(rowNames(), (Names{QStringLiteral("From the send form")}));
     EXPECT_EQ(view->counter()->text(), QStringLiteral("1 of 200"));
     EXPECT_TRUE(view->searchField()->isVisible());
+}
+
+// After a delete the keyboard stays in the list: on the row that took the deleted one's place,
+// the one above when it was the last, and on the search once the list is empty.
+TEST_F(Screen, AfterADeleteTheKeyboardStaysInTheList) {
+    add(QStringLiteral("Shop"), legacyAddress);
+    add(QStringLiteral("Exchange"), segwitAddress);
+    add(QStringLiteral("Mine"), QStringLiteral("ltc1qg9stkxrszkdqsuj92lm4c7akvk36zvhqw7p6ck"));
+    showScreen();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    const Names before = rowNames();
+    ASSERT_EQ(before.size(), 3u);
+
+    const auto deleteWithKeys = [&](const QString& name) {
+        QPushButton* button = row(name)->deleteButton();
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+        QMessageBox* confirmation = view->deleteConfirmation();
+        ASSERT_NE(confirmation, nullptr);
+        QAbstractButton* confirm = buttonOf(*confirmation, QStringLiteral("Delete"));
+        confirm->setFocus();
+        QTest::keyClick(confirm, Qt::Key_Space);
+        ASSERT_EQ(view->deleteConfirmation(), nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    };
+
+    deleteWithKeys(before[1]);
+    ASSERT_EQ(rowNames(), (Names{before[0], before[2]}));
+    EXPECT_EQ(QApplication::focusWidget(), row(before[2])->deleteButton());
+    deleteWithKeys(before[2]);
+    EXPECT_EQ(QApplication::focusWidget(), row(before[0])->deleteButton());
+    deleteWithKeys(before[0]);
+    EXPECT_TRUE(view->rows().empty());
+    EXPECT_TRUE(view->isAncestorOf(QApplication::focusWidget()));
+}
+
+// 'Saved "…".' speaks of an entry: once that entry is deleted, here or elsewhere, it goes.
+TEST_F(Screen, TheSavedLineGoesWithTheEntryItNames) {
+    add(QStringLiteral("Shop"), legacyAddress);
+    showScreen();
+    type(QStringLiteral("Me on KESTO"), segwitAddress);
+    QTest::mouseClick(view->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(resultOf(view->addResultLine()));
+    EXPECT_EQ(resultOf(view->addResultLine())->message,
+              QStringLiteral("Saved \u201cMe on KESTO\u201d."));
+
+    // Another entry's delete leaves it.
+    row(QStringLiteral("Shop"))->deleteButton()->click();
+    QMessageBox* confirmation = view->deleteConfirmation();
+    ASSERT_NE(confirmation, nullptr);
+    QTest::mouseClick(buttonOf(*confirmation, QStringLiteral("Delete")), Qt::LeftButton);
+    EXPECT_TRUE(view->addResultLine()->isVisible());
+
+    row(QStringLiteral("Me on KESTO"))->deleteButton()->click();
+    confirmation = view->deleteConfirmation();
+    ASSERT_NE(confirmation, nullptr);
+    QTest::mouseClick(buttonOf(*confirmation, QStringLiteral("Delete")), Qt::LeftButton);
+    EXPECT_FALSE(resultOf(view->addResultLine()));
+    EXPECT_FALSE(view->addResultLine()->isVisible());
+    EXPECT_FALSE(readsAloud(*view, QStringLiteral("Saved \u201cMe on KESTO\u201d.")));
+}
+
+// "For" is one of two: a screen reader meets two radio buttons, and toggling one chooses it.
+TEST_F(Screen, TheNetworkChoiceIsTwoRadioButtons) {
+    showScreen();
+    NetworkChoice* choice = view->networkChoice();
+    QAccessibleInterface* kesto =
+        QAccessible::queryAccessibleInterface(choice->segment(Network::kesto));
+    QAccessibleInterface* litecoin =
+        QAccessible::queryAccessibleInterface(choice->segment(Network::litecoin));
+    ASSERT_NE(kesto, nullptr);
+    ASSERT_NE(litecoin, nullptr);
+    EXPECT_EQ(kesto->role(), QAccessible::RadioButton);
+    EXPECT_EQ(litecoin->role(), QAccessible::RadioButton);
+    EXPECT_TRUE(litecoin->state().checked);
+    ASSERT_NE(kesto->actionInterface(), nullptr);
+    kesto->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(choice->network(), Network::kesto);
+    EXPECT_TRUE(kesto->state().checked);
+    EXPECT_FALSE(litecoin->state().checked);
+    // Toggling the chosen one again leaves it chosen.
+    kesto->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(choice->network(), Network::kesto);
 }
 
 }  // namespace

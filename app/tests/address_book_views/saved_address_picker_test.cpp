@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 
 #include "address_book_views/picker_row.h"
@@ -380,6 +381,61 @@ TEST_F(Picker, ClosesOnAClickElsewhereAndGivesTheKeyboardBack) {
     EXPECT_EQ(picked, shop);
     EXPECT_FALSE(picker->showing());
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == picker.get(); }));
+}
+
+// Down leaves the search for the rows and walks them, Up walks back to the search; Return or
+// keypad Enter picks the row that has the keyboard, or from the search the first row shown.
+TEST_F(Picker, DownAndEnterPickFromTheKeyboard) {
+    const SavedAddress exchange = add(QStringLiteral("Exchange"), segwitAddress);
+    const SavedAddress shop = add(QStringLiteral("Shop"), legacyAddress);
+    placePicker({Network::litecoin});
+    const struct {
+        int downs;
+        int ups;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        SavedAddress expected;
+    } cases[] = {
+        {0, 0, Qt::Key_Return, Qt::NoModifier, exchange},
+        {1, 0, Qt::Key_Return, Qt::NoModifier, exchange},
+        {2, 0, Qt::Key_Enter, Qt::KeypadModifier, shop},
+        // Down stops at the last row.
+        {5, 0, Qt::Key_Return, Qt::NoModifier, shop},
+        {2, 1, Qt::Key_Return, Qt::NoModifier, exchange},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.downs << " down, " << c.ups << " up");
+        picked.reset();
+        picker->setFocus();
+        QTest::keyClick(picker.get(), Qt::Key_Space);
+        ASSERT_TRUE(becomesActive(*picker->popover()));
+        ASSERT_EQ(QApplication::focusWidget(), picker->searchField());
+        ASSERT_EQ(rowNames(), (Names{QStringLiteral("Exchange"), QStringLiteral("Shop")}));
+        for (int i = 0; i < c.downs; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        for (int i = 0; i < c.ups; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        if (c.downs > 0) {
+            EXPECT_TRUE(std::find(picker->rows().begin(), picker->rows().end(),
+                                  QApplication::focusWidget()) != picker->rows().end());
+        }
+        QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
+        EXPECT_EQ(picked, c.expected);
+        EXPECT_FALSE(picker->showing());
+    }
+
+    // Up from the first row goes back to the search; Return with nothing found picks nothing.
+    picked.reset();
+    picker->setFocus();
+    QTest::keyClick(picker.get(), Qt::Key_Space);
+    ASSERT_TRUE(becomesActive(*picker->popover()));
+    QTest::keyClick(picker->searchField(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), picker->searchField());
+    QTest::keyClicks(picker->searchField(), QStringLiteral("nothing like it"));
+    ASSERT_TRUE(picker->rows().empty());
+    QTest::keyClick(picker->searchField(), Qt::Key_Return);
+    EXPECT_FALSE(picked);
+    EXPECT_TRUE(picker->showing());
 }
 
 }  // namespace

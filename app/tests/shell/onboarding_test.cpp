@@ -106,6 +106,54 @@ TEST_F(Onboarding, ARefusedKeyShowsTheCoresSentenceAndKeepsTheText) {
     }
 }
 
+// A text of hex digits is taken as a hex key of the wrong shape, and told so, rather than as
+// Base58 with a character it can't have.
+TEST_F(Onboarding, AHexKeyOfTheWrongShapeGetsAHexSentence) {
+    const QString digits =
+        QStringLiteral("0c28fca386c7a227600b2fe50b7cae11ec86d3bf1fbe471be89827e19d72aa1d");
+    ASSERT_EQ(digits.size(), 64);
+    const struct {
+        QString typed;
+        QString sentence;
+    } cases[] = {
+        {QStringLiteral("0x") + digits, "A hex key is its 64 digits alone: leave out the 0x."},
+        {QStringLiteral(" 0X") + digits + u' ',
+         "A hex key is its 64 digits alone: leave out the 0x."},
+        {digits.left(63), "A hex key has 64 digits; this one has 63."},
+        {digits + u'f', "A hex key has 64 digits; this one has 65."},
+        {digits.left(52), "A hex key has 64 digits; this one has 52."},
+    };
+    OnboardingView& view = showOnboarding();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        view.keyField()->clear();
+        QTest::keyClicks(view.keyField(), c.typed);
+        QTest::mouseClick(view.importButton(), Qt::LeftButton);
+        ASSERT_TRUE(resultOf(view));
+        EXPECT_EQ(resultOf(view)->message, c.sentence);
+        EXPECT_FALSE(model->address());
+    }
+}
+
+// A line about the key typed before goes once the user types another or makes a new wallet.
+TEST_F(Onboarding, TheLastRefusalGoesWithItsKey) {
+    OnboardingView& view = showOnboarding();
+    QTest::keyClicks(view.keyField(),
+                     QStringLiteral("KwDiBf89QgGbjEhKnhXJuH7LrciVrZi3qYjgd9M7rFU73sVHnoWx"));
+    QTest::mouseClick(view.importButton(), Qt::LeftButton);
+    ASSERT_TRUE(resultOf(view));
+    QTest::keyClick(view.keyField(), Qt::Key_Backspace);
+    EXPECT_FALSE(resultOf(view));
+    EXPECT_FALSE(view.resultLine()->isVisible());
+
+    QTest::mouseClick(view.importButton(), Qt::LeftButton);
+    ASSERT_TRUE(resultOf(view));
+    prompt.choices.push_back(std::nullopt);
+    QTest::mouseClick(view.createButton(), Qt::LeftButton);
+    // Only the new wallet's own failure shows.
+    EXPECT_EQ(resultOf(view), (ActionResult{false, "could not protect the key"}));
+}
+
 TEST_F(Onboarding, ReturnInTheKeyFieldImportsNothing) {
     OnboardingView& view = showOnboarding();
     const SecretBytes key = WalletCore::newKey();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 
@@ -11,16 +12,29 @@
 #include "services/bridge/network_access.h"
 #include "support/private_home.h"
 
-// Every application test program starts here: a QApplication on the offscreen platform,
-// with the XDG folders pointed at a private temporary folder so that no test reads or
+// Every application test program starts here: a QApplication on the offscreen platform, on two
+// screens, with the XDG folders pointed at a private temporary folder so that no test reads or
 // writes the user's real settings, vault or address book. The icons and the style are set up as
 // the program sets them up at start-up.
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-
     QTemporaryDir home;
     if (!home.isValid()) return EXIT_FAILURE;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        // A screen with room for the window, and beside it one with less than the window's
+        // smallest size, as a 1400 by 1000 panel at 200% gives.
+        const QString screens = home.filePath(QStringLiteral("screens.json"));
+        QFile file(screens);
+        if (!file.open(QIODevice::WriteOnly) || file.write(R"({"screens": [
+                {"name": "Roomy", "x": 0, "y": 0, "width": 1600, "height": 1200,
+                 "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
+                {"name": "Small", "x": 1600, "y": 0, "width": 700, "height": 500,
+                 "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})") < 0) {
+            return EXIT_FAILURE;
+        }
+        file.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens));
+    }
     kesto::test::usePrivateFolders(home.path());
 
     QApplication application(argc, argv);

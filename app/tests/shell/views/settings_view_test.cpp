@@ -107,7 +107,8 @@ TEST_F(SettingsViewTest, OnlyAnHttpsAddressIsTakenAsTheServer) {
         QStringLiteral("http://127.0.0.1:8443/"),
         QStringLiteral("127.0.0.1:8443"),
         QStringLiteral("bridge.example.org"),
-        QStringLiteral(" https://127.0.0.1/"),
+        // Spaces around an address are trimmed; spaces alone leave nothing.
+        QStringLiteral("  "),
         QStringLiteral(""),
     };
     for (const QString& typed : refusals) {
