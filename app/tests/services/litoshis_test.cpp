@@ -58,7 +58,9 @@ TEST(StrictDecimalLtc, ReadsOnlyPlainDecimalsWithinTheSupply) {
         SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
         const std::optional<Litoshis> read = StrictDecimalLtc::readUnsigned(c.text);
         ASSERT_EQ(read.has_value(), c.litoshis.has_value());
-        if (read) EXPECT_EQ(read->count(), *c.litoshis);
+        if (read) {
+            EXPECT_EQ(read->count(), *c.litoshis);
+        }
     }
 }
 

@@ -263,7 +263,9 @@ TEST_F(ReviewLines, AFeeOutOfProportionIsSaidAboveTheSignButton) {
         changed.plan.fee = c.fee;
         ReviewSheet& other = review(changed);
         EXPECT_EQ(other.feeWarningLabel()->isVisibleTo(&other), !c.said.isEmpty());
-        if (!c.said.isEmpty()) EXPECT_EQ(other.feeWarningLabel()->text(), c.said);
+        if (!c.said.isEmpty()) {
+            EXPECT_EQ(other.feeWarningLabel()->text(), c.said);
+        }
     }
 }
 

@@ -56,7 +56,7 @@ TEST_F(Operations, AddressViewAsksTheChainsOwnPath) {
 
 // Another address's balance would show as the wallet's own.
 TEST_F(Operations, AddressViewOfAnotherAddressIsRefused) {
-    for (const std::string& other : {"other", "LADDR", "laddr ", ""}) {
+    for (const std::string other : {"other", "LADDR", "laddr ", ""}) {
         SCOPED_TRACE(other);
         server->answer("/api/ltc/address/laddr", ScriptedAnswer::json(200, addressViewJson(other)));
         EXPECT_EQ(apiFailure(api.addressView("laddr", Network::litecoin)),
