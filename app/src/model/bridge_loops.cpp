@@ -182,7 +182,16 @@ QCoro::Task<> BridgeLoops::runPollLoop(std::shared_ptr<LoopControl> control) {
             RequestAttempt<BridgeStatus> status =
                 co_await attempt(model_.api().request<BridgeStatus>(QStringLiteral("api/status")));
             if (!pass.alive()) co_return;
-            if (status.answer && pass.current()) model_.setStatus(std::move(status.answer));
+            if (status.answer && pass.current()) {
+                model_.setStatus(std::move(status.answer));
+                // The bridge is back after a failed pass: make the pass it cut short, or the
+                // window would wait for an event line or a key press.
+                if (model_.connectionError()) {
+                    model_.setConnectionError(std::nullopt);
+                    co_await refresh(Pace::now);
+                    if (control->stopped()) co_return;
+                }
+            }
         } else {
             co_await refresh(Pace::now);
             if (control->stopped()) co_return;

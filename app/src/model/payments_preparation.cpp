@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "model/app_model.h"
+#include "model/bridge_terms.h"
 #include "model/held_coins.h"
 #include "model/model_log.h"
 #include "model/payment_refusals.h"
@@ -83,8 +84,11 @@ QCoro::Task<> Payments::prepareMoveIn(QString amount) {
     const BridgeInfo info = *model_.info();
     const QString own = *model_.address();
     const quint64 litoshis = model_.amountDisplay().parseAmount(amount);
-    const quint64 minimum = WalletCore::parseLtc(info.minDeposit);
-    const quint64 maximum = WalletCore::parseLtc(info.maxDeposit);
+    // Limits that don't read are the bridge's fault, never the amount's.
+    const DepositTerms terms = DepositTerms::of(info);
+    if (!terms.limitsRead()) throw CoreError(unreadableLimits());
+    const quint64 minimum = terms.minimum->count();
+    const quint64 maximum = terms.maximum->count();
     if (litoshis < minimum) {
         throw CoreError(QStringLiteral("The smallest deposit is ") +
                         model_.amountDisplay().format(minimum) + u'.');
@@ -93,6 +97,9 @@ QCoro::Task<> Payments::prepareMoveIn(QString amount) {
         throw CoreError(QStringLiteral("During the beta a deposit can be at most ") +
                         model_.amountDisplay().format(maximum) +
                         QStringLiteral("; a larger one is held for a refund."));
+    }
+    if (const std::optional<QString> refusal = feeRefusal(terms.fee, litoshis)) {
+        throw CoreError(*refusal);
     }
     const QString derived =
         WalletCore::depositAddress(own, info.signers.required, info.signers.publicKeys);
@@ -117,10 +124,15 @@ QCoro::Task<> Payments::prepareWithdraw(QString to, QString amount) {
     const BridgeInfo info = *model_.info();
     decodeAddress(to);
     const quint64 litoshis = model_.amountDisplay().parseAmount(amount);
-    const quint64 minimum = WalletCore::parseLtc(info.minPegOut);
+    const WithdrawalTerms terms = WithdrawalTerms::of(info);
+    if (!terms.minimum) throw CoreError(unreadableLimits());
+    const quint64 minimum = terms.minimum->count();
     if (litoshis < minimum) {
         throw CoreError(QStringLiteral("The smallest withdrawal is ") +
                         model_.amountDisplay().format(minimum) + u'.');
+    }
+    if (const std::optional<QString> refusal = feeRefusal(terms.fee, litoshis)) {
+        throw CoreError(*refusal);
     }
     QString data = WalletCore::pegOutData(to);
     PendingPayment payment = co_await prepare(PendingPayment::Kind::withdraw, Network::kesto,

@@ -18,6 +18,7 @@
 #include "components/tinted_button.h"
 #include "model/amount_display_updates.h"
 #include "model/app_model.h"
+#include "model/bridge_terms.h"
 #include "screens/deposit_list.h"
 #include "screens/form_preparation.h"
 #include "services/amounts.h"
@@ -121,12 +122,14 @@ MoveInView::MoveInView(AppModel& model, QWidget* parent)
 }
 
 QString MoveInView::limitsText(const BridgeInfo& info) const {
-    QString text = QStringLiteral("The minimum is ") +
-                   model_.amountDisplay().formatDecimal(info.minDeposit) + QStringLiteral(".");
-    if (decimalLitoshis(info.maxDeposit).litoshis != 0) {
+    const DepositTerms terms = DepositTerms::of(info);
+    if (!terms.limitsRead()) return unreadableLimits();
+    const AmountDisplay amounts = model_.amountDisplay();
+    QString text = QStringLiteral("The minimum is ") + amounts.format(terms.minimum->count()) +
+                   QStringLiteral(".");
+    if (!terms.maximum->isZero()) {
         text += QStringLiteral(" During the beta the maximum is ") +
-                model_.amountDisplay().formatDecimal(info.maxDeposit) +
-                QStringLiteral(" per deposit.");
+                amounts.format(terms.maximum->count()) + QStringLiteral(" per deposit.");
     }
     return text;
 }
@@ -151,13 +154,22 @@ void MoveInView::showTerms() {
     const std::optional<BridgeInfo>& info = model_.info();
     const QString confirmations =
         info ? info->confirmationsSummary() : fallbackConfirmations.toString();
-    const QString fee =
-        model_.amountDisplay().formatDecimal(info ? QStringView(info->vmFee) : fallbackFee);
-    explanation_->setText(
-        QStringLiteral("Move LTC from your Litecoin balance to KESTO. It's credited one for one "
-                       "once Litecoin has confirmed it enough for its size (") +
-        confirmations + QStringLiteral(", about 2.5 minutes each), less a ") + fee +
-        QStringLiteral(" fee."));
+    const std::optional<DepositTerms> terms =
+        info ? std::optional(DepositTerms::of(*info)) : std::nullopt;
+    const QString start =
+        QStringLiteral(
+            "Move LTC from your Litecoin balance to KESTO. It's credited one for one "
+            "once Litecoin has confirmed it enough for its size (") +
+        confirmations + QStringLiteral(", about 2.5 minutes each)");
+    if (terms && !terms->fee) {
+        // A fee that doesn't read is never shown as some other number.
+        explanation_->setText(start + QStringLiteral(". ") + unreadableFee());
+    } else {
+        const QString fee = terms ? model_.amountDisplay().format(terms->fee->count())
+                                  : model_.amountDisplay().formatDecimal(fallbackFee);
+        explanation_->setText(start + QStringLiteral(", less a ") + fee + QStringLiteral(" fee."));
+    }
+    termsUsable_ = !terms || (terms->fee && terms->limitsRead());
 
     const std::optional<BridgeStatus>& status = model_.status();
     const bool syncing = status && status->litecoinSync && status->litecoinSync->syncing;
@@ -171,6 +183,7 @@ void MoveInView::showTerms() {
 
     if (info) limits_->setText(limitsText(*info));
     limits_->setVisible(info.has_value());
+    updateButton();
 }
 
 void MoveInView::showBalance() {
@@ -181,7 +194,8 @@ void MoveInView::showBalance() {
 }
 
 void MoveInView::updateButton() {
-    button_->setEnabled(!moving_ && !amount_->text().isEmpty() && model_.ltc().has_value());
+    button_->setEnabled(!moving_ && termsUsable_ && !amount_->text().isEmpty() &&
+                        model_.ltc().has_value());
 }
 
 }  // namespace kesto

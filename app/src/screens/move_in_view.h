@@ -55,6 +55,8 @@ class MoveInView : public QWidget {
 
     AppModel& model_;
     bool moving_ = false;
+    // The bridge's fee and limits read, or aren't known yet.
+    bool termsUsable_ = true;
     QLabel* explanation_;
     QWidget* syncNotice_;
     QLabel* syncText_;

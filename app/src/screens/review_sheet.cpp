@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <limits>
 #include <utility>
 
 #include "components/action_result.h"
@@ -25,6 +26,7 @@
 #include "components/tinted_glyph.h"
 #include "components/view_style.h"
 #include "model/app_model.h"
+#include "model/bridge_terms.h"
 #include "services/amounts.h"
 #include "services/core_client/wallet_core.h"
 #include "services/user_error.h"
@@ -183,6 +185,7 @@ ReviewSheet::ReviewSheet(AppModel& model, PendingPayment payment, QWidget* paren
       panel_(new LinesPanel(payment_.network, this)),
       panelLayout_(new QVBoxLayout(panel_)),
       note_(new QLabel(this)),
+      feeWarning_(new QLabel(this)),
       sentLine_(new ResultLine(this)),
       errorLine_(new ResultLine(this)),
       cancel_(new QPushButton(QStringLiteral("Cancel"), this)),
@@ -227,6 +230,12 @@ ReviewSheet::ReviewSheet(AppModel& model, PendingPayment payment, QWidget* paren
     note_->setFont(styledFont(TextStyle::callout, font()));
     PaletteTint::apply(*note_, QPalette::WindowText, Palette::secondaryInk);
 
+    feeWarning_->setObjectName(QStringLiteral("feeWarning"));
+    feeWarning_->setTextFormat(Qt::PlainText);
+    feeWarning_->setWordWrap(true);
+    PaletteTint::apply(*feeWarning_, QPalette::WindowText, Palette::ink);
+    feeWarning_->setText(feeWarning().value_or(QString()));
+
     sentLine_->setObjectName(QStringLiteral("sentLine"));
     errorLine_->setObjectName(QStringLiteral("errorLine"));
 
@@ -253,6 +262,7 @@ ReviewSheet::ReviewSheet(AppModel& model, PendingPayment payment, QWidget* paren
     layout->addWidget(note_);
     layout->addWidget(sentLine_);
     layout->addWidget(errorLine_);
+    layout->addWidget(feeWarning_);
     layout->addLayout(buttons);
 
     for (const auto changed :
@@ -270,7 +280,7 @@ ReviewSheet::~ReviewSheet() {
 }
 
 void ReviewSheet::sign() {
-    if (signing_ || sentTxid_) return;
+    if (signing_ || sentTxid_ || termsRefusal()) return;
     confirm();
 }
 
@@ -326,7 +336,7 @@ void ReviewSheet::showState() {
     cancel_->setVisible(!sent);
     cancel_->setEnabled(!signing_);
     sign_->setVisible(!sent);
-    sign_->setEnabled(!signing_);
+    sign_->setEnabled(!signing_ && !termsRefusal());
     sign_->setDefault(!sent);
     sign_->setText(signing_ ? signingText : signText);
     sign_->setIcon(signing_ ? QIcon()
@@ -334,6 +344,7 @@ void ReviewSheet::showState() {
                                                 sign_->iconSize().height(), devicePixelRatioF())));
     done_->setVisible(sent);
     done_->setDefault(sent);
+    feeWarning_->setVisible(!sent && !feeWarning_->text().isEmpty());
 
     sentLine_->setResult(
         sent ? std::optional(ActionResult{true, QStringLiteral("Sent. Transaction ") +
@@ -358,9 +369,13 @@ void ReviewSheet::fitHeight() {
 }
 
 void ReviewSheet::redraw() {
-    const std::optional<QString> text = note();
+    // Terms the bridge changed to ones that can't be used take the note's place, and nothing
+    // can be signed under them.
+    const std::optional<QString> refusal = termsRefusal();
+    const std::optional<QString> text = refusal ? refusal : note();
     note_->setText(text.value_or(QString()));
     note_->setVisible(text.has_value());
+    sign_->setEnabled(!signing_ && !refusal);
 
     std::vector<Line> rows = lines();
     if (rows == shownLines_) {
@@ -531,6 +546,53 @@ std::optional<QString> ReviewSheet::note() const {
                        "computer: its keys are wiped once this is sent or cancelled.");
     }
     return std::nullopt;
+}
+
+std::optional<QString> ReviewSheet::termsRefusal() const {
+    const std::optional<BridgeInfo>& info = model_.info();
+    if (!info) return std::nullopt;
+    switch (payment_.kind) {
+        case PendingPayment::Kind::moveIn:
+            return feeRefusal(DepositTerms::of(*info).fee, payment_.litoshis);
+        case PendingPayment::Kind::withdraw:
+            return feeRefusal(WithdrawalTerms::of(*info).fee, payment_.litoshis);
+        case PendingPayment::Kind::send:
+        case PendingPayment::Kind::sweep:
+            break;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ReviewSheet::feeWarning() const {
+    const bool sweep = payment_.kind == PendingPayment::Kind::sweep;
+    const quint64 amount = sweep ? payment_.plan.totalIn : payment_.litoshis;
+    const quint64 fee = payment_.plan.fee;
+    using Wide = unsigned __int128;
+    if (Wide{fee} * 10 <= Wide{amount}) return std::nullopt;
+    QString what;
+    switch (payment_.kind) {
+        case PendingPayment::Kind::send:
+            what = QStringLiteral("sent");
+            break;
+        case PendingPayment::Kind::moveIn:
+            what = QStringLiteral("moved");
+            break;
+        case PendingPayment::Kind::withdraw:
+            what = QStringLiteral("withdrawn");
+            break;
+        case PendingPayment::Kind::sweep:
+            what = QStringLiteral("swept");
+            break;
+    }
+    if (amount == 0)
+        return QStringLiteral("The network fee is more than the amount ") + what + u'.';
+    // To the nearest whole percent; a fee within the core's caps keeps this within 64 bits.
+    const Wide percent = (Wide{fee} * 100 + amount / 2) / amount;
+    const quint64 shown = percent > Wide{std::numeric_limits<quint64>::max()}
+                              ? std::numeric_limits<quint64>::max()
+                              : static_cast<quint64>(percent);
+    return QStringLiteral("The network fee is ") + groupedNumber(shown) +
+           QStringLiteral("% of the amount ") + what + u'.';
 }
 
 QString ReviewSheet::confirmationsText() const {

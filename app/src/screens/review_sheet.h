@@ -52,6 +52,7 @@ class ReviewSheet : public QDialog {
     ResultLine* sentLine() const { return sentLine_; }
     ResultLine* errorLine() const { return errorLine_; }
     QLabel* noteLabel() const { return note_; }
+    QLabel* feeWarningLabel() const { return feeWarning_; }
     QWidget* linesPanel() const { return panel_; }
 
   signals:
@@ -84,6 +85,10 @@ class ReviewSheet : public QDialog {
     bool isOwn(const PlannedOutput& output) const;
     quint64 ownTotal() const;
     std::optional<QString> note() const;
+    // Why the bridge's terms, as held now, can't be used for this payment.
+    std::optional<QString> termsRefusal() const;
+    // The line above the sign button when the network fee is out of proportion.
+    std::optional<QString> feeWarning() const;
     QString confirmationsText() const;
 
     QCoro::Task<> confirm();
@@ -106,6 +111,7 @@ class ReviewSheet : public QDialog {
     QWidget* panel_;
     QVBoxLayout* panelLayout_;
     QLabel* note_;
+    QLabel* feeWarning_;
     ResultLine* sentLine_;
     ResultLine* errorLine_;
     QPushButton* cancel_;

@@ -19,6 +19,7 @@
 #include "components/view_style.h"
 #include "model/amount_display_updates.h"
 #include "model/app_model.h"
+#include "model/bridge_terms.h"
 #include "screens/form_preparation.h"
 #include "screens/withdrawal_list.h"
 
@@ -128,16 +129,35 @@ void WithdrawView::setSending(bool sending) {
 
 void WithdrawView::showTerms() {
     const std::optional<BridgeInfo>& info = model_.info();
-    const QStringView fee = info && info->payoutFee ? QStringView(*info->payoutFee) : fallbackFee;
-    const QStringView minimum = info ? QStringView(info->minPegOut) : fallbackMinimum;
-    explanation_->setText(
-        QStringLiteral("Withdraw LTC from KESTO to any Litecoin address. The bridge pays it "
-                       "seconds after the withdrawal is final on KESTO, less Litecoin's network "
-                       "fee, about ") +
-        model_.amountDisplay().formatDecimal(fee) +
-        QStringLiteral(" today. It confirms in the next Litecoin block, usually within a few "
-                       "minutes. The minimum is ") +
-        model_.amountDisplay().formatDecimal(minimum) + QStringLiteral("."));
+    const AmountDisplay amounts = model_.amountDisplay();
+    const std::optional<WithdrawalTerms> terms =
+        info ? std::optional(WithdrawalTerms::of(*info)) : std::nullopt;
+    // A fee or a minimum that doesn't read is never shown as some other number.
+    const bool feeRead = !terms || terms->fee;
+    const bool minimumRead = !terms || terms->minimum;
+    QString text = QStringLiteral(
+        "Withdraw LTC from KESTO to any Litecoin address. The bridge pays it "
+        "seconds after the withdrawal is final on KESTO, less Litecoin's network "
+        "fee");
+    if (feeRead) {
+        text += QStringLiteral(", about ") +
+                (terms ? amounts.format(terms->fee->count()) : amounts.formatDecimal(fallbackFee)) +
+                QStringLiteral(" today");
+    }
+    text +=
+        QStringLiteral(". It confirms in the next Litecoin block, usually within a few minutes. ");
+    if (!minimumRead) {
+        text += unreadableLimits();
+    } else {
+        text += QStringLiteral("The minimum is ") +
+                (terms ? amounts.format(terms->minimum->count())
+                       : amounts.formatDecimal(fallbackMinimum)) +
+                QStringLiteral(".");
+    }
+    if (!feeRead) text += u' ' + unreadableFee();
+    explanation_->setText(text);
+    termsUsable_ = feeRead && minimumRead;
+    updateButton();
 }
 
 void WithdrawView::showBalance() {
@@ -146,7 +166,8 @@ void WithdrawView::showBalance() {
 }
 
 void WithdrawView::updateButton() {
-    button_->setEnabled(!sending_ && !to_->text().isEmpty() && !amount_->text().isEmpty());
+    button_->setEnabled(!sending_ && termsUsable_ && !to_->text().isEmpty() &&
+                        !amount_->text().isEmpty());
 }
 
 }  // namespace kesto

@@ -54,6 +54,8 @@ class WithdrawView : public QWidget {
 
     AppModel& model_;
     bool sending_ = false;
+    // The bridge's fee and minimum read, or aren't known yet.
+    bool termsUsable_ = true;
     QLabel* explanation_;
     BalanceTile* tile_;
     Field* to_;

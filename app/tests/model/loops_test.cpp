@@ -127,10 +127,62 @@ TEST_F(Loops, AnOpenStreamLeavesThePollLoopOnlyTheStatus) {
     EXPECT_TRUE(asked("/api/status", 3, 5s));
     EXPECT_TRUE(quietFor(kestoView, 300ms));
 
-    // The status reads of the poll loop neither set nor clear the connection's error.
+    // Its status reads that fail change neither the status nor the connection's error.
+    const std::optional<BridgeStatus> held = m.status();
     ModelAccess(m).setConnectionError(QStringLiteral("earlier failure"));
+    bridge.answer("/api/status", ScriptedAnswer::json(503, R"({"error":"busy"})"));
     EXPECT_TRUE(asked("/api/status", 2, 5s));
     EXPECT_EQ(m.connectionError(), "earlier failure");
+    ASSERT_TRUE(m.status());
+    EXPECT_EQ(m.status()->kestoHeight, held->kestoHeight);
+    EXPECT_TRUE(quietFor(kestoView, 300ms));
+}
+
+// A start that failed is mended by the first good status, with no key pressed and no event
+// line: the poll loop clears the error and makes the pass that was cut short.
+TEST_F(Loops, AGoodStatusAfterAFailedStartMakesTheFullPass) {
+    struct Case {
+        const char* name;
+        ScriptedAnswer failing;
+    };
+    const Case cases[] = {
+        {"unavailable", ScriptedAnswer::json(503, R"({"error":"starting up"})")},
+        {"malformed", ScriptedAnswer::json(200, R"({"kestoHeight":)")},
+        // Far past the limit of a status answer.
+        {"huge", ScriptedAnswer::repeating("application/json", R"({"kestoHeight":1,"x":")",
+                                           std::string(64 * 1024, 'a'), 64)},
+    };
+    holdWallet();
+    bridge.answer("/api/events", openStream());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bridge.answer("/api/status", c.failing);
+        const std::size_t viewsBefore = count(kestoView);
+        const std::size_t depositsBefore = count("/api/deposits/" + ownAddress.toStdString());
+        AppModel& m = startLooping();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return m.streaming() && m.connectionError() && !m.refreshing(); }, 10'000));
+        // While the stream is up the poll loop reads only the status, and its failures
+        // change nothing.
+        EXPECT_TRUE(asked("/api/status", 2, 10s));
+        EXPECT_EQ(count(kestoView), viewsBefore);
+        EXPECT_TRUE(m.connectionError());
+        EXPECT_FALSE(m.vm());
+
+        bridge.answer("/api/status", ok(answers::status(321)));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m.vm() && m.ltc() && !m.refreshing(); }, 10'000));
+        EXPECT_FALSE(m.connectionError());
+        EXPECT_TRUE(m.streaming());
+        ASSERT_TRUE(m.status());
+        EXPECT_EQ(m.status()->kestoHeight, 321);
+        EXPECT_EQ(m.vm()->confirmed, "1.5");
+        EXPECT_GT(count(kestoView), viewsBefore);
+        EXPECT_GT(count("/api/deposits/" + ownAddress.toStdString()), depositsBefore);
+        // Once mended, the poll loop is back to the status alone.
+        EXPECT_TRUE(asked("/api/status", 2, 10s));
+        EXPECT_TRUE(quietFor(kestoView, 300ms));
+        endModel();
+    }
 }
 
 TEST_F(Loops, DataLinesOfTheStreamRefreshAndNoOtherLineDoes) {

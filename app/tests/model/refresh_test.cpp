@@ -162,6 +162,62 @@ TEST_F(Refresh, FailuresOfTheWalletsOwnRequestsAreDroppedAndThePassGoesOn) {
     EXPECT_EQ(count("/api/pegout/" + sampleTxid(3).toStdString()), 2u);
 }
 
+// A view that can't be the wallet's own is refused, and both balances and lists keep their
+// last good state.
+TEST_F(Refresh, AViewThatCantBeTheWalletsKeepsTheLastGoodOne) {
+    const json goodHistory = json::array({answers::historyEntry(sampleTxid(1), 3, "0.5")});
+    json otherAddress =
+        answers::addressView(QStringLiteral("ltc1qotheraddress"), goodHistory, "777");
+    otherAddress["pending"] = "888";
+    const struct {
+        const char* what;
+        json view;
+        QString reason;
+    } cases[] = {
+        {"another address", otherAddress, QStringLiteral("the answer is about another address")},
+        {"a change beyond the supply",
+         answers::addressView(
+             ownAddress, json::array({answers::historyEntry(sampleTxid(2), 1, "99999999999")})),
+         QStringLiteral("\"history[0].net\" holds \"99999999999\" where an amount of LTC within "
+                        "the supply is expected")},
+        {"a change that isn't a number",
+         answers::addressView(ownAddress,
+                              json::array({answers::historyEntry(sampleTxid(2), 1, "NaN")})),
+         QStringLiteral("\"history[0].net\" holds \"NaN\" where an amount of LTC within the "
+                        "supply is expected")},
+        {"one transaction with two amounts",
+         answers::addressView(ownAddress,
+                              json::array({answers::historyEntry(sampleTxid(2), 1, "5"),
+                                           answers::historyEntry(sampleTxid(2), 1, "-7")})),
+         QStringLiteral("\"history\" lists a transaction twice with different amounts")},
+    };
+    holdWallet();
+    scriptBridge();
+    bridge.answer(kestoView, ok(answers::addressView(ownAddress, goodHistory)));
+    bridge.answer(litecoinView, ok(answers::addressView(ownAddress, goodHistory)));
+    AppModel& m = startModel();
+    run(m.refresh());
+    ASSERT_TRUE(m.vm() && m.ltc());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bridge.answer(kestoView, ok(c.view));
+        bridge.answer(litecoinView, ok(c.view));
+        run(m.refresh());
+        for (const std::optional<AddressView>& view : {m.vm(), m.ltc()}) {
+            ASSERT_TRUE(view);
+            EXPECT_EQ(view->address, ownAddress);
+            EXPECT_EQ(view->confirmed, "1.5");
+            ASSERT_EQ(view->history.size(), 1u);
+            EXPECT_EQ(view->history[0].net, "0.5");
+        }
+        EXPECT_EQ(m.ltcNote(), QStringLiteral("Can't load your Litecoin balance: ") + c.reason);
+        EXPECT_FALSE(m.connectionError());
+    }
+    bridge.answer(litecoinView, ok(answers::addressView(ownAddress)));
+    run(m.refresh());
+    EXPECT_FALSE(m.ltcNote());
+}
+
 TEST_F(Refresh, TwoRequestsDuringAPassMakeOneMorePass) {
     scriptBridge();
     bridge.answer("/api/status", ok(answers::status(), 300ms));

@@ -114,7 +114,12 @@ QCoro::Task<QJsonValue> API::requestJson(QString path, std::optional<QJsonObject
 QCoro::Task<AddressView> API::addressView(QString address, Network network) {
     const QString prefix = network == Network::kesto ? QStringLiteral("api/address/")
                                                      : QStringLiteral("api/ltc/address/");
-    co_return co_await request<AddressView>(prefix + address);
+    AddressView view = co_await request<AddressView>(prefix + address);
+    // Another address's balance must never pass for the wallet's own.
+    if (view.address != address) {
+        throw APIError(0, QStringLiteral("the answer is about another address"));
+    }
+    co_return view;
 }
 
 QCoro::Task<> API::watch(QString address) {

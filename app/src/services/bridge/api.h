@@ -71,6 +71,7 @@ class API final {
     QCoro::Task<T> request(QString path, std::optional<QJsonObject> body = std::nullopt);
 
     // GET "api/address/" + address on KESTO, "api/ltc/address/" + address on Litecoin.
+    // Throws: APIError 0 "the answer is about another address" when the view names another.
     QCoro::Task<AddressView> addressView(QString address, Network network);
 
     // POST "api/ltc/watch" with {"address": address}; any JSON object answers it.

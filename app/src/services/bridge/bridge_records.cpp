@@ -1,13 +1,71 @@
 #include "services/bridge/bridge_records.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QStringList>
+
+#include "services/litoshis.h"
 
 namespace kesto {
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+// The decimal LTC texts of an address view, read strictly and kept as the bridge wrote them:
+// a balance that isn't a number, or passes the supply, refuses the whole view.
+struct BalanceText {
+    QString text;
+};
+struct BalanceChangeText {
+    QString text;
+};
+
+}  // namespace
+
+template <>
+struct JsonValueDecoder<BalanceText> {
+    static BalanceText decode(const QJsonValue& value, const JsonPath& at) {
+        QString text = JsonValueDecoder<QString>::decode(value, at);
+        if (!StrictDecimalLtc::readUnsigned(text)) {
+            throwUnexpectedText(text, at, "an amount of LTC within the supply"_L1);
+        }
+        return {std::move(text)};
+    }
+};
+
+template <>
+struct JsonValueDecoder<BalanceChangeText> {
+    static BalanceChangeText decode(const QJsonValue& value, const JsonPath& at) {
+        QString text = JsonValueDecoder<QString>::decode(value, at);
+        if (!StrictDecimalLtc::readSigned(text)) {
+            throwUnexpectedText(text, at, "an amount of LTC within the supply"_L1);
+        }
+        return {std::move(text)};
+    }
+};
+
+namespace {
+
+// Throws: DecodingError when one transaction is listed twice with different amounts; the
+// view can't then say what the address holds.
+void refuseContradictions(const std::vector<HistoryEntry>& history, const JsonPath& at) {
+    QHash<QString, SignedAmount> seen;
+    for (const HistoryEntry& entry : history) {
+        const std::optional<SignedAmount> net = StrictDecimalLtc::readSigned(entry.net);
+        const SignedAmount amount = net.value_or(SignedAmount{});
+        // "-0" and "0" are the same change.
+        const SignedAmount change{amount.size, amount.negative && !amount.size.isZero()};
+        const auto earlier = seen.constFind(entry.txid);
+        if (earlier == seen.cend()) {
+            seen.insert(entry.txid, change);
+        } else if (*earlier != change) {
+            throw DecodingError(u'"' + at.key("history"_L1).text() +
+                                QStringLiteral("\" lists a transaction twice with different "
+                                               "amounts"));
+        }
+    }
+}
 
 std::optional<qint64> heightOf(const std::optional<BlockHeight>& height) {
     if (!height) return std::nullopt;
@@ -132,7 +190,7 @@ HistoryEntry HistoryEntry::fromJson(const QJsonValue& value, const JsonPath& at)
     const JsonObjectReader json(value, at);
     return {
         .txid = json.required<QString>("txid"_L1),
-        .net = json.required<QString>("net"_L1),
+        .net = json.required<BalanceChangeText>("net"_L1).text,
         .confirmations = json.required<qint64>("confirmations"_L1),
         .time = json.optional<qint64>("time"_L1),
     };
@@ -145,13 +203,15 @@ size_t qHash(const HistoryEntry& entry, size_t seed) noexcept {
 
 AddressView AddressView::fromJson(const QJsonValue& value, const JsonPath& at) {
     const JsonObjectReader json(value, at);
-    return {
+    AddressView view{
         .address = json.required<QString>("address"_L1),
-        .confirmed = json.required<QString>("confirmed"_L1),
-        .pending = json.required<QString>("pending"_L1),
+        .confirmed = json.required<BalanceText>("confirmed"_L1).text,
+        .pending = json.required<BalanceChangeText>("pending"_L1).text,
         .utxos = json.required<std::vector<Utxo>>("utxos"_L1),
         .history = json.required<std::vector<HistoryEntry>>("history"_L1),
     };
+    refuseContradictions(view.history, at);
+    return view;
 }
 
 DepositEntry DepositEntry::fromJson(const QJsonValue& value, const JsonPath& at) {

@@ -95,9 +95,8 @@ TEST_F(MoveIn, TheBridgesTermsShowInTheUnitAmountsAreShownIn) {
          QStringLiteral(
              "The minimum is 100,000 litoshis. During the beta the maximum is 500,000,000 "
              "litoshis per deposit.")},
-        {6, nullptr, "-0.0001", "0.000", AmountUnit::litoshis,
-         QStringLiteral(
-             "6 confirmations, about 2.5 minutes each), less a \u221210,000 litoshis fee."),
+        {6, nullptr, "0.0001", "0.000", AmountUnit::litoshis,
+         QStringLiteral("6 confirmations, about 2.5 minutes each), less a 10,000 litoshis fee."),
          QStringLiteral("The minimum is 100,000 litoshis.")},
         {6, nullptr, "-0", "5", AmountUnit::usd,
          QStringLiteral("6 confirmations, about 2.5 minutes each), less a $0.00 fee."),
@@ -125,6 +124,66 @@ TEST_F(MoveIn, TheBridgesTermsShowInTheUnitAmountsAreShownIn) {
     ModelAccess(*model).setInfo(std::nullopt);
     EXPECT_FALSE(view.limitsLine()->isVisible());
     EXPECT_TRUE(view.explanation()->text().endsWith(QStringLiteral("less a < $0.01 fee.")));
+}
+
+// A fee or a limit that isn't an amount within the supply is said to be unusable, never shown
+// as some other number, and no deposit can be reviewed under it.
+TEST_F(MoveIn, TermsThatDontReadAreSaidAndNothingCanBeReviewed) {
+    MoveInView& view = showFunded();
+    typeInto(*view.amountField()->field(), QStringLiteral("0.5"));
+    ASSERT_TRUE(view.reviewButton()->isEnabled());
+    const QString goodLimits = QStringLiteral(
+        "The minimum is 0.001 LTC. During the beta the maximum is 5 LTC per deposit.");
+    const QString badLimits =
+        QStringLiteral("The bridge's limits can't be read, so its terms can't be used.");
+    const QString badFee =
+        QStringLiteral("The bridge's fee can't be read, so its terms can't be used.");
+    const struct {
+        std::string vmFee;
+        std::string minDeposit;
+        std::string maxDeposit;
+        bool feeRead;
+        bool limitsRead;
+    } cases[] = {
+        {"99999999999", "0.001", "5", false, true}, {"1e30", "0.001", "5", false, true},
+        {"-5", "0.001", "5", false, true},          {"NaN", "0.001", "5", false, true},
+        {"0.0001", "-1", "5", true, false},         {"0.0001", "1e30", "5", true, false},
+        {"0.0001", "NaN", "-3", true, false},       {"0.0001", "0.001", "99999999999", true, false},
+        {"-1", "-1", "-3", false, false},
+    };
+    const std::size_t asked = count("/api/deposit-address");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.vmFee + " " + c.minDeposit + " " + c.maxDeposit);
+        info["vmFee"] = c.vmFee;
+        info["minDeposit"] = c.minDeposit;
+        info["maxDeposit"] = c.maxDeposit;
+        scriptInfo();
+        setInfo();
+        const QString shown = view.explanation()->text() + view.limitsLine()->text();
+        EXPECT_EQ(view.explanation()->text(),
+                  explanationStart + QStringLiteral("6 confirmations, about 2.5 minutes each)") +
+                      (c.feeRead ? QStringLiteral(", less a 0.0001 LTC fee.")
+                                 : QStringLiteral(". ") + badFee));
+        EXPECT_EQ(view.limitsLine()->text(), c.limitsRead ? goodLimits : badLimits);
+        EXPECT_FALSE(shown.contains(u'\u2212'));
+        EXPECT_FALSE(shown.contains(QStringLiteral("184,467")));
+        EXPECT_FALSE(view.reviewButton()->isEnabled());
+        // The model refuses them too, before it asks for the deposit address.
+        const auto refusal =
+            thrownBy<CoreError>(model->payments().prepareMoveIn(QStringLiteral("0.5")));
+        ASSERT_TRUE(refusal);
+        EXPECT_EQ(refusal->message(), c.limitsRead ? badFee : badLimits);
+        EXPECT_FALSE(model->review());
+        EXPECT_EQ(count("/api/deposit-address"), asked);
+    }
+    // Terms that read again can be used again.
+    info["vmFee"] = "0.0001";
+    info["minDeposit"] = "0.001";
+    info["maxDeposit"] = "5";
+    scriptInfo();
+    setInfo();
+    EXPECT_EQ(view.limitsLine()->text(), goodLimits);
+    EXPECT_TRUE(view.reviewButton()->isEnabled());
 }
 
 TEST_F(MoveIn, TheSyncNoticeShowsWhileTheLitecoinNodeCatchesUp) {
@@ -271,6 +330,14 @@ TEST_F(MoveIn, EveryRefusalIsShownInTheResultLineAndKeepsTheAmount) {
          QStringLiteral(
              "The bridge gave a deposit address that doesn't match the peg signers, so nothing was "
              "sent.")},
+        {QStringLiteral("0.5"),
+         [&] {
+             bridge.answer("/api/deposit-address", ok({{"depositAddress", text(depositAddress)}}));
+             info["vmFee"] = "0.5";
+             scriptInfo();
+         },
+         QStringLiteral(
+             "The bridge's fee is as much as the amount or more, so its terms can't be used.")},
         {QStringLiteral("0.5"),
          [&] {
              bridge.answer("/api/info", refused(503));

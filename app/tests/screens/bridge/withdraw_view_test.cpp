@@ -80,7 +80,7 @@ TEST_F(Withdraw, TheTermsShowWithAndWithoutTheBridgesInformationInEveryUnit) {
          QStringLiteral("0.01 LTC")},
         {true, "0.00002", AmountUnit::litoshis, QStringLiteral("2,000 litoshis"),
          QStringLiteral("1,000,000 litoshis")},
-        {true, "-0.00002", AmountUnit::litoshis, QStringLiteral("\u22122,000 litoshis"),
+        {true, "-0", AmountUnit::litoshis, QStringLiteral("0 litoshis"),
          QStringLiteral("1,000,000 litoshis")},
         {true, "0.5", AmountUnit::usd, QStringLiteral("$40.00"), QStringLiteral("$0.80")},
     };
@@ -96,6 +96,69 @@ TEST_F(Withdraw, TheTermsShowWithAndWithoutTheBridgesInformationInEveryUnit) {
                                                : std::nullopt);
         EXPECT_EQ(view.explanation()->text(), explanation(c.fee, c.minimum));
     }
+}
+
+// A fee or a minimum that isn't an amount within the supply is said to be unusable, never
+// shown as some other number, and no withdrawal can be reviewed under it.
+TEST_F(Withdraw, TermsThatDontReadAreSaidAndNothingCanBeReviewed) {
+    WithdrawView& view = showFunded();
+    typeInto(*view.toField(), payee);
+    typeInto(*view.amountField()->field(), QStringLiteral("0.5"));
+    ASSERT_TRUE(view.reviewButton()->isEnabled());
+    const QString start = QStringLiteral(
+        "Withdraw LTC from KESTO to any Litecoin address. The bridge pays it seconds after the "
+        "withdrawal is final on KESTO, less Litecoin's network fee");
+    const QString middle =
+        QStringLiteral(". It confirms in the next Litecoin block, usually within a few minutes. ");
+    const QString badLimits =
+        QStringLiteral("The bridge's limits can't be read, so its terms can't be used.");
+    const QString badFee =
+        QStringLiteral("The bridge's fee can't be read, so its terms can't be used.");
+    const QString feeRead = start + QStringLiteral(", about 0.0002 LTC today") + middle;
+    const QString minimumRead = QStringLiteral("The minimum is 0.01 LTC. ");
+    const struct {
+        std::string payoutFee;
+        std::string minPegOut;
+        QString explanation;
+        QString refusal;  // the limits are checked first
+    } cases[] = {
+        {"1e30", "0.01", start + middle + minimumRead + badFee, badFee},
+        {"-5", "0.01", start + middle + minimumRead + badFee, badFee},
+        {"184467440737.09551615", "0.01", start + middle + minimumRead + badFee, badFee},
+        {"0.0002", "-1", feeRead + badLimits, badLimits},
+        {"0.0002", "1e30", feeRead + badLimits, badLimits},
+        {"0.0002", "NaN", feeRead + badLimits, badLimits},
+        {"NaN", "-3", start + middle + badLimits + u' ' + badFee, badLimits},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.payoutFee + " " + c.minPegOut);
+        info["payoutFee"] = c.payoutFee;
+        info["minPegOut"] = c.minPegOut;
+        scriptInfo();
+        ModelAccess(*model).setInfo(BridgeInfo::fromJson(toQt(info)));
+        EXPECT_EQ(view.explanation()->text(), c.explanation);
+        EXPECT_FALSE(view.explanation()->text().contains(u'\u2212'));
+        EXPECT_FALSE(view.reviewButton()->isEnabled());
+        // The model refuses them too.
+        const auto refusal =
+            thrownBy<CoreError>(model->payments().prepareWithdraw(payee, QStringLiteral("0.5")));
+        ASSERT_TRUE(refusal);
+        EXPECT_EQ(refusal->message(), c.refusal);
+        EXPECT_FALSE(model->review());
+    }
+    // A fee as large as the amount can't be used either.
+    info["payoutFee"] = "0.5";
+    info["minPegOut"] = "0.01";
+    scriptInfo();
+    ModelAccess(*model).setInfo(BridgeInfo::fromJson(toQt(info)));
+    ASSERT_TRUE(view.reviewButton()->isEnabled());
+    QTest::mouseClick(view.reviewButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.sending(); }, 30'000));
+    EXPECT_EQ(
+        failureShown(*view.resultLine()),
+        QStringLiteral(
+            "The bridge's fee is as much as the amount or more, so its terms can't be used."));
+    EXPECT_FALSE(model->review());
 }
 
 TEST_F(Withdraw, TheTileShowsTheKestoBalance) {

@@ -2,6 +2,7 @@
 
 #include "components/litecoin_coin_view.h"
 #include "components/symbol_image.h"
+#include "support/accessible_texts.h"
 
 namespace kesto::test {
 namespace {
@@ -164,20 +165,108 @@ TEST_F(ReviewLines, AWithdrawalShowsTheBridgeTheInstructionAndThePayout) {
                          " once this is final on KESTO, less Litecoin's network fee at the rate "
                          "then: about ";
     EXPECT_EQ(shown.noteLabel()->text(), pays + "0 LTC today.");
+    // Terms the bridge changes while the sheet is open to ones that can't be used take the
+    // note's place, and can't be signed under.
+    const QString unreadable =
+        QStringLiteral("The bridge's fee can't be read, so its terms can't be used.");
+    const QString takesAll = QStringLiteral(
+        "The bridge's fee is as much as the amount or more, so its terms can't be used.");
     const std::vector<std::pair<std::string, QString>> payoutFees = {
-        {"0.0002", "0.0002 LTC"},
-        {"-0.0002", "−0.0002 LTC"},
-        {"-0", "0 LTC"},
-        {"-0.000000001", "0 LTC"},
+        {"0.0002", pays + "0.0002 LTC today."},
+        {"-0", pays + "0 LTC today."},
+        {"-0.0002", unreadable},
+        {"-0.000000001", unreadable},
+        {"1e30", unreadable},
+        {"184467440737.09551615", unreadable},
+        {"0.5", takesAll},
+        {"0.49999999", pays + "0.49999999 LTC today."},
     };
-    for (const auto& [payoutFee, shownFee] : payoutFees) {
+    for (const auto& [payoutFee, note] : payoutFees) {
+        SCOPED_TRACE(payoutFee);
         json changed = info;
         changed["payoutFee"] = payoutFee;
         ModelAccess(*model).setInfo(BridgeInfo::fromJson(toQt(changed)));
-        EXPECT_EQ(shown.noteLabel()->text(), pays + shownFee + " today.") << payoutFee;
+        EXPECT_EQ(shown.noteLabel()->text(), note);
+        EXPECT_EQ(shown.signButton()->isEnabled(), note.startsWith(pays));
     }
     ModelAccess(*model).setInfo(std::nullopt);
     EXPECT_EQ(shown.noteLabel()->text(), pays + "0 LTC today.");
+    EXPECT_TRUE(shown.signButton()->isEnabled());
+}
+
+TEST_F(ReviewLines, AMoveUnderAFeeThatCantBeUsedCantBeSigned) {
+    const PendingPayment payment = preparedMoveIn();
+    ReviewSheet& shown = review(payment);
+    ASSERT_TRUE(shown.signButton()->isEnabled());
+    for (const std::string vmFee : {"99999999999", "-5", "NaN", "0.5"}) {
+        SCOPED_TRACE(vmFee);
+        json changed = info;
+        changed["vmFee"] = vmFee;
+        ModelAccess(*model).setInfo(BridgeInfo::fromJson(toQt(changed)));
+        EXPECT_TRUE(
+            shown.noteLabel()->text().endsWith(QStringLiteral("so its terms can't be used.")));
+        EXPECT_FALSE(shown.signButton()->isEnabled());
+        // Return, the default key, signs nothing either.
+        QTest::keyClick(&shown, Qt::Key_Return);
+        EXPECT_FALSE(shown.signing());
+        EXPECT_EQ(broadcasts(), 0u);
+    }
+    ModelAccess(*model).setInfo(BridgeInfo::fromJson(toQt(info)));
+    EXPECT_TRUE(shown.signButton()->isEnabled());
+}
+
+// Where the network fee is more than a tenth of the amount, one line above the sign button
+// says how much, as a share of the amount.
+TEST_F(ReviewLines, AFeeOutOfProportionIsSaidAboveTheSignButton) {
+    info["ltcFeeRate"] = 1'700;
+    coin = fund(Network::litecoin, {100'000'000});
+    AppModel& m = startWithCoins(coin.coins);
+    resultOf(m.payments().prepareSend(Network::litecoin, payee, QStringLiteral("0.0005")));
+    const PendingPayment payment = *m.review();
+    ASSERT_GT(payment.plan.fee, 5'000u);
+    const quint64 percent = (payment.plan.fee * 100 + 25'000) / 50'000;
+    ASSERT_GT(percent, 100u);
+
+    ReviewSheet& shown = review(payment);
+    const QString warning = QStringLiteral("The network fee is ") + QString::number(percent) +
+                            QStringLiteral("% of the amount sent.");
+    const QLabel& line = *shown.feeWarningLabel();
+    EXPECT_TRUE(line.isVisibleTo(&shown));
+    EXPECT_EQ(line.text(), warning);
+    EXPECT_TRUE(readsAloud(shown, warning));
+    EXPECT_LE(line.mapTo(&shown, QPoint(0, line.height())).y(),
+              shown.signButton()->mapTo(&shown, QPoint(0, 0)).y());
+    EXPECT_TRUE(shown.signButton()->isEnabled());
+
+    // A tenth is in proportion; a litoshi more is not.
+    const struct {
+        PendingPayment::Kind kind;
+        quint64 litoshis;
+        quint64 fee;
+        QString said;  // empty: no line
+    } cases[] = {
+        {PendingPayment::Kind::send, 50'000, 5'000, {}},
+        {PendingPayment::Kind::send, 50'000, 5'001, "The network fee is 10% of the amount sent."},
+        {PendingPayment::Kind::moveIn, 1'000'000, 494'000,
+         "The network fee is 49% of the amount moved."},
+        {PendingPayment::Kind::withdraw, 100'000, 250'000,
+         "The network fee is 250% of the amount withdrawn."},
+        {PendingPayment::Kind::send, 0, 1, "The network fee is more than the amount sent."},
+        {PendingPayment::Kind::send, 1, 250'000,
+         "The network fee is 25,000,000% of the amount sent."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said.toStdString());
+        PendingPayment changed = payment;
+        changed.kind = c.kind;
+        changed.litoshis = c.litoshis;
+        changed.plan.fee = c.fee;
+        ReviewSheet& other = review(changed);
+        EXPECT_EQ(other.feeWarningLabel()->isVisibleTo(&other), !c.said.isEmpty());
+        if (!c.said.isEmpty()) {
+            EXPECT_EQ(other.feeWarningLabel()->text(), c.said);
+        }
+    }
 }
 
 TEST_F(ReviewLines, ADataOutputShowsItsScriptAndNoAmount) {
@@ -232,6 +321,16 @@ TEST_F(SweepLines, ASweepShowsItsCoinsWhatArrivesAndTheFeeRate) {
     EXPECT_TRUE(shown.findChild<LitecoinCoinView*>());
     EXPECT_GT(pixelsOf(grabbed(shown), rgbOf(Palette::litecoinBackground, Appearance::light)),
               1000);
+}
+
+TEST_F(SweepLines, ASweepThatLosesMoreThanATenthToTheFeeSaysSo) {
+    PendingPayment payment = preparedSweep();
+    ASSERT_EQ(payment.plan.totalIn, 42'000'000u);
+    EXPECT_FALSE(review(payment).feeWarningLabel()->isVisibleTo(sheet.get()));
+    payment.plan.fee = 20'748'000;
+    ReviewSheet& shown = review(payment);
+    EXPECT_TRUE(shown.feeWarningLabel()->isVisibleTo(&shown));
+    EXPECT_EQ(shown.feeWarningLabel()->text(), "The network fee is 49% of the amount swept.");
 }
 
 TEST_F(SweepLines, ASweepOfOneCoinSaysCoin) {

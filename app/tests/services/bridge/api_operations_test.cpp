@@ -37,18 +37,31 @@ class Operations : public ::testing::Test {
 
 HttpsTestServer* Operations::server = nullptr;
 
-constexpr const char* addressViewJson = R"({"address":"A","confirmed":"1.5","pending":"0",
+// An address view of `address`.
+std::string addressViewJson(const std::string& address) {
+    return R"({"address":")" + address + R"(","confirmed":"1.5","pending":"0",
     "utxos":[{"txid":"t","vout":1,"value":"150000000","script":"0014ab","confirmations":3}],
     "history":[]})";
+}
 
 TEST_F(Operations, AddressViewAsksTheChainsOwnPath) {
-    server->answer("/api/address/kaddr", ScriptedAnswer::json(200, addressViewJson));
-    server->answer("/api/ltc/address/laddr", ScriptedAnswer::json(200, addressViewJson));
+    server->answer("/api/address/kaddr", ScriptedAnswer::json(200, addressViewJson("kaddr")));
+    server->answer("/api/ltc/address/laddr", ScriptedAnswer::json(200, addressViewJson("laddr")));
     const AddressView kesto = resultOf(api.addressView("kaddr", Network::kesto));
     EXPECT_EQ(kesto.confirmed, "1.5");
     ASSERT_EQ(kesto.utxos.size(), 1u);
     EXPECT_EQ(kesto.utxos[0].value, "150000000");
-    EXPECT_EQ(resultOf(api.addressView("laddr", Network::litecoin)).address, "A");
+    EXPECT_EQ(resultOf(api.addressView("laddr", Network::litecoin)).address, "laddr");
+}
+
+// Another address's balance would show as the wallet's own.
+TEST_F(Operations, AddressViewOfAnotherAddressIsRefused) {
+    for (const std::string other : {"other", "LADDR", "laddr ", ""}) {
+        SCOPED_TRACE(other);
+        server->answer("/api/ltc/address/laddr", ScriptedAnswer::json(200, addressViewJson(other)));
+        EXPECT_EQ(apiFailure(api.addressView("laddr", Network::litecoin)),
+                  std::pair(0, QString("the answer is about another address")));
+    }
 }
 
 TEST_F(Operations, AddressViewPassesTheStatusesTheModelActsOn) {

@@ -489,6 +489,52 @@ TEST(AddressView, FailsAsAWholeOnOneBadCoin) {
         });
 }
 
+// A balance that isn't a number, or that passes the supply, would show as the wallet's.
+TEST(AddressView, RefusesAmountsThatDontReadOrPassTheSupply) {
+    expectRefused<AddressView>(
+        addressViewAnswer,
+        {
+            {"confirmed", "NaN",
+             R"("confirmed" holds "NaN" where an amount of LTC within the supply is expected)"},
+            {"confirmed", "777e0",
+             R"("confirmed" holds "777e0" where an amount of LTC within the supply is expected)"},
+            {"confirmed", "-1",
+             R"("confirmed" holds "-1" where an amount of LTC within the supply is expected)"},
+            {"pending", "84000000.00000001",
+             R"("pending" holds "84000000.00000001" where an amount of LTC within the supply )"
+             R"(is expected)"},
+            {"history.1.net", "99999999999",
+             R"("history[1].net" holds "99999999999" where an amount of LTC within the supply )"
+             R"(is expected)"},
+            {"history.0.net", "NaN",
+             R"("history[0].net" holds "NaN" where an amount of LTC within the supply is )"
+             R"(expected)"},
+            {"history.0.net", "",
+             R"("history[0].net" holds "" where an amount of LTC within )"
+             R"(the supply is expected)"},
+        });
+    // At the supply, and a change as large the other way, still read.
+    const QJsonValue whole = changed(changed(parse(addressViewAnswer), u"confirmed", "84000000"),
+                                     u"pending", "-84000000");
+    EXPECT_EQ(AddressView::fromJson(whole).pending, "-84000000");
+}
+
+TEST(AddressView, RefusesATransactionListedTwiceWithDifferentAmounts) {
+    const QJsonValue answer = parse(addressViewAnswer);
+    const QString first = answer[u"history"][0][u"txid"].toString();
+    const QJsonValue twice = changed(answer, u"history.1.txid", first);
+    EXPECT_EQ(failureOf<AddressView>(twice),
+              R"("history" lists a transaction twice with different amounts)");
+    // Listed twice with one amount, it says nothing contradictory.
+    const QJsonValue same =
+        changed(changed(twice, u"history.1.net", "-0.25"), u"history.0.net", "-0.25000000");
+    EXPECT_EQ(AddressView::fromJson(same).history.size(), 2u);
+    // Nor do "0" and "-0".
+    const QJsonValue zero =
+        changed(changed(twice, u"history.1.net", "-0"), u"history.0.net", "0.0");
+    EXPECT_EQ(AddressView::fromJson(zero).history.size(), 2u);
+}
+
 TEST(DepositEntry, DecodesTheDepositList) {
     const std::vector<DepositEntry> deposits = decodeArray<DepositEntry>(parse(depositsAnswer));
     ASSERT_EQ(deposits.size(), 3u);

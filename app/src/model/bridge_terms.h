@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+#include "services/bridge/bridge_records.h"
+#include "services/litoshis.h"
+
+namespace kesto {
+
+// The bridge's fees and limits read strictly: a text that isn't an amount within the supply
+// reads as nothing, and is never shown or used as a number the bridge didn't send.
+struct DepositTerms {
+    std::optional<Litoshis> fee;  // kept when the deposit is credited
+    std::optional<Litoshis> minimum;
+    std::optional<Litoshis> maximum;  // zero for no limit
+
+    static DepositTerms of(const BridgeInfo& info);
+    bool limitsRead() const { return minimum && maximum; }
+};
+
+struct WithdrawalTerms {
+    std::optional<Litoshis> fee;  // about what Litecoin's fee takes; zero when none is named
+    std::optional<Litoshis> minimum;
+
+    static WithdrawalTerms of(const BridgeInfo& info);
+};
+
+// The sentences of terms that can't be used.
+QString unreadableLimits();
+QString unreadableFee();
+QString feeTakesTheAmount();
+
+// The sentence that refuses a payment of `amount` under a `fee` that doesn't read, or that
+// takes all of it; nothing when the fee can be used.
+std::optional<QString> feeRefusal(const std::optional<Litoshis>& fee, quint64 amount);
+
+}  // namespace kesto
