@@ -75,7 +75,8 @@ Result<WalletFile> load_sqlite(storage::ReadOnlyFile& file, std::span<const std:
 
 }  // namespace
 
-Result<WalletFile> load(std::string_view path) {
+Result<WalletFile> load(std::string_view path, StopToken stop) {
+    if (stop.stop_requested()) return Failure{Error::Cancelled()};
     auto file = storage::ReadOnlyFile::open(std::string(path));
     if (!file) return file.failure();
 
