@@ -41,7 +41,8 @@ Result<std::string> absolute_path(const std::string& path) {
     return absolute.string();
 }
 
-Result<WalletFile> load_sqlite(storage::ReadOnlyFile& file, std::span<const std::uint8_t> head) {
+Result<WalletFile> load_sqlite(storage::ReadOnlyFile& file, std::span<const std::uint8_t> head,
+                               StopToken stop) {
     // Bytes 18 and 19 of the header give the journal mode; 2 is the write-ahead log.
     std::array<std::uint8_t, 4> more{};
     auto got = file.read_fully(more);
@@ -51,7 +52,7 @@ Result<WalletFile> load_sqlite(storage::ReadOnlyFile& file, std::span<const std:
         file.close();
         auto path = absolute_path(file.path());
         if (!path) return path.failure();
-        auto contents = storage::read_sqlite_file(*path);
+        auto contents = storage::read_sqlite_file(*path, file.size(), stop);
         if (!contents) return contents.failure();
         return parse(contents->pairs, StorageFormat::Sqlite, contents->network);
     }
@@ -68,7 +69,7 @@ Result<WalletFile> load_sqlite(storage::ReadOnlyFile& file, std::span<const std:
     if (::stat((file.path() + "-wal").c_str(), &log) == 0 && log.st_size > 0) {
         return Failure{Error::InUse()};
     }
-    auto contents = storage::read_sqlite_image(*image);
+    auto contents = storage::read_sqlite_image(*image, stop);
     if (!contents) return contents.failure();
     return parse(contents->pairs, StorageFormat::Sqlite, contents->network);
 }
@@ -83,7 +84,7 @@ Result<WalletFile> load(std::string_view path, StopToken stop) {
     std::array<std::uint8_t, 16> head{};
     auto count = file->read_once(head);
     if (!count) return count.failure();
-    if (*count == head.size() && head == sqlite_header) return load_sqlite(*file, head);
+    if (*count == head.size() && head == sqlite_header) return load_sqlite(*file, head, stop);
 
     if (*count < head.size()) return Failure{Error::NotAWallet()};
     const std::uint32_t magic = kesto::read_le32(head.data() + 12);
