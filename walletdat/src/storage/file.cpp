@@ -136,6 +136,22 @@ error::Result<std::size_t> ReadOnlyFile::read_fully(std::span<std::uint8_t> buff
     return filled;
 }
 
+error::Result<std::size_t> ReadOnlyFile::read_at(std::uint64_t offset,
+                                                 std::span<std::uint8_t> buffer) {
+    std::size_t filled = 0;
+    while (filled < buffer.size()) {
+        ssize_t count;
+        do {
+            count = ::pread(descriptor_, buffer.data() + filled, buffer.size() - filled,
+                            static_cast<off_t>(offset + filled));
+        } while (count < 0 && errno == EINTR);
+        if (count < 0) return io_failure(errno);
+        if (count == 0) break;
+        filled += static_cast<std::size_t>(count);
+    }
+    return filled;
+}
+
 error::Result<kesto::SecureBytes> ReadOnlyFile::read_whole(std::span<const std::uint8_t> head) {
     if (size_ > SIZE_MAX / 2) return io_failure(EFBIG);
     std::size_t size = std::max<std::size_t>(static_cast<std::size_t>(size_), head.size());

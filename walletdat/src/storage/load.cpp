@@ -24,6 +24,19 @@ using kesto::Failure;
 constexpr std::array<std::uint8_t, 16> sqlite_header = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
                                                         'o', 'r', 'm', 'a', 't', ' ', '3', 0};
 
+// The open file as the Berkeley DB reader reads it, a page at a time.
+class FilePages final : public bdb::PageFile {
+  public:
+    explicit FilePages(storage::ReadOnlyFile& file) : file_(file) {}
+    std::uint64_t size() const override { return file_.size(); }
+    Result<std::size_t> read_at(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
+        return file_.read_at(offset, buffer);
+    }
+
+  private:
+    storage::ReadOnlyFile& file_;
+};
+
 Result<WalletFile> parse(const RecordPairs& pairs, StorageFormat storage, WalletNetwork network) {
     auto file = records::parse_records(pairs);
     if (!file) return file.failure();
@@ -32,6 +45,8 @@ Result<WalletFile> parse(const RecordPairs& pairs, StorageFormat storage, Wallet
     file->network = network;
     return file;
 }
+
+constexpr std::uint64_t max_log_mode_image = std::uint64_t{512} << 20;
 
 // A path SQLite can't take for a URI, whatever its build's defaults.
 Result<std::string> absolute_path(const std::string& path) {
@@ -57,6 +72,9 @@ Result<WalletFile> load_sqlite(storage::ReadOnlyFile& file, std::span<const std:
         return parse(contents->pairs, StorageFormat::Sqlite, contents->network);
     }
 
+    // Read whole into memory, so bounded: far beyond any wallet of this kind.
+    if (file.size() > max_log_mode_image)
+        return Failure{Error::Unsupported("a write-ahead-log database larger than 512 MB")};
     std::array<std::uint8_t, 20> start{};
     std::copy(head.begin(), head.end(), start.begin());
     std::copy(more.begin(), more.end(), start.begin() + 16);
@@ -96,7 +114,7 @@ Result<WalletFile> load(std::string_view path, StopToken stop) {
         std::filesystem::path(file->path()).parent_path() / ".walletlock";
     if (storage::locked_by_another_process(lock.string())) return Failure{Error::InUse()};
 
-    // The metadata page decides whether the file is worth reading whole.
+    // The metadata page decides whether the file is worth reading.
     std::array<std::uint8_t, 512> first_page{};
     std::copy(head.begin(), head.end(), first_page.begin());
     auto rest = file->read_fully(std::span(first_page).subspan(head.size()));
@@ -105,10 +123,9 @@ Result<WalletFile> load(std::string_view path, StopToken stop) {
     if (auto checked = bdb::check_file_size(first, file->size()); !checked)
         return checked.failure();
 
-    auto image = file->read_whole(first);
-    if (!image) return image.failure();
+    FilePages pages(*file);
+    auto pairs = bdb::read_records(pages, stop, bdb::Keep::WalletRecords);
     file->close();
-    auto pairs = bdb::read_records(*image);
     if (!pairs) return pairs.failure();
     return parse(*pairs, StorageFormat::BerkeleyDb, WalletNetwork::Unknown);
 }

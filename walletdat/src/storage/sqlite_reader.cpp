@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "records/records.h"
+
 namespace walletdat::storage {
 namespace {
 
@@ -143,12 +145,19 @@ Result<SqliteContents> read_open_database(sqlite3* database, std::uint64_t file_
         const auto size = [&](int column) {
             return static_cast<std::uint64_t>(sqlite3_column_bytes(rows->get(), column));
         };
-        const std::uint64_t record = size(0) + size(1);
+        auto key = read_blob_column(rows->get(), 0);
+        if (!key) return key.failure();
+        // Only the records the wallet reads are held, and of those only what it reads.
+        const records::Need need = records::need_of(*key);
+        if (need == records::Need::Nothing) continue;
+        const std::uint64_t record = key->size() + (need == records::Need::Whole ? size(1) : 0);
         if (record > file_size - std::min(held, file_size))
             return Failure{Error::Corrupt(records_beyond_file)};
         held += record;
-        auto key = read_blob_column(rows->get(), 0);
-        if (!key) return key.failure();
+        if (need == records::Need::Key) {
+            contents.pairs.push_back({std::move(*key), {}});
+            continue;
+        }
         auto value = read_blob_column(rows->get(), 1);
         if (!value) return value.failure();
         contents.pairs.push_back({std::move(*key), std::move(*value)});

@@ -20,10 +20,6 @@ struct SqliteContents {
     WalletNetwork network = WalletNetwork::Unknown;
 };
 
-// The most bytes one record (key and value) of a wallet can hold; a wallet's largest, a
-// transaction, stays far below.
-inline constexpr std::uint64_t max_record_bytes = 16u << 20;
-
 // Reads the key/value pairs of the table "main" of the SQLite database at `absolute_path`,
 // and the network its application id names.  Reads only; the database is never changed.
 // Records larger than max_record_bytes, or together larger than the file's `file_size`,

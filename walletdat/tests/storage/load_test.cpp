@@ -84,6 +84,19 @@ TEST(LoadPaths, WhatCantBeOpenedOrIsNoWalletIsRefused) {
     EXPECT_EQ(load(folder.file("missing")).error(), Error::Io("No such file or directory"));
 }
 
+// A file is judged by its first page, whatever its size: 2 GB of zeros (sparse, so it
+// costs no disk) is no wallet, and so is 2 GB behind a Berkeley DB magic alone.
+TEST(LoadPaths, AHugeFileOfZerosIsNoWalletByItsFirstPage) {
+    TempFolder folder;
+    const std::string zeros = folder.file("zeros.dat");
+    write_file(zeros, {});
+    ASSERT_EQ(::truncate(zeros.c_str(), off_t{2} << 30), 0);
+    auto file = load(zeros);
+    ASSERT_FALSE(file);
+    EXPECT_EQ(file.error(), Error::NotAWallet());
+    EXPECT_EQ(file.error().display(), "This file is not a Litecoin Core (or Bitcoin Core) wallet.");
+}
+
 // What load answers for a file it refuses, or nothing when it reads it.
 std::optional<Error> refusal(const std::string& path) {
     auto file = load(path);
