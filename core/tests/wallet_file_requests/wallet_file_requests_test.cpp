@@ -51,7 +51,7 @@ TEST_F(WalletFileRequests, InspectAnswers) {
          {{"descriptorCount", 6},
           {"encrypted", true},
           {"format", "descriptor"},
-          {"keyCount", 6},
+          {"keyCount", 1},
           {"network", "mainnet"},
           {"storage", "sqlite"}}},
     };

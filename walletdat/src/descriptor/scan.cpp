@@ -23,6 +23,7 @@ constexpr std::string_view wildcard_not_last = "wildcard is not last in the path
 constexpr std::string_view plain_key_derivation = "derivation from a plain key";
 constexpr std::string_view uncompressed_segwit = "uncompressed key in a segwit descriptor";
 constexpr std::string_view no_private_key = "no private key in the wallet";
+constexpr std::string_view too_deep = "the derivation passes BIP 32's depth limit of 255";
 
 constexpr std::uint32_t max_children_per_chain = 100000;
 
@@ -268,6 +269,13 @@ Plan plan_scan(const Extracted& extracted, std::uint32_t gap) {
             continue;
         }
         const auto& steps = parsed_descriptor.steps;
+        // A key below depth 255 can't be derived, so it is skipped like any other.
+        const std::size_t depth = std::size_t{work.extended->depth} + steps.size() +
+                                  (parsed_descriptor.wildcard == Wildcard::None ? 0 : 1);
+        if (depth > 255) {
+            plan.skipped.push_back({std::string(too_deep), index});
+            continue;
+        }
         work.steps = steps;
         work.wildcard = parsed_descriptor.wildcard;
         if (work.wildcard == Wildcard::None) {
