@@ -411,7 +411,9 @@ Result<bool> byte_order(std::span<const std::uint8_t> image) {
 // A clean close resets every page's log sequence number to file 0, offset 1.  The file is
 // read a chunk at a time, and the first page that isn't clean ends the scan.
 Result<void> Reader::check_clean_close() const {
-    const std::size_t pages_per_chunk = std::max<std::size_t>(scan_chunk / page_size_, 1);
+    // No larger than the file: a small file costs no megabyte.
+    const auto pages_per_chunk = static_cast<std::size_t>(std::min<std::uint64_t>(
+        std::max<std::size_t>(scan_chunk / page_size_, 1), std::uint64_t{last_page_} + 1));
     kesto::SecureBytes chunk(pages_per_chunk * page_size_);
     for (std::uint64_t page = 0; page <= last_page_; page += pages_per_chunk) {
         if (stop_.stop_requested()) return cancelled();
