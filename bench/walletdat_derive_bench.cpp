@@ -5,6 +5,8 @@
 // WildcardChild: keys_for_scan of wpkh(XPUB/*) over 10,000 children; time per child (items).
 // SingleKeyDescriptors/n: keys_for_scan of n descriptors wpkh(XPUB/0/i), each one fixed
 // key; time per descriptor (items) stays flat as n grows.
+// SharedIdDescriptors/n: wallet_keys of a file of n descriptors pkh(HEX) that all share one
+// id, with the n key records of that id; time per descriptor (items) stays flat as n grows.
 
 #include <benchmark/benchmark.h>
 #include <secp256k1.h>
@@ -18,6 +20,9 @@
 #include "crypto/hash.h"
 #include "crypto/secp256k1_context.h"
 #include "descriptor/scan.h"
+#include "encoding/hex.h"
+#include "extract/wallet_keys.h"
+#include "keys/secret.h"
 
 namespace {
 
@@ -94,6 +99,49 @@ BENCHMARK(SingleKeyDescriptors)
     ->ComputeStatistics("min", fastest)
     ->Arg(1000)
     ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// A wallet file of n plain-key descriptors under one id: every descriptor record names the
+// id that all n key records belong to.
+walletdat::WalletFile shared_id_file(std::int64_t n) {
+    walletdat::WalletFile file;
+    walletdat::DescriptorId id{};
+    id[0] = 7;
+    for (std::int64_t i = 0; i < n; ++i) {
+        walletdat::Secret secret;
+        secret[0] = 1;
+        secret[30] = static_cast<std::uint8_t>(i >> 8);
+        secret[31] = static_cast<std::uint8_t>(i + 1);
+        const auto public_key = *walletdat::public_key_bytes(secret, true);
+        // The DER form the reader reads: SEQUENCE { 1, OCTET STRING secret }.
+        kesto::SecureBytes der = {0x30, 0x81, 0x25, 0x02, 0x01, 0x01, 0x04, 0x20};
+        der.insert(der.end(), secret.data(), secret.data() + 32);
+        file.descriptor_keys.push_back({id, public_key, std::move(der)});
+        walletdat::DescriptorRecord record;
+        record.descriptor = "pkh(" + kesto::hex_encode(public_key) + ")";
+        record.id = id;
+        file.descriptors.push_back(std::move(record));
+    }
+    return file;
+}
+
+void SharedIdDescriptors(benchmark::State& state) {
+    const walletdat::WalletFile file = shared_id_file(state.range(0));
+    for (auto _ : state) {
+        auto keys = walletdat::wallet_keys(file, std::nullopt, 1);
+        if (!keys || static_cast<std::int64_t>(keys->keys.size()) != state.range(0)) std::abort();
+        benchmark::DoNotOptimize(keys->keys.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(SharedIdDescriptors)
+    ->ComputeStatistics("min", fastest)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(1500)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 

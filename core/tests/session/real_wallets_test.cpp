@@ -42,7 +42,7 @@ const RealWallet real_wallets[] = {
      603},
     {"bitcoincore-0.21.1-wallet.dat",
      "btcr-test-password",
-     {"descriptor", "sqlite", true, 6, 6, "mainnet"},
+     {"descriptor", "sqlite", true, 1, 6, "mainnet"},  // six descriptors, one key
      "mainnet",
      6 * 1050},
     {"bitcoin-0.6-testnet-unencrypted-wallet.dat",

@@ -1,6 +1,7 @@
 #include "summary/summary.h"
 
 #include <algorithm>
+#include <set>
 #include <unordered_set>
 
 #include "descriptor/convert.h"
@@ -100,8 +101,13 @@ WalletInfo build_info(const WalletFile& wallet) {
     if (wallet.hd_seed_id) info.hd_seed_id = kesto::hex_encode(*wallet.hd_seed_id);
     info.version = wallet.version;
     info.minversion = wallet.minversion;
-    info.key_count = wallet.keys.size() + wallet.crypted_keys.size() +
-                     wallet.descriptor_keys.size() + wallet.descriptor_crypted_keys.size();
+    // A key stored more than once (plain and encrypted, or under two descriptors) is one key.
+    std::set<Bytes> keys;
+    for (const auto& key : wallet.keys) keys.insert(key.public_key);
+    for (const auto& key : wallet.crypted_keys) keys.insert(key.public_key);
+    for (const auto& key : wallet.descriptor_keys) keys.insert(key.public_key);
+    for (const auto& key : wallet.descriptor_crypted_keys) keys.insert(key.public_key);
+    info.key_count = keys.size();
     info.descriptor_wallet = !wallet.descriptors.empty();
     info.storage = wallet.storage;
     info.encrypted = !wallet.master_keys.empty() || !wallet.crypted_keys.empty() ||

@@ -37,7 +37,8 @@ struct WalletInfo {
     std::optional<std::string> hd_seed_id;    // 40 lower-case hex digits
     std::optional<std::uint32_t> version;
     std::optional<std::uint32_t> minversion;
-    std::uint64_t key_count = 0;  // keys, crypted keys, descriptor keys, descriptor crypted keys
+    // Distinct public keys of the keys, crypted keys, descriptor keys and descriptor crypted keys.
+    std::uint64_t key_count = 0;
     bool descriptor_wallet = false;
     StorageFormat storage = StorageFormat::BerkeleyDb;
     bool encrypted = false;  // a master key, a crypted key or a descriptor crypted key

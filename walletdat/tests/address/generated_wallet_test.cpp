@@ -43,7 +43,7 @@ TEST_P(BipDescriptorWallet, GivesTheBipListedAddresses) {
     const Extracted extracted = testing::extracted_from(wallet, passphrase);
     EXPECT_TRUE(extracted.info.descriptor_wallet);
     EXPECT_TRUE(extracted.info.encrypted);
-    EXPECT_EQ(extracted.info.key_count, 8u);
+    EXPECT_EQ(extracted.info.key_count, 4u);  // each account key serves its /0 and /1 chains
     ASSERT_EQ(extracted.descriptors.size(), 8u);
     for (const ExtractedDescriptor& d : extracted.descriptors) {
         ASSERT_EQ(d.extended_keys.size(), 1u) << d.public_text;

@@ -20,6 +20,12 @@ const Secret plain_value =
 struct Wallet {
     bip32::ExtendedPrivKey key = account(84);
     std::string xpub = key.to_xpub_string();
+    // The same key as if found 254 levels down: two more steps pass BIP 32's limit.
+    std::string deep_xpub = [this] {
+        bip32::ExtendedPrivKey deep = key;
+        deep.depth = 254;
+        return deep.to_xpub_string();
+    }();
     std::string hex33 = kesto::hex_encode(*public_key_bytes(plain_value, true));
     std::string hex65 = kesto::hex_encode(*public_key_bytes(plain_value, false));
     descriptor::KeyRing ring = ring_of({key.secret, plain_value});
@@ -138,6 +144,8 @@ TEST(KeysForScan, SkipReasons) {
         {"wpkh(" + w.hex65 + ")", "uncompressed key in a segwit descriptor"},
         {"tr(" + w.hex65 + ")", "uncompressed key in a segwit descriptor"},
         {"wpkh(" + account(49).to_xpub_string() + "/0/*)", "no private key in the wallet"},
+        {"wpkh(" + w.deep_xpub + "/0/*)", "the derivation passes BIP 32's depth limit of 255"},
+        {"pkh(" + w.deep_xpub + "/0/1)", "the derivation passes BIP 32's depth limit of 255"},
     };
     for (const auto& c : cases) {
         const auto result = w.with({c.text}).keys_for_scan(2);

@@ -31,6 +31,9 @@ TEST(ReaderErrors, EachKindHasItsSentenceAndCode) {
          "inUse"},
         {Error::Io("No such file or directory"), 6,
          "The wallet file could not be read: No such file or directory.", "io"},
+        {Error::Cancelled(), 7, "The wallet file's opening was cancelled.", "cancelled"},
+        {Error::TooManyAddresses(25001), 8,
+         "This wallet has 25001 addresses, more than can be swept here.", "tooManyAddresses"},
     };
     for (const Sentence& c : cases) {
         EXPECT_EQ(static_cast<int>(c.error.kind()), c.kind) << c.code;
@@ -44,6 +47,9 @@ TEST(ReaderErrors, KindsWithoutATextCarryNone) {
     EXPECT_TRUE(Error::WrongPassphrase().text().empty());
     EXPECT_EQ(Error::Corrupt("x"), Error::Corrupt("x"));
     EXPECT_NE(Error::Corrupt("x"), Error::Unsupported("x"));
+    EXPECT_EQ(Error::TooManyAddresses(7).count(), 7u);
+    EXPECT_NE(Error::TooManyAddresses(7), Error::TooManyAddresses(8));
+    EXPECT_EQ(Error::Corrupt("x").count(), 0u);
 }
 
 }  // namespace

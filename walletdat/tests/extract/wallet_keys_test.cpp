@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "descriptor/convert.h"
 #include "descriptor/tokens.h"
 #include "encoding/hex.h"
@@ -259,15 +261,71 @@ TEST(WalletKeys, KeysThatWouldPassAMillionAreRefusedBeforeAnyIsDerived) {
     Wallet many;
     // The same chain 250 times, 4,005 children each, and its sibling chain once.
     for (int i = 0; i < 250; ++i) many.wildcard(7, 4'000);
-    const error::Error refused = error::Error::Unsupported("more than 1000000 keys to scan");
-    for (const Wallet* wallet : {&one_more, &many}) {
+    const std::pair<const Wallet*, std::uint64_t> cases[] = {
+        {&one_more, 1'000'001},
+        {&many, 251 * 4'005},
+    };
+    for (const auto& [wallet, count] : cases) {
         const auto keys = keys_of(wallet->file);
         ASSERT_FALSE(keys);
-        EXPECT_EQ(keys.error(), refused);
+        EXPECT_EQ(keys.error(), error::Error::TooManyAddresses(count));
     }
-    EXPECT_EQ(refused.display(),
-              "This wallet format is not supported: more than 1000000 keys to scan.");
-    EXPECT_EQ(refused.code(), "unsupported");
+    // Too many to sweep is no unsupported format.
+    const error::Error refused = error::Error::TooManyAddresses(1'000'001);
+    EXPECT_EQ(refused.display(), "This wallet has 1000001 addresses, more than can be swept here.");
+    EXPECT_EQ(refused.code(), "tooManyAddresses");
+}
+
+// The caller's bound is met by the count alone: legacy keys are counted from their public
+// keys before any is decrypted (so a damaged one isn't even found), descriptors before any
+// child is derived; at the bound itself the keys come.
+TEST(WalletKeys, TheCallersBoundRefusesBeforeDecryptingOrDeriving) {
+    Wallet legacy;
+    legacy.master_key().crypted(1).crypted(2, false).crypted(1);
+    legacy.file.crypted_keys.back().encrypted_secret[0] ^= 1;  // a damaged duplicate
+    legacy.crypted(3);
+    Wallet descriptors;
+    descriptors.wildcard(4, 10);  // 15 children on chain 0 and 15 on chain 1 at a gap of 5
+    const struct {
+        const Wallet* wallet;
+        std::uint64_t count;
+    } cases[] = {{&legacy, 7}, {&descriptors, 30}};
+    for (const auto& c : cases) {
+        const auto refused =
+            wallet_keys(c.wallet->file, text_bytes("wrong"), 5, {StopToken(), c.count - 1});
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error(), error::Error::TooManyAddresses(c.count));
+    }
+    const auto fits = wallet_keys(descriptors.file, std::nullopt, 5, {StopToken(), 30});
+    ASSERT_TRUE(fits) << fits.error().display();
+    EXPECT_EQ(fits->keys.size(), 30u);
+}
+
+// Descriptor records that share one id share its keys: each is privatized from the one
+// ring the id's key records make, however many records name it.
+TEST(WalletKeys, DescriptorsSharingAnIdEachFindTheIdsKeys) {
+    Wallet wallet;
+    for (std::uint8_t byte = 1; byte <= 3; ++byte) wallet.wildcard(byte, 0);
+    for (auto& record : wallet.file.descriptors) record.id = wallet.file.descriptors[0].id;
+    for (auto& key : wallet.file.descriptor_keys) key.descriptor_id = wallet.file.descriptors[0].id;
+    const auto extracted = extract(wallet.file, std::nullopt);
+    ASSERT_TRUE(extracted) << extracted.error().display();
+    ASSERT_EQ(extracted->descriptors.size(), 3u);
+    for (const auto& descriptor : extracted->descriptors) {
+        ASSERT_EQ(descriptor.extended_keys.size(), 1u);
+        EXPECT_TRUE(descriptor.private_text.has_value());
+    }
+    EXPECT_EQ(extracted->descriptors[2].extended_keys[0].secret, secret_of(3));
+}
+
+// A stop asked for ends the extraction at its next key.
+TEST(WalletKeys, AStopEndsTheWorkWithCancelled) {
+    Wallet wallet;
+    wallet.plain(1).wildcard(4, 10);
+    std::atomic<bool> stop{true};
+    const auto keys = wallet_keys(wallet.file, std::nullopt, 5, {StopToken(stop), std::nullopt});
+    ASSERT_FALSE(keys);
+    EXPECT_EQ(keys.error(), error::Error::Cancelled());
 }
 
 TEST(WalletKeys, ThePrivateFormOfADescriptorIsForTheResolvedNetwork) {

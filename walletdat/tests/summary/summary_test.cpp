@@ -84,11 +84,31 @@ TEST(BuildInfo, SummarisesTheRecords) {
     EXPECT_EQ(info.hd_seed_id, "ab01000000000000000000000000000000000000");
     EXPECT_EQ(info.version, 169900u);
     EXPECT_EQ(info.minversion, 139900u);
-    EXPECT_EQ(info.key_count, 3u);
+    EXPECT_EQ(info.key_count, 1u);  // the three records hold one key
     EXPECT_TRUE(info.descriptor_wallet);
     EXPECT_TRUE(info.encrypted);
     EXPECT_EQ(info.storage, StorageFormat::Sqlite);
     EXPECT_EQ(info.network, WalletNetwork::Signet);  // the file's own network wins over the votes
+}
+
+// A key stored plain and encrypted, or under two descriptors, is one key.
+TEST(BuildInfo, TheKeyCountCountsDistinctKeys) {
+    const Bytes a(33, 2);
+    const Bytes b = [] {
+        Bytes key(33, 3);
+        key[1] = 9;
+        return key;
+    }();
+    WalletFile wallet;
+    wallet.keys.push_back({a, {}});
+    wallet.crypted_keys.push_back({a, {}});
+    DescriptorId first{};
+    DescriptorId second{};
+    second[0] = 1;
+    wallet.descriptor_keys.push_back({first, b, {}});
+    wallet.descriptor_crypted_keys.push_back({second, b, {}});
+    wallet.descriptor_keys.push_back({second, b, {}});
+    EXPECT_EQ(build_info(wallet).key_count, 2u);
 }
 
 TEST(BuildInfo, EmptyFileAndEncryptionFlags) {
@@ -125,7 +145,8 @@ TEST(BuildInfo, RealWallets) {
          StorageFormat::BerkeleyDb},
         {"bitcoincore-wallet.dat", WalletNetwork::Mainnet, 201, true, false,
          StorageFormat::BerkeleyDb},
-        {"bitcoincore-0.21.1-wallet.dat", WalletNetwork::Mainnet, 6, true, true,
+        // Its six descriptors share one master key.
+        {"bitcoincore-0.21.1-wallet.dat", WalletNetwork::Mainnet, 1, true, true,
          StorageFormat::Sqlite},
         {"bitcoin-0.6-testnet-unencrypted-wallet.dat", WalletNetwork::Testnet, 109, false, false,
          StorageFormat::BerkeleyDb},
