@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -28,6 +27,6 @@ int main(int argc, char** argv) {
     kesto::useAppStyle();
     const int status = RUN_ALL_TESTS();
     // As the program does at exit: the connections close while the application stands.
-    kesto::networkAccess().clearConnectionCache();
+    kesto::forgetConnections();
     return status;
 }
