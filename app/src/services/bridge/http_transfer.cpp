@@ -258,6 +258,8 @@ HttpTransfer::HttpTransfer(TransferRequest request, QObject* parent)
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, easy_->error);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // HTTP/1.1 only, whose header block is the one bounded below; the bridge speaks it.
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, redirectLimit);
     const auto connecting = std::min(request_.silence, connectionLimit);

@@ -38,6 +38,13 @@ struct TransferRequest {
     // Whether the answer may come compressed (gzip, deflate, zstd, brotli); it is counted as
     // decoded. A stream asks for its bytes as they are, so that a piece held back stays small.
     bool compressed = true;
+
+    // A GET of `url` with the other fields as they are above.
+    static TransferRequest get(QUrl url) {
+        TransferRequest request;
+        request.url = std::move(url);
+        return request;
+    }
 };
 
 // A transfer over libcurl, driven from the main thread's event loop: no thread is held for it.

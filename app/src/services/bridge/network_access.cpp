@@ -44,7 +44,8 @@ class TransferEnd {
 }  // namespace
 
 QCoro::Task<> transferEnded(QPointer<HttpTransfer> transfer) {
-    co_await TransferEnd(std::move(transfer));
+    TransferEnd end(std::move(transfer));
+    co_await end;
 }
 
 void dropEveryRequest() {

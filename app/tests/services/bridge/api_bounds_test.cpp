@@ -164,6 +164,14 @@ TEST(HeaderLimits, AHeaderBlockWithoutEndFailsAsTooLargeHavingTakenABoundedPiece
     }
 }
 
+// A request as the event stream makes it.
+TransferRequest streamRequest(const QUrl& url) {
+    TransferRequest request = TransferRequest::get(url);
+    request.readBuffer = 64 * 1024;
+    request.compressed = false;
+    return request;
+}
+
 // The event stream has no bound on its body, which may run for ever: its headers are bounded
 // all the same.
 TEST(HeaderLimits, BoundTheEventStreamToo) {
@@ -171,8 +179,7 @@ TEST(HeaderLimits, BoundTheEventStreamToo) {
         SCOPED_TRACE(flood.what);
         HttpsTestServer server;
         server.answer("/api/events", flood.answer);
-        HttpTransfer stream(TransferRequest{
-            .url = server.url("api/events"), .readBuffer = 64 * 1024, .compressed = false});
+        HttpTransfer stream(streamRequest(server.url("api/events")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return stream.isFinished(); }, 30'000));
         ASSERT_TRUE(stream.failure());
         EXPECT_EQ(stream.failure()->message(), "the answer was too large");

@@ -166,7 +166,9 @@ TEST(Transport, AMendedCertificateIsTriedAfreshWithoutCuttingAStreamHeldOpen) {
     events.answer(
         "/api/events",
         ScriptedAnswer::chunked("text/event-stream", std::vector<std::string>(100, "\n"), 100ms));
-    HttpTransfer stream(TransferRequest{.url = events.url("api/events"), .readBuffer = 1024});
+    TransferRequest held = TransferRequest::get(events.url("api/events"));
+    held.readBuffer = 1024;
+    HttpTransfer stream(held);
     ASSERT_TRUE(QTest::qWaitFor([&] { return stream.bytesAvailable() > 0; }, 10'000));
 
     auto broken = std::make_unique<HttpsTestServer>(Trust::untrusted);

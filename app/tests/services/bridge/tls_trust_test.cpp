@@ -168,7 +168,7 @@ TEST_F(TlsTrust, ARequestThatDoesntWaitIsSentOnlyOnceTheAuthoritiesAreIn) {
 
     startTrustingExtraCertificateAuthorities([](const QString&) {});
     // Before the event loop turns, straight through a transfer as the stream is sent.
-    HttpTransfer transfer(TransferRequest{.url = server.url("q")});
+    HttpTransfer transfer(TransferRequest::get(server.url("q")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return transfer.isFinished(); }, 20'000));
     EXPECT_FALSE(transfer.failure()) << transfer.failure()->message().toStdString();
     EXPECT_EQ(transfer.status(), 200);
