@@ -298,8 +298,13 @@ HttpTransfer::~HttpTransfer() {
 }
 
 QByteArray HttpTransfer::read(qint64 most) {
-    QByteArray piece = buffer_.first(std::min(most, buffer_.size()));
-    buffer_.remove(0, piece.size());
+    QByteArray piece;
+    if (most >= buffer_.size()) {
+        piece = std::exchange(buffer_, {});
+    } else {
+        piece = buffer_.first(most);
+        buffer_.remove(0, most);
+    }
     if (paused_ && !finished_ &&
         (request_.readBuffer == 0 || buffer_.size() < request_.readBuffer)) {
         paused_ = false;
@@ -469,6 +474,9 @@ TransportError HttpTransfer::failureOf(int code) const {
         case CURLE_SSL_CACERT_BADFILE:
         case CURLE_SSL_ISSUER_ERROR:
             return failure(Error::SslHandshakeFailedError, QStringLiteral("SSL handshake failed"));
+        case CURLE_URL_MALFORMAT:
+            return failure(Error::ProtocolUnknownError,
+                           QStringLiteral("the server address can't be used"));
         case CURLE_TOO_MANY_REDIRECTS:
             return failure(Error::TooManyRedirectsError, QStringLiteral("too many redirects"));
         case CURLE_UNSUPPORTED_PROTOCOL:

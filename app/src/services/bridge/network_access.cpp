@@ -18,8 +18,7 @@ namespace {
 class TransferEnd {
   public:
     explicit TransferEnd(QPointer<HttpTransfer> transfer) : transfer_(std::move(transfer)) {}
-    TransferEnd(const TransferEnd&) = delete;
-    TransferEnd& operator=(const TransferEnd&) = delete;
+    // Copied by GCC's co_await before it suspends: nothing is connected until then.
 
     bool await_ready() const { return !transfer_ || transfer_->isFinished(); }
 
@@ -44,8 +43,7 @@ class TransferEnd {
 }  // namespace
 
 QCoro::Task<> transferEnded(QPointer<HttpTransfer> transfer) {
-    TransferEnd end(std::move(transfer));
-    co_await end;
+    co_await TransferEnd(std::move(transfer));
 }
 
 void dropEveryRequest() {
