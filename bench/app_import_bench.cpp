@@ -340,7 +340,7 @@ int main(int argc, char** argv) {
         road("ImportRoad/descriptors_100MB", scene.largeWallet ? &*scene.largeWallet : nullptr);
         benchmark::RunSpecifiedBenchmarks();
         kesto::scene = nullptr;
-        kesto::networkAccess().clearConnectionCache();
+        kesto::forgetConnections();
     }
     benchmark::Shutdown();
     return 0;

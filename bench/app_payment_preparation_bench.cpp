@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 
 #include <time.h>
@@ -181,7 +180,7 @@ int main(int argc, char** argv) {
         kesto::scene = &scene;
         benchmark::RunSpecifiedBenchmarks();
         kesto::scene = nullptr;
-        kesto::networkAccess().clearConnectionCache();
+        kesto::forgetConnections();
     }
     benchmark::Shutdown();
     return 0;

@@ -1,7 +1,3 @@
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-
 #include <algorithm>
 
 #include "model/app_model.h"
@@ -11,7 +7,7 @@
 #include "model/reply_activity.h"
 #include "model/request_attempt.h"
 #include "services/bridge/api.h"
-#include "services/bridge/http_exchange.h"
+#include "services/bridge/http_transfer.h"
 #include "services/bridge/network_access.h"
 #include "services/bridge/price.h"
 
@@ -26,7 +22,7 @@ constexpr QLatin1StringView mainnet("mainnet");
 // How old the last fetched price may grow before it is fetched again.
 constexpr qint64 priceRenewalMs = 300'000;
 
-// The most of the event stream its reply buffers unread: the rest waits in the network.
+// The most of the event stream its transfer holds unread: the rest waits in the network.
 constexpr qint64 streamPiece = 64 * 1024;
 
 }  // namespace
@@ -44,7 +40,7 @@ void BridgeLoops::start(const std::shared_ptr<LoopControl>& control) {
 }
 
 void BridgeLoops::followServer() {
-    // Deleted, not aborted: see dropEveryRequest. Its reader opens the new server's.
+    // Its reader opens the new server's.
     if (eventStream_ && eventStream_->url() != eventsUrl()) eventStream_->deleteLater();
 }
 
@@ -206,21 +202,16 @@ QCoro::Task<> BridgeLoops::runEventStream(std::shared_ptr<LoopControl> control) 
         const QUrl url = eventsUrl();
         // Like every request to the bridge, the stream is read only over TLS.
         if (url.scheme() == "https"_L1) {
-            QNetworkRequest request(url);
-            request.setTransferTimeout(static_cast<int>(model_.timings_.streamInactivity.count()));
-            keepToOrigin(request);
-            const QPointer<QNetworkReply> reply = networkAccess().get(request);
-            reply->setReadBufferSize(streamPiece);
-            markLongLived(*reply);
-            eventStream_ = reply;
-            co_await readEventStream(PassScope(control), reply);
-            if (reply) {
-                if (reply->error() == QNetworkReply::SslHandshakeFailedError) {
-                    clearConnectionCacheWhenIdle();
-                }
-                // Deleted, not aborted: see dropEveryRequest.
-                reply->deleteLater();
-            }
+            TransferRequest request;
+            request.url = url;
+            request.silence = model_.timings_.streamInactivity;
+            request.readBuffer = streamPiece;
+            request.compressed = false;
+            const QPointer<HttpTransfer> stream = new HttpTransfer(request);
+            eventStream_ = stream;
+            co_await readEventStream(PassScope(control), stream);
+            // Deleted later: its reader may still be on its way out of one of its signals.
+            if (stream) stream->deleteLater();
             if (control->stopped()) co_return;
             model_.setStreaming(false);
         }
@@ -231,30 +222,29 @@ QCoro::Task<> BridgeLoops::runEventStream(std::shared_ptr<LoopControl> control) 
 // Reads the stream until it ends or fails, each piece as it arrives. Its event lines ask for a
 // pass without waiting for it, so a stream that floods them holds no more than a piece, and
 // costs no more than a pass at the event lines' pace.
-QCoro::Task<> BridgeLoops::readEventStream(PassScope pass, QPointer<QNetworkReply> reply) {
+QCoro::Task<> BridgeLoops::readEventStream(PassScope pass, QPointer<HttpTransfer> stream) {
     EventLines lines;
     bool opened = false;
     while (true) {
-        // Nothing of a reply dropped or aborted meanwhile is read any more.
-        if (!reply || !reply->isOpen()) co_return;
+        // Nothing of a stream dropped meanwhile is read any more.
+        if (!stream) co_return;
         // Read before the bytes, so that nothing that came before the end is missed.
-        const bool finished = reply->isFinished();
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        // Qt follows a redirect within the server's origin itself, and ends the reply on any
-        // other: the status that counts is the one after it.
-        const bool redirecting = status.toInt() / 100 == 3 && !finished;
-        if (!opened && status.isValid() && !redirecting) {
-            if (status.toInt() != 200) co_return;
+        const bool finished = stream->isFinished();
+        // Known once the headers of the answer that isn't followed on have come: a redirect
+        // within the server's origin is followed, any other ends the stream.
+        const std::optional<int> status = stream->status();
+        if (!opened && status) {
+            if (*status != 200) co_return;
             opened = true;
             ++counters_.streamsOpened;
             model_.setStreaming(true);
         }
         if (opened) {
             qsizetype events = 0;
-            while (reply->bytesAvailable() > 0) {
+            while (stream && stream->bytesAvailable() > 0) {
                 counters_.mostStreamBytesHeld = std::max(
-                    counters_.mostStreamBytesHeld, reply->bytesAvailable() + lines.heldBytes());
-                events += lines.read(reply->read(streamPiece));
+                    counters_.mostStreamBytesHeld, stream->bytesAvailable() + lines.heldBytes());
+                events += lines.read(stream->read(streamPiece));
             }
             if (finished) events += lines.finish();
             if (events > 0) {
@@ -262,8 +252,8 @@ QCoro::Task<> BridgeLoops::readEventStream(PassScope pass, QPointer<QNetworkRepl
                 refresh(Pace::events);
             }
         }
-        if (finished) co_return;
-        co_await replyActivity(*reply, pass.control());
+        if (finished || !stream) co_return;
+        co_await transferActivity(*stream, pass.control());
         if (!pass.alive()) co_return;
     }
 }

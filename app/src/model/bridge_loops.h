@@ -14,9 +14,8 @@
 
 #include "model/loop_control.h"
 #include "services/bridge/bridge_records.h"
+#include "services/bridge/http_transfer.h"
 #include "services/network.h"
-
-class QNetworkReply;
 
 namespace kesto {
 
@@ -44,7 +43,7 @@ struct WorkCounters {
     quint64 passes = 0;         // refresh passes begun
     quint64 streamsOpened = 0;  // event streams answered 200
     quint64 eventLines = 0;     // "data:" lines read from them
-    // The most bytes of an event stream held at once: what its reply holds unread and what
+    // The most bytes of an event stream held at once: what its transfer holds unread and what
     // is kept of the line being read.
     qint64 mostStreamBytesHeld = 0;
 };
@@ -92,13 +91,13 @@ class BridgeLoops {
     QCoro::Task<> runPollLoop(std::shared_ptr<LoopControl> control);
     QCoro::Task<> runEventStream(std::shared_ptr<LoopControl> control);
     QCoro::Task<> runPriceLoop(std::shared_ptr<LoopControl> control);
-    QCoro::Task<> readEventStream(PassScope scope, QPointer<QNetworkReply> reply);
+    QCoro::Task<> readEventStream(PassScope scope, QPointer<HttpTransfer> stream);
     QCoro::Task<> refreshOnce();
     QCoro::Task<> refreshLitecoin(QString address);
     void markUnknownWithdrawals(const std::vector<QString>& txids);
 
     AppModel& model_;
-    QPointer<QNetworkReply> eventStream_;
+    QPointer<HttpTransfer> eventStream_;
     WorkCounters counters_;
     // The refresh run that owns `refreshing`, and the generation it began under.
     quint64 refreshRun_ = 0;

@@ -4,18 +4,18 @@
 
 #include <qcoro/qcorotask.h>
 
-class QNetworkReply;
+#include "services/bridge/http_transfer.h"
 
 namespace kesto {
 
 class LoopControl;
 
-// Waits until `reply` has news (its headers, more bytes, its end or its deletion) or the model
-// stops. The waiting task resumes from the event loop, never inside one of the reply's own
+// Waits until `transfer` has news (its headers, more bytes, its end or its deletion) or the
+// model stops. The waiting task resumes from the event loop, never inside one of the reply's own
 // signals.
-QCoro::Task<> replyActivity(QNetworkReply& reply, LoopControl& control);
+QCoro::Task<> transferActivity(HttpTransfer& transfer, LoopControl& control);
 
-// Gathers the signals replyActivity waits for into one.
+// Gathers the signals transferActivity waits for into one.
 class ReplyActivityRelay : public QObject {
     Q_OBJECT
 

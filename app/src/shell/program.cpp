@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
-#include <QNetworkAccessManager>
 
 #include <sys/prctl.h>
 
@@ -49,7 +48,7 @@ int Program::run() {
     // Left for the process's exit, a suspended loop or pass would never end, and the
     // connections would meet a TLS backend that is already gone.
     model_.endBackgroundWork();
-    networkAccess().clearConnectionCache();
+    forgetConnections();
     return status;
 }
 

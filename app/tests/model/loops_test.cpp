@@ -346,6 +346,24 @@ TEST_F(Loops, AnEndlessLineHoldsNothingAndAsksForOnePass) {
     EXPECT_EQ(ModelAccess(m).loops().counters().eventLines, 2u);
 }
 
+// Header lines that never ended on the stream grew the program by gigabytes, and again each
+// time it was opened anew.
+TEST_F(Loops, AStreamWhoseHeadersNeverEndIsCutOffAndOpenedAgain) {
+    bridge.answer("/api/events",
+                  ScriptedAnswer::rawBytes("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n",
+                                           "X-Filler: " + std::string(100, 'a') + "\r\n", 0));
+    AppModel& m = startLooping();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("/api/events") >= 3; }, 30'000));
+    EXPECT_FALSE(m.streaming());
+    EXPECT_EQ(ModelAccess(m).loops().counters().streamsOpened, 0u);
+    // What each try let the server write: what the client took before it hung up, and what
+    // the loopback's buffers hold.
+    EXPECT_LT(bridge.rawBytesSent(), count("/api/events") * 32 * 1024 * 1024);
+
+    bridge.answer("/api/events", openStream());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m.streaming(); }, 10'000));
+}
+
 TEST_F(Loops, TheStreamFollowsARedirectOnlyWithinItsServersOrigin) {
     HttpsTestServer other;
     other.answer("/api/events", openStream());

@@ -3,6 +3,9 @@
 #include <httplib.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <sys/socket.h>
+
+#include <csignal>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -96,6 +99,14 @@ ScriptedAnswer ScriptedAnswer::eventStream(std::vector<std::string> chunks) {
     return answer;
 }
 
+ScriptedAnswer ScriptedAnswer::rawBytes(std::string head, std::string piece, std::size_t count) {
+    ScriptedAnswer answer;
+    answer.raw = std::move(head);
+    answer.rawRepeated = std::move(piece);
+    answer.rawRepeatCount = count;
+    return answer;
+}
+
 ScriptedAnswer ScriptedAnswer::redirect(std::string location) {
     ScriptedAnswer answer;
     answer.status = 302;
@@ -133,10 +144,12 @@ struct HttpsTestServer::State {
     std::vector<RecordedRequest> requests;
     std::list<Stream> streams;
     std::size_t chunkedBytesSent = 0;
+    std::size_t rawBytesSent = 0;
 
     void serve(const httplib::Request& request, httplib::Response& response);
     bool sendChunks(const ScriptedAnswer& answer, const httplib::Request& request,
                     httplib::DataSink& sink);
+    void sendRaw(const ScriptedAnswer& answer, const httplib::Request& request);
     // Waits `delay`; false when the server stops first.
     bool sleep(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds delay) {
         return !changed.wait_for(lock, delay, [this] { return stopping; });
@@ -167,6 +180,10 @@ void HttpsTestServer::State::serve(const httplib::Request& request, httplib::Res
     }
     if (!sleep(lock, answer.delay)) return;
     lock.unlock();
+    if (answer.raw) {
+        sendRaw(answer, request);
+        return;
+    }
 
     response.status = answer.status;
     std::string contentType;
@@ -255,6 +272,28 @@ bool HttpsTestServer::State::sendChunks(const ScriptedAnswer& answer,
     }
 }
 
+void HttpsTestServer::State::sendRaw(const ScriptedAnswer& answer,
+                                     const httplib::Request& request) {
+    if (request.ssl == nullptr) return;
+    // The connection's own, which the library hands over as const.
+    SSL* ssl = const_cast<SSL*>(request.ssl);
+    const auto write = [&](const std::string& bytes) {
+        if (bytes.empty()) return true;
+        const int written = SSL_write(ssl, bytes.data(), static_cast<int>(bytes.size()));
+        if (written <= 0) return false;
+        std::lock_guard lock(mutex);
+        rawBytesSent += static_cast<std::size_t>(written);
+        return !stopping;
+    };
+    bool open = write(*answer.raw);
+    for (std::size_t sent = 0; open && (answer.rawRepeatCount == 0 || sent < answer.rawRepeatCount);
+         ++sent) {
+        open = write(answer.rawRepeated);
+    }
+    // What the library would write after the handler finds the connection gone.
+    ::shutdown(SSL_get_fd(ssl), SHUT_RDWR);
+}
+
 HttpsTestServer::HttpsTestServer(Trust trust, int port) : state_(std::make_shared<State>()) {
     KeyAndCertificate untrustedAuthority;
     const KeyAndCertificate* authority = &untrustedAuthority;
@@ -265,6 +304,8 @@ HttpsTestServer::HttpsTestServer(Trust trust, int port) : state_(std::make_share
     }
     const KeyAndCertificate identity = issueServerCertificate(*authority);
 
+    // A raw answer writes to a client that may have hung up.
+    signal(SIGPIPE, SIG_IGN);
     // The server takes its own references to the certificate and the key.
     server_ = std::make_unique<httplib::SSLServer>(identity.certificate.get(), identity.key.get());
     if (!server_->is_valid()) throw std::runtime_error("the test server's TLS setup failed");
@@ -355,6 +396,11 @@ std::vector<RecordedRequest> HttpsTestServer::requests() const {
 std::size_t HttpsTestServer::chunkedBytesSent() const {
     std::lock_guard lock(state_->mutex);
     return state_->chunkedBytesSent;
+}
+
+std::size_t HttpsTestServer::rawBytesSent() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->rawBytesSent;
 }
 
 QString HttpsTestServer::trustedAuthorityFile() {

@@ -38,6 +38,12 @@ struct ScriptedAnswer {
     // After its chunks (and repeats) the answer stays open and carries what `push` sends, until
     // `closeStreams` or the server stops.
     bool staysOpen = false;
+    // When set, the answer is these bytes alone, written straight onto the connection whatever
+    // HTTP says: `raw`, then `rawRepeated` `rawRepeatCount` times (while the client reads when
+    // 0), and then the connection is closed.
+    std::optional<std::string> raw;
+    std::string rawRepeated;
+    std::size_t rawRepeatCount = 0;
 
     // A whole answer with "Content-Type: application/json".
     static ScriptedAnswer json(int status, std::string body);
@@ -49,6 +55,9 @@ struct ScriptedAnswer {
                                   std::chrono::milliseconds chunkDelay);
     // A 200 "text/event-stream" that sends `chunks` and then stays open.
     static ScriptedAnswer eventStream(std::vector<std::string> chunks);
+    // `head` then `piece` `count` times (for ever when 0), as they are, then the end of the
+    // connection.
+    static ScriptedAnswer rawBytes(std::string head, std::string piece, std::size_t count);
     // A 302 to `location`.
     static ScriptedAnswer redirect(std::string location);
     // A 200 whose chunked body is `head`, then `piece` `count` times (for ever when 0).
@@ -108,6 +117,8 @@ class HttpsTestServer {
     std::vector<RecordedRequest> requests() const;
     // The body bytes that chunked answers have handed to their connections so far.
     std::size_t chunkedBytesSent() const;
+    // The bytes that raw answers have handed to their connections so far.
+    std::size_t rawBytesSent() const;
 
     // The PEM file of the trusted servers' authority, which KESTO_EXTRA_CA_FILE names once
     // the first trusted server was made.

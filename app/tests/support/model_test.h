@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
 #include <QSettings>
 #include <QTest>
 
@@ -66,7 +65,7 @@ class ModelTest : public ::testing::Test {
         model.reset();
         EXPECT_TRUE(QTest::qWaitFor([&] { return work.expired(); }, 35'000));
         // Closes the kept-alive connections, so that a test server stops at once.
-        networkAccess().clearConnectionCache();
+        forgetConnections();
     }
 
     static void store(const QString& key, const QVariant& value) {

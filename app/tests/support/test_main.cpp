@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -42,6 +41,6 @@ int main(int argc, char** argv) {
     kesto::useAppStyle();
     const int status = RUN_ALL_TESTS();
     // As the program does at exit: the connections close while the application stands.
-    kesto::networkAccess().clearConnectionCache();
+    kesto::forgetConnections();
     return status;
 }

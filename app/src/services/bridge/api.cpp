@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QJsonDocument>
-#include <QNetworkRequest>
 #include <QStringDecoder>
 
 #include "services/bridge/http_exchange.h"
@@ -91,17 +90,14 @@ QCoro::Task<QJsonValue> API::requestJson(QString path, std::optional<QJsonObject
     if (base_.scheme() != u"https") {
         throw APIError(0, unreachable(QStringLiteral("the server address must use https")));
     }
-    QNetworkRequest request(joinedUrl(base_, path));
+    const QUrl url = joinedUrl(base_, path);
     const TransferLimits bounds = limits(answersAList(path) ? limits_.list : limits_.other);
     std::optional<QByteArray> bytes;
-    if (body) {
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        bytes = QJsonDocument(*body).toJson(QJsonDocument::Compact);
-    }
+    if (body) bytes = QJsonDocument(*body).toJson(QJsonDocument::Compact);
 
     HttpAnswer answer;
     try {
-        answer = co_await exchange(std::move(request), bounds, std::move(bytes));
+        answer = co_await exchange(url, bounds, std::move(bytes));
     } catch (const TransportError& error) {
         throw APIError(0, unreachable(error.message()));
     }
@@ -151,7 +147,7 @@ QCoro::Task<QString> API::depositAddress(QString address) {
 }
 
 QCoro::Task<QString> API::fetchText(QUrl url) {
-    const HttpAnswer answer = co_await exchange(QNetworkRequest(url), limits(limits_.list));
+    const HttpAnswer answer = co_await exchange(url, limits(limits_.list));
     if (answer.status == 200) {
         QStringDecoder decoder(QStringDecoder::Utf8);
         const QString text = decoder(answer.body);

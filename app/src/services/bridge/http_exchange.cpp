@@ -1,13 +1,12 @@
 #include "services/bridge/http_exchange.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
 #include <utility>
 
+#include "services/bridge/http_transfer.h"
 #include "services/bridge/network_access.h"
 #include "services/bridge/transport_error.h"
 
@@ -15,19 +14,7 @@ namespace kesto {
 
 namespace {
 
-// The most of an answer the reply buffers unread: the rest waits in the network until the
-// exchange has taken what came.
-constexpr qint64 answerPiece = 256 * 1024;
-
 ExchangeCounters counters;
-
-// Hands the reply back to the event loop however the exchange ends.
-struct ReplyRelease {
-    QPointer<QNetworkReply> reply;
-    ~ReplyRelease() {
-        if (reply) reply->deleteLater();
-    }
-};
 
 // Counts the exchange for as long as its frame lives.
 struct InFlight {
@@ -37,45 +24,10 @@ struct InFlight {
     InFlight& operator=(const InFlight&) = delete;
 };
 
-enum class Ending { answered, tooLarge, pastDeadline };
-
-// Takes an answer's bytes as they arrive, and ends the transfer once it passes its limit.
-class AnswerIntake {
-  public:
-    AnswerIntake(QPointer<QNetworkReply> reply, qint64 limit)
-        : reply_(std::move(reply)), limit_(limit) {}
-
-    Ending ending() const { return ending_; }
-    QByteArray take() { return std::exchange(received_, {}); }
-
-    // Reads what has arrived, unless the transfer is ending.
-    void read() {
-        if (ending_ != Ending::answered || !reply_ || !reply_->isOpen()) return;
-        const QVariant announced = reply_->header(QNetworkRequest::ContentLengthHeader);
-        const qint64 available = reply_->bytesAvailable();
-        if ((announced.isValid() && announced.toLongLong() > limit_) ||
-            received_.size() + available > limit_) {
-            end(Ending::tooLarge);
-            return;
-        }
-        if (available <= 0) return;
-        received_ += reply_->read(available);
-        counters.mostBytesHeld = std::max(counters.mostBytesHeld, received_.size());
-    }
-
-    // Ends the transfer by deleting the reply (see dropEveryRequest), later: this may run
-    // inside one of its signals.
-    void end(Ending why) {
-        if (ending_ != Ending::answered || !reply_) return;
-        ending_ = why;
-        reply_->deleteLater();
-    }
-
-  private:
-    QPointer<QNetworkReply> reply_;
-    qint64 limit_;
-    QByteArray received_;
-    Ending ending_ = Ending::answered;
+// Deletes the transfer however the exchange ends, unless something else did.
+struct TransferRelease {
+    QPointer<HttpTransfer> transfer;
+    ~TransferRelease() { delete transfer.data(); }
 };
 
 }  // namespace
@@ -84,73 +36,50 @@ const ExchangeCounters& exchangeCounters() {
     return counters;
 }
 
-void keepToOrigin(QNetworkRequest& request) {
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::SameOriginRedirectPolicy);
-}
-
-QCoro::Task<HttpAnswer> exchange(QNetworkRequest request, TransferLimits limits,
-                                 std::optional<QByteArray> body) {
+QCoro::Task<HttpAnswer> exchange(QUrl url, TransferLimits limits,
+                                 std::optional<QByteArray> jsonBody) {
     const InFlight running;
-    request.setTransferTimeout(static_cast<int>(limits.silence.count()));
-    keepToOrigin(request);
+    const QString scheme = url.scheme().toLower();
+    if (scheme != u"http" && scheme != u"https") co_return HttpAnswer{};
     co_await networkReady();
-    QNetworkAccessManager& manager = networkAccess();
-    const QPointer<QNetworkReply> reply =
-        body ? manager.post(request, *body) : manager.get(request);
-    const ReplyRelease release{reply};
-    reply->setReadBufferSize(answerPiece);
 
-    AnswerIntake intake(reply, limits.answerBytes);
-    // Ends the connections below when the exchange ends, whichever way.
-    QObject receiver;
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &receiver, [&] { intake.read(); });
-    QObject::connect(reply, &QNetworkReply::readyRead, &receiver, [&] { intake.read(); });
+    TransferRequest request;
+    request.url = std::move(url);
+    request.jsonBody = std::move(jsonBody);
+    request.silence = limits.silence;
+    request.answerBytes = limits.answerBytes;
+    const QPointer<HttpTransfer> transfer = new HttpTransfer(request);
+    const TransferRelease release{transfer};
+    bool pastDeadline = false;
     QTimer deadline;
     deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &receiver,
-                     [&] { intake.end(Ending::pastDeadline); });
+    QObject::connect(&deadline, &QTimer::timeout, transfer, [&] {
+        pastDeadline = true;
+        transfer->fail(
+            TransportError(QNetworkReply::TimeoutError, QStringLiteral("the request timed out")));
+    });
+    QObject::connect(transfer, &HttpTransfer::readyRead, transfer, [&] {
+        counters.mostBytesHeld = std::max(counters.mostBytesHeld, transfer->bytesAvailable());
+    });
     deadline.start(limits.deadline);
 
-    co_await replyEnded(reply);
+    co_await transferEnded(transfer);
     deadline.stop();
-    intake.read();
-    switch (intake.ending()) {
-        case Ending::tooLarge:
-            ++counters.tooLarge;
-            throw TransportError(QNetworkReply::UnknownContentError,
-                                 QStringLiteral("the answer was too large"));
-        case Ending::pastDeadline:
-            ++counters.pastDeadline;
-            throw TransportError(QNetworkReply::TimeoutError,
-                                 QStringLiteral("the request timed out"));
-        case Ending::answered:
-            break;
-    }
     // Dropped by the end of the program's work, whose failures nobody reads.
-    if (!reply) {
+    if (!transfer) {
         throw TransportError(QNetworkReply::OperationCanceledError,
                              QStringLiteral("the request was dropped"));
     }
-
-    // Only an answer over HTTP has a status: Qt gives a local file's answer 200 once read.
-    const bool http = request.url().scheme() == u"http" || request.url().scheme() == u"https";
-    // Qt reports some statuses as errors; only a failure below the HTTP layer, or one that
-    // left no status at all, means that no whole answer came.
-    const QVariant status =
-        http ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute) : QVariant();
-    const QNetworkReply::NetworkError error = reply->error();
-    if (error != QNetworkReply::NoError &&
-        (!status.isValid() || error < QNetworkReply::ContentAccessDenied)) {
-        if (error == QNetworkReply::SslHandshakeFailedError) clearConnectionCacheWhenIdle();
-        // Nothing aborts a request but its transfer time-out, which Qt reports as a cancel.
-        if (error == QNetworkReply::OperationCanceledError) {
-            throw TransportError(QNetworkReply::TimeoutError,
-                                 QStringLiteral("the request timed out"));
-        }
-        throw TransportError(error, reply->errorString());
+    counters.mostBytesHeld = std::max(counters.mostBytesHeld, transfer->bytesAvailable());
+    counters.mostAnswerBytesTaken =
+        std::max(counters.mostAnswerBytesTaken, transfer->answerBytesTaken());
+    if (transfer->failure()) {
+        if (transfer->endedTooLarge()) ++counters.tooLarge;
+        if (pastDeadline) ++counters.pastDeadline;
+        throw *transfer->failure();
     }
-    co_return HttpAnswer{status.isValid() ? status.toInt() : 0, intake.take()};
+    co_return HttpAnswer{transfer->status().value_or(0),
+                         transfer->read(transfer->bytesAvailable())};
 }
 
 }  // namespace kesto

@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
-#include <QNetworkRequest>
+#include <QUrl>
 
 #include <chrono>
 #include <optional>
@@ -17,8 +17,11 @@ struct HttpAnswer {
 
 // The bounds of one exchange.
 struct TransferLimits {
-    qint64 answerBytes = 0;              // the largest answer body taken
-    std::chrono::milliseconds silence;   // how long the answer may go without moving on
+    // The largest answer taken: its header blocks and its decoded body together.
+    qint64 answerBytes = 0;
+    // How long the answer may go without moving on; the making of the connection and its TLS
+    // handshake are bounded by it too.
+    std::chrono::milliseconds silence;
     std::chrono::milliseconds deadline;  // how long the whole exchange may take
 };
 
@@ -28,21 +31,21 @@ struct ExchangeCounters {
     quint64 pastDeadline = 0;  // ended by their whole-exchange deadline
     quint64 tooLarge = 0;      // ended by their answer limit
     qint64 mostBytesHeld = 0;  // the largest answer body held at once
+    // The most header and body bytes one exchange took, decoded; what its transport held is
+    // bounded by it.
+    qint64 mostAnswerBytesTaken = 0;
 };
 const ExchangeCounters& exchangeCounters();
 
-// Makes `request` follow a redirect only to its own scheme, host and port; any other redirect
-// ends it with QNetworkReply::InsecureRedirectError.
-void keepToOrigin(QNetworkRequest& request);
-
-// Sends `request` through networkAccess(), kept to its origin: GET, or POST with `body`, and
-// waits for the whole answer, whatever its status. The answer is read in pieces as it arrives,
-// never more than `limits.answerBytes` of it. After a failed TLS handshake the manager's
-// connection cache is cleared, so that the next request starts afresh.
+// Sends a GET for `url`, or a POST of `jsonBody` as "application/json", kept to the URL's
+// origin, and waits for the whole answer, whatever its status. An http or https URL is sent;
+// any other gets an answer that isn't HTTP (status 0, no body) without anything being read.
 // Throws: TransportError when no whole answer came: "the answer was too large" when its
-// announced or arriving body passes `limits.answerBytes`, "the request timed out" when it
-// stands still for `limits.silence` or runs past `limits.deadline`.
-QCoro::Task<HttpAnswer> exchange(QNetworkRequest request, TransferLimits limits,
-                                 std::optional<QByteArray> body = {});
+// headers pass their bound or its headers and body together pass `limits.answerBytes`, "the
+// request timed out" when it stands still for `limits.silence` or runs past
+// `limits.deadline`, "the connection timed out" when the connection or its TLS handshake
+// isn't made in time.
+QCoro::Task<HttpAnswer> exchange(QUrl url, TransferLimits limits,
+                                 std::optional<QByteArray> jsonBody = {});
 
 }  // namespace kesto

@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QJsonObject>
-#include <QNetworkRequest>
 
 #include <cmath>
 
@@ -24,8 +23,7 @@ TransportError unreadableAnswer() {
 QCoro::Task<LTCPrice> fetchPrice(QUrl explorer) {
     // A price is a few fields: a megabyte is far more than any explorer sends.
     const TransferLimits limits{1024 * 1024, std::chrono::seconds(15), API::defaultDeadline};
-    const HttpAnswer answer =
-        co_await exchange(QNetworkRequest(joinedUrl(explorer, u"api/v1/prices")), limits);
+    const HttpAnswer answer = co_await exchange(joinedUrl(explorer, u"api/v1/prices"), limits);
     if (answer.status != 200) throw unreadableAnswer();
 
     const QJsonValue json = parseJson(answer.body);

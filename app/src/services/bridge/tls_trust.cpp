@@ -18,6 +18,7 @@
 #include <optional>
 #include <utility>
 
+#include "services/bridge/http_transfer.h"
 #include "services/user_error.h"
 
 namespace kesto {
@@ -43,10 +44,12 @@ AuthorityReading readAuthorities(const QString& path) {
     return {QSslConfiguration::systemCaCertificates() + extra, {}};
 }
 
-void install(const QList<QSslCertificate>& authorities) {
+void install(const AuthorityReading& reading) {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.setCaCertificates(authorities);
+    configuration.setCaCertificates(reading.authorities);
     QSslConfiguration::setDefaultConfiguration(configuration);
+    // A connection kept from before was verified under the old trust.
+    forgetConnections();
 }
 
 // The worker's own pool. Its thread runs below the usual priority, so that on a machine of
@@ -86,7 +89,7 @@ void trustExtraCertificateAuthorities() {
     if (path.isEmpty()) return;
     const AuthorityReading reading = readAuthorities(path);
     if (!reading.refusal.isEmpty()) throw UserError(reading.refusal);
-    install(reading.authorities);
+    install(reading);
 }
 
 void startTrustingExtraCertificateAuthorities(std::function<void(const QString&)> refused,
@@ -129,7 +132,7 @@ void settleTrustNow() {
     pending.reset();
     const AuthorityReading reading = trust.reading.result();
     if (reading.refusal.isEmpty()) {
-        install(reading.authorities);
+        install(reading);
         return;
     }
     // From the event loop: the caller may be about to send a request, not to show a box.

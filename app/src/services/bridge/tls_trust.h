@@ -13,6 +13,9 @@ namespace kesto {
 // the system's; the local bridge and the tests use it for their own authority.
 inline constexpr char extraCaFileVariable[] = "KESTO_EXTRA_CA_FILE";
 
+// Every request trusts the authorities of Qt's default TLS configuration, which the calls
+// below set, besides those curl reads from the system's store.
+
 // Sets Qt's default TLS configuration to trust the system's certificate authorities plus
 // those of the file named by KESTO_EXTRA_CA_FILE, at once. Nothing happens when the variable
 // is unset or empty. A trust still being read by startTrustingExtraCertificateAuthorities()

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <functional>
 
 #include "services/bridge/api.h"
 #include "services/bridge/http_exchange.h"
+#include "services/bridge/http_transfer.h"
 #include "services/bridge/price.h"
 #include "services/bridge/transport_error.h"
 #include "support/https_test_server.h"
@@ -118,6 +121,89 @@ TEST(AnswerLimits, TheExplorersAnswersAreBoundedToo) {
     const auto price = thrownBy<TransportError>(fetchPrice(explorer.url()));
     ASSERT_TRUE(price);
     EXPECT_EQ(price->message(), "the answer was too large");
+}
+
+// Headers that would never end, as the bridge could send them.
+struct HeaderFlood {
+    const char* what;
+    test::ScriptedAnswer answer;
+};
+
+std::vector<HeaderFlood> headerFloods() {
+    const std::string status = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+    return {
+        {"header lines without end",
+         ScriptedAnswer::rawBytes(status, "X-Filler: " + std::string(100, 'a') + "\r\n", 0)},
+        {"one 64 MiB header line",
+         ScriptedAnswer::rawBytes(status + "X-Long: ", std::string(piece, 'a'), 1024)},
+        {"100,000 headers", ScriptedAnswer::rawBytes(status, "X-N: 1\r\n", 100'000)},
+        {"a status line without end",
+         ScriptedAnswer::rawBytes("HTTP/1.1 200 ", std::string(piece, 'a'), 0)},
+    };
+}
+
+// What the client may have let the server write before it hung up: what it took and what
+// the loopback's buffers hold, far less than any flood.
+constexpr std::size_t sentBeforeTheEnd = 32 * 1024 * 1024;
+
+// Header lines that never ended once grew the program by gigabytes: the 1 MiB and 16 MiB
+// limits counted only the body.
+TEST(HeaderLimits, AHeaderBlockWithoutEndFailsAsTooLargeHavingTakenABoundedPiece) {
+    for (const HeaderFlood& flood : headerFloods()) {
+        SCOPED_TRACE(flood.what);
+        HttpsTestServer server;
+        server.answer("/api/status", flood.answer);
+        API api(server.url());
+        const quint64 cutOff = exchangeCounters().tooLarge;
+        const auto error = thrownBy<APIError>(api.request<BridgeStatus>("api/status"));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->status(), 0);
+        EXPECT_EQ(error->message(), "Can't reach the bridge: the answer was too large");
+        EXPECT_EQ(exchangeCounters().tooLarge, cutOff + 1);
+        EXPECT_LT(server.rawBytesSent(), sentBeforeTheEnd);
+    }
+}
+
+// A request as the event stream makes it.
+TransferRequest streamRequest(const QUrl& url) {
+    TransferRequest request = TransferRequest::get(url);
+    request.readBuffer = 64 * 1024;
+    request.compressed = false;
+    return request;
+}
+
+// The event stream has no bound on its body, which may run for ever: its headers are bounded
+// all the same.
+TEST(HeaderLimits, BoundTheEventStreamToo) {
+    for (const HeaderFlood& flood : headerFloods()) {
+        SCOPED_TRACE(flood.what);
+        HttpsTestServer server;
+        server.answer("/api/events", flood.answer);
+        HttpTransfer stream(streamRequest(server.url("api/events")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return stream.isFinished(); }, 30'000));
+        ASSERT_TRUE(stream.failure());
+        EXPECT_EQ(stream.failure()->message(), "the answer was too large");
+        EXPECT_FALSE(stream.status());
+        EXPECT_LE(stream.answerBytesTaken(), headerBlockLimit);
+        EXPECT_LT(server.rawBytesSent(), sentBeforeTheEnd);
+    }
+}
+
+// The headers count toward the answer's limit with its body.
+TEST(HeaderLimits, CountTowardTheAnswersLimit) {
+    HttpsTestServer server;
+    API api(server.url());
+    api.setAnswerLimits({8 * 1024, 8 * 1024});
+    const std::string status = R"({"kestoHeight":5,"litecoinHeight":7})";
+    ScriptedAnswer padded = ScriptedAnswer::json(200, status + std::string(4 * 1024, ' '));
+    server.answer("/api/status", padded);
+    EXPECT_EQ(resultOf(api.request<BridgeStatus>("api/status")).litecoinHeight, 7);
+
+    padded.headers.emplace_back("X-Pad", std::string(6 * 1024, 'a'));
+    server.answer("/api/status", padded);
+    const auto error = thrownBy<APIError>(api.request<BridgeStatus>("api/status"));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message(), "Can't reach the bridge: the answer was too large");
 }
 
 // A 200 sent at a byte a second never stood still long enough to time out.

@@ -7,10 +7,13 @@
 
 #include <QNetworkReply>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include "services/bridge/api.h"
-#include "services/bridge/network_access.h"
+#include "services/bridge/http_exchange.h"
+#include "services/bridge/http_transfer.h"
+#include "services/bridge/transport_error.h"
 #include "support/https_test_server.h"
 #include "support/result_of.h"
 
@@ -59,10 +62,11 @@ TEST(Transport, AnAnswerThatDoesntComeInTimeFails) {
     HttpsTestServer server;
     ScriptedAnswer late = ScriptedAnswer::json(200, R"({"status":"paid"})");
     late.delay = 10s;
-    API api(server.url(), 1s);
+    API api(server.url());
     // The first request pays for the handshake, so that the limit meets only the silence.
     server.enqueue(ScriptedAnswer::json(200, R"({"status":"pending"})"));
     resultOf(api.request<PegOutStatus>("api/pegout/t"));
+    api.setTimeout(1s);
     server.enqueue(late);
     const auto error = thrownBy<APIError>(api.request<PegOutStatus>("api/pegout/t"));
     ASSERT_TRUE(error);
@@ -73,10 +77,11 @@ TEST(Transport, AnAnswerThatDoesntComeInTimeFails) {
 // An answer that keeps coming, a piece every 100 ms, outlasts the limit without tripping it.
 TEST(Transport, TheLimitIsForSilenceNotForTheWholeAnswer) {
     HttpsTestServer server;
-    API api(server.url(), 1500ms);
+    API api(server.url());
     // The first request pays for the handshake, which the limit also covers.
     server.enqueue(ScriptedAnswer::json(200, R"({"status":"pending"})"));
     resultOf(api.request<PegOutStatus>("api/pegout/t"));
+    api.setTimeout(1500ms);
 
     std::vector<std::string> pieces(20, " ");
     pieces.front() = R"({"status":)";
@@ -154,29 +159,70 @@ TEST(Transport, AMendedCertificateIsTriedAfreshWithoutCuttingRequestsInFlight) {
     EXPECT_EQ(resultOf(api.request<PegOutStatus>("api/pegout/t")).status, "pending");
 }
 
-// A reply held open for as long as its server talks (the event stream) doesn't keep the
-// failed handshake's verdict: it is cut for the clear, and its reader opens it again.
-TEST(Transport, AStreamHeldOpenIsCutSoThatAMendedCertificateIsTriedAfresh) {
+// A stream held open (the event stream) is not cut by a failed handshake elsewhere, and the
+// mended server is reached all the same.
+TEST(Transport, AMendedCertificateIsTriedAfreshWithoutCuttingAStreamHeldOpen) {
     HttpsTestServer events;
     events.answer(
         "/api/events",
         ScriptedAnswer::chunked("text/event-stream", std::vector<std::string>(100, "\n"), 100ms));
-    QNetworkReply* stream = networkAccess().get(QNetworkRequest(events.url("api/events")));
-    markLongLived(*stream);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stream->bytesAvailable() > 0; }, 10'000));
+    TransferRequest held = TransferRequest::get(events.url("api/events"));
+    held.readBuffer = 1024;
+    HttpTransfer stream(held);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.bytesAvailable() > 0; }, 10'000));
 
     auto broken = std::make_unique<HttpsTestServer>(Trust::untrusted);
     const int port = broken->port();
     API api(broken->url());
     EXPECT_TRUE(thrownBy<APIError>(api.request<PegOutStatus>("api/pegout/t")));
     broken.reset();
-    EXPECT_TRUE(stream->isFinished());
-    EXPECT_EQ(stream->error(), QNetworkReply::OperationCanceledError);
-    stream->deleteLater();
 
     HttpsTestServer mended(Trust::trusted, port);
     mended.answer("/api/pegout/t", ScriptedAnswer::json(200, R"({"status":"pending"})"));
     EXPECT_EQ(resultOf(api.request<PegOutStatus>("api/pegout/t")).status, "pending");
+    EXPECT_FALSE(stream.isFinished());
+    EXPECT_FALSE(stream.failure());
+}
+
+// A server that took the connection and never answered the TLS handshake held the bridge's
+// requests for minutes. The request's limit covers the handshake; the stuck connection is
+// dropped, and the next request makes a new one.
+TEST(Transport, AHandshakeThatNeverEndsFailsAtTheLimitAndTheNextRequestConnectsAnew) {
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+    std::vector<QTcpSocket*> accepted;
+    QObject::connect(&listener, &QTcpServer::newConnection, [&] {
+        while (listener.hasPendingConnections())
+            accepted.push_back(listener.nextPendingConnection());
+    });
+    // A short limit in place of the 30 s, which it stands for.
+    API api(localUrl("https", listener.serverPort()), 300ms);
+    for (std::size_t attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const auto error = thrownBy<APIError>(api.request<BridgeStatus>("api/status"));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->status(), 0);
+        EXPECT_EQ(error->message(), "Can't reach the bridge: the connection timed out");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return accepted.size() == attempt; }, 10'000));
+        QTcpSocket* stuck = accepted.back();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return stuck->state() == QAbstractSocket::UnconnectedState; }, 10'000));
+        // It got a ClientHello and never anything after it.
+        EXPECT_GT(stuck->bytesAvailable(), 0);
+    }
+}
+
+// The limit of an exchange of its own, without the API (the price, the explorer), covers the
+// handshake too.
+TEST(Transport, AnExchangesLimitCoversTheHandshake) {
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+    const TransferLimits limits{1024, 300ms, 120s};
+    const auto error =
+        thrownBy<TransportError>(exchange(localUrl("https", listener.serverPort()), limits));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), QNetworkReply::TimeoutError);
+    EXPECT_EQ(error->message(), "the connection timed out");
 }
 
 }  // namespace

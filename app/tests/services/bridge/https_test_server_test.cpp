@@ -6,11 +6,11 @@
 
 #include <memory>
 
-#include "services/bridge/network_access.h"
 #include "support/https_test_server.h"
 
-// The test server's streamed answers, which the event stream's tests lean on: chunks as the
-// script or the test sends them, an answer that stays open, and an end on either side.
+// Tried with Qt's own client, which trusts the test authority through Qt's default TLS
+// configuration. The test server's streamed answers, which the event stream's tests lean on: chunks
+// as the script or the test sends them, an answer that stays open, and an end on either side.
 
 namespace kesto {
 namespace {
@@ -38,9 +38,10 @@ struct Received {
 };
 
 TEST(TestServerStreams, CarryScriptedAndPushedChunksWhileOpen) {
+    QNetworkAccessManager manager;
     HttpsTestServer server;
     server.answer("/api/events", ScriptedAnswer::eventStream({"data: one\n", ": keep-alive\n"}));
-    Reply reply(networkAccess().get(QNetworkRequest(server.url("api/events"))));
+    Reply reply(manager.get(QNetworkRequest(server.url("api/events"))));
     Received received(*reply);
     ASSERT_TRUE(server.waitForOpenStreams(1, 10s));
     ASSERT_TRUE(QTest::qWaitFor([&] { return received.text.size() == 23; }, 10'000));
@@ -63,27 +64,30 @@ TEST(TestServerStreams, CarryScriptedAndPushedChunksWhileOpen) {
 }
 
 TEST(TestServerStreams, NoticeAClientThatHangsUp) {
+    QNetworkAccessManager manager;
     HttpsTestServer server;
     server.answer("/api/events", ScriptedAnswer::eventStream({}));
-    Reply reply(networkAccess().get(QNetworkRequest(server.url("api/events"))));
+    Reply reply(manager.get(QNetworkRequest(server.url("api/events"))));
     ASSERT_TRUE(server.waitForOpenStreams(1, 10s));
     reply->abort();
     EXPECT_TRUE(QTest::qWaitFor([&] { return server.openStreamCount() == 0; }, 10'000));
 }
 
 TEST(TestServerStreams, EndWhenTheServerStops) {
+    QNetworkAccessManager manager;
     auto server = std::make_unique<HttpsTestServer>();
     server->answer("/api/events", ScriptedAnswer::eventStream({"data: one\n"}));
-    Reply reply(networkAccess().get(QNetworkRequest(server->url("api/events"))));
+    Reply reply(manager.get(QNetworkRequest(server->url("api/events"))));
     ASSERT_TRUE(server->waitForOpenStreams(1, 10s));
     server.reset();
     EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 10'000));
 }
 
 TEST(TestServerStreams, SendChunksAfterTheirDelayAndEnd) {
+    QNetworkAccessManager manager;
     HttpsTestServer server;
     server.answer("/slow", ScriptedAnswer::chunked("", {"a", "b", "c"}, 100ms));
-    Reply reply(networkAccess().get(QNetworkRequest(server.url("slow"))));
+    Reply reply(manager.get(QNetworkRequest(server.url("slow"))));
     Received received(*reply);
     ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 10'000));
     EXPECT_EQ(received.text + reply->readAll(), "abc");
@@ -91,6 +95,7 @@ TEST(TestServerStreams, SendChunksAfterTheirDelayAndEnd) {
 }
 
 TEST(TestServerScripts, AnswerFromTheQueueFirstThenByPathAndRecordTheRequest) {
+    QNetworkAccessManager manager;
     HttpsTestServer server;
     server.answer("/p", ScriptedAnswer::bytes(201, "by path"));
     server.enqueue(ScriptedAnswer::bytes(202, "queued"));
@@ -99,12 +104,12 @@ TEST(TestServerScripts, AnswerFromTheQueueFirstThenByPathAndRecordTheRequest) {
     const std::pair<int, QByteArray> expected[] = {
         {202, "queued"}, {201, "by path"}, {201, "by path"}};
     for (const auto& [status, body] : expected) {
-        Reply reply(networkAccess().post(post, QByteArray("hello")));
+        Reply reply(manager.post(post, QByteArray("hello")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 10'000));
         EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
         EXPECT_EQ(reply->readAll(), body);
     }
-    Reply unscripted(networkAccess().get(QNetworkRequest(server.url("q"))));
+    Reply unscripted(manager.get(QNetworkRequest(server.url("q"))));
     ASSERT_TRUE(QTest::qWaitFor([&] { return unscripted->isFinished(); }, 10'000));
     EXPECT_EQ(unscripted->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
     EXPECT_EQ(unscripted->readAll(), R"({"error":"nothing scripted for /q"})");

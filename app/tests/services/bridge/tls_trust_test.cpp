@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "services/bridge/http_exchange.h"
+#include "services/bridge/http_transfer.h"
 #include "services/bridge/network_access.h"
 #include "services/bridge/tls_trust.h"
 #include "services/bridge/transport_error.h"
@@ -50,7 +51,7 @@ class TlsTrust : public ::testing::Test {
         QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
         configuration.setCaCertificates(QSslConfiguration::systemCaCertificates());
         QSslConfiguration::setDefaultConfiguration(configuration);
-        networkAccess().clearConnectionCache();
+        forgetConnections();
     }
 };
 
@@ -87,7 +88,7 @@ struct Exchanged {
 QCoro::Task<> exchangeInto(QUrl url, Exchanged& into) {
     try {
         const TransferLimits limits{1024, std::chrono::seconds(30), std::chrono::seconds(120)};
-        into.status = (co_await exchange(QNetworkRequest(url), limits)).status;
+        into.status = (co_await exchange(url, limits)).status;
     } catch (const TransportError& error) {
         into.failure = error.code();
     }
@@ -166,12 +167,11 @@ TEST_F(TlsTrust, ARequestThatDoesntWaitIsSentOnlyOnceTheAuthoritiesAreIn) {
     qputenv(extraCaFileVariable, HttpsTestServer::trustedAuthorityFile().toUtf8());
 
     startTrustingExtraCertificateAuthorities([](const QString&) {});
-    // Before the event loop turns, straight through the manager as a stream would be sent.
-    QNetworkReply* reply = networkAccess().get(QNetworkRequest(server.url("q")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 20'000));
-    EXPECT_EQ(reply->error(), QNetworkReply::NoError) << reply->errorString().toStdString();
-    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
-    delete reply;
+    // Before the event loop turns, straight through a transfer as the stream is sent.
+    HttpTransfer transfer(TransferRequest::get(server.url("q")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return transfer.isFinished(); }, 20'000));
+    EXPECT_FALSE(transfer.failure()) << transfer.failure()->message().toStdString();
+    EXPECT_EQ(transfer.status(), 200);
 }
 
 TEST_F(TlsTrust, AnUnreadableFileIsToldOnceReadAndTheSystemsAuthoritiesStay) {

@@ -1,0 +1,504 @@
+#include "services/bridge/http_transfer.h"
+
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+
+#include <cerrno>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "services/bridge/tls_trust.h"
+
+namespace kesto {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The redirects one request follows at most, each within its origin.
+constexpr long redirectLimit = 10;
+
+// What the event loop watches of one socket curl uses.
+struct SocketWatch {
+    QSocketNotifier* read = nullptr;
+    QSocketNotifier* write = nullptr;
+};
+
+void retire(QSocketNotifier*& notifier) {
+    if (!notifier) return;
+    // Disabled at once, so that a socket of the same number made meanwhile may be watched
+    // anew; deleted later, since this may run inside the notifier's own signal.
+    notifier->setEnabled(false);
+    notifier->deleteLater();
+    notifier = nullptr;
+}
+
+// Drives every transfer through one curl multi handle from the main thread's event loop: curl
+// names the sockets to watch and the time of its next look, and the loop wakes it for either.
+class Driver final : public QObject {
+  public:
+    Driver() : QObject(QCoreApplication::instance()) {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        timer_.setSingleShot(true);
+        connect(&timer_, &QTimer::timeout, this, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
+    }
+
+    ~Driver() override {
+        for (HttpTransfer* transfer : std::vector<HttpTransfer*>(transfers_)) delete transfer;
+        closeMulti();
+    }
+
+    static Driver& instance() {
+        static QPointer<Driver> driver;
+        if (!driver) driver = new Driver();
+        return *driver;
+    }
+
+    void add(HttpTransfer& transfer, CURL* easy) {
+        transfers_.push_back(&transfer);
+        curl_multi_add_handle(multi(), easy);
+    }
+
+    void remove(HttpTransfer& transfer, CURL* easy) {
+        std::erase(transfers_, &transfer);
+        if (multi_) curl_multi_remove_handle(multi_, easy);
+        if (transfers_.empty() && forgetPending_) closeMulti();
+    }
+
+    void forget() {
+        if (transfers_.empty()) {
+            closeMulti();
+        } else {
+            forgetPending_ = true;
+        }
+    }
+
+    void dropAll() {
+        for (HttpTransfer* transfer : std::vector<HttpTransfer*>(transfers_)) delete transfer;
+    }
+
+  private:
+    CURLM* multi() {
+        if (!multi_) {
+            multi_ = curl_multi_init();
+            curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &Driver::onSocket);
+            curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+            curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &Driver::onTimer);
+            curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+        }
+        return multi_;
+    }
+
+    void closeMulti() {
+        forgetPending_ = false;
+        if (!multi_) return;
+        // Closing calls onSocket for every socket it closes.
+        CURLM* closing = std::exchange(multi_, nullptr);
+        curl_multi_cleanup(closing);
+        timer_.stop();
+    }
+
+    static int onSocket(CURL*, curl_socket_t socket, int what, void* self, void* data) {
+        auto& driver = *static_cast<Driver*>(self);
+        auto* watch = static_cast<SocketWatch*>(data);
+        if (what == CURL_POLL_REMOVE) {
+            if (watch) {
+                retire(watch->read);
+                retire(watch->write);
+                delete watch;
+            }
+            if (driver.multi_) curl_multi_assign(driver.multi_, socket, nullptr);
+            return 0;
+        }
+        if (!watch) {
+            watch = new SocketWatch;
+            curl_multi_assign(driver.multi_, socket, watch);
+        }
+        driver.watchFor(watch->read, socket, QSocketNotifier::Read,
+                        what == CURL_POLL_IN || what == CURL_POLL_INOUT, CURL_CSELECT_IN);
+        driver.watchFor(watch->write, socket, QSocketNotifier::Write,
+                        what == CURL_POLL_OUT || what == CURL_POLL_INOUT, CURL_CSELECT_OUT);
+        return 0;
+    }
+
+    void watchFor(QSocketNotifier*& notifier, curl_socket_t socket, QSocketNotifier::Type type,
+                  bool wanted, int event) {
+        if (!wanted) {
+            if (notifier) notifier->setEnabled(false);
+            return;
+        }
+        if (!notifier) {
+            notifier = new QSocketNotifier(socket, type, this);
+            connect(notifier, &QSocketNotifier::activated, this,
+                    [this, socket, event] { act(socket, event); });
+        }
+        notifier->setEnabled(true);
+    }
+
+    static int onTimer(CURLM*, long milliseconds, void* self) {
+        auto& driver = *static_cast<Driver*>(self);
+        if (milliseconds < 0) {
+            driver.timer_.stop();
+        } else {
+            // From the event loop: curl must not be called again from inside its own work.
+            driver.timer_.start(static_cast<int>(milliseconds));
+        }
+        return 0;
+    }
+
+    void act(curl_socket_t socket, int events) {
+        if (!multi_) return;
+        int running = 0;
+        curl_multi_socket_action(multi_, socket, events, &running);
+        // Each transfer that ended leaves the multi handle, which may close it.
+        while (multi_) {
+            int left = 0;
+            CURLMsg* message = curl_multi_info_read(multi_, &left);
+            if (!message) break;
+            if (message->msg != CURLMSG_DONE) continue;
+            char* owner = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &owner);
+            const CURLcode code = message->data.result;
+            if (owner) reinterpret_cast<HttpTransfer*>(owner)->completed(code);
+        }
+    }
+
+    CURLM* multi_ = nullptr;
+    QTimer timer_;
+    std::vector<HttpTransfer*> transfers_;
+    bool forgetPending_ = false;
+};
+
+int portOf(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return url.port(scheme == u"https" ? 443 : scheme == u"http" ? 80 : -1);
+}
+
+struct X509Free {
+    void operator()(X509* certificate) const { X509_free(certificate); }
+};
+
+// The authorities of Qt's default TLS configuration, where the program's trust is installed
+// (tls_trust.h), as OpenSSL reads them; made again only when that list changes.
+class Authorities {
+  public:
+    const std::vector<std::unique_ptr<X509, X509Free>>& current() {
+        const QList<QSslCertificate> listed =
+            QSslConfiguration::defaultConfiguration().caCertificates();
+        if (listed != listed_) {
+            listed_ = listed;
+            made_.clear();
+            for (const QSslCertificate& authority : listed) {
+                const QByteArray der = authority.toDer();
+                const auto* bytes = reinterpret_cast<const unsigned char*>(der.constData());
+                if (X509* made = d2i_X509(nullptr, &bytes, der.size())) made_.emplace_back(made);
+            }
+        }
+        return made_;
+    }
+
+  private:
+    QList<QSslCertificate> listed_;
+    std::vector<std::unique_ptr<X509, X509Free>> made_;
+};
+
+// Adds the authorities the program trusts to those curl reads from the system's store.
+CURLcode addTrustedAuthorities(CURL*, void* context, void*) {
+    static Authorities authorities;
+    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(context));
+    for (const auto& authority : authorities.current()) {
+        // A second copy of one already there is refused, and harmless.
+        X509_STORE_add_cert(store, authority.get());
+    }
+    return CURLE_OK;
+}
+
+}  // namespace
+
+// The easy handle of a transfer and what curl reads while it runs.
+struct HttpTransfer::Easy {
+    CURL* handle = curl_easy_init();
+    curl_slist* headers = nullptr;
+    QByteArray url;
+    QByteArray body;
+    char error[CURL_ERROR_SIZE] = {};
+
+    ~Easy() {
+        curl_easy_cleanup(handle);
+        curl_slist_free_all(headers);
+    }
+
+    static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* self) {
+        return static_cast<HttpTransfer*>(self)->takeHeader(data, size * count);
+    }
+    static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self) {
+        return static_cast<HttpTransfer*>(self)->takeBody(data, size * count);
+    }
+    static int onConnected(void* self, char*, char*, int, int) {
+        static_cast<HttpTransfer*>(self)->connectionMade();
+        return CURL_PREREQFUNC_OK;
+    }
+};
+
+HttpTransfer::HttpTransfer(TransferRequest request, QObject* parent)
+    : QObject(parent), request_(std::move(request)), easy_(std::make_unique<Easy>()) {
+    settleTrustNow();
+    CURL* easy = easy_->handle;
+    easy_->url = request_.url.toEncoded();
+    curl_easy_setopt(easy, CURLOPT_URL, easy_->url.constData());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, reinterpret_cast<char*>(this));
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, easy_->error);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // HTTP/1.1 only, whose header block is the one bounded below; the bridge speaks it.
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, redirectLimit);
+    const auto connecting = std::min(request_.silence, connectionLimit);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connecting.count()));
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &addTrustedAuthorities);
+    if (request_.compressed) curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Easy::onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Easy::onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Easy::onConnected);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
+    if (request_.jsonBody) {
+        easy_->body = *request_.jsonBody;
+        easy_->headers = curl_slist_append(nullptr, "Content-Type: application/json");
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, easy_->headers);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(easy_->body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, easy_->body.constData());
+    }
+
+    silence_.setSingleShot(true);
+    connect(&silence_, &QTimer::timeout, this, [this] {
+        fail(TransportError(QNetworkReply::TimeoutError,
+                            connected_ ? QStringLiteral("the request timed out")
+                                       : QStringLiteral("the connection timed out")));
+    });
+    silence_.start(request_.silence);
+    Driver::instance().add(*this, easy);
+}
+
+HttpTransfer::~HttpTransfer() {
+    end();
+}
+
+QByteArray HttpTransfer::read(qint64 most) {
+    QByteArray piece;
+    if (most >= buffer_.size()) {
+        piece = std::exchange(buffer_, {});
+    } else {
+        piece = buffer_.first(most);
+        buffer_.remove(0, most);
+    }
+    if (paused_ && !finished_ &&
+        (request_.readBuffer == 0 || buffer_.size() < request_.readBuffer)) {
+        paused_ = false;
+        // May hand over what was held back at once.
+        curl_easy_pause(easy_->handle, CURLPAUSE_CONT);
+    }
+    return piece;
+}
+
+void HttpTransfer::fail(TransportError failure) {
+    if (finished_) return;
+    failure_ = std::move(failure);
+    end();
+    announce(&HttpTransfer::finished);
+}
+
+void HttpTransfer::completed(int code) {
+    if (finished_) return;
+    if (code == CURLE_OUT_OF_MEMORY && !refusal_) {
+        // What curl says of a header line past its own bound, longer than any it passes on.
+        tooLarge_ = true;
+        refusal_ = TransportError(QNetworkReply::UnknownContentError,
+                                  QStringLiteral("the answer was too large"));
+    }
+    // A server that ends the connection after an interim status has given that as its answer.
+    if ((code == CURLE_GOT_NOTHING || code == CURLE_PARTIAL_FILE || code == CURLE_RECV_ERROR) &&
+        !refusal_ && !status_ && interimStatus_) {
+        status_ = interimStatus_;
+        announce(&HttpTransfer::headersReceived);
+        end();
+        announce(&HttpTransfer::finished);
+        return;
+    }
+    if (code != CURLE_OK) {
+        failure_ = refusal_ ? *refusal_ : failureOf(code);
+    } else {
+        // The last answer's: one without a body may end before its headers were announced.
+        long status = 0;
+        curl_easy_getinfo(easy_->handle, CURLINFO_RESPONSE_CODE, &status);
+        if (!status_) announce(&HttpTransfer::headersReceived);
+        status_ = static_cast<int>(status);
+    }
+    end();
+    announce(&HttpTransfer::finished);
+}
+
+void HttpTransfer::end() {
+    if (finished_) return;
+    finished_ = true;
+    silence_.stop();
+    Driver::instance().remove(*this, easy_->handle);
+}
+
+void HttpTransfer::announce(void (HttpTransfer::*signal)()) {
+    QMetaObject::invokeMethod(this, signal, Qt::QueuedConnection);
+}
+
+bool HttpTransfer::sameOrigin(const QUrl& other) const {
+    const QUrl& own = request_.url;
+    return other.scheme().compare(own.scheme(), Qt::CaseInsensitive) == 0 &&
+           other.host().compare(own.host(), Qt::CaseInsensitive) == 0 &&
+           portOf(other) == portOf(own);
+}
+
+std::size_t HttpTransfer::takeHeader(const char* data, std::size_t size) {
+    silence_.start(request_.silence);
+    const auto length = static_cast<qint64>(size);
+    const QByteArrayView line(data, length);
+    // Every answer of the exchange, interim or redirect, starts a block of its own.
+    if (line.startsWith("HTTP/")) {
+        blockBytes_ = 0;
+        locationSeen_ = false;
+    }
+    if (length > headerLineLimit || blockBytes_ + length > headerBlockLimit ||
+        (request_.answerBytes > 0 && headerBytes_ + length + bodyBytes_ > request_.answerBytes)) {
+        tooLarge_ = true;
+        refusal_ = TransportError(QNetworkReply::UnknownContentError,
+                                  QStringLiteral("the answer was too large"));
+        return 0;
+    }
+    headerBytes_ += length;
+    blockBytes_ += length;
+
+    long status = 0;
+    curl_easy_getinfo(easy_->handle, CURLINFO_RESPONSE_CODE, &status);
+    if (status / 100 == 3 && line.size() > 9 &&
+        QByteArrayView(line.first(9)).compare("location:", Qt::CaseInsensitive) == 0) {
+        char* here = nullptr;
+        curl_easy_getinfo(easy_->handle, CURLINFO_EFFECTIVE_URL, &here);
+        const QUrl target =
+            QUrl::fromEncoded(QByteArray(here ? here : ""))
+                .resolved(QUrl::fromEncoded(line.sliced(9).trimmed().toByteArray()));
+        locationSeen_ = true;
+        if (!sameOrigin(target)) {
+            refusal_ = TransportError(QNetworkReply::InsecureRedirectError,
+                                      QStringLiteral("the server sent the request elsewhere"));
+            return 0;
+        }
+    }
+    const bool blockEnds = line == "\r\n" || line == "\n";
+    if (line.startsWith("HTTP/")) interimStatus_.reset();
+    if (blockEnds && status / 100 == 1) interimStatus_ = static_cast<int>(status);
+    if (blockEnds && status / 100 != 1) {
+        // curl follows it.
+        if (status / 100 == 3 && locationSeen_) return size;
+        curl_off_t announced = -1;
+        curl_easy_getinfo(easy_->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        if (request_.answerBytes > 0 && announced > request_.answerBytes - headerBytes_) {
+            tooLarge_ = true;
+            refusal_ = TransportError(QNetworkReply::UnknownContentError,
+                                      QStringLiteral("the answer was too large"));
+            return 0;
+        }
+        status_ = static_cast<int>(status);
+        announce(&HttpTransfer::headersReceived);
+    }
+    return size;
+}
+
+std::size_t HttpTransfer::takeBody(const char* data, std::size_t size) {
+    silence_.start(request_.silence);
+    if (request_.readBuffer > 0 && buffer_.size() >= request_.readBuffer) {
+        // Handed over again once the reader has taken some.
+        paused_ = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    bodyBytes_ += static_cast<qint64>(size);
+    if (request_.answerBytes > 0 && headerBytes_ + bodyBytes_ > request_.answerBytes) {
+        tooLarge_ = true;
+        refusal_ = TransportError(QNetworkReply::UnknownContentError,
+                                  QStringLiteral("the answer was too large"));
+        return 0;
+    }
+    buffer_.append(data, static_cast<qsizetype>(size));
+    announce(&HttpTransfer::readyRead);
+    return size;
+}
+
+TransportError HttpTransfer::failureOf(int code) const {
+    using Error = QNetworkReply::NetworkError;
+    const auto failure = [](Error error, const QString& text) {
+        return TransportError(error, text);
+    };
+    switch (code) {
+        case CURLE_COULDNT_CONNECT: {
+            long osError = 0;
+            curl_easy_getinfo(easy_->handle, CURLINFO_OS_ERRNO, &osError);
+            if (osError == ECONNREFUSED) {
+                return failure(Error::ConnectionRefusedError, QStringLiteral("Connection refused"));
+            }
+            return failure(Error::UnknownNetworkError, QStringLiteral("the connection failed"));
+        }
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return failure(Error::HostNotFoundError,
+                           QStringLiteral("Host %1 not found").arg(request_.url.host()));
+        case CURLE_OPERATION_TIMEDOUT:
+            return failure(Error::TimeoutError, connected_
+                                                    ? QStringLiteral("the request timed out")
+                                                    : QStringLiteral("the connection timed out"));
+        case CURLE_PEER_FAILED_VERIFICATION:
+            return failure(Error::SslHandshakeFailedError,
+                           QStringLiteral("SSL handshake failed: the server's certificate isn't "
+                                          "trusted"));
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+            return failure(Error::SslHandshakeFailedError, QStringLiteral("SSL handshake failed"));
+        case CURLE_URL_MALFORMAT:
+            return failure(Error::ProtocolUnknownError,
+                           QStringLiteral("the server address can't be used"));
+        case CURLE_TOO_MANY_REDIRECTS:
+            return failure(Error::TooManyRedirectsError, QStringLiteral("too many redirects"));
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return failure(Error::ProtocolUnknownError,
+                           QStringLiteral("the server sent the request elsewhere"));
+        case CURLE_GOT_NOTHING:
+        case CURLE_PARTIAL_FILE:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+            return failure(Error::RemoteHostClosedError,
+                           QStringLiteral("the connection closed before the answer was whole"));
+        default:
+            return failure(Error::ProtocolFailure, QStringLiteral("the answer couldn't be read"));
+    }
+}
+
+void forgetConnections() {
+    Driver::instance().forget();
+}
+
+void dropEveryTransfer() {
+    Driver::instance().dropAll();
+}
+
+}  // namespace kesto
