@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "model/app_model.h"
+#include "services/bridge/api.h"
 #include "services/bridge/network_access.h"
 #include "services/core_client/wallet_core.h"
 #include "support/funding_transactions.h"

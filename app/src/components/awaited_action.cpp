@@ -1,8 +1,14 @@
 #include "components/awaited_action.h"
 
+#include <QLoggingCategory>
+
 #include "services/user_error.h"
 
 namespace kesto {
+
+// Failures of a user's action that carry no sentence for the user. Off unless asked for
+// (QT_LOGGING_RULES="kesto.components.debug=true").
+Q_LOGGING_CATEGORY(lcComponents, "kesto.components", QtWarningMsg)
 
 QString userErrorSentence(std::exception_ptr failure) {
     try {
@@ -10,6 +16,18 @@ QString userErrorSentence(std::exception_ptr failure) {
     } catch (const UserError& error) {
         return error.message();
     }
+}
+
+QString actionFailureSentence(const std::function<QString(std::exception_ptr)>& describe,
+                              std::exception_ptr failure) {
+    try {
+        return describe(failure);
+    } catch (const std::exception& error) {
+        qCDebug(lcComponents) << "An action failed unexpectedly:" << error.what();
+    } catch (...) {
+        qCDebug(lcComponents) << "An action failed unexpectedly with a failure of no known type.";
+    }
+    return QStringLiteral("Something went wrong, so this didn't finish. Try again.");
 }
 
 }  // namespace kesto

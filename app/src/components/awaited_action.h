@@ -19,6 +19,11 @@ namespace kesto {
 // The message of a UserError; any other failure is thrown on.
 QString userErrorSentence(std::exception_ptr failure);
 
+// The sentence `describe` gives for `failure`; for a failure it throws on, the sentence of an
+// unexpected failure, with what the failure says written to the components' log.
+QString actionFailureSentence(const std::function<QString(std::exception_ptr)>& describe,
+                              std::exception_ptr failure);
+
 // How a widget shows an action it awaits. Each step is optional but `showFailure`.
 struct ActionSteps {
     // Before the work starts: holds the form, clears the last result.
@@ -28,7 +33,7 @@ struct ActionSteps {
     // Last, once the outcome is shown: releases the form.
     std::function<void()> end;
     // The sentence of a failure the work threw. A failure it throws on instead (by default any
-    // but a UserError) is not caught: it ends the action at once, and nothing more is shown.
+    // but a UserError) is logged and shown as an unexpected failure.
     std::function<QString(std::exception_ptr)> describe = userErrorSentence;
     // Once requested, the outcome is dropped as if the widget were gone.
     std::stop_token stop;
@@ -61,7 +66,7 @@ QCoro::Task<> awaitAction(QWidget& widget, Start start, OnSuccess onSuccess, Act
             value = co_await start();
         }
     } catch (...) {
-        failure = steps.describe(std::current_exception());
+        failure = actionFailureSentence(steps.describe, std::current_exception());
     }
     if (!self || steps.stop.stop_requested()) co_return;
     if (failure) {

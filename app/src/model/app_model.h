@@ -22,13 +22,15 @@
 #include "model/pending_payment.h"
 #include "services/amount_display.h"
 #include "services/amounts.h"
-#include "services/bridge/api.h"
 #include "services/bridge/bridge_records.h"
 #include "services/bridge/explorer.h"
 #include "services/secret_bytes.h"
-#include "services/vault/key_vault.h"
+#include "services/vault/vault_options.h"
 
 namespace kesto {
+
+class API;
+class VaultPrompt;
 
 namespace test {
 class ModelAccess;

@@ -4,6 +4,7 @@
 
 #include "model/app_model.h"
 #include "model/stored_settings.h"
+#include "services/bridge/api.h"
 #include "services/core_client/wallet_core.h"
 #include "services/vault/key_vault.h"
 

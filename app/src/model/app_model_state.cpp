@@ -5,6 +5,7 @@
 
 #include "model/app_model.h"
 #include "model/stored_settings.h"
+#include "services/bridge/api.h"
 #include "services/bridge/network_access.h"
 #include "services/notifications.h"
 #include "services/vault/key_vault.h"

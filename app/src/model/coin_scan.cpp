@@ -5,6 +5,7 @@
 #include "model/app_model.h"
 #include "model/coin_scan.h"
 #include "model/payments.h"
+#include "services/bridge/api.h"
 #include "services/core_client/core_error.h"
 
 namespace kesto {

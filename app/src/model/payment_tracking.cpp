@@ -5,6 +5,7 @@
 #include "model/app_model.h"
 #include "model/bridge_loops.h"
 #include "model/request_attempt.h"
+#include "services/bridge/api.h"
 #include "services/notifications.h"
 
 namespace kesto {

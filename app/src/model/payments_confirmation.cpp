@@ -4,6 +4,7 @@
 #include "model/payment_refusals.h"
 #include "model/payments.h"
 #include "services/amounts.h"
+#include "services/bridge/api.h"
 #include "services/core_client/wallet_core.h"
 #include "services/vault/key_vault.h"
 

@@ -9,6 +9,7 @@
 #include "model/model_log.h"
 #include "model/payment_refusals.h"
 #include "model/payments.h"
+#include "services/bridge/api.h"
 #include "services/core_client/wallet_core.h"
 
 namespace kesto {

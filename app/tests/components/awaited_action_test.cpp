@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -16,6 +17,7 @@
 
 #include "components/awaited_action.h"
 #include "services/user_error.h"
+#include "support/qt_message_watch.h"
 
 namespace kesto {
 namespace {
@@ -122,12 +124,20 @@ TEST_F(AwaitedAction, ShowsTheOutcomeBetweenBeginAndEnd) {
     }
 }
 
-TEST_F(AwaitedAction, LeavesAFailureWithoutASentenceToTheCaller) {
+TEST_F(AwaitedAction, ShowsAFailureWithoutASentenceAsUnexpectedAndLogsIt) {
+    QLoggingCategory::setFilterRules(QStringLiteral("kesto.components.debug=true"));
+    const test::QtMessageWatch watch({QStringLiteral("failed unexpectedly")});
     QCoro::Task<> action = act();
     gate.open("broken");
-    EXPECT_EQ(shown, QStringList({"begin", "started"}));
+    QLoggingCategory::setFilterRules({});
+    EXPECT_EQ(
+        shown,
+        QStringList({"begin", "started",
+                     "failure: Something went wrong, so this didn't finish. Try again.", "end"}));
     ASSERT_TRUE(action.isReady());
-    EXPECT_THROW(std::rethrow_exception(thrownBy(action)), std::runtime_error);
+    EXPECT_FALSE(thrownBy(action));
+    ASSERT_EQ(watch.seen().size(), 1U);
+    EXPECT_TRUE(watch.seen().front().contains(u"broken")) << watch.seen().front().toStdString();
 }
 
 TEST_F(AwaitedAction, TouchesNothingOnceTheWidgetIsGone) {

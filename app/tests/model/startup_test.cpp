@@ -1,4 +1,5 @@
 #include "record_samples.h"
+#include "services/bridge/api.h"
 #include "support/model_test.h"
 #include "support/notification_server.h"
 

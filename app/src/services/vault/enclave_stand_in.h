@@ -8,21 +8,9 @@
 
 #include "services/secret_bytes.h"
 #include "services/vault/vault_crypto.h"
+#include "services/vault/vault_options.h"
 
 namespace kesto {
-
-// What Argon2id spends on turning the vault passphrase into the key that seals the enclave key.
-struct PassphraseCost {
-    std::uint32_t passes = 3;
-    std::uint32_t memoryKiB = 64 * 1024;
-
-    // The cost of every vault this program makes.
-    static constexpr PassphraseCost standard() { return {}; }
-    // libsodium's least, for tests.
-    static constexpr PassphraseCost minimum() { return {1, 8}; }
-
-    friend bool operator==(const PassphraseCost&, const PassphraseCost&) = default;
-};
 
 // The software stand-in for a hardware enclave key: a P-256 key-agreement key whose public key
 // is kept in the clear, so that a key can be wrapped for it without asking the user, and whose

@@ -14,6 +14,7 @@
 #include "services/secret_bytes.h"
 #include "services/vault/enclave_stand_in.h"
 #include "services/vault/vault_error.h"
+#include "services/vault/vault_options.h"
 #include "services/vault/vault_prompt.h"
 
 namespace kesto {
@@ -41,19 +42,6 @@ SecretBytes hexString(std::span<const std::uint8_t> bytes);
 std::optional<SecretBytes> hexBytes(QStringView text);
 // The UTF-8 bytes of `text`.
 QByteArray utf8Data(QStringView text);
-
-// Whether libsodium and OpenSSL's random source work; without them no key is protected.
-bool protectedKeyStoreReady();
-
-// What a caller may set of how the vault works; the defaults are the program's.
-struct VaultOptions {
-    // Argon2id's cost for the passphrase of a new vault (stored in the vault's file).
-    PassphraseCost newVaultCost = PassphraseCost::standard();
-    // Whether the vault can protect a key at all.
-    std::function<bool()> keyStoreReady = protectedKeyStoreReady;
-    // Runs after a file's new contents are on disk and before they replace the old file.
-    std::function<void()> beforeReplace;
-};
 
 // Wraps the 32-byte key given as 64 hexadecimal digits (either case) and writes it to
 // "wallet-key.bin", replacing any earlier one. When there is no "enclave-wrap.bin" yet it makes

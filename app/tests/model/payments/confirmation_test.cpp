@@ -1,5 +1,6 @@
 #include <QDir>
 
+#include "services/bridge/api.h"
 #include "support/payment_test.h"
 
 namespace kesto::test {

@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include "services/bridge/api.h"
 #include "support/payment_test.h"
 
 namespace kesto::test {

@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "local_bridge_process.h"
+#include "services/bridge/api.h"
 #include "support/payment_test.h"
 #include "support/wallet_on_local_bridge.h"
 

@@ -1,6 +1,7 @@
 #include <QElapsedTimer>
 
 #include "local_bridge_process.h"
+#include "services/bridge/api.h"
 #include "services/core_client/wallet_core.h"
 #include "support/local_bridge_suite.h"
 #include "support/model_test.h"
