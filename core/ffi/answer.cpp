@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "encoding/decimal.h"
@@ -236,7 +237,7 @@ char* answer_to_cstring(Answer answer) {
     // Every U+0000 of a text is written escaped; a raw NUL would cut the answer short.
     if (std::memchr(text.view().data(), '\0', text.size()) != nullptr) std::abort();
     char* buffer = static_cast<char*>(std::malloc(text.size() + 1));
-    if (buffer == nullptr) std::abort();
+    if (buffer == nullptr) throw std::bad_alloc();
     std::memcpy(buffer, text.view().data(), text.size());
     buffer[text.size()] = '\0';
     return buffer;

@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,18 +40,36 @@ Answer answer_request(const char* request) {
 }  // namespace
 }  // namespace dwc
 
+namespace {
+
+// Answered when not even a short copy can be allocated; dwc_free leaves it alone.
+char last_resort_answer[] = R"({"error":"the wallet core ran out of memory"})";
+
+// A short constant answer copied into a buffer of the caller's.
+char* fallback_answer(std::string_view answer) {
+    char* buffer = static_cast<char*>(std::malloc(answer.size() + 1));
+    if (buffer == nullptr) return last_resort_answer;
+    std::memcpy(buffer, answer.data(), answer.size());
+    buffer[answer.size()] = '\0';
+    return buffer;
+}
+
+}  // namespace
+
 char* dwc_call(const char* request) {
-    // Nothing may unwind into the caller: exhausted memory and broken invariants stop the
-    // process, silently.
+    // Nothing may unwind into the caller, and no input may stop the process: a request that
+    // exhausts the memory is answered with an error, its partial work released (and wiped).
     try {
         return dwc::answer_to_cstring(dwc::answer_request(request));
+    } catch (const std::bad_alloc&) {
+        return fallback_answer(R"({"error":"the wallet core ran out of memory"})");
     } catch (...) {
-        std::abort();
+        return fallback_answer(R"({"error":"the request could not be answered"})");
     }
 }
 
 void dwc_free(char* answer) {
-    if (answer == nullptr) return;
+    if (answer == nullptr || answer == last_resort_answer) return;
     const std::size_t size = std::strlen(answer) + 1;
     kesto::wipe(answer, size);
     dwc::answer_release(answer, size);

@@ -112,9 +112,28 @@ constexpr std::tuple fields_of<PlanSweep>{
     optional("versions", &PlanSweep::versions, decode_versions),
 };
 
+// An attempt id: a text of 1 to 64 characters.
+kesto::Result<std::string> decode_attempt(const JsonValue& value) {
+    auto text = decode_text(value);
+    if (!text) return text.failure();
+    const auto characters = static_cast<std::size_t>(
+        std::count_if(text->begin(), text->end(), [](char c) { return (c & 0xC0) != 0x80; }));
+    if (characters < 1 || characters > 64)
+        return kesto::Failure{ffi::message::invalid_length(characters, "1 to 64 characters")};
+    return text;
+}
+
+kesto::Result<std::uint64_t> decode_max_addresses(const JsonValue& value) {
+    auto number = decode_u64(value);
+    if (!number) return number.failure();
+    if (*number == 0) return kesto::Failure{invalid_integer_value(value, "at least 1")};
+    return number;
+}
+
 template <>
 constexpr std::tuple fields_of<InspectWalletDat>{
     required("path", &InspectWalletDat::path, decode_text),
+    optional("attempt", &InspectWalletDat::attempt, decode_attempt),
 };
 
 template <>
@@ -122,6 +141,8 @@ constexpr std::tuple fields_of<OpenWalletDat>{
     required("path", &OpenWalletDat::path, decode_text),
     optional("passphrase", &OpenWalletDat::passphrase, decode_secret_text),
     optional("gap", &OpenWalletDat::gap, decode_u32),
+    optional("attempt", &OpenWalletDat::attempt, decode_attempt),
+    optional("maxAddresses", &OpenWalletDat::max_addresses, decode_max_addresses),
 };
 
 template <>
@@ -146,6 +167,11 @@ constexpr std::tuple fields_of<CloseSession>{
 template <>
 constexpr auto fields_of<BuildSweep> =
     join(fields_of<PlanSweep>, optional("unsignedHex", &BuildSweep::unsigned_hex, decode_text));
+
+template <>
+constexpr std::tuple fields_of<CancelAttempt>{
+    required("attempt", &CancelAttempt::attempt, decode_attempt),
+};
 
 template <typename Kind>
 kesto::Result<Request> decode_kind_members(const std::vector<JsonMember>& members) {

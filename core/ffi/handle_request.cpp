@@ -97,6 +97,9 @@ struct Dispatch {
         const std::uint64_t fee_rate = fee_rate_or_default(r.fee_rate);
         return handle_build_sweep(std::move(r), versions, fee_rate);
     }
+    kesto::Result<Answer> operator()(requests::CancelAttempt& r) {
+        return handle_cancel_attempt(std::move(r));
+    }
 };
 
 }  // namespace

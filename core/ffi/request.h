@@ -114,12 +114,15 @@ struct PlanSweep {
 
 struct InspectWalletDat {
     std::string path;
+    std::optional<std::string> attempt;  // the caller's id of this try, to cancel it by
 };
 
 struct OpenWalletDat {
     std::string path;
     std::optional<kesto::SecureText> passphrase;
     std::optional<std::uint32_t> gap;
+    std::optional<std::string> attempt;
+    std::optional<std::uint64_t> max_addresses;  // at least 1
 };
 
 struct PlanSweepSession {
@@ -144,6 +147,10 @@ struct BuildSweep : PlanSweep {
     std::optional<std::string> unsigned_hex;
 };
 
+struct CancelAttempt {
+    std::string attempt;
+};
+
 }  // namespace dwc::requests
 
 namespace dwc {
@@ -155,7 +162,8 @@ using Request =
                  requests::ParseLtc, requests::FormatLtc, requests::PlanPayment, requests::DecodeTx,
                  requests::BuildPayment, requests::AddressesForKey, requests::PlanSweep,
                  requests::InspectWalletDat, requests::OpenWalletDat, requests::PlanSweepSession,
-                 requests::BuildSweepSession, requests::CloseSession, requests::BuildSweep>;
+                 requests::BuildSweepSession, requests::CloseSession, requests::BuildSweep,
+                 requests::CancelAttempt>;
 
 inline constexpr std::size_t request_kind_count = std::variant_size_v<Request>;
 
@@ -165,6 +173,7 @@ inline constexpr std::array<std::string_view, request_kind_count> request_ops = 
     "depositAddress", "pegOutData",       "parseLtc",          "formatLtc",    "planPayment",
     "decodeTx",       "buildPayment",     "addressesForKey",   "planSweep",    "inspectWalletDat",
     "openWalletDat",  "planSweepSession", "buildSweepSession", "closeSession", "buildSweep",
+    "cancelAttempt",
 };
 
 }  // namespace dwc

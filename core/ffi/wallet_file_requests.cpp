@@ -6,6 +6,7 @@
 
 #include "ffi/payment_answers.h"
 #include "ffi/sweep_requests.h"
+#include "session/attempts.h"
 #include "session/open.h"
 #include "session/reader.h"
 #include "session/session.h"
@@ -24,7 +25,9 @@ std::uint32_t gap_of(const std::optional<std::uint32_t>& gap) {
 }
 
 Answer wallet_error(const session::WalletError& error) {
-    return wallet_error_answer(error.message, error.code);
+    Answer answer = wallet_error_answer(error.message, error.code);
+    if (error.address_count) answer.put("addressCount", Answer::number(*error.address_count));
+    return answer;
 }
 
 Answer addresses_answer(const std::vector<session::SessionAddress>& addresses) {
@@ -55,7 +58,8 @@ Answer skipped_answer(const std::vector<session::SkippedEntry>& skipped) {
 }  // namespace
 
 kesto::Result<Answer> handle_inspect_wallet_dat(requests::InspectWalletDat request) {
-    auto summary = session::inspect(session::walletdat_reader(), request.path);
+    const session::Attempts::Try attempt = session::attempts().begin(request.attempt);
+    auto summary = session::inspect(session::walletdat_reader(), request.path, attempt.token());
     if (!summary) return wallet_error(summary.error());
     Answer answer = Answer::object();
     answer.put("descriptorCount", Answer::number(summary->descriptor_count));
@@ -70,8 +74,10 @@ kesto::Result<Answer> handle_inspect_wallet_dat(requests::InspectWalletDat reque
 kesto::Result<Answer> handle_open_wallet_dat(requests::OpenWalletDat request) {
     std::optional<std::string_view> passphrase;
     if (request.passphrase) passphrase = request.passphrase->view();
-    auto opened = session::open(session::walletdat_reader(), session::session_store(), request.path,
-                                passphrase, gap_of(request.gap));
+    const session::Attempts::Try attempt = session::attempts().begin(request.attempt);
+    auto opened =
+        session::open(session::walletdat_reader(), session::session_store(), request.path,
+                      passphrase, gap_of(request.gap), {attempt.token(), request.max_addresses});
     if (request.passphrase) request.passphrase->clear();
     if (!opened) return wallet_error(opened.error());
     Answer answer = Answer::object();
@@ -101,6 +107,13 @@ kesto::Result<Answer> handle_build_sweep_session(requests::BuildSweepSession req
                        request.to_address, fee_rate, request.unsigned_hex);
     if (!signed_tx) return signed_tx.failure();
     return signed_tx_json(*signed_tx);
+}
+
+kesto::Result<Answer> handle_cancel_attempt(requests::CancelAttempt request) {
+    session::attempts().cancel(request.attempt);
+    Answer answer = Answer::object();
+    answer.put("cancelled", Answer::boolean(true));
+    return answer;
 }
 
 kesto::Result<Answer> handle_close_session(requests::CloseSession request) {

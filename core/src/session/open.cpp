@@ -30,12 +30,13 @@ wd::ByteView bytes_of(std::string_view text) {
 kesto::Result<wd::WalletKeys, WalletError> load_keys(const WalletFileReader& reader,
                                                      std::string_view path,
                                                      std::optional<std::string_view> passphrase,
-                                                     std::uint32_t gap) {
-    auto loaded = reader.load(path);
+                                                     std::uint32_t gap, const OpenLimits& limits) {
+    auto loaded = reader.load(path, limits.stop);
     if (!loaded) return kesto::Failure{reader_failure(loaded.error())};
     std::optional<wd::ByteView> passphrase_bytes;
     if (passphrase) passphrase_bytes = bytes_of(*passphrase);
-    auto keys = reader.wallet_keys(*loaded, passphrase_bytes, gap);
+    auto keys =
+        reader.wallet_keys(*loaded, passphrase_bytes, gap, {limits.stop, limits.max_addresses});
     if (!keys) return kesto::Failure{reader_failure(keys.error())};
     return std::move(*keys);
 }
@@ -47,8 +48,8 @@ WalletError key_failure(std::string message) {
 }  // namespace
 
 kesto::Result<WalletFileSummary, WalletError> inspect(const WalletFileReader& reader,
-                                                      std::string_view path) {
-    auto loaded = reader.load(path);
+                                                      std::string_view path, wd::StopToken stop) {
+    auto loaded = reader.load(path, stop);
     if (!loaded) return kesto::Failure{reader_failure(loaded.error())};
     const wd::WalletInfo info = reader.build_info(*loaded);
     WalletFileSummary summary;
@@ -64,10 +65,10 @@ kesto::Result<WalletFileSummary, WalletError> inspect(const WalletFileReader& re
 kesto::Result<OpenedSession, WalletError> open(const WalletFileReader& reader, SessionStore& store,
                                                std::string_view path,
                                                std::optional<std::string_view> passphrase,
-                                               std::uint32_t gap) {
+                                               std::uint32_t gap, const OpenLimits& limits) {
     store.start_reaper();
 
-    auto wallet = load_keys(reader, path, passphrase, gap);
+    auto wallet = load_keys(reader, path, passphrase, gap, limits);
     if (!wallet) return wallet.failure();
     const wd::WalletNetwork network = wallet->network;
     const Versions versions = versions_for(network);
@@ -85,6 +86,8 @@ kesto::Result<OpenedSession, WalletError> open(const WalletFileReader& reader, S
     const wd::PublicKeyBytes* hashed = nullptr;
     kesto::Hash160 hash{};
     for (const wd::ScanKey& scan_key : wallet->keys) {
+        if (limits.stop.stop_requested())
+            return kesto::Failure{reader_failure(wd::error::Error::Cancelled())};
         auto key = Key::from_bytes(scan_key.secret);
         if (!key) return kesto::Failure{key_failure(key.error())};
         const auto kind = static_cast<AddressKind>(static_cast<std::uint8_t>(scan_key.kind));

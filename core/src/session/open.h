@@ -59,25 +59,35 @@ struct OpenedSession {
 // The reason of a skipped key whose address the core and the reader disagree on.
 inline constexpr std::string_view unreproduced_address = "its address could not be reproduced";
 
+// What bounds an open: the caller's stop, and the most addresses it takes.
+struct OpenLimits {
+    walletdat::StopToken stop;
+    std::optional<std::uint64_t> max_addresses;
+};
+
 /* Reads a wallet file's format, storage, encryption and network; touches no session.
  *
- * Returns: the summary, or the reader's failure as a WalletError.
+ * Returns: the summary, or the reader's failure as a WalletError (Cancelled when `stop`
+ *          asked for it).
  */
 kesto::Result<WalletFileSummary, WalletError> inspect(const WalletFileReader& reader,
-                                                      std::string_view path);
+                                                      std::string_view path,
+                                                      walletdat::StopToken stop = {});
 
 /* Opens a wallet file: decrypts and derives its keys, checks each key's address against the
  * reader's, and keeps the keys in a new session of the store (evicting the oldest when 4
  * are open).  Starts the store's expiry thread on the first call.
  *
  * Returns: the session's id, addresses and skipped entries; or a WalletError, in which case
- *          the store is unchanged.
+ *          the store is unchanged: among them "tooManyAddresses" (with the count, found before
+ *          any key is derived) when the file has more than limits.max_addresses, and
+ *          "cancelled" when limits.stop asked for it.
  * In:      passphrase: used only when the file has encrypted keys or master keys; the
  *          caller wipes it.  gap: the look-ahead, 1 to 1000.
  */
 kesto::Result<OpenedSession, WalletError> open(const WalletFileReader& reader, SessionStore& store,
                                                std::string_view path,
                                                std::optional<std::string_view> passphrase,
-                                               std::uint32_t gap);
+                                               std::uint32_t gap, const OpenLimits& limits = {});
 
 }  // namespace dwc::session

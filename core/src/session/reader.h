@@ -7,6 +7,7 @@
 
 #include "descriptor/scan.h"
 #include "error/error.h"
+#include "error/stop.h"
 #include "extract/wallet_keys.h"
 #include "records/wallet_file.h"
 #include "summary/summary.h"
@@ -21,18 +22,20 @@ class WalletFileReader {
     virtual ~WalletFileReader() = default;
 
     // Returns: the parsed file (with its storage and network), or NotAWallet, Unsupported,
-    //          Corrupt, InUse or Io.
-    virtual walletdat::error::Result<walletdat::WalletFile> load(std::string_view path) const = 0;
+    //          Corrupt, InUse, Io or Cancelled.
+    virtual walletdat::error::Result<walletdat::WalletFile> load(
+        std::string_view path, walletdat::StopToken stop) const = 0;
 
     // Returns: the file's summary; never fails.
     virtual walletdat::WalletInfo build_info(const walletdat::WalletFile& file) const = 0;
 
     // Returns: the file's keys to look coins up for, its descriptors that give none, and the
-    //          network its keys are for; Encrypted, WrongPassphrase, Unsupported or Corrupt.
+    //          network its keys are for; Encrypted, WrongPassphrase, Unsupported, Corrupt,
+    //          Cancelled or TooManyAddresses (counted before any key is derived).
     // In:      passphrase: the passphrase's UTF-8 bytes, or nothing.  gap: 1 to 1000.
     virtual walletdat::error::Result<walletdat::WalletKeys> wallet_keys(
         const walletdat::WalletFile& file, std::optional<walletdat::ByteView> passphrase,
-        std::uint32_t gap) const = 0;
+        std::uint32_t gap, const walletdat::KeyOptions& options) const = 0;
 
     // Returns: the reader's own (Bitcoin-form) address of the key, or nothing.
     virtual std::optional<std::string> address(const walletdat::ScanKey& key,

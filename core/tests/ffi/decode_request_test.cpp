@@ -33,7 +33,7 @@ const std::string all_ops =
     "one of `newKey`, `parseKey`, `keyInfo`, `wif`, `decodeAddress`, `depositAddress`, "
     "`pegOutData`, `parseLtc`, `formatLtc`, `planPayment`, `decodeTx`, `buildPayment`, "
     "`addressesForKey`, `planSweep`, `inspectWalletDat`, `openWalletDat`, `planSweepSession`, "
-    "`buildSweepSession`, `closeSession`, `buildSweep`";
+    "`buildSweepSession`, `closeSession`, `buildSweep`, `cancelAttempt`";
 
 struct Case {
     std::string text;
@@ -257,12 +257,41 @@ TEST(DecodeRequest, EveryKindDecodesToItsIndex) {
          17},
         {R"({"op":"closeSession","session":"s"})", 18},
         {R"({"op":"buildSweep","inputs":[],"keys":[],"rawTxs":{},"toAddress":"t"})", 19},
+        {R"({"op":"cancelAttempt","attempt":"a"})", 20},
     };
     for (const auto& [text, index] : cases) {
         auto request = decode(text);
         ASSERT_TRUE(request) << text << ": " << request.error();
         EXPECT_EQ(request->index(), index) << text;
     }
+}
+
+// An attempt id is 1 to 64 characters (not bytes); maxAddresses is at least 1.
+TEST(DecodeRequest, AttemptAndMaxAddresses) {
+    const std::string sixty_four_euros = [] {
+        std::string text;
+        for (int i = 0; i < 64; ++i) text += "\u20ac";
+        return text;
+    }();
+    expect_outcomes({
+        {R"({"op":"openWalletDat","path":"p","attempt":"x","maxAddresses":1})", "ok"},
+        {R"({"op":"inspectWalletDat","path":"p","attempt":")" + sixty_four_euros + "\"}", "ok"},
+        {R"({"op":"cancelAttempt","attempt":")" + std::string(64, 'a') + "\"}", "ok"},
+        {R"({"op":"cancelAttempt","attempt":")" + std::string(65, 'a') + "\"}",
+         "invalid length 65, expected 1 to 64 characters"},
+        {R"({"op":"cancelAttempt","attempt":""})", "invalid length 0, expected 1 to 64 characters"},
+        {R"({"op":"cancelAttempt"})", "missing field `attempt`"},
+        {R"({"op":"openWalletDat","path":"p","maxAddresses":0})",
+         "invalid value: integer `0`, expected at least 1"},
+        {R"({"op":"openWalletDat","path":"p","maxAddresses":-3})",
+         "invalid value: integer `-3`, expected u64"},
+    });
+    auto request =
+        decode(R"({"op":"openWalletDat","path":"p","attempt":"t1","maxAddresses":25000})");
+    ASSERT_TRUE(request) << request.error();
+    const auto& open = std::get<dwc::requests::OpenWalletDat>(*request);
+    EXPECT_EQ(open.attempt, std::optional<std::string>("t1"));
+    EXPECT_EQ(open.max_addresses, std::optional<std::uint64_t>(25000));
 }
 
 TEST(DecodeRequest, FieldsHoldTheGivenValues) {

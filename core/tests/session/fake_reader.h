@@ -49,6 +49,7 @@ class FakeReader final : public WalletFileReader {
 
     mutable std::vector<std::string> calls;
     mutable std::optional<std::uint32_t> gap_seen;
+    mutable std::optional<std::uint64_t> max_keys_seen;
     mutable std::optional<std::string> passphrase_seen;
 
     void add_plain_key(std::uint8_t byte, bool compressed = true) {
@@ -57,7 +58,7 @@ class FakeReader final : public WalletFileReader {
             {public_key_of(s, compressed), kesto::SecureBytes(s.data(), s.data() + 32)});
     }
 
-    wd::error::Result<wd::WalletFile> load(std::string_view) const override {
+    wd::error::Result<wd::WalletFile> load(std::string_view, wd::StopToken) const override {
         calls.push_back("load");
         if (load_failure) return kesto::Failure{*load_failure};
         return file;
@@ -68,9 +69,11 @@ class FakeReader final : public WalletFileReader {
     }
     wd::error::Result<wd::WalletKeys> wallet_keys(const wd::WalletFile& loaded,
                                                   std::optional<wd::ByteView> passphrase,
-                                                  std::uint32_t gap) const override {
+                                                  std::uint32_t gap,
+                                                  const wd::KeyOptions& options) const override {
         calls.push_back("wallet_keys");
         gap_seen = gap;
+        max_keys_seen = options.max_keys;
         if (passphrase) passphrase_seen = std::string(passphrase->begin(), passphrase->end());
         if (keys_failure) return kesto::Failure{*keys_failure};
         wd::WalletKeys out;

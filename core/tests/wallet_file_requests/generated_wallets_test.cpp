@@ -17,9 +17,9 @@ namespace {
 using nlohmann::json;
 
 // The wallet-file reader's generated fixtures, with the addresses each chain must give.
+// Found from the wallets' folder: __FILE__ may be relative to the build folder.
 const std::filesystem::path generated =
-    std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
-    "walletdat" / "tests" / "data" / "generated";
+    std::filesystem::path(KESTO_WALLETS_DIR).parent_path() / "generated";
 
 json call(const json& request) {
     const std::unique_ptr<char, void (*)(char*)> answer(dwc_call(request.dump().c_str()), dwc_free);

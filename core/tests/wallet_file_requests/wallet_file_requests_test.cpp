@@ -91,6 +91,39 @@ TEST_F(WalletFileRequests, WalletFileFailuresCarryACode) {
     }
 }
 
+// A cancel that comes first still stops the try named by it, and only that one.
+TEST_F(WalletFileRequests, ATryCancelledBeforeItBeginsAnswersCancelled) {
+    const json cancelled = {{"error", "The wallet file's opening was cancelled."},
+                            {"code", "cancelled"}};
+    EXPECT_EQ(call({{"op", "cancelAttempt"}, {"attempt", "import-7"}}),
+              (json{{"cancelled", true}}));
+    const std::string plain = wallet("ltc-regtest-plain-wallet.dat");
+    EXPECT_EQ(call({{"op", "inspectWalletDat"}, {"path", plain}, {"attempt", "import-7"}}),
+              cancelled);
+    EXPECT_EQ(call({{"op", "openWalletDat"}, {"path", plain}, {"attempt", "import-7"}}), cancelled);
+    const json other = call({{"op", "openWalletDat"}, {"path", plain}, {"attempt", "import-8"}});
+    EXPECT_FALSE(other.contains("error")) << other;
+    // Cancelling an id nobody uses never fails.
+    EXPECT_EQ(call({{"op", "cancelAttempt"}, {"attempt", "nobody"}}), (json{{"cancelled", true}}));
+}
+
+// The count is the length of the addresses the open answers, and a smaller bound refuses
+// with it.
+TEST_F(WalletFileRequests, MaxAddressesRefusesAWalletOfMoreWithItsCount) {
+    const std::string plain = wallet("ltc-regtest-plain-wallet.dat");
+    const json opened = call({{"op", "openWalletDat"}, {"path", plain}});
+    ASSERT_FALSE(opened.contains("error")) << opened;
+    const std::size_t count = opened.at("addresses").size();
+    const json fits = call({{"op", "openWalletDat"}, {"path", plain}, {"maxAddresses", count}});
+    EXPECT_FALSE(fits.contains("error")) << fits;
+    const json refused =
+        call({{"op", "openWalletDat"}, {"path", plain}, {"maxAddresses", count - 1}});
+    EXPECT_EQ(refused, (json{{"error", "This wallet has " + std::to_string(count) +
+                                           " addresses, more than can be swept here."},
+                             {"code", "tooManyAddresses"},
+                             {"addressCount", count}}));
+}
+
 TEST_F(WalletFileRequests, SessionFailuresAreMessagesAlone) {
     const json plan = call({{"op", "planSweepSession"},
                             {"session", "00000000000000000000000000000000"},

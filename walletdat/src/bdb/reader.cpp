@@ -1,5 +1,7 @@
 #include "bdb/reader.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstddef>
 #include <limits>
@@ -10,6 +12,8 @@
 
 #include "encoding/decimal.h"
 #include "encoding/endian.h"
+#include "records/records.h"
+#include "secret/secure_bytes.h"
 
 namespace walletdat::bdb {
 namespace {
@@ -135,16 +139,43 @@ class PageSet {
     std::vector<bool> seen_;
 };
 
+// The file's bytes as they lie in memory.
+class ImageFile final : public PageFile {
+  public:
+    explicit ImageFile(Page image) : image_(image) {}
+    std::uint64_t size() const override { return image_.size(); }
+    Result<std::size_t> read_at(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
+        if (offset >= image_.size()) return std::size_t{0};
+        const auto count = static_cast<std::size_t>(
+            std::min<std::uint64_t>(buffer.size(), image_.size() - offset));
+        std::copy_n(image_.begin() + static_cast<std::ptrdiff_t>(offset), count, buffer.begin());
+        return count;
+    }
+
+  private:
+    Page image_;
+};
+
+Failure<Error> cancelled() {
+    return {Error::Cancelled()};
+}
+
+// The log sequence numbers are checked this many bytes of the file at a time.
+constexpr std::size_t scan_chunk = 1u << 20;
+
 class Reader {
   public:
-    Reader(Page image, bool big_endian) : image_(image), big_endian_(big_endian) {}
+    Reader(PageFile& file, bool big_endian, StopToken stop, Keep keep)
+        : file_(file), size_(file.size()), big_endian_(big_endian), stop_(stop), keep_(keep) {}
 
     Result<RecordPairs> read();
 
   private:
-    Result<Page> page_bytes(std::uint32_t page) const;
+    // A page read into `buffer`, which it stays valid in until the buffer is read into again.
+    Result<Page> page_bytes(std::uint32_t page, kesto::SecureBytes& buffer) const;
     Result<std::uint32_t> read_page_u32(Page page, std::uint64_t offset) const;
-    Result<PageHeader> read_page_header(std::uint32_t page) const;
+    Result<PageHeader> read_page_header(std::uint32_t page, kesto::SecureBytes& buffer) const;
+    Result<void> check_clean_close() const;
     Result<ItemHead> item_head(Page page, std::uint32_t index) const;
     Result<void> read_leaf_items(const PageHeader& header, std::vector<LeafItem>& items) const;
     Result<void> read_internal_children(const PageHeader& header, std::size_t depth);
@@ -152,8 +183,16 @@ class Reader {
     Result<void> count_collected(std::uint64_t bytes);
     Result<RecordPairs> walk(std::uint32_t root);
 
-    Page image_;
+    PageFile& file_;
+    std::uint64_t size_;
     bool big_endian_;
+    StopToken stop_;
+    Keep keep_;
+    // A tree page and an overflow page are held at once: the leaf's items point into the
+    // first while their overflow chains are read into the second.
+    mutable kesto::SecureBytes tree_page_;
+    mutable kesto::SecureBytes overflow_page_;
+    mutable kesto::SecureBytes meta_page_;
     std::uint32_t page_size_ = 0;
     std::uint32_t last_page_ = 0;
     PageSet used_overflow_{0};
@@ -162,12 +201,18 @@ class Reader {
     std::uint64_t collected_ = 0;
 };
 
-Result<Page> Reader::page_bytes(std::uint32_t page) const {
-    std::uint64_t start = std::uint64_t{page} * page_size_;
-    if (passes(image_, start, page_size_)) {
+Result<Page> Reader::page_bytes(std::uint32_t page, kesto::SecureBytes& buffer) const {
+    const std::uint64_t start = std::uint64_t{page} * page_size_;
+    const auto beyond = [page] {
         return corrupt("page " + kesto::decimal(page) + " is beyond the end of the file");
-    }
-    return image_.subspan(static_cast<std::size_t>(start), page_size_);
+    };
+    if (start > size_ || page_size_ > size_ - start) return beyond();
+    buffer.resize(page_size_);
+    auto count = file_.read_at(start, buffer);
+    if (!count) return count.failure();
+    // A file that shrank while it was read.
+    if (*count != page_size_) return beyond();
+    return Page(buffer);
 }
 
 Result<std::uint32_t> Reader::read_page_u32(Page page, std::uint64_t offset) const {
@@ -175,8 +220,9 @@ Result<std::uint32_t> Reader::read_page_u32(Page page, std::uint64_t offset) con
     return u32_at(page.data() + offset, big_endian_);
 }
 
-Result<PageHeader> Reader::read_page_header(std::uint32_t number) const {
-    auto page = page_bytes(number);
+Result<PageHeader> Reader::read_page_header(std::uint32_t number,
+                                            kesto::SecureBytes& buffer) const {
+    auto page = page_bytes(number, buffer);
     if (!page) return page.failure();
     const std::uint8_t* p = page->data();
     if (u32_at(p + 8, big_endian_) != number) {
@@ -258,13 +304,16 @@ Result<kesto::SecureBytes> Reader::read_overflow(const LeafItem& item) {
         if (auto counted = count_collected(item.data.size()); !counted) return counted.failure();
         return kesto::SecureBytes(item.data.begin(), item.data.end());
     }
-    if (item.total_length > image_.size()) return corrupt("overflow item longer than the file");
+    if (item.total_length > size_) return corrupt("overflow item longer than the file");
+    if (item.total_length > max_record_bytes)
+        return corrupt("a record is larger than any wallet record");
     if (auto counted = count_collected(item.total_length); !counted) return counted.failure();
     kesto::SecureBytes bytes;
     bytes.reserve(item.total_length);
     for (std::uint32_t number = item.first_page; number != 0;) {
         if (!used_overflow_.insert(number)) return corrupt("overflow page is used twice");
-        auto header = read_page_header(number);
+        if (stop_.stop_requested()) return cancelled();
+        auto header = read_page_header(number, overflow_page_);
         if (!header) return header.failure();
         if (header->type != page_overflow) {
             return corrupt("overflow record points to a non-overflow page");
@@ -288,7 +337,7 @@ Result<kesto::SecureBytes> Reader::read_overflow(const LeafItem& item) {
 // never larger than the file.  Items of one page that overlap, or that all point at the same
 // bytes, would otherwise make a small file ask for unbounded memory.
 Result<void> Reader::count_collected(std::uint64_t bytes) {
-    if (bytes > image_.size() - collected_) return corrupt("records hold more bytes than the file");
+    if (bytes > size_ - collected_) return corrupt("records hold more bytes than the file");
     collected_ += bytes;
     return {};
 }
@@ -300,11 +349,12 @@ Result<RecordPairs> Reader::walk(std::uint32_t root) {
     while (!stack_.empty()) {
         Child entry = stack_.back();
         stack_.pop_back();
+        if (stop_.stop_requested()) return cancelled();
         if (entry.depth > max_depth) return corrupt("B-tree is too deep");
         if (!visited_.insert(entry.page)) {
             return corrupt("page " + kesto::decimal(entry.page) + " is referenced twice");
         }
-        auto header = read_page_header(entry.page);
+        auto header = read_page_header(entry.page, tree_page_);
         if (!header) return header.failure();
         if (header->type == page_leaf) {
             if (auto read = read_leaf_items(*header, items); !read) return read.failure();
@@ -313,6 +363,13 @@ Result<RecordPairs> Reader::walk(std::uint32_t root) {
                 if (items[i].deleted || items[i + 1].deleted) continue;
                 auto key = read_overflow(items[i]);
                 if (!key) return key.failure();
+                records::Need need = records::Need::Whole;
+                if (keep_ == Keep::WalletRecords) need = records::need_of(*key);
+                if (need == records::Need::Nothing) continue;
+                if (need == records::Need::Key) {
+                    pairs.push_back({std::move(*key), {}});
+                    continue;
+                }
                 auto value = read_overflow(items[i + 1]);
                 if (!value) return value.failure();
                 pairs.push_back({std::move(*key), std::move(*value)});
@@ -351,23 +408,42 @@ Result<bool> byte_order(std::span<const std::uint8_t> image) {
     return Failure{Error::NotAWallet()};
 }
 
+// A clean close resets every page's log sequence number to file 0, offset 1.  The file is
+// read a chunk at a time, and the first page that isn't clean ends the scan.
+Result<void> Reader::check_clean_close() const {
+    const std::size_t pages_per_chunk = std::max<std::size_t>(scan_chunk / page_size_, 1);
+    kesto::SecureBytes chunk(pages_per_chunk * page_size_);
+    for (std::uint64_t page = 0; page <= last_page_; page += pages_per_chunk) {
+        if (stop_.stop_requested()) return cancelled();
+        const std::uint64_t pages =
+            std::min<std::uint64_t>(pages_per_chunk, std::uint64_t{last_page_} + 1 - page);
+        const auto bytes = static_cast<std::size_t>(pages * page_size_);
+        auto count = file_.read_at(page * page_size_, std::span(chunk).first(bytes));
+        if (!count) return count.failure();
+        if (*count != bytes) return corrupt("the file ends before its last page");
+        for (std::uint64_t i = 0; i < pages; ++i) {
+            const std::uint8_t* lsn = chunk.data() + i * page_size_;
+            if (u32_at(lsn, big_endian_) != 0 || u32_at(lsn + 4, big_endian_) != 1)
+                return Failure{Error::InUse()};
+        }
+    }
+    return {};
+}
+
 Result<RecordPairs> Reader::read() {
-    auto outer = read_outer_metadata(image_, big_endian_, image_.size());
+    meta_page_.resize(512);
+    auto first = file_.read_at(0, meta_page_);
+    if (!first) return first.failure();
+    auto outer = read_outer_metadata(std::span(meta_page_).first(*first), big_endian_, size_);
     if (!outer) return outer.failure();
     page_size_ = outer->page_size;
     last_page_ = outer->last_page;
     if (outer->encryption != 0)
         return Failure{Error::Unsupported("Berkeley DB built-in encryption")};
 
-    // A clean close resets every page's log sequence number to file 0, offset 1.
-    for (std::uint64_t page = 0; page <= last_page_; ++page) {
-        const std::uint8_t* lsn = image_.data() + page * page_size_;
-        if (u32_at(lsn, big_endian_) != 0 || u32_at(lsn + 4, big_endian_) != 1) {
-            return Failure{Error::InUse()};
-        }
-    }
+    if (auto clean = check_clean_close(); !clean) return clean.failure();
 
-    auto root = read_page_header(outer->root);
+    auto root = read_page_header(outer->root, tree_page_);
     if (!root) return root.failure();
     if (root->type != page_leaf) return corrupt("unexpected outer root page type");
     if (root->entries != 2) return corrupt("unexpected number of entries in the outer root page");
@@ -387,7 +463,7 @@ Result<RecordPairs> Reader::read() {
     std::uint32_t sub_page = u32_at(number.data.data(), true);
     if (sub_page > last_page_) return corrupt("sub-database page is beyond the end of the file");
 
-    auto sub_bytes = page_bytes(sub_page);
+    auto sub_bytes = page_bytes(sub_page, meta_page_);
     if (!sub_bytes) return sub_bytes.failure();
     auto sub = read_metadata_page(*sub_bytes, big_endian_, sub_page);
     if (!sub) return sub.failure();
@@ -403,9 +479,17 @@ Result<RecordPairs> Reader::read() {
 }  // namespace
 
 Result<RecordPairs> read_records(std::span<const std::uint8_t> image) {
-    auto big_endian = byte_order(image);
+    ImageFile file(image);
+    return read_records(file);
+}
+
+Result<RecordPairs> read_records(PageFile& file, StopToken stop, Keep keep) {
+    std::array<std::uint8_t, 16> head{};
+    auto count = file.read_at(0, head);
+    if (!count) return count.failure();
+    auto big_endian = byte_order(std::span(head).first(*count));
     if (!big_endian) return big_endian.failure();
-    return Reader(image, *big_endian).read();
+    return Reader(file, *big_endian, stop, keep).read();
 }
 
 Result<void> check_file_size(std::span<const std::uint8_t> first_page, std::uint64_t file_size) {

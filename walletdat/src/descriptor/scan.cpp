@@ -293,12 +293,13 @@ Plan plan_scan(const Extracted& extracted, std::uint32_t gap) {
     return plan;
 }
 
-void derive_chain(const Work& work, std::vector<ScanKey>& out) {
+void derive_chain(const Work& work, std::vector<ScanKey>& out, StopToken stop) {
     auto chain = work.extended->derive_path(work.steps);
     if (!chain) return;
     const bool change = !work.steps.empty() && work.steps.back() == 1;
     const bip32::ChildDeriver deriver(*chain);
     for (std::uint32_t i = 0; i < work.bound; ++i) {
+        if (stop.stop_requested()) return;
         const std::uint32_t child_index =
             work.wildcard == Wildcard::Hardened ? i + bip32::hardened : i;
         auto child = deriver.derive(child_index);
@@ -307,7 +308,7 @@ void derive_chain(const Work& work, std::vector<ScanKey>& out) {
     }
 }
 
-void derive(const Work& work, std::vector<ScanKey>& out) {
+void derive(const Work& work, std::vector<ScanKey>& out, StopToken stop) {
     if (work.plain != nullptr) {
         ScanKey scan;
         scan.descriptor = work.descriptor;
@@ -318,7 +319,7 @@ void derive(const Work& work, std::vector<ScanKey>& out) {
         out.push_back(std::move(scan));
         return;
     }
-    if (work.wildcard != Wildcard::None) return derive_chain(work, out);
+    if (work.wildcard != Wildcard::None) return derive_chain(work, out, stop);
     auto derived = work.extended->derive_path(work.steps);
     if (derived)
         out.push_back(ScanKey::from_derived(*derived, work.kind, work.descriptor,
@@ -343,7 +344,7 @@ ScanKey ScanKey::from_derived(const bip32::ExtendedPrivKey& key, AddressKind kin
     return scan;
 }
 
-ScanKeys Extracted::keys_for_scan(std::uint32_t gap) const {
+ScanKeys Extracted::keys_for_scan(std::uint32_t gap, StopToken stop) const {
     Plan plan = plan_scan(*this, gap);
     ScanKeys result;
     result.keys.reserve(3 * keys.size());
@@ -362,7 +363,10 @@ ScanKeys Extracted::keys_for_scan(std::uint32_t gap) const {
             add(AddressKind::P2wpkh);
         }
     }
-    for (const Work& work : plan.work) derive(work, result.keys);
+    for (const Work& work : plan.work) {
+        if (stop.stop_requested()) break;
+        derive(work, result.keys, stop);
+    }
     result.skipped = std::move(plan.skipped);
     return result;
 }

@@ -8,6 +8,7 @@
 
 #include "bip32/extended_key.h"
 #include "descriptor/convert.h"
+#include "error/stop.h"
 #include "keys/secret.h"
 #include "records/wallet_file.h"
 #include "script/address_kind.h"
@@ -88,8 +89,9 @@ struct Extracted {
     // min(max(next index, range end, 0) + gap, 100000) children, with its sibling /0 or /1
     // chain when no other descriptor covers it.  Never fails: a descriptor that yields
     // nothing is listed in `skipped` with its reason.
-    // In: gap: the look-ahead past the used range, 1 to 1000.
-    ScanKeys keys_for_scan(std::uint32_t gap) const;
+    // In: gap: the look-ahead past the used range, 1 to 1000.  stop: when it asks, the
+    //     derivation ends early with the keys it has.
+    ScanKeys keys_for_scan(std::uint32_t gap, StopToken stop = {}) const;
 
     // Returns: how many keys keys_for_scan(gap) gives at most (one fewer for each derivation
     //   that fails), counted without deriving any, so that a file can be refused before the

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "encoding/decimal.h"
+
 namespace walletdat::error {
 
 Error Error::NotAWallet() {
@@ -25,6 +27,12 @@ Error Error::InUse() {
 Error Error::Io(std::string description) {
     return {Kind::Io, std::move(description)};
 }
+Error Error::Cancelled() {
+    return {Kind::Cancelled, {}};
+}
+Error Error::TooManyAddresses(std::uint64_t count) {
+    return {Kind::TooManyAddresses, {}, count};
+}
 
 std::string Error::display() const {
     switch (kind_) {
@@ -43,6 +51,11 @@ std::string Error::display() const {
                    "Core (or use a copy made with backupwallet) and try again.";
         case Kind::Io:
             return "The wallet file could not be read: " + text_ + ".";
+        case Kind::Cancelled:
+            return "The wallet file's opening was cancelled.";
+        case Kind::TooManyAddresses:
+            return "This wallet has " + kesto::decimal(count_) +
+                   " addresses, more than can be swept here.";
     }
     return {};
 }
@@ -63,6 +76,10 @@ std::string_view Error::code() const noexcept {
             return "inUse";
         case Kind::Io:
             return "io";
+        case Kind::Cancelled:
+            return "cancelled";
+        case Kind::TooManyAddresses:
+            return "tooManyAddresses";
     }
     return {};
 }

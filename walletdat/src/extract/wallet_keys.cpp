@@ -15,8 +15,24 @@ namespace {
 
 using kesto::Failure;
 
-constexpr const char* too_many_scan_keys = "more than 1000000 keys to scan";
-static_assert(max_scan_keys == 1'000'000);
+using error::Error;
+
+bool byte_less(ByteView a, ByteView b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+}
+
+// The addresses the legacy keys give, read from their public keys alone: P2PKH, and for a
+// compressed key P2SH-P2WPKH and P2WPKH too.
+std::uint64_t legacy_address_count(const WalletFile& file) {
+    std::set<ByteView, bool (*)(ByteView, ByteView)> seen(&byte_less);
+    std::uint64_t count = 0;
+    const auto add = [&](const Bytes& public_key) {
+        if (seen.insert(ByteView(public_key)).second) count += public_key.size() == 33 ? 3 : 1;
+    };
+    for (const auto& record : file.keys) add(record.public_key);
+    for (const auto& record : file.crypted_keys) add(record.public_key);
+    return count;
+}
 
 ExtractedKey legacy_key(const WalletFile& file, const Bytes& public_key, const Secret& secret) {
     ExtractedKey key;
@@ -38,7 +54,8 @@ WalletNetwork resolve_network(const WalletInfo& info, const WalletFile& file) {
 
 }  // namespace
 
-error::Result<Extracted> extract(const WalletFile& file, std::optional<ByteView> passphrase) {
+error::Result<Extracted> extract(const WalletFile& file, std::optional<ByteView> passphrase,
+                                 StopToken stop) {
     Extracted extracted;
     extracted.info = build_info(file);
 
@@ -47,19 +64,22 @@ error::Result<Extracted> extract(const WalletFile& file, std::optional<ByteView>
     if (encrypted_records && !passphrase) return Failure{error::Error::Encrypted()};
     std::optional<MasterKey> master;
     if (passphrase && (encrypted_records || !file.master_keys.empty())) {
-        auto unlocked = unlock(file, *passphrase);
+        auto unlocked = unlock(file, *passphrase, stop);
         if (!unlocked) return unlocked.failure();
         master = std::move(*unlocked);
     }
 
     std::set<Bytes> taken;
+    const auto cancelled = [] { return Failure{Error::Cancelled()}; };
     for (const auto& record : file.keys) {
+        if (stop.stop_requested()) return cancelled();
         if (!taken.insert(record.public_key).second) continue;
         auto secret = plain_secret(record.private_key, record.public_key);
         if (!secret) return secret.failure();
         extracted.keys.push_back(legacy_key(file, record.public_key, *secret));
     }
     for (const auto& record : file.crypted_keys) {
+        if (stop.stop_requested()) return cancelled();
         if (!taken.insert(record.public_key).second) continue;
         auto secret = crypted_secret(master, record.encrypted_secret, record.public_key);
         if (!secret) return secret.failure();
@@ -68,31 +88,43 @@ error::Result<Extracted> extract(const WalletFile& file, std::optional<ByteView>
 
     extracted.network = resolve_network(extracted.info, file);
 
-    // Key records by descriptor, in file order, so that many descriptors cost linear time.
+    // Key records by descriptor, in file order.  Each id's ring is made once, however many
+    // descriptor records share the id, so that the work stays linear in the file.
     std::map<DescriptorId, std::vector<const DescriptorKeyRecord*>> plain_by_id;
     for (const auto& record : file.descriptor_keys)
         plain_by_id[record.descriptor_id].push_back(&record);
     std::map<DescriptorId, std::vector<const DescriptorCryptedKeyRecord*>> crypted_by_id;
     for (const auto& record : file.descriptor_crypted_keys)
         crypted_by_id[record.descriptor_id].push_back(&record);
-
-    extracted.descriptors.reserve(file.descriptors.size());
-    for (const auto& record : file.descriptors) {
+    std::map<DescriptorId, descriptor::KeyRing> rings;
+    const auto ring_of = [&](const DescriptorId& id) -> error::Result<const descriptor::KeyRing*> {
+        if (auto made = rings.find(id); made != rings.end()) return &made->second;
         descriptor::KeyRing ring;
-        if (auto found = plain_by_id.find(record.id); found != plain_by_id.end()) {
+        if (auto found = plain_by_id.find(id); found != plain_by_id.end()) {
             for (const auto* key : found->second) {
+                if (stop.stop_requested()) return cancelled();
                 auto secret = plain_secret(key->private_key, key->public_key);
                 if (!secret) return secret.failure();
                 ring.insert(key->public_key, *secret);
             }
         }
-        if (auto found = crypted_by_id.find(record.id); found != crypted_by_id.end()) {
+        if (auto found = crypted_by_id.find(id); found != crypted_by_id.end()) {
             for (const auto* key : found->second) {
+                if (stop.stop_requested()) return cancelled();
                 auto secret = crypted_secret(master, key->encrypted_secret, key->public_key);
                 if (!secret) return secret.failure();
                 ring.insert(key->public_key, *secret);
             }
         }
+        return &rings.emplace(id, std::move(ring)).first->second;
+    };
+
+    extracted.descriptors.reserve(file.descriptors.size());
+    for (const auto& record : file.descriptors) {
+        if (stop.stop_requested()) return cancelled();
+        auto found_ring = ring_of(record.id);
+        if (!found_ring) return found_ring.failure();
+        const descriptor::KeyRing& ring = **found_ring;
         ExtractedDescriptor prepared;
         prepared.public_text = descriptor::publicize(record.descriptor);
         if (ring.size() > 0) {
@@ -112,14 +144,19 @@ error::Result<Extracted> extract(const WalletFile& file, std::optional<ByteView>
 }
 
 error::Result<WalletKeys> wallet_keys(const WalletFile& file, std::optional<ByteView> passphrase,
-                                      std::uint32_t gap) {
-    auto extracted = extract(file, passphrase);
+                                      std::uint32_t gap, const KeyOptions& options) {
+    const std::uint64_t most = std::min(options.max_keys.value_or(max_scan_keys), max_scan_keys);
+    // The legacy keys are counted before any is decrypted, and all keys before any is
+    // derived: a file of many keys or of many wide descriptors would otherwise take minutes
+    // and gigabytes only to be refused.
+    if (const std::uint64_t legacy = legacy_address_count(file); legacy > most)
+        return Failure{Error::TooManyAddresses(legacy)};
+    auto extracted = extract(file, passphrase, options.stop);
     if (!extracted) return extracted.failure();
-    // Counted before any key is derived: a small file of many wide descriptors would otherwise
-    // derive for hours and fill the memory.
-    if (extracted->scan_key_count(gap) > max_scan_keys)
-        return Failure{error::Error::Unsupported(too_many_scan_keys)};
-    ScanKeys scan = extracted->keys_for_scan(gap);
+    if (const std::uint64_t count = extracted->scan_key_count(gap); count > most)
+        return Failure{Error::TooManyAddresses(count)};
+    ScanKeys scan = extracted->keys_for_scan(gap, options.stop);
+    if (options.stop.stop_requested()) return Failure{Error::Cancelled()};
     WalletKeys keys;
     keys.network = extracted->network;
     keys.keys = std::move(scan.keys);

@@ -7,6 +7,7 @@
 
 #include "descriptor/scan.h"
 #include "error/error.h"
+#include "error/stop.h"
 #include "keys/secret.h"
 #include "records/wallet_file.h"
 #include "summary/summary.h"
@@ -43,7 +44,8 @@ struct WalletKeys {
  *          failures of plain_secret and crypted_secret.
  * In:      passphrase: the passphrase's UTF-8 bytes, or nothing.
  */
-error::Result<Extracted> extract(const WalletFile& file, std::optional<ByteView> passphrase);
+error::Result<Extracted> extract(const WalletFile& file, std::optional<ByteView> passphrase,
+                                 StopToken stop = {});
 
 // The most keys a file may give to look coins up for: far more than any real wallet has.
 inline constexpr std::uint64_t max_scan_keys = 1'000'000;
@@ -51,11 +53,16 @@ inline constexpr std::uint64_t max_scan_keys = 1'000'000;
 /* The keys to look coins up for: extract, then Extracted::keys_for_scan.
  *
  * Returns: the keys and the skipped descriptors with their public texts; the failures of
- *          extract; or Unsupported "more than 1000000 keys to scan" when the keys would pass
- *          max_scan_keys, found before any is derived.
+ *          extract; TooManyAddresses with the count when the keys would pass max_scan_keys or
+ *          options.max_keys, found before any is derived (the legacy keys before any is
+ *          decrypted); or Cancelled when options.stop asked for it.
  * In:      gap: the look-ahead past the used range, 1 to 1000.
  */
+struct KeyOptions {
+    StopToken stop;
+    std::optional<std::uint64_t> max_keys;  // the caller's own bound, below max_scan_keys
+};
 error::Result<WalletKeys> wallet_keys(const WalletFile& file, std::optional<ByteView> passphrase,
-                                      std::uint32_t gap);
+                                      std::uint32_t gap, const KeyOptions& options = {});
 
 }  // namespace walletdat

@@ -18,6 +18,8 @@ constexpr const char* mismatched_private_key = "a private key does not match its
 constexpr const char* undecryptable_key =
     "an encrypted key does not decrypt with the wallet's master key";
 constexpr const char* missing_master_key = "encrypted keys but no master key";
+// Rounds are counted in blocks between looks at the caller's stop.
+constexpr std::uint32_t rounds_between_checks = 4096;
 
 bool public_key_matches(const Secret& secret, ByteView public_key) {
     if (public_key.size() != 33 && public_key.size() != 65) return false;
@@ -40,9 +42,10 @@ const EVP_MD* sha512_method() {
 }
 
 // D = SHA-512(passphrase || salt), then iterations - 1 further SHA-512 of D, on one reused
-// context: the loop runs hundreds of thousands of times per record.
-kesto::SecretArray<64> passphrase_digest(ByteView passphrase, ByteView salt,
-                                         std::uint32_t iterations) {
+// context: the loop runs hundreds of thousands of times per record.  Nothing when `stop`
+// asked.
+std::optional<kesto::SecretArray<64>> passphrase_digest(ByteView passphrase, ByteView salt,
+                                                        std::uint32_t iterations, StopToken stop) {
     kesto::SecretArray<64> digest;
     std::unique_ptr<EVP_MD_CTX, DigestContextFree> context(EVP_MD_CTX_new());
     const EVP_MD* method = sha512_method();
@@ -52,6 +55,7 @@ kesto::SecretArray<64> passphrase_digest(ByteView passphrase, ByteView salt,
         EVP_DigestFinal_ex(context.get(), digest.data(), nullptr) != 1)
         std::abort();
     for (std::uint32_t i = 1; i < iterations; ++i) {
+        if (i % rounds_between_checks == 0 && stop.stop_requested()) return std::nullopt;
         if (EVP_DigestInit_ex2(context.get(), method, nullptr) != 1 ||
             EVP_DigestUpdate(context.get(), digest.data(), digest.size()) != 1 ||
             EVP_DigestFinal_ex(context.get(), digest.data(), nullptr) != 1)
@@ -109,7 +113,7 @@ error::Result<Secret> crypted_secret(const std::optional<MasterKey>& master_key,
     return std::move(*secret);
 }
 
-error::Result<MasterKey> unlock(const WalletFile& wallet, ByteView passphrase) {
+error::Result<MasterKey> unlock(const WalletFile& wallet, ByteView passphrase, StopToken stop) {
     if (wallet.master_keys.empty())
         return kesto::Failure{error::Error::Corrupt(missing_master_key)};
     const bool any_known_method =
@@ -130,11 +134,22 @@ error::Result<MasterKey> unlock(const WalletFile& wallet, ByteView passphrase) {
         test_encrypted = &wallet.descriptor_crypted_keys.front().encrypted_secret;
     }
 
+    const auto tried = [](const MasterKeyRecord& record) {
+        return record.derivation_method == 0 && record.salt.size() == 8 && record.iterations != 0;
+    };
+    std::uint64_t rounds = 0;
+    for (const MasterKeyRecord& record : wallet.master_keys)
+        if (tried(record)) rounds += record.iterations;
+    if (rounds > max_derivation_rounds)
+        return kesto::Failure{
+            error::Error::Unsupported("the passphrase asks for " + kesto::decimal(rounds) +
+                                      " key-derivation rounds, more than any wallet uses")};
+
     for (const MasterKeyRecord& record : wallet.master_keys) {
-        if (record.derivation_method != 0 || record.salt.size() != 8 || record.iterations == 0)
-            continue;
-        const kesto::SecretArray<64> digest =
-            passphrase_digest(passphrase, record.salt, record.iterations);
+        if (!tried(record)) continue;
+        const auto derived = passphrase_digest(passphrase, record.salt, record.iterations, stop);
+        if (!derived) return kesto::Failure{error::Error::Cancelled()};
+        const kesto::SecretArray<64>& digest = *derived;
         const auto candidate = aes256_cbc_decrypt(
             std::span<const std::uint8_t, 32>(digest.data(), 32),
             std::span<const std::uint8_t, 16>(digest.data() + 32, 16), record.encrypted_key);

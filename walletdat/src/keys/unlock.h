@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "error/error.h"
+#include "error/stop.h"
 #include "keys/secret.h"
 #include "records/wallet_file.h"
 
@@ -35,8 +36,14 @@ error::Result<Secret> crypted_secret(const std::optional<MasterKey>& master_key,
 // first encrypted key record (else the first descriptor encrypted key record) tests each
 // candidate; without one the first candidate of 32 bytes is taken.
 // Returns: the master key, or Corrupt "encrypted keys but no master key",
-//   Unsupported "key derivation method {n}" or WrongPassphrase.
-// In: passphrase: the passphrase's UTF-8 bytes.
-error::Result<MasterKey> unlock(const WalletFile& wallet, ByteView passphrase);
+//   Unsupported "key derivation method {n}", Unsupported for rounds past
+//   max_derivation_rounds (before any is run), Cancelled or WrongPassphrase.
+// In: passphrase: the passphrase's UTF-8 bytes.  stop: looked at every few thousand rounds.
+error::Result<MasterKey> unlock(const WalletFile& wallet, ByteView passphrase, StopToken stop = {});
+
+// The most SHA-512 rounds one passphrase try may run, over all master-key records.  Wallets
+// calibrate their count to a tenth of a second of hashing, a few million rounds at most;
+// this allows ten times that and keeps a try near half a minute.
+inline constexpr std::uint64_t max_derivation_rounds = 50'000'000;
 
 }  // namespace walletdat

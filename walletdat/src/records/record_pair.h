@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "secret/secure_bytes.h"
@@ -16,5 +17,9 @@ struct RecordPair {
 };
 
 using RecordPairs = std::vector<RecordPair>;
+
+// The most bytes one record's key or value can hold; a wallet's largest, a transaction,
+// stays far below.  A larger one is damage, refused before it is read.
+inline constexpr std::uint64_t max_record_bytes = 16u << 20;
 
 }  // namespace walletdat

@@ -346,6 +346,31 @@ Result<void> verify_record_checksum(std::span<const std::span<const std::uint8_t
     return {};
 }
 
+Need need_of(std::span<const std::uint8_t> key) {
+    static constexpr std::string_view whole[] = {
+        "key",
+        "ckey",
+        "mkey",
+        "keymeta",
+        "hdchain",
+        "name",
+        "purpose",
+        "version",
+        "minversion",
+        "flags",
+        "walletdescriptor",
+        "walletdescriptorkey",
+        "walletdescriptorckey",
+    };
+    Cursor cursor{key};
+    auto type = read_var_view(cursor);
+    if (!type) return Need::Nothing;
+    const auto is = [&](std::string_view name) { return equals(*type, name); };
+    if (std::any_of(std::begin(whole), std::end(whole), is)) return Need::Whole;
+    if (std::any_of(std::begin(counted_only), std::end(counted_only), is)) return Need::Key;
+    return Need::Nothing;
+}
+
 Result<WalletFile> parse_records(const RecordPairs& pairs) {
     Parser parser;
     std::uint64_t recognised = 0;

@@ -35,6 +35,11 @@ error::Result<void> verify_record_checksum(std::span<const std::span<const std::
                                            std::span<const std::uint8_t, 32> stored,
                                            std::string_view label);
 
+// What of a record parse_records reads, by the type its key starts with: nothing (no
+// wallet type), the key alone (a type only counted), or the whole record.
+enum class Need : std::uint8_t { Nothing, Key, Whole };
+Need need_of(std::span<const std::uint8_t> key);
+
 // Parses the pairs of a wallet's storage into a WalletFile; storage and network are left
 // at their defaults for the caller to set.
 // Returns: the file, or Corrupt for a damaged record of a kind whose damage is fatal.

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <new>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -31,6 +33,17 @@ int open_read_only(const char* path) {
     return descriptor;
 }
 
+// What a path that is no regular file is, in the user's words; nothing for a regular file
+// or a folder.
+std::optional<std::string> not_a_file(const std::string& path, const struct stat& info) {
+    const auto is = [&](const char* what) { return path + " is " + what + ", not a wallet file"; };
+    if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) return std::nullopt;
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return is("a device");
+    if (S_ISFIFO(info.st_mode)) return is("a named pipe");
+    if (S_ISSOCK(info.st_mode)) return is("a socket");
+    return is("not a regular file");
+}
+
 }  // namespace
 
 std::string system_error_text(int error_number) {
@@ -43,9 +56,14 @@ error::Result<ReadOnlyFile> ReadOnlyFile::open(const std::string& path) {
         return Failure{Error::Io("the path contains a zero byte")};
     }
     if (path.empty()) return io_failure(ENOENT);
+    // Looked at before it is opened: a socket can't be opened at all, and a device or a pipe
+    // has nothing to do with a wallet.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        if (auto what = not_a_file(path, info)) return Failure{Error::Io(std::move(*what))};
+    }
     int descriptor = open_read_only(path.c_str());
     if (descriptor < 0) return io_failure(errno);
-    struct stat info {};
     if (::fstat(descriptor, &info) != 0) {
         int error_number = errno;
         ::close(descriptor);
@@ -55,6 +73,12 @@ error::Result<ReadOnlyFile> ReadOnlyFile::open(const std::string& path) {
     if (S_ISDIR(info.st_mode)) {
         ::close(descriptor);
         opened = path.back() == '/' ? path + "wallet.dat" : path + "/wallet.dat";
+        struct stat inner {};
+        if (::stat(opened.c_str(), &inner) != 0 && errno == ENOENT)
+            return Failure{Error::Io(path + " is a folder with no wallet.dat in it")};
+        if (S_ISDIR(inner.st_mode))
+            return Failure{Error::Io(opened + " is a folder, not a wallet file")};
+        if (auto what = not_a_file(opened, inner)) return Failure{Error::Io(std::move(*what))};
         descriptor = open_read_only(opened.c_str());
         if (descriptor < 0) return io_failure(errno);
         if (::fstat(descriptor, &info) != 0) {
@@ -65,7 +89,9 @@ error::Result<ReadOnlyFile> ReadOnlyFile::open(const std::string& path) {
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(descriptor);
-        return io_failure(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+        // Changed since it was looked at.
+        if (auto what = not_a_file(opened, info)) return Failure{Error::Io(std::move(*what))};
+        return Failure{Error::Io(opened + " is a folder, not a wallet file")};
     }
     const int flags = ::fcntl(descriptor, F_GETFL);
     if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
@@ -106,6 +132,22 @@ error::Result<std::size_t> ReadOnlyFile::read_fully(std::span<std::uint8_t> buff
         if (!count) return count.failure();
         if (*count == 0) break;
         filled += *count;
+    }
+    return filled;
+}
+
+error::Result<std::size_t> ReadOnlyFile::read_at(std::uint64_t offset,
+                                                 std::span<std::uint8_t> buffer) {
+    std::size_t filled = 0;
+    while (filled < buffer.size()) {
+        ssize_t count;
+        do {
+            count = ::pread(descriptor_, buffer.data() + filled, buffer.size() - filled,
+                            static_cast<off_t>(offset + filled));
+        } while (count < 0 && errno == EINTR);
+        if (count < 0) return io_failure(errno);
+        if (count == 0) break;
+        filled += static_cast<std::size_t>(count);
     }
     return filled;
 }

@@ -29,6 +29,8 @@ class ReadOnlyFile {
     error::Result<std::size_t> read_once(std::span<std::uint8_t> buffer);
     // Reads until the buffer is full or the file ends.  Returns: the count read.
     error::Result<std::size_t> read_fully(std::span<std::uint8_t> buffer);
+    // The same from `offset`, leaving the read position alone.
+    error::Result<std::size_t> read_at(std::uint64_t offset, std::span<std::uint8_t> buffer);
     // Reads the whole file into one buffer of its size, starting with `head`, the bytes
     // already read from its start.
     error::Result<kesto::SecureBytes> read_whole(std::span<const std::uint8_t> head);

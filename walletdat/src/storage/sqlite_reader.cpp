@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <utility>
+
+#include "records/records.h"
 
 namespace walletdat::storage {
 namespace {
@@ -12,6 +15,8 @@ using error::Result;
 using kesto::Failure;
 
 constexpr int open_flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
+constexpr const char* oversized_record = "a record is larger than any wallet record";
+constexpr const char* records_beyond_file = "records hold more bytes than the file";
 
 Failure<Error> sqlite_failure(std::string description) {
     return {Error::Corrupt("SQLite: " + std::move(description))};
@@ -30,6 +35,9 @@ class Connection {
         sqlite3_extended_result_codes(database_, 1);
         // Another process holding the database fails the read at once instead of waiting.
         sqlite3_busy_timeout(database_, 0);
+        // A value of the file's making (a computed column, say) is never allowed to grow
+        // beyond what a wallet record can be: SQLite refuses it before it is allocated.
+        sqlite3_limit(database_, SQLITE_LIMIT_LENGTH, static_cast<int>(max_record_bytes));
         // The file comes from outside: no schema-borne SQL functions, no writable schema.
         if (int c = sqlite3_db_config(database_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
             c != SQLITE_OK) {
@@ -105,7 +113,14 @@ Result<std::int64_t> query_integer(sqlite3* database, const char* sql) {
     return value;
 }
 
-Result<SqliteContents> read_open_database(sqlite3* database) {
+// Gives SQLite's long steps a way to end: the caller's stop interrupts the statement.
+int interrupt_when_stopped(void* stop) {
+    return static_cast<const StopToken*>(stop)->stop_requested() ? 1 : 0;
+}
+
+Result<SqliteContents> read_open_database(sqlite3* database, std::uint64_t file_size,
+                                          StopToken stop) {
+    sqlite3_progress_handler(database, 1000, &interrupt_when_stopped, &stop);
     SqliteContents contents;
     auto application_id = query_integer(database, "PRAGMA application_id");
     if (!application_id) return application_id.failure();
@@ -118,12 +133,31 @@ Result<SqliteContents> read_open_database(sqlite3* database) {
 
     auto rows = Statement::prepare(database, "SELECT key, value FROM main");
     if (!rows) return rows.failure();
+    // Every record lies in the file, so all of them together are never larger than it.
+    std::uint64_t held = 0;
     for (;;) {
         auto row = rows->step();
-        if (!row) return row.failure();
+        if (!row) {
+            if (stop.stop_requested()) return Failure{Error::Cancelled()};
+            return row.failure();
+        }
         if (!*row) break;
+        const auto size = [&](int column) {
+            return static_cast<std::uint64_t>(sqlite3_column_bytes(rows->get(), column));
+        };
         auto key = read_blob_column(rows->get(), 0);
         if (!key) return key.failure();
+        // Only the records the wallet reads are held, and of those only what it reads.
+        const records::Need need = records::need_of(*key);
+        if (need == records::Need::Nothing) continue;
+        const std::uint64_t record = key->size() + (need == records::Need::Whole ? size(1) : 0);
+        if (record > file_size - std::min(held, file_size))
+            return Failure{Error::Corrupt(records_beyond_file)};
+        held += record;
+        if (need == records::Need::Key) {
+            contents.pairs.push_back({std::move(*key), {}});
+            continue;
+        }
         auto value = read_blob_column(rows->get(), 1);
         if (!value) return value.failure();
         contents.pairs.push_back({std::move(*key), std::move(*value)});
@@ -144,9 +178,13 @@ Result<kesto::SecureBytes> read_blob_column(sqlite3_stmt* statement, int column)
         default:
             break;
     }
+    // The size is known before anything is copied.
+    const int size = sqlite3_column_bytes(statement, column);
+    if (size <= 0) return kesto::SecureBytes{};
+    if (static_cast<std::uint64_t>(size) > max_record_bytes)
+        return Failure{Error::Corrupt(oversized_record)};
     const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement, column));
-    int size = sqlite3_column_bytes(statement, column);
-    if (bytes == nullptr || size <= 0) return kesto::SecureBytes{};
+    if (bytes == nullptr) return kesto::SecureBytes{};
     return kesto::SecureBytes(bytes, bytes + size);
 }
 
@@ -156,6 +194,8 @@ Error map_sqlite_error(int code, sqlite3* database) {
             return Error::Corrupt("SQLite database is damaged");
         case SQLITE_NOTADB:
             return Error::NotAWallet();
+        case SQLITE_TOOBIG:
+            return Error::Corrupt(oversized_record);
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
         case SQLITE_READONLY:
@@ -187,13 +227,14 @@ WalletNetwork network_of_application_id(std::uint32_t application_id) noexcept {
     }
 }
 
-Result<SqliteContents> read_sqlite_file(const std::string& absolute_path) {
+Result<SqliteContents> read_sqlite_file(const std::string& absolute_path, std::uint64_t file_size,
+                                        StopToken stop) {
     Connection connection;
     if (auto opened = connection.open(absolute_path.c_str()); !opened) return opened.failure();
-    return read_open_database(connection.get());
+    return read_open_database(connection.get(), file_size, stop);
 }
 
-Result<SqliteContents> read_sqlite_image(kesto::SecureBytes& image) {
+Result<SqliteContents> read_sqlite_image(kesto::SecureBytes& image, StopToken stop) {
     // Bytes 18 and 19 say "write-ahead log"; as a rollback-journal database the image is
     // read by the in-memory store, which keeps no log.
     if (image.size() >= 20) image[18] = image[19] = 1;
@@ -203,7 +244,7 @@ Result<SqliteContents> read_sqlite_image(kesto::SecureBytes& image) {
         connection.get(), "main", image.data(), static_cast<sqlite3_int64>(image.size()),
         static_cast<sqlite3_int64>(image.size()), SQLITE_DESERIALIZE_READONLY);
     if (code != SQLITE_OK) return Failure{map_sqlite_error(code, connection.get())};
-    return read_open_database(connection.get());
+    return read_open_database(connection.get(), image.size(), stop);
 }
 
 }  // namespace walletdat::storage

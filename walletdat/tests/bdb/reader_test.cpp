@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -451,6 +452,92 @@ TEST(BdbBuiltImages, AnOverflowChainJoinsItsPagesInOrder) {
     auto pairs = read_records(builder.build(leaf));
     ASSERT_TRUE(pairs) << pairs.error().display();
     EXPECT_EQ(text_of((*pairs)[0].key), "abcdef");
+}
+
+// A file as the reader reads it page by page, counting what it is asked for.  Past its
+// image it is as long as `size` says, all zeros, like a sparse file.
+class CountingFile final : public walletdat::bdb::PageFile {
+  public:
+    CountingFile(Bytes image, std::uint64_t size) : image_(std::move(image)), size_(size) {}
+    std::uint64_t size() const override { return size_; }
+    walletdat::error::Result<std::size_t> read_at(std::uint64_t offset,
+                                                  std::span<std::uint8_t> buffer) override {
+        const auto count =
+            static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size_ - offset));
+        for (std::size_t i = 0; i < count; ++i)
+            buffer[i] = offset + i < image_.size() ? image_[offset + i] : 0;
+        bytes_read += count;
+        largest_read = std::max(largest_read, count);
+        return count;
+    }
+
+    std::uint64_t bytes_read = 0;
+    std::size_t largest_read = 0;
+
+  private:
+    Bytes image_;
+    std::uint64_t size_;
+};
+
+// A 2 GB file whose pages after the first few were never written is refused by the first
+// page that isn't cleanly closed, having read about a megabyte, never the whole file.
+TEST(BdbPageReads, AHugeFileIsReadAChunkAtATimeAndRefusedAtItsFirstUncleanPage) {
+    ImageBuilder builder;
+    auto leaf = builder.new_page();
+    builder.leaf(leaf, {ImageBuilder::data("k"), ImageBuilder::data("v")});
+    Bytes image = builder.build(leaf);
+    const std::uint64_t size = std::uint64_t{2} << 30;
+    const auto last_page = static_cast<std::uint32_t>(size / 512 - 1);
+    for (std::size_t page : {0, 2})
+        for (int i = 0; i < 4; ++i)
+            image[page * 512 + 32 + static_cast<std::size_t>(i)] =
+                static_cast<std::uint8_t>(last_page >> (8 * i));
+    CountingFile file(image, size);
+    auto pairs = read_records(file);
+    ASSERT_FALSE(pairs);
+    EXPECT_EQ(pairs.error(), Error::InUse());
+    EXPECT_LE(file.bytes_read, std::uint64_t{2} << 20);
+    EXPECT_LE(file.largest_read, std::size_t{1} << 20);
+}
+
+// Only the records the wallet reads are held whole: a transaction's value (here on its
+// overflow chain) is not kept, a type of no wallet's not at all.
+TEST(BdbPageReads, ValuesTheWalletNeverReadsAreNotHeld) {
+    ImageBuilder builder;
+    auto overflow = builder.new_page();
+    builder.overflow_page(overflow, Bytes(400, 7), 0);
+    auto leaf = builder.new_page();
+    const std::string tx_key = std::string("\x02tx") + std::string(32, 'h');
+    const std::string version_key = "\x07version";
+    builder.leaf(leaf, {ImageBuilder::data(tx_key), ImageBuilder::overflow(overflow, 400),
+                        ImageBuilder::data(version_key),
+                        ImageBuilder::data(std::string("\xac\x97\x02\x00", 4)),
+                        ImageBuilder::data("\x03zzz"), ImageBuilder::data("other")});
+    const Bytes image = builder.build(leaf);
+
+    CountingFile everything(image, image.size());
+    auto all = read_records(everything);
+    ASSERT_TRUE(all) << all.error().display();
+    EXPECT_EQ(all->size(), 3u);
+
+    CountingFile wallet(image, image.size());
+    auto needed = read_records(wallet, {}, walletdat::bdb::Keep::WalletRecords);
+    ASSERT_TRUE(needed) << needed.error().display();
+    ASSERT_EQ(needed->size(), 2u);
+    EXPECT_EQ(text_of((*needed)[0].key), tx_key);
+    EXPECT_TRUE((*needed)[0].value.empty());
+    EXPECT_EQ(text_of((*needed)[1].key), version_key);
+    EXPECT_EQ((*needed)[1].value.size(), 4u);
+}
+
+// A stop asked for before the read ends it at its first page.
+TEST(BdbPageReads, AStopEndsTheReadWithCancelled) {
+    const Bytes image = generated_file("standard-le-4096.dat");
+    CountingFile file(image, image.size());
+    std::atomic<bool> stop{true};
+    auto pairs = read_records(file, walletdat::StopToken(stop));
+    ASSERT_FALSE(pairs);
+    EXPECT_EQ(pairs.error(), Error::Cancelled());
 }
 
 }  // namespace

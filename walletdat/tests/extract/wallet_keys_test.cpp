@@ -259,15 +259,19 @@ TEST(WalletKeys, KeysThatWouldPassAMillionAreRefusedBeforeAnyIsDerived) {
     Wallet many;
     // The same chain 250 times, 4,005 children each, and its sibling chain once.
     for (int i = 0; i < 250; ++i) many.wildcard(7, 4'000);
-    const error::Error refused = error::Error::Unsupported("more than 1000000 keys to scan");
-    for (const Wallet* wallet : {&one_more, &many}) {
+    const std::pair<const Wallet*, std::uint64_t> cases[] = {
+        {&one_more, 1'000'001},
+        {&many, 251 * 4'005},
+    };
+    for (const auto& [wallet, count] : cases) {
         const auto keys = keys_of(wallet->file);
         ASSERT_FALSE(keys);
-        EXPECT_EQ(keys.error(), refused);
+        EXPECT_EQ(keys.error(), error::Error::TooManyAddresses(count));
     }
-    EXPECT_EQ(refused.display(),
-              "This wallet format is not supported: more than 1000000 keys to scan.");
-    EXPECT_EQ(refused.code(), "unsupported");
+    // Too many to sweep is no unsupported format.
+    const error::Error refused = error::Error::TooManyAddresses(1'000'001);
+    EXPECT_EQ(refused.display(), "This wallet has 1000001 addresses, more than can be swept here.");
+    EXPECT_EQ(refused.code(), "tooManyAddresses");
 }
 
 TEST(WalletKeys, ThePrivateFormOfADescriptorIsForTheResolvedNetwork) {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <optional>
+#include <string>
+#include <thread>
+
 #include "key_fixtures.h"
 
 namespace walletdat {
@@ -169,6 +174,50 @@ TEST(Unlock, DescriptorKeysTestWhenThereAreNoLegacyOnes) {
 
     wallet.descriptor_crypted_keys.front().encrypted_secret[0] ^= 1;
     EXPECT_EQ(unlock(wallet, text_bytes("pass")).error(), error::Error::WrongPassphrase());
+}
+
+// Round counts no wallet calibrates to are refused before a single round is run, whether
+// one record asks for them or many records do together.
+TEST(Unlock, RoundsBeyondAnyWalletAreRefusedAtOnce) {
+    const auto asking = [](std::uint32_t iterations, std::size_t records) {
+        std::vector<MasterKeyRecord> many;
+        for (std::size_t i = 0; i < records; ++i) {
+            MasterKeyRecord record = master_record(master, "pass");
+            record.iterations = iterations;
+            many.push_back(record);
+        }
+        return wallet_with_test_key(many);
+    };
+    const struct {
+        WalletFile wallet;
+        const char* rounds;
+    } cases[] = {
+        {asking(0xFFFFFFFF, 1), "4294967295"},
+        {asking(static_cast<std::uint32_t>(max_derivation_rounds + 1), 1), "50000001"},
+        {asking(static_cast<std::uint32_t>(max_derivation_rounds / 64 + 1), 64), "50000064"},
+    };
+    for (const auto& c : cases) {
+        const auto unlocked = unlock(c.wallet, text_bytes("pass"));
+        ASSERT_FALSE(unlocked);
+        EXPECT_EQ(unlocked.error(),
+                  error::Error::Unsupported(std::string("the passphrase asks for ") + c.rounds +
+                                            " key-derivation rounds, more than any wallet uses"));
+    }
+}
+
+// A try of the most rounds allowed ends at the caller's stop instead of running on.
+TEST(Unlock, AStopEndsTheDerivationBetweenRounds) {
+    MasterKeyRecord slow = master_record(master, "pass");
+    slow.iterations = static_cast<std::uint32_t>(max_derivation_rounds);
+    const WalletFile wallet = wallet_with_test_key({slow});
+    std::atomic<bool> stop{false};
+    std::optional<error::Result<MasterKey>> unlocked;
+    std::thread trying(
+        [&] { unlocked.emplace(unlock(wallet, text_bytes("pass"), StopToken(stop))); });
+    stop = true;
+    trying.join();
+    ASSERT_TRUE(unlocked && !*unlocked);
+    EXPECT_EQ(unlocked->error(), error::Error::Cancelled());
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,6 +84,19 @@ TEST(LoadPaths, WhatCantBeOpenedOrIsNoWalletIsRefused) {
     EXPECT_EQ(load(folder.file("missing")).error(), Error::Io("No such file or directory"));
 }
 
+// A file is judged by its first page, whatever its size: 2 GB of zeros (sparse, so it
+// costs no disk) is no wallet, and so is 2 GB behind a Berkeley DB magic alone.
+TEST(LoadPaths, AHugeFileOfZerosIsNoWalletByItsFirstPage) {
+    TempFolder folder;
+    const std::string zeros = folder.file("zeros.dat");
+    write_file(zeros, {});
+    ASSERT_EQ(::truncate(zeros.c_str(), off_t{2} << 30), 0);
+    auto file = load(zeros);
+    ASSERT_FALSE(file);
+    EXPECT_EQ(file.error(), Error::NotAWallet());
+    EXPECT_EQ(file.error().display(), "This file is not a Litecoin Core (or Bitcoin Core) wallet.");
+}
+
 // What load answers for a file it refuses, or nothing when it reads it.
 std::optional<Error> refusal(const std::string& path) {
     auto file = load(path);
@@ -110,9 +125,31 @@ TEST(LoadPaths, SpecialFilesAnswerIoAtOnce) {
             }
         }
     });
-    for (const std::string& path :
-         {folder.file("pipe"), folder.file("folder"), std::string("/dev/null")})
-        EXPECT_EQ(refusal(path), Error::Io("Invalid argument")) << path;
+    std::filesystem::create_directory(folder.file("empty"));
+    std::filesystem::create_directories(folder.file("nested/wallet.dat"));
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socket_path = folder.file("socket");
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    std::copy(socket_path.begin(), socket_path.end(), address.sun_path);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+    // The sentence says what the path is; the kind stays Io.
+    const std::pair<std::string, std::string> cases[] = {
+        {folder.file("pipe"), folder.file("pipe") + " is a named pipe, not a wallet file"},
+        {folder.file("folder"),
+         folder.file("folder/wallet.dat") + " is a named pipe, not a wallet file"},
+        {"/dev/null", "/dev/null is a device, not a wallet file"},
+        {"/dev/zero", "/dev/zero is a device, not a wallet file"},
+        {socket_path, socket_path + " is a socket, not a wallet file"},
+        {folder.file("empty"), folder.file("empty") + " is a folder with no wallet.dat in it"},
+        {folder.file("nested"),
+         folder.file("nested/wallet.dat") + " is a folder, not a wallet file"},
+    };
+    for (const auto& [path, text] : cases) EXPECT_EQ(refusal(path), Error::Io(text)) << path;
+    ::close(listener);
     {
         std::lock_guard lock(mutex);
         done = true;

@@ -86,6 +86,42 @@ TEST(SqliteMapping, WhatTheDatabaseHoldsDecidesTheFailure) {
     }
 }
 
+// A value of the file's own making, a computed column far larger than the file, is damage:
+// refused before it is built or copied, in either journal mode.  So are records of types
+// the wallet reads that are each allowed but together pass the file's size.
+TEST(SqliteMapping, ValuesBeyondAnyWalletRecordAreDamage) {
+    TempFolder folder;
+    const std::string huge =
+        "CREATE TABLE main(key BLOB PRIMARY KEY NOT NULL, seed INTEGER,"
+        " value BLOB GENERATED ALWAYS AS (zeroblob(seed)) VIRTUAL);";
+    const std::string rows =
+        "INSERT INTO main(key, seed) VALUES (X'0776657273696f6e', 1000000000),"
+        " (X'046e616d650161', 1000000000);";
+    const std::string many =
+        "CREATE TABLE main(key BLOB PRIMARY KEY NOT NULL, seed INTEGER,"
+        " value BLOB GENERATED ALWAYS AS (zeroblob(seed)) VIRTUAL);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40)"
+        " INSERT INTO main(key, seed) SELECT X'046e616d6501' || char(64 + i), 1000000 FROM n;";
+    const struct {
+        const char* what;
+        std::string sql;
+        Error error;
+    } cases[] = {
+        {"1 GB values", huge + rows, Error::Corrupt("a record is larger than any wallet record")},
+        {"1 GB values, log mode", "PRAGMA journal_mode = WAL;" + huge + rows,
+         Error::Corrupt("a record is larger than any wallet record")},
+        {"40 MB of values in a small file", many,
+         Error::Corrupt("records hold more bytes than the file")},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        std::string path = make_database(folder, "big" + std::to_string(n++) + ".sqlite", c.sql);
+        auto file = load(path);
+        ASSERT_FALSE(file) << c.what;
+        EXPECT_EQ(file.error(), c.error) << c.what << ": " << file.error().display();
+    }
+}
+
 TEST(SqliteMapping, NullIsAnEmptyValueAndTextIsTakenAsItsBytes) {
     TempFolder folder;
     std::string path =
