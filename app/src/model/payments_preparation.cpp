@@ -324,7 +324,7 @@ QCoro::Task<PendingPayment> Payments::prepareSweep(WalletDatSession session,
         {},
         std::move(rawTxs),
         std::move(sweep.plan),
-        SweepContext{session.id, std::move(coins), rate, std::move(sweep.unsignedHex)}};
+        SweepContext{session.id, std::move(coins), rate, std::move(sweep.unsignedHex), nullptr}};
 }
 
 }  // namespace kesto

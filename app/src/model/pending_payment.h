@@ -5,11 +5,13 @@
 #include <QUuid>
 #include <QtGlobal>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "services/bridge/bridge_records.h"
 #include "services/core_client/wallet_core_answers.h"
+#include "services/core_client/wallet_file_session.h"
 #include "services/network.h"
 
 namespace kesto {
@@ -21,6 +23,9 @@ struct SweepContext {
     std::vector<SweepCoin> coins;
     quint64 feeRate = 0;  // litoshis per virtual byte
     QString unsignedHex;
+    // The session's owner once the import handed the sweep off: the last copy of the payment
+    // to go closes the session, whether or not it was sent.
+    std::shared_ptr<const WalletFileSession> owner;
 
     bool operator==(const SweepContext&) const = default;
 };

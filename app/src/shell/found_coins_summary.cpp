@@ -55,6 +55,19 @@ QFrame* divider(QWidget* parent) {
 
 }  // namespace
 
+QString kindLabel(const QString& kind) {
+    if (kind == u"p2pkh") return QStringLiteral("Legacy (L…)");
+    if (kind == u"p2shP2wpkh") return QStringLiteral("Nested SegWit (M…)");
+    if (kind == u"p2wpkh") return QStringLiteral("Native SegWit (ltc1q…)");
+    if (kind == u"p2tr") return QStringLiteral("Taproot (ltc1p…)");
+    return kind;
+}
+
+QString coinCountText(qsizetype count) {
+    return QString::number(count) +
+           (count == 1 ? QStringLiteral(" coin") : QStringLiteral(" coins"));
+}
+
 FoundCoinsSummary::FoundCoinsSummary(AppModel& model, const std::vector<FoundCoin>& found,
                                      const WalletDatSession& session, QWidget* parent)
     : QWidget(parent),

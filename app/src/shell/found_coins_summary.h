@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 #include <vector>
 
+#include "model/found_coins.h"
 #include "services/core_client/wallet_core_answers.h"
-#include "shell/found_coins.h"
 
 class QLabel;
 class QVBoxLayout;
@@ -13,6 +14,12 @@ class QVBoxLayout;
 namespace kesto {
 
 class AppModel;
+
+// How the summary names a kind: "Legacy (L…)"; an unknown kind as its own text.
+QString kindLabel(const QString& kind);
+
+// n + " coin", with "s" unless n is 1.
+QString coinCountText(qsizetype count);
 
 // What the scan of an opened wallet file found: the headline with the count and the value, a
 // table by address kind and what the sweep will do; or that nothing was found. Then what was

@@ -12,6 +12,7 @@
 
 #include "dwc.h"
 #include "services/core_client/core_error.h"
+#include "services/core_client/wallet_core_fields.h"
 
 namespace kesto {
 namespace {
@@ -198,7 +199,8 @@ CoreAnswer exchangeWithCore(SecretBytes& request, QByteArrayView secretField) {
     if (error.isString()) {
         const QJsonValue code = result.fields.value(u"code");
         throw CoreError(error.toString(),
-                        code.isString() ? std::optional(code.toString()) : std::nullopt);
+                        code.isString() ? std::optional(code.toString()) : std::nullopt,
+                        integerField(result.fields, u"addressCount"));
     }
     return result;
 }

@@ -136,6 +136,35 @@ SignedTransaction signedTransactionOf(const QJsonObject& answer) {
     return {std::move(*hex), std::move(*txid), *fee};
 }
 
+QJsonObject openRequest(const QString& path, const WalletDatOpening& opening) {
+    QJsonObject request{{QStringLiteral("op"), QStringLiteral("openWalletDat")},
+                        {QStringLiteral("path"), path}};
+    if (opening.attempt) request.insert(QStringLiteral("attempt"), *opening.attempt);
+    if (opening.maxAddresses) request.insert(QStringLiteral("maxAddresses"), *opening.maxAddresses);
+    return request;
+}
+
+WalletDatSession sessionOf(const QJsonObject& answer) {
+    auto id = textField(answer, u"session");
+    if (!id) throw CoreError(QStringLiteral("the wallet core returned no session"));
+
+    WalletDatSession session;
+    session.id = std::move(*id);
+    for (const QJsonObject& element : objects(answer.value(u"addresses"))) {
+        if (auto address = ScanAddress::fromAnswer(element)) {
+            session.addresses.push_back(std::move(*address));
+        }
+    }
+    for (const QJsonObject& element : objects(answer.value(u"skipped"))) {
+        session.skipped.push_back({textField(element, u"descriptor").value_or(QString()),
+                                   textField(element, u"reason").value_or(QString())});
+    }
+    session.format = textField(answer, u"format").value_or(QString());
+    session.encrypted = boolField(answer, u"encrypted").value_or(false);
+    session.network = textField(answer, u"network").value_or(QString());
+    return session;
+}
+
 CoreError noPlan() {
     return CoreError(QStringLiteral("the wallet core returned no plan"));
 }
@@ -238,37 +267,36 @@ SignedTransaction buildPayment(const SecretBytes& key, const std::vector<Utxo>& 
     return signedTransactionOf(callWithSecret(plain, "key"_L1, key).fields);
 }
 
-WalletDatInfo inspectWalletDat(const QString& path) {
-    const QJsonObject answer = call({{QStringLiteral("op"), QStringLiteral("inspectWalletDat")},
-                                     {QStringLiteral("path"), path}});
+WalletDatInfo inspectWalletDat(const QString& path, const std::optional<QString>& attempt) {
+    QJsonObject request{{QStringLiteral("op"), QStringLiteral("inspectWalletDat")},
+                        {QStringLiteral("path"), path}};
+    if (attempt) request.insert(QStringLiteral("attempt"), *attempt);
+    const QJsonObject answer = call(request);
     return {textField(answer, u"format").value_or(QString()),
             boolField(answer, u"encrypted").value_or(false),
             integerField(answer, u"keyCount").value_or(0), textField(answer, u"network")};
 }
 
-WalletDatSession openWalletDat(const QString& path, std::optional<QStringView> passphrase) {
-    const QJsonObject plain{{QStringLiteral("op"), QStringLiteral("openWalletDat")},
-                            {QStringLiteral("path"), path}};
-    const QJsonObject answer =
-        passphrase ? callWithSecret(plain, "passphrase"_L1, *passphrase).fields : call(plain);
-    auto id = textField(answer, u"session");
-    if (!id) throw CoreError(QStringLiteral("the wallet core returned no session"));
+WalletDatSession openWalletDat(const QString& path, std::optional<QStringView> passphrase,
+                               const WalletDatOpening& opening) {
+    const QJsonObject plain = openRequest(path, opening);
+    return sessionOf(passphrase ? callWithSecret(plain, "passphrase"_L1, *passphrase).fields
+                                : call(plain));
+}
 
-    WalletDatSession session;
-    session.id = std::move(*id);
-    for (const QJsonObject& element : objects(answer.value(u"addresses"))) {
-        if (auto address = ScanAddress::fromAnswer(element)) {
-            session.addresses.push_back(std::move(*address));
-        }
+WalletDatSession openWalletDat(const QString& path, const SecretBytes& passphrase,
+                               const WalletDatOpening& opening) {
+    return sessionOf(
+        callWithSecret(openRequest(path, opening), "passphrase"_L1, passphrase).fields);
+}
+
+void cancelAttempt(const QString& attempt) noexcept {
+    try {
+        call({{QStringLiteral("op"), QStringLiteral("cancelAttempt")},
+              {QStringLiteral("attempt"), attempt}});
+    } catch (...) {
+        // A try that has already ended has nothing to stop.
     }
-    for (const QJsonObject& element : objects(answer.value(u"skipped"))) {
-        session.skipped.push_back({textField(element, u"descriptor").value_or(QString()),
-                                   textField(element, u"reason").value_or(QString())});
-    }
-    session.format = textField(answer, u"format").value_or(QString());
-    session.encrypted = boolField(answer, u"encrypted").value_or(false);
-    session.network = textField(answer, u"network").value_or(QString());
-    return session;
 }
 
 SweepPlan planSweepSession(const QString& session, const std::vector<SweepCoin>& coins,

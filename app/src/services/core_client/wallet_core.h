@@ -77,13 +77,32 @@ SignedTransaction buildPayment(const SecretBytes& key, const std::vector<Utxo>& 
                                const RawTransactions& rawTxs, const QString& to, quint64 amount,
                                const std::optional<QString>& data, std::optional<quint64> feeRate);
 
-// What the wallet file or folder at `path` is, before it is opened.
-WalletDatInfo inspectWalletDat(const QString& path);
+// What the wallet file or folder at `path` is, before it is opened. With `attempt`, the try
+// has that name, and cancelAttempt with it makes the core give the try up.
+WalletDatInfo inspectWalletDat(const QString& path,
+                               const std::optional<QString>& attempt = std::nullopt);
+
+// What an open asks of the core besides the file and its passphrase.
+struct WalletDatOpening {
+    // The try's name (1 to 64 characters), for cancelAttempt.
+    std::optional<QString> attempt;
+    // The most addresses the caller can look up: a wallet with more is refused before any is
+    // derived, with the code "tooManyAddresses" and its count (CoreError::addressCount).
+    std::optional<qint64> maxAddresses;
+};
 
 // Opens the wallet file at `path`, with its passphrase when given, as a session in the core.
-// Wallet-file failures carry their code, such as "encrypted" or "wrongPassphrase".
+// Wallet-file failures carry their code, such as "encrypted", "wrongPassphrase" or "cancelled".
 // Throws "the wallet core returned no session" when the answer has no session id.
-WalletDatSession openWalletDat(const QString& path, std::optional<QStringView> passphrase);
+WalletDatSession openWalletDat(const QString& path, std::optional<QStringView> passphrase,
+                               const WalletDatOpening& opening = {});
+// The same with the passphrase's UTF-8 in a wiped buffer.
+WalletDatSession openWalletDat(const QString& path, const SecretBytes& passphrase,
+                               const WalletDatOpening& opening = {});
+
+// Makes the try named `attempt` stop at its next check, from any thread, even before it has
+// started; it then fails with the code "cancelled". Never throws.
+void cancelAttempt(const QString& attempt) noexcept;
 
 // Plans sweeping `coins` of an open session into `to`.
 // Throws "the wallet core returned no plan" when "fee", "totalIn" or "unsignedHex" doesn't read.

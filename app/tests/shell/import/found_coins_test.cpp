@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "components/middle_elided_label.h"
-#include "shell/found_coins.h"
+#include "model/found_coins.h"
 #include "shell/found_coins_summary.h"
 #include "shell/skipped_descriptor_list.h"
 #include "support/model_test.h"

@@ -45,8 +45,8 @@ TEST_F(ImportSheet, AFileThatIsNotAWalletShowsTheCoresSentence) {
 
     sheet.takeFile(notAWallet);
     ASSERT_TRUE(inspected(sheet));
-    EXPECT_FALSE(sheet.file());
-    EXPECT_EQ(sheet.error(), sentence);
+    EXPECT_FALSE(sheet.state().file);
+    EXPECT_EQ(sheet.state().error, sentence);
     EXPECT_TRUE(shown(part(sheet, "hint")));
     EXPECT_FALSE(shown(part(sheet, "path")));
     EXPECT_EQ(button(sheet, "leading")->text(), "Close");
@@ -57,21 +57,24 @@ TEST_F(ImportSheet, AFileThatIsNotAWalletShowsTheCoresSentence) {
 TEST_F(ImportSheet, TheActionsWaitForTheInspectionWhichClosingTheSheetDrops) {
     startSection();
     {
-        // Until the core answers, the sheet shows what it showed, without its action.
+        // Until the core answers, the sheet shows the file and that it is being read, without
+        // its action.
         ImportWalletDatSheet& sheet = openSheet();
         sheet.takeFile(encryptedRegtestWallet);
-        EXPECT_TRUE(sheet.inspecting());
-        EXPECT_FALSE(sheet.file());
-        EXPECT_TRUE(shown(part(sheet, "hint")));
-        EXPECT_FALSE(shown(part(sheet, "path")));
-        EXPECT_FALSE(shown(part(sheet, "busy")));
-        EXPECT_TRUE(shown(button(sheet, "choose")));
-        EXPECT_FALSE(button(sheet, "choose")->isEnabled());
+        EXPECT_TRUE(sheet.state().inspecting);
+        EXPECT_EQ(sheet.state().file, encryptedRegtestWallet);
+        EXPECT_FALSE(shown(part(sheet, "hint")));
+        EXPECT_TRUE(shown(part(sheet, "path")));
+        EXPECT_TRUE(shown(part(sheet, "busy")));
+        EXPECT_EQ(textOf(sheet, "busy"), "Reading ltc-regtest-encrypted-wallet.dat…");
+        EXPECT_TRUE(readsAloud(sheet, "Reading ltc-regtest-encrypted-wallet.dat…"));
+        EXPECT_FALSE(shown(part(sheet, "passphrase")));
+        EXPECT_FALSE(shown(button(sheet, "choose")));
         EXPECT_EQ(button(sheet, "leading")->text(), "Cancel");
         EXPECT_TRUE(button(sheet, "leading")->isEnabled());
         ASSERT_TRUE(inspected(sheet));
-        EXPECT_EQ(sheet.file(), encryptedRegtestWallet);
-        EXPECT_TRUE(sheet.needsPassphrase());
+        EXPECT_EQ(sheet.state().file, encryptedRegtestWallet);
+        EXPECT_TRUE(sheet.state().needsPassphrase());
         EXPECT_TRUE(shown(part(sheet, "passphrase")));
         EXPECT_FALSE(shown(button(sheet, "choose")));
         QTest::keyClick(&sheet, Qt::Key_Escape);
@@ -83,7 +86,7 @@ TEST_F(ImportSheet, TheActionsWaitForTheInspectionWhichClosingTheSheetDrops) {
     ImportWalletDatSheet& sheet = openSheet();
     const QPointer<ImportWalletDatSheet> watched(&sheet);
     sheet.takeFile(sweepWallet);
-    ASSERT_TRUE(sheet.inspecting());
+    ASSERT_TRUE(sheet.state().inspecting);
     QTest::mouseClick(button(sheet, "leading"), Qt::LeftButton);
     EXPECT_FALSE(section->importing());
     openEnded();
@@ -97,8 +100,8 @@ TEST_F(ImportSheet, CancellingTheOpenDialogChangesNothing) {
     ImportWalletDatSheet& sheet = openSheet();
     answerFileDialog(QDir::tempPath(), QString());
     QTest::mouseClick(button(sheet, "choose"), Qt::LeftButton);
-    EXPECT_FALSE(sheet.file());
-    EXPECT_FALSE(sheet.error());
+    EXPECT_FALSE(sheet.state().file);
+    EXPECT_FALSE(sheet.state().error);
     EXPECT_EQ(button(sheet, "leading")->text(), "Cancel");
     EXPECT_TRUE(shown(button(sheet, "choose")));
 }
@@ -116,18 +119,18 @@ TEST_F(ImportSheet, AWalletFolderIsChosenOpenedAndScanned) {
     answerFileDialog(folder.path(), QStringLiteral("sweep"));
     QTest::keyClick(&sheet, Qt::Key_Return);
     ASSERT_TRUE(inspected(sheet));
-    EXPECT_EQ(sheet.file(), folder.filePath(QStringLiteral("sweep")));
+    EXPECT_EQ(sheet.state().file, folder.filePath(QStringLiteral("sweep")));
     // Unencrypted: it opens at once, without a prompt.
     EXPECT_FALSE(shown(part(sheet, "passphrase")));
-    EXPECT_EQ(sheet.busy(), "Reading the wallet and deriving its addresses…");
+    EXPECT_EQ(sheet.state().busy, "Reading the wallet and deriving its addresses…");
     EXPECT_EQ(button(sheet, "leading")->text(), "Cancel");
     EXPECT_FALSE(shown(button(sheet, "choose")));
     ASSERT_TRUE(settled(sheet));
 
-    ASSERT_TRUE(sheet.session());
-    EXPECT_EQ(sheet.session()->addresses, known.addresses);
-    ASSERT_TRUE(sheet.found());
-    EXPECT_TRUE(sheet.found()->empty());
+    ASSERT_TRUE(sheet.state().session);
+    EXPECT_EQ(sheet.state().session->addresses, known.addresses);
+    ASSERT_TRUE(sheet.state().found);
+    EXPECT_TRUE(sheet.state().found->empty());
     EXPECT_EQ(textOf(sheet, "nothingFound"),
               QStringLiteral("No coins found at this wallet's %1 addresses.")
                   .arg(known.addresses.size()));
@@ -141,7 +144,7 @@ TEST_F(ImportSheet, AWalletFolderIsChosenOpenedAndScanned) {
     for (const ScanAddress& entry : known.addresses) asked.push_back(text(entry.address));
     EXPECT_EQ(json::parse(scans[0].body).at("addresses"), json(asked));
 
-    const QString id = sheet.session()->id;
+    const QString id = sheet.state().session->id;
     EXPECT_TRUE(sessionHeld(id));
     QTest::mouseClick(button(sheet, "leading"), Qt::LeftButton);
     EXPECT_FALSE(section->importing());
@@ -153,8 +156,8 @@ TEST_F(ImportSheet, AnEncryptedWalletAsksForItsPassphraseAndRefusesAWrongOne) {
     ImportWalletDatSheet& sheet = openSheet();
     sheet.takeFile(encryptedRegtestWallet);
     ASSERT_TRUE(inspected(sheet));
-    ASSERT_TRUE(sheet.info());
-    EXPECT_TRUE(sheet.needsPassphrase());
+    ASSERT_TRUE(sheet.state().info);
+    EXPECT_TRUE(sheet.state().needsPassphrase());
     auto* field = part<QLineEdit>(sheet, "passphrase");
     QPushButton* unlock = button(sheet, "unlock");
     EXPECT_TRUE(shown(field));
@@ -170,7 +173,7 @@ TEST_F(ImportSheet, AnEncryptedWalletAsksForItsPassphraseAndRefusesAWrongOne) {
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_TRUE(field->text().isEmpty());
     ASSERT_TRUE(settled(sheet));
-    EXPECT_EQ(sheet.error(), "That passphrase doesn't unlock this wallet. Try again.");
+    EXPECT_EQ(sheet.state().error, "That passphrase doesn't unlock this wallet. Try again.");
     EXPECT_TRUE(shown(field));
     EXPECT_TRUE(field->text().isEmpty());
     EXPECT_EQ(button(sheet, "leading")->text(), "Close");
@@ -179,13 +182,13 @@ TEST_F(ImportSheet, AnEncryptedWalletAsksForItsPassphraseAndRefusesAWrongOne) {
     // The right one: the error goes as the open starts; the wallet is regtest's.
     QTest::keyClicks(field, QStringLiteral("dwc-fixture-pass"));
     QTest::mouseClick(unlock, Qt::LeftButton);
-    EXPECT_FALSE(sheet.error());
-    EXPECT_TRUE(sheet.busy());
+    EXPECT_FALSE(sheet.state().error);
+    EXPECT_TRUE(sheet.state().busy);
     ASSERT_TRUE(settled(sheet));
-    EXPECT_EQ(sheet.error(),
+    EXPECT_EQ(sheet.state().error,
               "This wallet is for Litecoin regtest, not mainnet, so its coins "
               "can't come here.");
-    EXPECT_FALSE(sheet.session());
+    EXPECT_FALSE(sheet.state().session);
     EXPECT_TRUE(requestsTo("/api/ltc/scan").empty());
 }
 
@@ -195,15 +198,15 @@ TEST_F(ImportSheet, AnEncryptedDescriptorWalletIsUnlockedAndScanned) {
     ImportWalletDatSheet& sheet = openSheet();
     sheet.takeFile(descriptorWallet);
     ASSERT_TRUE(inspected(sheet));
-    ASSERT_TRUE(sheet.needsPassphrase());
+    ASSERT_TRUE(sheet.state().needsPassphrase());
     QTest::keyClicks(part<QLineEdit>(sheet, "passphrase"), QStringLiteral("btcr-test-password"));
     QTest::keyClick(part<QLineEdit>(sheet, "passphrase"), Qt::Key_Return);
     ASSERT_TRUE(settled(sheet));
-    ASSERT_FALSE(sheet.error()) << text(*sheet.error());
-    ASSERT_TRUE(sheet.session());
+    ASSERT_FALSE(sheet.state().error) << text(*sheet.state().error);
+    ASSERT_TRUE(sheet.state().session);
     EXPECT_EQ(textOf(sheet, "searched"),
               QStringLiteral("Searched %1 addresses (descriptor wallet, encrypted).")
-                  .arg(QLocale().toString(qint64(sheet.session()->addresses.size()))));
+                  .arg(QLocale().toString(qint64(sheet.state().session->addresses.size()))));
     EXPECT_EQ(button(sheet, "leading")->text(), "Close");
 }
 
@@ -220,10 +223,10 @@ TEST_F(ImportSheet, WalletsOfOtherNetworksAreRefusedAndTheirSessionsClosed) {
         ASSERT_TRUE(settled(sheet));
         const QString network =
             path == plainRegtestWallet ? QStringLiteral("regtest") : QStringLiteral("testnet");
-        EXPECT_EQ(sheet.error(),
+        EXPECT_EQ(sheet.state().error,
                   QStringLiteral("This wallet is for Litecoin ") + network +
                       QStringLiteral(", not mainnet, so its coins can't come here."));
-        EXPECT_FALSE(sheet.session());
+        EXPECT_FALSE(sheet.state().session);
         EXPECT_TRUE(shown(button(sheet, "choose")));
         QTest::keyClick(&sheet, Qt::Key_Escape);
     }
@@ -241,7 +244,7 @@ TEST_F(ImportSheet, ClosingWhileTheFileOpensClosesTheSessionThatArrivesAfterward
     ImportWalletDatSheet& sheet = openSheet();
     sheet.takeFile(sweepWallet);
     ASSERT_TRUE(inspected(sheet));
-    ASSERT_TRUE(sheet.busy());
+    ASSERT_TRUE(sheet.state().busy);
     QTest::keyClick(&sheet, Qt::Key_Escape);
     EXPECT_FALSE(section->importing());
     // The open ends off the main thread and its session is closed back on it: the next open
@@ -258,15 +261,15 @@ TEST_F(ImportSheet, AFailedScanShowsItsSentenceAndOnlyClose) {
     ImportWalletDatSheet& sheet = openSheet();
     sheet.takeFile(sweepWallet);
     ASSERT_TRUE(settled(sheet));
-    EXPECT_EQ(sheet.error(),
+    EXPECT_EQ(sheet.state().error,
               "The bridge looks up at most 5 wallets an hour from each "
               "connection. Try again in an hour.");
-    ASSERT_TRUE(sheet.session());
-    EXPECT_FALSE(sheet.found());
+    ASSERT_TRUE(sheet.state().session);
+    EXPECT_FALSE(sheet.state().found);
     EXPECT_EQ(button(sheet, "leading")->text(), "Close");
     EXPECT_FALSE(shown(button(sheet, "choose")));
     EXPECT_FALSE(shown(button(sheet, "reviewSweep")));
-    const QString id = sheet.session()->id;
+    const QString id = sheet.state().session->id;
     QTest::keyClick(&sheet, Qt::Key_Escape);
     EXPECT_FALSE(sessionHeld(id));
 }
@@ -277,9 +280,10 @@ TEST_F(ImportSheet, ClosingWhileTheScanRunsStopsItAndClosesTheSession) {
     bridge.answer("/api/ltc/scan/job", ok({{"status", "running"}, {"progress", 40}}));
     ImportWalletDatSheet& sheet = openSheet();
     sheet.takeFile(sweepWallet);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.busy() == "Looking for coins, 40%…"; }, 20'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return sheet.state().busy == "Looking for coins, 40%…"; }, 20'000));
     EXPECT_EQ(button(sheet, "leading")->text(), "Cancel");
-    const QString id = sheet.session()->id;
+    const QString id = sheet.state().session->id;
     QTest::mouseClick(button(sheet, "leading"), Qt::LeftButton);
     EXPECT_FALSE(sessionHeld(id));
     const std::size_t polls = count("/api/ltc/scan/job");
@@ -302,27 +306,30 @@ TEST_F(ImportSheet, TooManyAddressesAreRefusedAndExactlyTheLimitIsScanned) {
     };
     {
         ImportWalletDatSheet& sheet = openSheet();
-        run(sheet.checkOpened(sessionOf(25'001), {}));
-        EXPECT_EQ(sheet.error(),
+        sheet.import().checkOpened(WalletFileSession(QStringLiteral("made-up")), sessionOf(25'001));
+        ASSERT_TRUE(settled(sheet));
+        EXPECT_EQ(sheet.state().error,
                   "This wallet has 25,001 addresses; the bridge can look up at "
                   "most 25,000 an hour. Import a smaller wallet, or ask for help.");
-        EXPECT_FALSE(sheet.busy());
-        EXPECT_TRUE(sheet.session());
+        EXPECT_FALSE(sheet.state().busy);
+        EXPECT_TRUE(sheet.state().session);
         EXPECT_EQ(textOf(sheet, "skippedReason"), "a descriptor without keys");
         EXPECT_EQ(button(sheet, "leading")->text(), "Close");
         QTest::keyClick(&sheet, Qt::Key_Escape);
     }
     scanFinds(json::array());
     ImportWalletDatSheet& sheet = openSheet();
-    run(sheet.checkOpened(sessionOf(25'000), {}));
-    EXPECT_FALSE(sheet.error());
+    sheet.import().checkOpened(WalletFileSession(QStringLiteral("made-up")), sessionOf(25'000));
+    ASSERT_TRUE(settled(sheet));
+    EXPECT_FALSE(sheet.state().error);
     EXPECT_EQ(count("/api/ltc/scan"), 5u);
     EXPECT_EQ(textOf(sheet, "nothingFound"), "No coins found at this wallet's 25,000 addresses.");
     QTest::keyClick(&sheet, Qt::Key_Escape);
 
     ImportWalletDatSheet& empty = openSheet();
-    run(empty.checkOpened(sessionOf(0), {}));
-    EXPECT_EQ(empty.error(), "This wallet has no keys to look for coins with.");
+    empty.import().checkOpened(WalletFileSession(QStringLiteral("made-up")), sessionOf(0));
+    ASSERT_TRUE(settled(empty));
+    EXPECT_EQ(empty.state().error, "This wallet has no keys to look for coins with.");
     EXPECT_EQ(textOf(empty, "skippedTitle"),
               "Not searched (1): the wallet has these, but this wallet can't sweep them.");
 }
@@ -343,8 +350,8 @@ class FoundSweep : public ImportTest {
         sheet = &openSheet();
         sheet->takeFile(sweepWallet);
         ASSERT_TRUE(settled(*sheet));
-        ASSERT_TRUE(sheet->found());
-        ASSERT_EQ(sheet->found()->size(), 3u);
+        ASSERT_TRUE(sheet->state().found);
+        ASSERT_EQ(sheet->state().found->size(), 3u);
     }
 
     WalletDatSession known;
@@ -356,13 +363,13 @@ TEST_F(FoundSweep, TheSummaryOffersReviewSweepWhichHandsTheSweepToTheReview) {
     EXPECT_TRUE(shown(button(*sheet, "reviewSweep")));
     EXPECT_TRUE(button(*sheet, "reviewSweep")->isDefault());
     EXPECT_EQ(button(*sheet, "leading")->text(), "Close");
-    const QString id = sheet->session()->id;
+    const QString id = sheet->state().session->id;
     bool reviewWhileImporting = false;
     QObject::connect(model.get(), &AppModel::reviewChanged,
                      [&] { reviewWhileImporting = section->importing(); });
 
     QTest::keyClick(sheet, Qt::Key_Return);
-    EXPECT_EQ(sheet->busy(), "Fetching the coins' transactions and planning the sweep…");
+    EXPECT_EQ(sheet->state().busy, "Fetching the coins' transactions and planning the sweep…");
     EXPECT_FALSE(button(*sheet, "reviewSweep")->isEnabled());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !section->importing(); }, 20'000));
 
@@ -387,12 +394,13 @@ TEST_F(FoundSweep, AFailedPreparationShowsItsSentenceAndKeepsTheSummary) {
     terms["ltcFeeRate"] = 400'000;
     bridge.answer("/api/info", ok(terms));
     std::vector<SweepCoin> coins;
-    for (const FoundCoin& found : *sheet->found()) {
+    for (const FoundCoin& found : *sheet->state().found) {
         coins.push_back({found.coin.txid, found.coin.vout, found.address.keyRef});
     }
     std::optional<QString> sentence;
     try {
-        WalletCore::planSweepSession(sheet->session()->id, coins, fundingHex, address, 400'000);
+        WalletCore::planSweepSession(sheet->state().session->id, coins, fundingHex, address,
+                                     400'000);
     } catch (const CoreError& error) {
         sentence = error.message();
     }
@@ -400,7 +408,7 @@ TEST_F(FoundSweep, AFailedPreparationShowsItsSentenceAndKeepsTheSummary) {
 
     QTest::mouseClick(button(*sheet, "reviewSweep"), Qt::LeftButton);
     ASSERT_TRUE(settled(*sheet));
-    EXPECT_EQ(sheet->error(), sentence);
+    EXPECT_EQ(sheet->state().error, sentence);
     EXPECT_TRUE(section->importing());
     EXPECT_EQ(textOf(*sheet, "headline"), "Found 3 coins, 0.72 LTC");
     EXPECT_TRUE(shown(button(*sheet, "reviewSweep")));
@@ -411,7 +419,7 @@ TEST_F(FoundSweep, AFailedPreparationShowsItsSentenceAndKeepsTheSummary) {
     // Pressed again, at the usual rate, a new preparation clears the error and hands off.
     scriptInfo();
     QTest::mouseClick(button(*sheet, "reviewSweep"), Qt::LeftButton);
-    EXPECT_FALSE(sheet->error());
+    EXPECT_FALSE(sheet->state().error);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !section->importing(); }, 20'000));
     ASSERT_TRUE(model->review());
     EXPECT_EQ(model->review()->sweep->feeRate, 3u);
@@ -430,22 +438,22 @@ TEST_F(FoundSweep, TheWalletItsCoinsAndEveryErrorReachTheAccessibilityTree) {
     bridge.answer("/api/info", ok(terms));
     QTest::mouseClick(button(*sheet, "reviewSweep"), Qt::LeftButton);
     ASSERT_TRUE(settled(*sheet));
-    ASSERT_TRUE(sheet->error());
-    EXPECT_TRUE(readsAloud(*sheet, *sheet->error()));
+    ASSERT_TRUE(sheet->state().error);
+    EXPECT_TRUE(readsAloud(*sheet, *sheet->state().error));
 }
 
 TEST_F(FoundSweep, ASweepPreparedAfterTheSheetWentAwayIsDropped) {
-    const QString txid = sheet->found()->front().coin.txid;
-    const QString other = sheet->found()->back().coin.txid;
+    const QString txid = sheet->state().found->front().coin.txid;
+    const QString other = sheet->state().found->back().coin.txid;
     ASSERT_NE(other, txid);
     const std::string path = rawTxPath(Network::litecoin, txid);
     ScriptedAnswer late = ok({{"hex", text(fundingHex.value(txid))}});
     late.delay = 800ms;
     bridge.answer(path, late);
-    const QString id = sheet->session()->id;
+    const QString id = sheet->state().session->id;
 
     QTest::mouseClick(button(*sheet, "reviewSweep"), Qt::LeftButton);
-    ASSERT_TRUE(sheet->busy());
+    ASSERT_TRUE(sheet->state().busy);
     QTest::keyClick(sheet, Qt::Key_Escape);
     EXPECT_FALSE(section->importing());
     EXPECT_FALSE(sessionHeld(id));
@@ -461,14 +469,14 @@ TEST_F(FoundSweep, ASweepPreparedAfterTheSheetWentAwayIsDropped) {
 }
 
 TEST_F(FoundSweep, ASweepPreparedAfterTheSectionWentAwayIsDropped) {
-    const QString txid = sheet->found()->front().coin.txid;
+    const QString txid = sheet->state().found->front().coin.txid;
     ScriptedAnswer late = ok({{"hex", text(fundingHex.value(txid))}});
     late.delay = 800ms;
     bridge.answer(rawTxPath(Network::litecoin, txid), late);
-    const QString id = sheet->session()->id;
+    const QString id = sheet->state().session->id;
 
     QTest::mouseClick(button(*sheet, "reviewSweep"), Qt::LeftButton);
-    ASSERT_TRUE(sheet->busy());
+    ASSERT_TRUE(sheet->state().busy);
     // The settings view goes, and the section and its sheet with it.
     section.reset();
     EXPECT_FALSE(sessionHeld(id));

@@ -125,12 +125,13 @@ class ImportTest : public PaymentTest {
     // Waits until the core has answered the inspection of the file the sheet took; the open
     // of an unencrypted file has just begun then.
     static bool inspected(ImportWalletDatSheet& sheet) {
-        return QTest::qWaitFor([&] { return !sheet.inspecting(); }, 20'000);
+        return QTest::qWaitFor([&] { return !sheet.state().inspecting; }, 20'000);
     }
 
     // Waits until the sheet's inspection, open, scan or preparation has ended.
     static bool settled(ImportWalletDatSheet& sheet) {
-        return QTest::qWaitFor([&] { return !sheet.inspecting() && !sheet.busy(); }, 20'000);
+        return QTest::qWaitFor([&] { return !sheet.state().inspecting && !sheet.state().busy; },
+                               20'000);
     }
 
     // The file opened by the test itself, to know its addresses; closed when the test ends.
@@ -149,7 +150,7 @@ class ImportTest : public PaymentTest {
     // Waits until no open runs off the main thread any more, and its answer was taken.
     static void openEnded() {
         EXPECT_TRUE(QTest::qWaitFor(
-            [] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 20'000));
+            [] { return WalletFileImport::pool().activeThreadCount() == 0; }, 20'000));
         QTest::qWait(50);
     }
 

@@ -46,7 +46,7 @@ TEST_F(ImportKeyboard, ThePassphraseFieldTakesTheKeyboardOnceTheFileIsChosen) {
     answerFileDialog(wallet.absolutePath(), wallet.fileName());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     ASSERT_TRUE(inspected(sheet));
-    ASSERT_TRUE(sheet.needsPassphrase());
+    ASSERT_TRUE(sheet.state().needsPassphrase());
 
     ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
     EXPECT_EQ(QApplication::focusWidget(), field);
@@ -57,13 +57,13 @@ TEST_F(ImportKeyboard, ThePassphraseFieldTakesTheKeyboardOnceTheFileIsChosen) {
 
     // While the file opens the field is gone, and so is the keyboard from it.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    ASSERT_TRUE(sheet.busy());
+    ASSERT_TRUE(sheet.state().busy);
     EXPECT_FALSE(shown(field));
     ASSERT_TRUE(QApplication::focusWidget());
     EXPECT_TRUE(QApplication::focusWidget()->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), button(sheet, "leading"));
     ASSERT_TRUE(settled(sheet));
-    EXPECT_EQ(sheet.error(), "That passphrase doesn't unlock this wallet. Try again.");
+    EXPECT_EQ(sheet.state().error, "That passphrase doesn't unlock this wallet. Try again.");
     EXPECT_EQ(QApplication::focusWidget(), field);
     EXPECT_EQ(dialogs.shown, 0);
 }
@@ -80,7 +80,7 @@ TEST_F(ImportKeyboard, AButtonHiddenWhileAnotherWindowIsActiveTakesNoKey) {
 
     sheet.takeFile(encryptedRegtestWallet);
     ASSERT_TRUE(inspected(sheet));
-    ASSERT_TRUE(sheet.needsPassphrase());
+    ASSERT_TRUE(sheet.state().needsPassphrase());
     EXPECT_FALSE(choose->isVisible());
     ASSERT_TRUE(sheet.focusWidget());
     EXPECT_EQ(sheet.focusWidget(), part<QLineEdit>(sheet, "passphrase"));

@@ -27,11 +27,11 @@ TEST_F(ImportRoad, AWalletFileIsChosenScannedReviewedAndSweptIntoTheWallet) {
     answerFileDialog(file.absolutePath(), file.fileName());
     QTest::keyClick(&sheet, Qt::Key_Return);
     ASSERT_TRUE(inspected(sheet));
-    ASSERT_TRUE(sheet.busy());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.busy(); }, 60'000));
-    ASSERT_FALSE(sheet.error()) << text(*sheet.error());
-    ASSERT_TRUE(sheet.found());
-    ASSERT_EQ(sheet.found()->size(), 2u);
+    ASSERT_TRUE(sheet.state().busy);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.state().busy; }, 60'000));
+    ASSERT_FALSE(sheet.state().error) << text(*sheet.state().error);
+    ASSERT_TRUE(sheet.state().found);
+    ASSERT_EQ(sheet.state().found->size(), 2u);
     EXPECT_EQ(textOf(sheet, "headline"), "Found 2 coins, 0.5 LTC");
 
     QTest::keyClick(&sheet, Qt::Key_Return);

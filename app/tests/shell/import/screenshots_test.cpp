@@ -65,8 +65,8 @@ TEST_F(Screenshots, ImportWalletDatSheetStages) {
         bridge.answer("/api/ltc/scan/job", ok({{"status", "running"}, {"progress", 40}}));
         ImportWalletDatSheet& sheet = openSheet();
         sheet.takeFile(sweepWallet);
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return sheet.busy() == "Looking for coins, 40%…"; }, 20'000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.state().busy == "Looking for coins, 40%…"; },
+                                    20'000));
         shoot(sheet, "import-wallet-dat-sheet-scanning");
         QTest::keyClick(&sheet, Qt::Key_Escape);
     }
@@ -117,7 +117,8 @@ TEST_F(Screenshots, ImportWalletDatSheetStages) {
         ImportWalletDatSheet& sheet = openSheet();
         sheet.takeFile(descriptorWallet);
         ASSERT_TRUE(inspected(sheet));
-        run(sheet.checkOpened(session, {}));
+        sheet.import().checkOpened(WalletFileSession(session.id), session);
+        ASSERT_TRUE(settled(sheet));
         shoot(sheet, "import-wallet-dat-sheet-nothing-found");
         QTest::keyClick(&sheet, Qt::Key_Escape);
     }

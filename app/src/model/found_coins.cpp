@@ -1,4 +1,4 @@
-#include "shell/found_coins.h"
+#include "model/found_coins.h"
 
 #include <QHash>
 #include <QHashFunctions>
@@ -62,19 +62,6 @@ quint64 foundTotal(const std::vector<FoundCoin>& found) {
     quint64 total = 0;
     for (const FoundCoin& coin : found) total = saturatingSum(total, coin.litoshis());
     return total;
-}
-
-QString kindLabel(const QString& kind) {
-    if (kind == u"p2pkh") return QStringLiteral("Legacy (L…)");
-    if (kind == u"p2shP2wpkh") return QStringLiteral("Nested SegWit (M…)");
-    if (kind == u"p2wpkh") return QStringLiteral("Native SegWit (ltc1q…)");
-    if (kind == u"p2tr") return QStringLiteral("Taproot (ltc1p…)");
-    return kind;
-}
-
-QString coinCountText(qsizetype count) {
-    return QString::number(count) +
-           (count == 1 ? QStringLiteral(" coin") : QStringLiteral(" coins"));
 }
 
 }  // namespace kesto

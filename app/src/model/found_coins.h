@@ -45,10 +45,4 @@ std::vector<KindTotal> kindTotals(const std::vector<FoundCoin>& found);
 // The sum of the coins' values, held at the 64-bit maximum.
 quint64 foundTotal(const std::vector<FoundCoin>& found);
 
-// How the summary names a kind: "Legacy (L…)"; an unknown kind as its own text.
-QString kindLabel(const QString& kind);
-
-// n + " coin", with "s" unless n is 1.
-QString coinCountText(qsizetype count);
-
 }  // namespace kesto

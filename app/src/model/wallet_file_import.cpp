@@ -1,0 +1,370 @@
+#include "model/wallet_file_import.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QList>
+#include <QLocale>
+#include <QPointer>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <malloc.h>
+
+#include <type_traits>
+#include <utility>
+
+#include "model/app_model.h"
+#include "model/payments.h"
+#include "services/core_client/core_error.h"
+#include "services/core_client/wallet_core.h"
+#include "services/user_error.h"
+
+namespace kesto {
+namespace {
+
+// Two threads: one sheet runs one inspection or open at a time, and a new one need not wait
+// while a try that was given up winds down.
+constexpr int poolThreads = 2;
+// How long a quit waits for the tries it called off; the quit must end the process in 2 s.
+constexpr int quitWaitMilliseconds = 1500;
+
+QList<WalletFileImport*>& liveImports() {
+    static QList<WalletFileImport*> imports;
+    return imports;
+}
+
+void endOnQuit(QThreadPool& pool) {
+    for (WalletFileImport* import : QList(liveImports())) import->end();
+    // A try that still runs would hold the exit up: it is left to the process's end.
+    if (!pool.waitForDone(quitWaitMilliseconds)) pool.setParent(nullptr);
+}
+
+QString grouped(qint64 n) {
+    return QLocale().toString(n);
+}
+
+// Runs `work` on the import's pool and hands its result to `done` on `context`'s thread, unless
+// `context` has gone by then. No frame waits for the work, so a try that is given up holds
+// nothing of its caller.
+template <typename Work, typename Done>
+void onPool(QObject* context, Work work, Done done) {
+    using Result = std::invoke_result_t<Work&>;
+    auto* watcher = new QFutureWatcher<Result>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context,
+                     [watcher, done = std::move(done)]() mutable {
+                         Result result = watcher->future().takeResult();
+                         watcher->deleteLater();
+                         done(std::move(result));
+                     });
+    watcher->setFuture(QtConcurrent::run(&WalletFileImport::pool(), std::move(work)));
+}
+
+struct Inspection {
+    std::optional<WalletDatInfo> info;
+    std::exception_ptr failure;
+};
+
+// Shared between the thread that opens and the main thread: whichever lets it go last closes
+// a session that nobody took.
+struct Opening {
+    std::optional<WalletFileSession> held;
+    std::optional<WalletDatSession> session;
+    std::exception_ptr failure;
+};
+
+}  // namespace
+
+bool WalletFileImport::State::needsPassphrase() const {
+    return info && info->encrypted && !session && !busy;
+}
+
+WalletFileImport::WalletFileImport(AppModel& model, QObject* parent)
+    : QObject(parent), model_(model) {
+    pool();
+    liveImports().append(this);
+}
+
+WalletFileImport::~WalletFileImport() {
+    liveImports().removeOne(this);
+    stopAll();
+}
+
+QThreadPool& WalletFileImport::pool() {
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(poolThreads);
+        QThreadPool* made = pool.data();
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, made,
+                         [made] { endOnQuit(*made); });
+    }
+    return *pool;
+}
+
+void WalletFileImport::take(const QString& path) {
+    if (ended_ || state_.busy || state_.session || state_.handedOff) return;
+    state_.error.reset();
+    state_.found.reset();
+    state_.info.reset();
+    state_.file = path;
+    state_.inspecting = true;
+    state_.busy = QStringLiteral("Reading ") + QFileInfo(path).fileName() + QStringLiteral("…");
+    const std::stop_token stop = startWork();
+    attempt_.emplace();
+    onPool(
+        this,
+        [path, attempt = attempt_->id()] {
+            Inspection inspection;
+            try {
+                inspection.info = WalletCore::inspectWalletDat(path, attempt);
+            } catch (...) {
+                inspection.failure = std::current_exception();
+            }
+            return inspection;
+        },
+        [this, stop](Inspection inspection) {
+            if (stop.stop_requested()) return;
+            attempt_->finished();
+            attempt_.reset();
+            state_.inspecting = false;
+            state_.info = std::move(inspection.info);
+            if (!state_.info) {
+                state_.file.reset();
+                finish(failureSentence(inspection.failure));
+                return;
+            }
+            if (state_.info->encrypted) {
+                finish();
+                return;
+            }
+            open(std::nullopt);
+        });
+    emit changed();
+}
+
+void WalletFileImport::unlock(SecretBytes passphrase) {
+    if (ended_ || passphrase.empty() || !state_.needsPassphrase()) return;
+    open(std::move(passphrase));
+}
+
+void WalletFileImport::open(std::optional<SecretBytes> passphrase) {
+    if (!state_.file) return;
+    state_.error.reset();
+    state_.busy = QStringLiteral("Reading the wallet and deriving its addresses…");
+    const std::stop_token stop = startWork();
+    attempt_.emplace();
+    WalletCore::WalletDatOpening opening{attempt_->id(), addressLimit};
+    onPool(
+        this,
+        [path = *state_.file, passphrase = std::move(passphrase),
+         opening = std::move(opening)]() mutable {
+            auto outcome = std::make_shared<Opening>();
+            try {
+                WalletDatSession session =
+                    passphrase ? WalletCore::openWalletDat(path, *passphrase, opening)
+                               : WalletCore::openWalletDat(path, std::nullopt, opening);
+                outcome->held.emplace(session.id);
+                outcome->session = std::move(session);
+            } catch (...) {
+                outcome->failure = std::current_exception();
+            }
+            if (passphrase) passphrase->wipe();
+            return outcome;
+        },
+        [this, stop](std::shared_ptr<Opening> outcome) {
+            // Taken out of the shared outcome, so that a session nobody wants closes here.
+            std::optional<WalletFileSession> held = std::move(outcome->held);
+            if (stop.stop_requested()) return;
+            attempt_->finished();
+            attempt_.reset();
+            if (held && outcome->session) {
+                checkOpened(std::move(*held), std::move(*outcome->session));
+                return;
+            }
+            finish(failureSentence(outcome->failure));
+        });
+    emit changed();
+}
+
+void WalletFileImport::checkOpened(WalletFileSession held, WalletDatSession session) {
+    if (ended_) return;
+    const std::stop_token stop = work_ ? work_->get_token() : startWork();
+    if (!session.addresses.empty() && !isMainnetAddress(session.addresses.front().address)) {
+        finish(QStringLiteral("This wallet is for Litecoin ") + session.network +
+               QStringLiteral(", not mainnet, so its coins can't come here."));
+        return;
+    }
+    const auto count = static_cast<qint64>(session.addresses.size());
+    held_ = std::move(held);
+    state_.session = std::make_shared<const WalletDatSession>(std::move(session));
+    if (count == 0) {
+        finish(QStringLiteral("This wallet has no keys to look for coins with."));
+        return;
+    }
+    if (count > addressLimit) {
+        finish(tooManyAddressesSentence(count));
+        return;
+    }
+    scan(stop);
+}
+
+QCoro::Task<> WalletFileImport::scan(std::stop_token stop) {
+    const QPointer<WalletFileImport> self(this);
+    Payments& payments = model_.payments();
+    const std::shared_ptr<const WalletDatSession> session = state_.session;
+    state_.busy = QStringLiteral("Looking for coins at ") +
+                  grouped(static_cast<qint64>(session->addresses.size())) +
+                  QStringLiteral(" addresses. This takes a minute or two…");
+    emit changed();
+    std::vector<QString> addresses;
+    addresses.reserve(session->addresses.size());
+    for (const ScanAddress& address : session->addresses) addresses.push_back(address.address);
+    std::vector<ScannedCoin> scanned;
+    std::exception_ptr failure;
+    try {
+        scanned = co_await payments.scanCoins(
+            std::move(addresses),
+            [self, stop](const QString& progress) {
+                if (!self || stop.stop_requested()) return;
+                self->state_.busy = progress;
+                emit self->changed();
+            },
+            stop);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || stop.stop_requested()) co_return;
+    if (failure) {
+        finish(failureSentence(failure));
+        co_return;
+    }
+    match(std::move(scanned), stop);
+}
+
+void WalletFileImport::match(std::vector<ScannedCoin> scanned, std::stop_token stop) {
+    onPool(
+        this,
+        [session = state_.session, scanned = std::move(scanned)] {
+            return foundCoins(session->addresses, scanned);
+        },
+        [this, stop](std::vector<FoundCoin> found) {
+            if (stop.stop_requested()) return;
+            state_.found = std::move(found);
+            finish();
+        });
+}
+
+void WalletFileImport::reviewSweep() {
+    if (ended_ || !state_.session || !state_.found || state_.found->empty() || state_.busy ||
+        state_.handedOff) {
+        return;
+    }
+    state_.error.reset();
+    state_.busy = QStringLiteral("Fetching the coins' transactions and planning the sweep…");
+    std::vector<SweepCoin> coins;
+    coins.reserve(state_.found->size());
+    for (const FoundCoin& found : *state_.found) {
+        coins.push_back({found.coin.txid, found.coin.vout, found.address.keyRef});
+    }
+    const std::stop_token stop = startWork();
+    emit changed();
+    prepare(std::move(coins), stop);
+}
+
+QCoro::Task<> WalletFileImport::prepare(std::vector<SweepCoin> coins, std::stop_token stop) {
+    const QPointer<WalletFileImport> self(this);
+    Payments& payments = model_.payments();
+    std::optional<PendingPayment> payment;
+    std::exception_ptr failure;
+    try {
+        payment = co_await payments.prepareSweep(*state_.session, std::move(coins), stop);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A sweep prepared after the import ended is dropped: its session was closed with it.
+    if (!self || stop.stop_requested()) co_return;
+    if (failure || !payment->sweep || !held_) {
+        finish(failure ? failureSentence(failure) : std::nullopt);
+        co_return;
+    }
+    payment->sweep->owner = std::make_shared<const WalletFileSession>(std::move(*held_));
+    held_.reset();
+    prepared_ = std::move(payment);
+    state_.handedOff = true;
+    finish();
+}
+
+std::optional<PendingPayment> WalletFileImport::takeSweep() {
+    return std::exchange(prepared_, std::nullopt);
+}
+
+void WalletFileImport::end() {
+    if (ended_) return;
+    stopAll();
+    emit changed();
+}
+
+void WalletFileImport::stopAll() {
+    if (ended_) return;
+    ended_ = true;
+    if (work_) work_->request_stop();
+    attempt_.reset();
+    held_.reset();
+    prepared_.reset();
+    // The session's lists and the found coins can be large; the memory goes back at once.
+    state_.session.reset();
+    state_.found.reset();
+    state_.busy.reset();
+    state_.inspecting = false;
+    ::malloc_trim(0);
+}
+
+std::optional<QString> WalletFileImport::failureSentence(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CoreError& error) {
+        if (error.code() == u"cancelled") return std::nullopt;
+        if (error.code() == u"wrongPassphrase") {
+            return QStringLiteral("That passphrase doesn't unlock this wallet. Try again.");
+        }
+        if (error.code() == u"tooManyAddresses" && error.addressCount()) {
+            return tooManyAddressesSentence(*error.addressCount());
+        }
+        return error.message();
+    } catch (const UserError& error) {
+        return error.message();
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    }
+}
+
+QString WalletFileImport::tooManyAddressesSentence(qint64 count) {
+    return QStringLiteral("This wallet has ") + grouped(count) +
+           QStringLiteral(" addresses; the bridge can look up at most ") + grouped(addressLimit) +
+           QStringLiteral(" an hour. Import a smaller wallet, or ask for help.");
+}
+
+bool WalletFileImport::isMainnetAddress(const QString& address) {
+    try {
+        WalletCore::decodeAddress(address);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::stop_token WalletFileImport::startWork() {
+    if (work_) work_->request_stop();
+    attempt_.reset();
+    work_.emplace();
+    return work_->get_token();
+}
+
+void WalletFileImport::finish(std::optional<QString> error) {
+    state_.busy.reset();
+    if (error) state_.error = std::move(error);
+    emit changed();
+}
+
+}  // namespace kesto
