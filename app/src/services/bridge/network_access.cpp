@@ -72,6 +72,9 @@ class ReplyEnd {
     explicit ReplyEnd(QPointer<QNetworkReply> reply) : reply_(std::move(reply)) {}
     ReplyEnd(const ReplyEnd&) = delete;
     ReplyEnd& operator=(const ReplyEnd&) = delete;
+    // Moved as it is awaited (g++ doesn't elide that); the connections that hold its address
+    // are made only after, in await_suspend.
+    ReplyEnd(ReplyEnd&&) = default;
 
     bool await_ready() const { return !reply_ || reply_->isFinished(); }
 
