@@ -31,7 +31,7 @@ struct ActionSteps {
     // but a UserError) is not caught: it ends the action at once, and nothing more is shown.
     std::function<QString(std::exception_ptr)> describe = userErrorSentence;
     // Once requested, the outcome is dropped as if the widget were gone.
-    std::stop_token stop;
+    std::stop_token stop{};
 };
 
 // Awaits the task `start` returns on behalf of `widget`: `steps.begin` first, then, once the task
