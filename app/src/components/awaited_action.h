@@ -20,13 +20,14 @@ namespace kesto {
 QString userErrorSentence(std::exception_ptr failure);
 
 // How a widget shows an action it awaits. Each step is optional but `showFailure`.
+// Every member has an initializer, so that g++ takes a designated list that leaves some out.
 struct ActionSteps {
     // Before the work starts: holds the form, clears the last result.
-    std::function<void()> begin;
+    std::function<void()> begin{};
     // Shows the sentence of a failure the work threw.
-    std::function<void(const QString&)> showFailure;
+    std::function<void(const QString&)> showFailure{};
     // Last, once the outcome is shown: releases the form.
-    std::function<void()> end;
+    std::function<void()> end{};
     // The sentence of a failure the work threw. A failure it throws on instead (by default any
     // but a UserError) is not caught: it ends the action at once, and nothing more is shown.
     std::function<QString(std::exception_ptr)> describe = userErrorSentence;
