@@ -49,15 +49,21 @@ int AddressText::lineWidthWithin(int width) const {
     const QString address = toPlainText();
     const QFontMetricsF metrics(font());
     qreal widest = 0;
-    for (const QChar character : address)
+    // Some glyphs ("w", "k") are drawn past their advance, and the line breaker wants room for
+    // that after a line's last character: without it such an address breaks a character early.
+    qreal overhang = 0;
+    for (const QChar character : address) {
         widest = std::max(widest, metrics.horizontalAdvance(character));
+        overhang = std::max(overhang, -metrics.rightBearing(character));
+    }
     if (address.isEmpty() || widest <= 0) return 1;
-    const qsizetype fitting = std::max<qsizetype>(1, static_cast<qsizetype>(width / widest));
+    const qsizetype fitting =
+        std::max<qsizetype>(1, static_cast<qsizetype>((width - overhang) / widest));
     const qsizetype lines = (address.size() + fitting - 1) / fitting;
     const qsizetype perLine = (address.size() + lines - 1) / lines;
     // Every line of `perLine` characters fits, whatever its characters; with the widest one
     // as the measure, a monospaced address breaks after exactly `perLine`.
-    return static_cast<int>(std::ceil(static_cast<qreal>(perLine) * widest));
+    return static_cast<int>(std::ceil(static_cast<qreal>(perLine) * widest + overhang));
 }
 
 int AddressText::heightForWidth(int width) const {

@@ -25,18 +25,19 @@ QString actionFailureSentence(const std::function<QString(std::exception_ptr)>& 
                               std::exception_ptr failure);
 
 // How a widget shows an action it awaits. Each step is optional but `showFailure`.
+// Every member has an initializer, so that g++ takes a designated list that leaves some out.
 struct ActionSteps {
     // Before the work starts: holds the form, clears the last result.
-    std::function<void()> begin;
+    std::function<void()> begin{};
     // Shows the sentence of a failure the work threw.
-    std::function<void(const QString&)> showFailure;
+    std::function<void(const QString&)> showFailure{};
     // Last, once the outcome is shown: releases the form.
-    std::function<void()> end;
+    std::function<void()> end{};
     // The sentence of a failure the work threw. A failure it throws on instead (by default any
     // but a UserError) is logged and shown as an unexpected failure.
     std::function<QString(std::exception_ptr)> describe = userErrorSentence;
     // Once requested, the outcome is dropped as if the widget were gone.
-    std::stop_token stop;
+    std::stop_token stop{};
 };
 
 // Awaits the task `start` returns on behalf of `widget`: `steps.begin` first, then, once the task

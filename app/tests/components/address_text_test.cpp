@@ -63,6 +63,37 @@ TEST_F(AddressTextTest, BreaksOnlyWhereItMustIntoLinesOfEqualLength) {
     }
 }
 
+// Glyphs such as "w" and "k" are drawn past their advance, and the line breaker counts that
+// after a line's last character: at every size, the width an address asks for holds it on one
+// line, and a pixel less on two, whatever its lines end in.
+TEST_F(AddressTextTest, ItsLinesHoldWhateverCharacterEndsThem) {
+    std::vector<QString> addresses;
+    for (const QChar last : QStringLiteral("wkq0")) {
+        addresses.push_back(p2wpkh.left(p2wpkh.size() - 1) + last);
+    }
+    addresses.push_back(QString(43, u'w'));
+    AddressText shown(p2wpkh);
+    shown.show();
+    for (int tenths = 80; tenths <= 160; ++tenths) {
+        QFont font = shown.font();
+        font.setPointSizeF(tenths / 10.0);
+        shown.setFont(font);
+        for (const QString& address : addresses) {
+            SCOPED_TRACE(address.toStdString() + " at " + std::to_string(tenths) + " tenths");
+            shown.setAddress(address);
+            const int oneLine = shown.sizeHint().width();
+            for (const auto& [width, lengths] :
+                 {std::pair{oneLine, std::vector<qsizetype>{43}},
+                  std::pair{oneLine - 1, std::vector<qsizetype>{22, 21}}}) {
+                shown.resize(width, shown.heightForWidth(width));
+                QCoreApplication::processEvents();
+                ASSERT_EQ(lengthsOf(shown.shownLines()), lengths) << width;
+                EXPECT_EQ(shown.heightForWidth(width), shown.document()->size().height());
+            }
+        }
+    }
+}
+
 // Inside a layout, as the screens hold it: the lines follow the width the layout gives.
 TEST_F(AddressTextTest, FollowsTheWidthItsLayoutGives) {
     QWidget window;

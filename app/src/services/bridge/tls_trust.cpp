@@ -1,8 +1,5 @@
 #include "services/bridge/tls_trust.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QFutureWatcher>
@@ -52,9 +49,9 @@ void install(const AuthorityReading& reading) {
     forgetConnections();
 }
 
-// The worker's own pool. Its thread runs below the usual priority, so that on a machine of
-// few cores the reading yields to the window being made; the global pool's threads keep
-// theirs.
+// The worker's own pool, so that a reading held at its gate takes no thread of the global
+// pool. It runs at the usual priority: the first request waits for it, and beside other work
+// a lowered priority made that wait many times longer than the reading itself.
 QThreadPool& workerPool() {
     static QPointer<QThreadPool> pool;
     if (!pool) {
@@ -63,8 +60,6 @@ QThreadPool& workerPool() {
     }
     return *pool;
 }
-
-constexpr int workerNiceness = 10;
 
 // The trust being read on a worker; only the main thread touches it.
 struct PendingTrust {
@@ -101,8 +96,6 @@ void startTrustingExtraCertificateAuthorities(std::function<void(const QString&)
     trust.number = ++trustsStarted;
     trust.refused = std::move(refused);
     trust.reading = QtConcurrent::run(&workerPool(), [path, gate]() mutable {
-        // A thread's own niceness; should it fail, the reading only runs at the usual one.
-        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), workerNiceness);
         gate.waitForFinished();
         return readAuthorities(path);
     });

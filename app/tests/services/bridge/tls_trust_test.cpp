@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <qcoro/qcorotask.h>
+
 #include <optional>
 #include <vector>
 
@@ -150,6 +152,8 @@ TEST_F(TlsTrust, ARequestMadeWhileTheAuthoritiesAreReadWaitsForThem) {
     EXPECT_TRUE(server.requests().empty());
 
     trust.release();
+    // However long the reading takes beside other work; only the request has a bound.
+    QCoro::waitFor(trustSettled());
     ASSERT_TRUE(QTest::qWaitFor([&] { return early.ended; }, 20'000));
     EXPECT_EQ(early.status, 200) << "failed with "
                                  << static_cast<int>(
@@ -191,6 +195,7 @@ TEST_F(TlsTrust, AnUnreadableFileIsToldOnceReadAndTheSystemsAuthoritiesStay) {
         EXPECT_TRUE(trust.refusals.empty());
 
         trust.release();
+        QCoro::waitFor(trustSettled());
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return early.ended && !trust.refusals.empty(); }, 20'000));
         EXPECT_EQ(
