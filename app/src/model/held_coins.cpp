@@ -28,4 +28,14 @@ quint64 heldLitoshis(const AddressView& view, const std::vector<Outgoing>& outgo
     return total;
 }
 
+std::optional<QString> heldCoinsNote(const AmountDisplay& amounts, const AddressView& view,
+                                     const std::vector<Outgoing>& outgoing, Network network) {
+    const quint64 held = heldLitoshis(view, outgoing, network);
+    if (held == 0) return std::nullopt;
+    return amounts.format(held) +
+           QStringLiteral(
+               " held by a payment the bridge doesn't show yet; released when it does or after an "
+               "hour");
+}
+
 }  // namespace kesto

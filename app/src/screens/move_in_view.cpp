@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 
 #include "components/amount_field.h"
 #include "components/balance_tile.h"
+#include "components/field.h"
 #include "components/palette.h"
 #include "components/palette_tint.h"
 #include "components/result_line.h"
@@ -104,6 +106,10 @@ MoveInView::MoveInView(AppModel& model, QWidget* parent)
     button_->setAutoDefault(false);
     connect(button_, &QPushButton::clicked, this, &MoveInView::review);
     connect(amount_, &AmountField::textChanged, this, &MoveInView::updateButton);
+    // Return in the form's last field is its button's.
+    connect(amount_->field()->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        if (button_->isEnabled()) review();
+    });
     connect(tile_, &BalanceTile::unitChosen, &model_, &AppModel::setUnit);
     followAmountDisplay(model_, *this, [this](const AmountDisplay& amounts) {
         tile_->setAmountDisplay(amounts);

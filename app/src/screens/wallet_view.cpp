@@ -319,21 +319,12 @@ std::optional<QString> WalletView::tileNote(const std::optional<AddressView>& vi
     return note + QStringLiteral(" when it confirms");
 }
 
-std::optional<QString> WalletView::heldNote(const std::optional<AddressView>& view,
-                                            Network network) const {
-    if (!view) return std::nullopt;
-    const quint64 held = heldLitoshis(*view, model_.outgoing(), network);
-    if (held == 0) return std::nullopt;
-    return model_.amountDisplay().format(held) +
-           QStringLiteral(
-               " held by a payment the bridge doesn't show yet; released when it does "
-               "or after an hour");
-}
-
 std::optional<QString> WalletView::balanceNote(const std::optional<AddressView>& view,
                                                Network network) const {
     const std::optional<QString> moving = tileNote(view, network);
-    const std::optional<QString> held = heldNote(view, network);
+    const std::optional<QString> held =
+        view ? heldCoinsNote(model_.amountDisplay(), *view, model_.outgoing(), network)
+             : std::nullopt;
     if (moving && held) return *moving + QStringLiteral(". ") + *held;
     return moving ? moving : held;
 }

@@ -50,9 +50,8 @@ class WalletView : public QWidget {
 
     // The caption under a network's balance tile: what is arriving or leaving, if anything.
     std::optional<QString> tileNote(const std::optional<AddressView>& view, Network network) const;
-    // The caption of coins that kept payments hold although the bridge doesn't show them.
-    std::optional<QString> heldNote(const std::optional<AddressView>& view, Network network) const;
-    // What the tile says under the figure: both of the above.
+    // What the tile says under the figure: that, and the coins kept payments hold although the
+    // bridge doesn't show them.
     std::optional<QString> balanceNote(const std::optional<AddressView>& view,
                                        Network network) const;
 

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -20,6 +21,7 @@
 #include "model/amount_display_updates.h"
 #include "model/app_model.h"
 #include "model/bridge_terms.h"
+#include "model/held_coins.h"
 #include "screens/form_preparation.h"
 #include "screens/withdrawal_list.h"
 
@@ -90,6 +92,10 @@ WithdrawView::WithdrawView(AppModel& model, QWidget* parent)
         updateButton();
     });
     connect(amount_, &AmountField::textChanged, this, &WithdrawView::updateButton);
+    // Return in the form's last field is its button's.
+    connect(amount_->field()->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        if (button_->isEnabled()) review();
+    });
     connect(tile_, &BalanceTile::unitChosen, &model_, &AppModel::setUnit);
     followAmountDisplay(model_, *this, [this](const AmountDisplay& amounts) {
         tile_->setAmountDisplay(amounts);
@@ -101,7 +107,11 @@ WithdrawView::WithdrawView(AppModel& model, QWidget* parent)
                                &AppModel::priceChanged, &AppModel::usdReadyChanged}) {
         connect(&model_, changed, this, &WithdrawView::showTerms);
     }
-    connect(&model_, &AppModel::vmChanged, this, &WithdrawView::showBalance);
+    for (const auto changed :
+         {&AppModel::vmChanged, &AppModel::outgoingChanged, &AppModel::unitChanged,
+          &AppModel::priceChanged, &AppModel::usdReadyChanged}) {
+        connect(&model_, changed, this, &WithdrawView::showBalance);
+    }
     showTerms();
     showBalance();
     updateButton();
@@ -163,6 +173,11 @@ void WithdrawView::showTerms() {
 void WithdrawView::showBalance() {
     const std::optional<AddressView>& vm = model_.vm();
     tile_->setAmount(vm ? std::optional(vm->confirmed) : std::nullopt);
+    const std::optional<QString> held =
+        vm ? heldCoinsNote(model_.amountDisplay(), *vm, model_.outgoing(), Network::kesto)
+           : std::nullopt;
+    tile_->setNote(QStringLiteral("Available to withdraw") +
+                   (held ? QStringLiteral(". ") + *held : QString()));
 }
 
 void WithdrawView::updateButton() {

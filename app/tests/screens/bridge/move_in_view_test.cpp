@@ -1,9 +1,12 @@
+#include <QLineEdit>
+
 #include <cmath>
 #include <limits>
 
 #include "bridge_view_test.h"
 #include "components/balance_amount.h"
 #include "components/balance_tile.h"
+#include "components/field.h"
 #include "components/tx_link.h"
 #include "screens/deposit_list.h"
 #include "screens/move_in_view.h"
@@ -306,6 +309,20 @@ TEST_F(MoveIn, WhilePreparingTheButtonSaysSoAndCannotBePressedAgain) {
     EXPECT_EQ(view.reviewButton()->text(), QStringLiteral("Review move"));
     EXPECT_FALSE(view.reviewButton()->isEnabled()) << "the amount was cleared";
     EXPECT_EQ(count("/api/deposit-address"), 1u);
+    EXPECT_TRUE(model->review());
+}
+
+TEST_F(MoveIn, ReturnInTheAmountIsTheReviewButton) {
+    MoveInView& view = showFunded();
+    QLineEdit* amount = view.amountField()->field()->lineEdit();
+    // With nothing typed the button is off, and so is Return.
+    QTest::keyClick(amount, Qt::Key_Return);
+    EXPECT_FALSE(view.moving());
+
+    typeInto(*view.amountField()->field(), QStringLiteral("0.5"));
+    QTest::keyClick(amount, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(view.moving());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.moving(); }, 30'000));
     EXPECT_TRUE(model->review());
 }
 

@@ -6,6 +6,7 @@
 #include "bridge_view_test.h"
 #include "components/balance_amount.h"
 #include "components/balance_tile.h"
+#include "components/field.h"
 #include "components/symbol_image.h"
 #include "components/tx_link.h"
 #include "screens/withdraw_view.h"
@@ -175,6 +176,29 @@ TEST_F(Withdraw, TheTileShowsTheKestoBalance) {
     EXPECT_EQ(tile.amountView()->number(), QStringLiteral("325,000,000"));
 }
 
+TEST_F(Withdraw, CoinsHeldByAPaymentTheBridgeDoesNotShowAreSaidUnderTheBalance) {
+    startModel();
+    WithdrawView& view = showView();
+    const Utxo coin{QString(64, u'c'), 0, QStringLiteral("90000000"), QString(), 1};
+    ModelAccess(*model).setVm(
+        AddressView{address, QStringLiteral("0.9"), QStringLiteral("0"), {coin}, {}});
+    EXPECT_EQ(view.balanceTile()->caption()->text(), QStringLiteral("Available to withdraw"));
+
+    ModelAccess(*model).setOutgoing({Outgoing{QString(64, u'e'),
+                                              QStringLiteral("kesto"),
+                                              QStringLiteral("send"),
+                                              payee,
+                                              90'000'000,
+                                              0,
+                                              {coin.txid + QStringLiteral(":0")},
+                                              clock.now()}});
+    EXPECT_EQ(view.balanceTile()->caption()->text(),
+              QStringLiteral("Available to withdraw. ") +
+                  model->amountDisplay().format(90'000'000) +
+                  QStringLiteral(" held by a payment the bridge doesn't show yet; released when "
+                                 "it does or after an hour"));
+}
+
 TEST_F(Withdraw, TheButtonWaitsForAnAddressAndAnAmountAsTyped) {
     startModel();
     WithdrawView& view = showView();
@@ -274,6 +298,21 @@ TEST_F(Withdraw, WhilePreparingTheButtonSaysSoAndCannotBePressedAgain) {
     EXPECT_FALSE(view.resultLine()->result());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view.sending(); }, 30'000));
     EXPECT_EQ(view.reviewButton()->text(), QStringLiteral("Review withdrawal"));
+    EXPECT_TRUE(model->review());
+}
+
+TEST_F(Withdraw, ReturnInTheAmountIsTheReviewButton) {
+    WithdrawView& view = showFunded();
+    QLineEdit* amount = view.amountField()->field()->lineEdit();
+    typeInto(*view.amountField()->field(), QStringLiteral("0.5"));
+    // Without a destination the button is off, and so is Return.
+    QTest::keyClick(amount, Qt::Key_Return);
+    EXPECT_FALSE(view.sending());
+
+    typeInto(*view.toField(), payee);
+    QTest::keyClick(amount, Qt::Key_Return);
+    EXPECT_TRUE(view.sending());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.sending(); }, 30'000));
     EXPECT_TRUE(model->review());
 }
 
