@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -19,7 +20,8 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QTemporaryDir home;
     if (!home.isValid()) return EXIT_FAILURE;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen") {
         // A screen with room for the window, and beside it one with less than the window's
         // smallest size, as a 1400 by 1000 panel at 200% gives.
         const QString screens = home.filePath(QStringLiteral("screens.json"));

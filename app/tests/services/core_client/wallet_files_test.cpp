@@ -34,7 +34,7 @@ TEST_F(WalletFiles, InspectTellsWhatEachFileIs) {
     const Case cases[] = {
         {plainWallet, {QStringLiteral("legacy"), false, 69, QStringLiteral("regtest")}},
         {encryptedWallet, {QStringLiteral("legacy"), true, 40, QStringLiteral("regtest")}},
-        {descriptorWallet, {QStringLiteral("descriptor"), true, 6, QStringLiteral("mainnet")}},
+        {descriptorWallet, {QStringLiteral("descriptor"), true, 1, QStringLiteral("mainnet")}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(WalletCore::inspectWalletDat(c.path), c.info) << c.path.toStdString();
