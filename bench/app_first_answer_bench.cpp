@@ -10,16 +10,16 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
 #include <QSslConfiguration>
 
 #include <chrono>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "process_figures.h"
 #include "services/bridge/http_exchange.h"
-#include "services/bridge/network_access.h"
+#include "services/bridge/http_transfer.h"
 #include "services/bridge/tls_trust.h"
 #include "support/https_test_server.h"
 
@@ -57,7 +57,7 @@ class BusyLoops {
 QCoro::Task<> exchangeOnce(QUrl url, bool& ended, int& status) {
     try {
         const TransferLimits limits{1024, std::chrono::seconds(60), std::chrono::seconds(120)};
-        status = (co_await exchange(QNetworkRequest(url), limits)).status;
+        status = (co_await exchange(std::move(url), limits)).status;
     } catch (const std::exception&) {
         status = -1;
     }
@@ -74,7 +74,7 @@ void FirstAnswerAfterTheAuthorities(benchmark::State& state) {
         QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
         configuration.setCaCertificates({});
         QSslConfiguration::setDefaultConfiguration(configuration);
-        networkAccess().clearConnectionCache();
+        forgetConnections();
         bool ended = false;
         int status = 0;
         const double started = monotonicSeconds();

@@ -39,10 +39,11 @@
 #include <string>
 
 #include "model/app_model.h"
+#include "model/found_coins.h"
 #include "process_figures.h"
 #include "services/bridge/network_access.h"
 #include "services/core_client/wallet_core.h"
-#include "shell/found_coins.h"
+#include "services/core_client/wallet_file_session.h"
 #include "shell/import_wallet_dat_sheet.h"
 #include "support/https_test_server.h"
 #include "support/private_home.h"
@@ -74,18 +75,6 @@ std::optional<T> await(QCoro::Task<T> task) {
     QCoro::Task<> running = run();
     if (!finished) loop.exec();
     return result;
-}
-
-void awaitVoid(QCoro::Task<> task) {
-    QEventLoop loop;
-    bool finished = false;
-    auto run = [&]() -> QCoro::Task<> {
-        co_await std::move(task);
-        finished = true;
-        loop.quit();
-    };
-    QCoro::Task<> running = run();
-    if (!finished) loop.exec();
 }
 
 // The longest gap between turns of the main thread's event loop while it runs, on the wall
@@ -201,8 +190,9 @@ Scene* scene = nullptr;
 // passphrase when it asks for one.
 bool takeAndUnlock(ImportWalletDatSheet& sheet, const WalletCase& wallet) {
     sheet.takeFile(wallet.path);
-    if (!QTest::qWaitFor([&] { return sheet.info() || sheet.error(); }, roadTimeout)) return false;
-    if (!sheet.needsPassphrase()) return true;
+    if (!QTest::qWaitFor([&] { return sheet.state().info || sheet.state().error; }, roadTimeout))
+        return false;
+    if (!sheet.state().needsPassphrase()) return true;
     if (!wallet.passphrase) return false;
     sheet.findChild<QLineEdit*>(QStringLiteral("passphrase"))->setText(*wallet.passphrase);
     sheet.unlock();
@@ -245,19 +235,22 @@ void ImportRoad(benchmark::State& state, const WalletCase* wallet) {
         road.start();
         clock.start();
         if (!takeAndUnlock(opening, *wallet) ||
-            !QTest::qWaitFor([&] { return !opening.busy(); }, roadTimeout)) {
+            !QTest::qWaitFor([&] { return !opening.state().busy; }, roadTimeout)) {
             return state.SkipWithError("the open did not end");
         }
         if (wallet->mainnet) {
-            coins = opening.found();
+            coins = opening.state().found;
         } else {
             longestOpenStall = std::max(longestOpenStall, road.longestMilliseconds());
             StallMeter scanStalls;
             scanStalls.start();
-            awaitVoid(scanning.checkOpened(std::move(session), {}));
+            scanning.import().checkOpened(WalletFileSession(session.id), std::move(session));
+            const bool scanned =
+                QTest::qWaitFor([&] { return !scanning.state().busy; }, roadTimeout);
             scanStalls.stop();
             longestScanStall = std::max(longestScanStall, scanStalls.longestMilliseconds());
-            coins = scanning.found();
+            if (!scanned) return state.SkipWithError("the scan did not end");
+            coins = scanning.state().found;
         }
         const double sheet = millisecondsOf(clock);
         road.stop();

@@ -77,9 +77,12 @@ BENCHMARK(UnwrapWalletKey)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// "wallet-key.bin": the ephemeral public key, then the AES-GCM box.
+constexpr qsizetype walletKeyFileSize = 65 + 12 + 32 + 16;
+
 // Bytes 13 to 28 of "enclave-wrap.bin" are its Argon2id salt.
 QByteArray argonSalt() {
-    return readVaultFile(enclaveKeyURL())->sliced(13, 16);
+    return readVaultFile(enclaveKeyURL(), EnclaveStandIn::fileSize)->sliced(13, 16);
 }
 
 SecretBytes sealingKey() {
@@ -101,8 +104,8 @@ BENCHMARK(Argon2id)->ComputeStatistics("min", fastest)->Unit(benchmark::kMillise
 void UnwrapWithoutArgon2id(benchmark::State& state) {
     const SecretBytes sealKey = sealingKey();
     for (auto _ : state) {
-        const QByteArray wrapped = *readVaultFile(walletKeyURL());
-        const QByteArray standInBytes = *readVaultFile(enclaveKeyURL());
+        const QByteArray wrapped = *readVaultFile(walletKeyURL(), walletKeyFileSize);
+        const QByteArray standInBytes = *readVaultFile(enclaveKeyURL(), EnclaveStandIn::fileSize);
         const P256PublicKey ephemeralKey = P256PublicKey::fromX963(wrapped.first(65));
         const EnclaveStandIn standIn = EnclaveStandIn::fromFileBytes(standInBytes);
         const std::optional<SecretBytes> scalar =
