@@ -4,9 +4,11 @@
 #include <QJsonDocument>
 #include <QStringDecoder>
 
+#include "services/bridge/bridge_log.h"
 #include "services/bridge/http_exchange.h"
 #include "services/bridge/json_parsing.h"
 #include "services/bridge/transport_error.h"
+#include "services/log_text.h"
 
 namespace kesto {
 
@@ -99,10 +101,15 @@ QCoro::Task<QJsonValue> API::requestJson(QString path, std::optional<QJsonObject
     try {
         answer = co_await exchange(url, bounds, std::move(bytes));
     } catch (const TransportError& error) {
+        qCDebug(lcBridge).noquote().nospace()
+            << "A request to " << loggable(path) << " failed: " << loggable(error.message());
         throw APIError(0, unreachable(error.message()));
     }
     if (answer.status < 200 || answer.status > 299) {
-        throw APIError(answer.status, failureMessage(answer));
+        const QString message = failureMessage(answer);
+        qCDebug(lcBridge).noquote().nospace() << "A request to " << loggable(path) << " failed ("
+                                              << answer.status << "): " << loggable(message);
+        throw APIError(answer.status, message);
     }
     co_return parseJson(answer.body);
 }
@@ -154,6 +161,8 @@ QCoro::Task<QString> API::fetchText(QUrl url) {
         if (!decoder.hasError()) co_return text.trimmed();
     }
     const QString host = url.host(QUrl::FullyEncoded);
+    qCDebug(lcBridge).noquote().nospace()
+        << "Fetching a text from " << host << " failed (" << answer.status << ").";
     throw APIError(answer.status, (host.isEmpty() ? QStringLiteral("the explorer") : host) +
                                       QStringLiteral(" doesn't have it"));
 }

@@ -12,7 +12,9 @@
 
 #include "dwc.h"
 #include "services/core_client/core_error.h"
+#include "services/core_client/core_log.h"
 #include "services/core_client/wallet_core_fields.h"
+#include "services/log_text.h"
 
 namespace kesto {
 namespace {
@@ -180,7 +182,10 @@ SecretBytes withSecretMember(const QJsonObject& plain, QLatin1StringView name,
 CoreAnswer exchangeWithCore(SecretBytes& request, QByteArrayView secretField) {
     char* raw = dwc_call(request.c_str());
     request.wipe();
-    if (raw == nullptr) throw CoreError(QStringLiteral("the wallet core did not answer"));
+    if (raw == nullptr) {
+        qCDebug(lcCore) << "The wallet core gave no answer.";
+        throw CoreError(QStringLiteral("the wallet core did not answer"));
+    }
     const std::unique_ptr<char, void (*)(char*)> answer(raw, &dwc_free);
     const auto size = static_cast<qsizetype>(std::strlen(raw));
 
@@ -192,12 +197,21 @@ CoreAnswer exchangeWithCore(SecretBytes& request, QByteArrayView secretField) {
         QJsonDocument::fromJson(QByteArray::fromRawData(raw, size), &parseError);
     // A broken answer must never pass for an empty one: an address check would succeed on it.
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        qCDebug(lcCore) << "The wallet core's answer is no JSON object.";
         throw unreadableAnswer();
     }
     result.fields = document.object();
     const QJsonValue error = result.fields.value(u"error");
     if (error.isString()) {
         const QJsonValue code = result.fields.value(u"code");
+        // A wallet file's failure may quote the file's path: its code says enough.
+        if (code.isString()) {
+            qCDebug(lcCore).noquote()
+                << "The wallet core refused a wallet file's request:" << code.toString();
+        } else {
+            qCDebug(lcCore).noquote()
+                << "The wallet core refused a request:" << loggable(error.toString());
+        }
         throw CoreError(error.toString(),
                         code.isString() ? std::optional(code.toString()) : std::nullopt,
                         integerField(result.fields, u"addressCount"));

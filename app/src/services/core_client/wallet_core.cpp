@@ -6,7 +6,9 @@
 #include <limits>
 
 #include "services/core_client/core_exchange.h"
+#include "services/core_client/core_log.h"
 #include "services/core_client/wallet_core_fields.h"
+#include "services/log_text.h"
 
 namespace kesto::WalletCore {
 
@@ -296,6 +298,8 @@ void cancelAttempt(const QString& attempt) noexcept {
               {QStringLiteral("attempt"), attempt}});
     } catch (...) {
         // A try that has already ended has nothing to stop.
+        qCDebug(lcCore).noquote() << "Calling off a try failed:"
+                                  << loggableFailure(std::current_exception());
     }
 }
 
@@ -323,6 +327,8 @@ void closeSession(const QString& session) noexcept {
               {QStringLiteral("session"), session}});
     } catch (...) {
         // Closing is a courtesy: the core drops idle sessions itself.
+        qCDebug(lcCore).noquote() << "Closing a wallet file's session failed:"
+                                  << loggableFailure(std::current_exception());
     }
 }
 

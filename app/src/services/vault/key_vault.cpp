@@ -16,10 +16,12 @@
 #include <utility>
 #include <variant>
 
+#include "services/log_text.h"
 #include "services/private_files.h"
 #include "services/vault/stack_wipe.h"
 #include "services/vault/vault_crypto.h"
 #include "services/vault/vault_files.h"
+#include "services/vault/vault_log.h"
 
 namespace kesto {
 namespace {
@@ -72,6 +74,8 @@ struct UnwrapWork {
             outcome = error;
         } catch (...) {
             // Memory running out in the middle of the key agreement fails it like a refusal.
+            qCDebug(lcVault).noquote()
+                << "Unwrapping the wallet key failed:" << loggableFailure(std::current_exception());
             outcome = VaultError::passphraseRefused();
         }
     }
@@ -83,7 +87,9 @@ struct UnwrapWork {
         SecretBytes key = [&] {
             try {
                 return wrappingKey(*enclaveKey, ephemeralKey);
-            } catch (const VaultError&) {
+            } catch (const VaultError& error) {
+                qCDebug(lcVault).noquote()
+                    << "The key agreement failed:" << loggable(error.message());
                 throw VaultError::passphraseRefused();
             }
         }();
@@ -198,7 +204,9 @@ QCoro::Task<SecretBytes> unwrapWalletKey(QString reason, VaultPrompt& prompt) {
     std::optional<QByteArray> wrapped;
     try {
         wrapped = readVaultFile(walletKeyURL(), walletKeyFileSize);
-    } catch (const VaultError&) {
+    } catch (const VaultError& error) {
+        qCDebug(lcVault).noquote()
+            << "Reading the wrapped key failed:" << loggable(error.message());
         throw VaultError::noWalletKey();
     }
     // A file longer than this program writes is no wallet key of its own.
