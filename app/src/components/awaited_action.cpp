@@ -2,12 +2,11 @@
 
 #include <QLoggingCategory>
 
+#include "services/log_text.h"
 #include "services/user_error.h"
 
 namespace kesto {
 
-// Failures of a user's action that carry no sentence for the user. Off unless asked for
-// (QT_LOGGING_RULES="kesto.components.debug=true").
 Q_LOGGING_CATEGORY(lcComponents, "kesto.components", QtWarningMsg)
 
 QString userErrorSentence(std::exception_ptr failure) {
@@ -23,7 +22,8 @@ QString actionFailureSentence(const std::function<QString(std::exception_ptr)>& 
     try {
         return describe(failure);
     } catch (const std::exception& error) {
-        qCDebug(lcComponents) << "An action failed unexpectedly:" << error.what();
+        qCDebug(lcComponents).noquote()
+            << "An action failed unexpectedly:" << loggable(QString::fromUtf8(error.what()));
     } catch (...) {
         qCDebug(lcComponents) << "An action failed unexpectedly with a failure of no known type.";
     }

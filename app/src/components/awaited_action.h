@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -15,6 +16,10 @@
 #include <qcoro/qcorotask.h>
 
 namespace kesto {
+
+// Failures of a user's action that carry no sentence for the user. Off unless asked for
+// (QT_LOGGING_RULES="kesto.components.debug=true").
+Q_DECLARE_LOGGING_CATEGORY(lcComponents)
 
 // The message of a UserError; any other failure is thrown on.
 QString userErrorSentence(std::exception_ptr failure);

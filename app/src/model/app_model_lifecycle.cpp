@@ -3,9 +3,12 @@
 #include <algorithm>
 
 #include "model/app_model.h"
+#include "model/model_log.h"
+#include "model/model_messages.h"
 #include "model/stored_settings.h"
 #include "services/bridge/api.h"
 #include "services/core_client/wallet_core.h"
+#include "services/detached_task.h"
 #include "services/vault/key_vault.h"
 
 namespace kesto {
@@ -46,7 +49,7 @@ QCoro::Task<> AppModel::setServer(QUrl url) {
 
 void AppModel::createWallet(const SecretBytes& key) {
     if (QFile::exists(walletKeyURL())) {
-        throw VaultError(QStringLiteral("This computer already has a wallet. Remove it first."));
+        throw VaultError(model_message::walletExists());
     }
     const QString address = WalletCore::keyInfo(key);
     {
@@ -65,8 +68,7 @@ void AppModel::createWallet(const SecretBytes& key) {
             removeWalletKey();
         } catch (const VaultError&) {
         }
-        throw VaultError(QStringLiteral(
-            "The wallet couldn't be written to the settings file, so it wasn't created."));
+        throw VaultError(model_message::walletNotCreated());
     }
     adoptAddress(address);
 }
@@ -74,13 +76,12 @@ void AppModel::createWallet(const SecretBytes& key) {
 QCoro::Task<> AppModel::openWallet() {
     if (address_) co_return;
     const PassScope pass = scope();
-    SecretBytes key = co_await unlockKey(QStringLiteral("open the wallet on this computer"));
+    SecretBytes key = co_await unlockKey(model_message::openWalletReason());
     if (!pass.alive() || address_) co_return;
     const QString address = WalletCore::keyInfo(key);
     key.wipe();
     if (!storeAddress(address)) {
-        throw VaultError(QStringLiteral(
-            "The wallet couldn't be written to the settings file, so it wasn't opened."));
+        throw VaultError(model_message::walletNotOpened());
     }
     adoptAddress(address);
 }
@@ -97,14 +98,13 @@ void AppModel::adoptAddress(const QString& address) {
     withdrawals_.load();
     outgoing_.load();
     if (knownDepositStatus_) setKnownDepositStatus(std::nullopt);
-    refresh();
+    runDetached(refresh(), lcModel(), "The refresh for a new wallet");
 }
 
 QCoro::Task<> AppModel::removeWallet() {
     const PassScope pass = scope();
     {
-        SecretBytes key =
-            co_await unlockKey(QStringLiteral("remove the wallet from this computer"));
+        SecretBytes key = co_await unlockKey(model_message::removeWalletReason());
         key.wipe();
     }
     if (!pass.alive()) co_return;

@@ -4,12 +4,15 @@
 #include "model/bridge_loops.h"
 #include "model/event_lines.h"
 #include "model/model_log.h"
+#include "model/model_messages.h"
 #include "model/reply_activity.h"
 #include "model/request_attempt.h"
 #include "services/bridge/api.h"
 #include "services/bridge/http_transfer.h"
 #include "services/bridge/network_access.h"
 #include "services/bridge/price.h"
+#include "services/detached_task.h"
+#include "services/log_text.h"
 
 namespace kesto {
 
@@ -34,9 +37,9 @@ QUrl BridgeLoops::eventsUrl() const {
 BridgeLoops::BridgeLoops(AppModel& model) : model_(model) {}
 
 void BridgeLoops::start(const std::shared_ptr<LoopControl>& control) {
-    runPollLoop(control);
-    runEventStream(control);
-    runPriceLoop(control);
+    runDetached(runPollLoop(control), lcModel(), "The poll loop");
+    runDetached(runEventStream(control), lcModel(), "The event stream");
+    runDetached(runPriceLoop(control), lcModel(), "The price loop");
 }
 
 void BridgeLoops::followServer() {
@@ -137,7 +140,7 @@ QCoro::Task<> BridgeLoops::refreshOnce() {
 QCoro::Task<> BridgeLoops::refreshLitecoin(QString address) {
     const PassScope pass = model_.scope();
     if (!model_.info() || !model_.info()->ltcWallet.value_or(false)) {
-        model_.setLtcNote(QStringLiteral("This bridge doesn't serve Litecoin balances."));
+        model_.setLtcNote(model_message::noLitecoinBalances());
         co_return;
     }
 
@@ -152,8 +155,10 @@ QCoro::Task<> BridgeLoops::refreshLitecoin(QString address) {
         try {
             co_await model_.api().watch(address);
         } catch (const std::exception&) {
-            // The second look tells the user; what the bridge answered may name the address.
-            qCDebug(lcModel) << "Asking the bridge to watch the Litecoin address failed.";
+            // The second look tells the user. What the bridge answered may name the address,
+            // which the log never shows.
+            qCDebug(lcModel).noquote() << "Asking the bridge to watch the Litecoin address failed:"
+                                       << loggableFailure(std::current_exception());
         }
         if (!pass.current()) co_return;
         RequestAttempt<AddressView> retried =
@@ -162,12 +167,11 @@ QCoro::Task<> BridgeLoops::refreshLitecoin(QString address) {
         const bool loaded = retried.answer.has_value();
         model_.setLtc(std::move(retried.answer));
         model_.setLtcNote(loaded ? std::nullopt
-                                 : std::optional<QString>(
-                                       QStringLiteral("Starting to watch your Litecoin address…")));
+                                 : std::optional<QString>(model_message::startingToWatch()));
     } else if (view.status == 503) {
-        model_.setLtcNote(QStringLiteral("Shows once the bridge's Litecoin node has caught up."));
+        model_.setLtcNote(model_message::litecoinNodeCatchingUp());
     } else {
-        model_.setLtcNote(QStringLiteral("Can't load your Litecoin balance: ") + view.failure);
+        model_.setLtcNote(model_message::litecoinBalanceFailed(view.failure));
     }
 }
 
@@ -249,7 +253,7 @@ QCoro::Task<> BridgeLoops::readEventStream(PassScope pass, QPointer<HttpTransfer
             if (finished) events += lines.finish();
             if (events > 0) {
                 counters_.eventLines += static_cast<quint64>(events);
-                refresh(Pace::events);
+                runDetached(refresh(Pace::events), lcModel(), "The refresh after an event");
             }
         }
         if (finished || !stream) co_return;
@@ -271,7 +275,8 @@ QCoro::Task<> BridgeLoops::runPriceLoop(std::shared_ptr<LoopControl> control) {
                     fetched = co_await fetchPrice(model_.explorer_);
                 } catch (const std::exception&) {
                     // The held price ages until it is no longer used; the next turn asks again.
-                    qCDebug(lcModel) << "Fetching the LTC price failed.";
+                    qCDebug(lcModel).noquote() << "Fetching the LTC price failed:"
+                                               << loggableFailure(std::current_exception());
                 }
                 if (control->stopped()) co_return;
                 if (fetched) {

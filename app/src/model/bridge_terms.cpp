@@ -23,19 +23,6 @@ WithdrawalTerms WithdrawalTerms::of(const BridgeInfo& info) {
             .minimum = StrictDecimalLtc::readUnsigned(info.minPegOut)};
 }
 
-QString unreadableLimits() {
-    return QStringLiteral("The bridge's limits can't be read, so its terms can't be used.");
-}
-
-QString unreadableFee() {
-    return QStringLiteral("The bridge's fee can't be read, so its terms can't be used.");
-}
-
-QString feeTakesTheAmount() {
-    return QStringLiteral(
-        "The bridge's fee is as much as the amount or more, so its terms can't be used.");
-}
-
 std::optional<QString> feeRefusal(const std::optional<Litoshis>& fee, quint64 amount) {
     if (!fee) return unreadableFee();
     if (!fee->isZero() && fee->count() >= amount) return feeTakesTheAmount();

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "model/model_messages.h"
 #include "services/bridge/bridge_records.h"
 #include "services/litoshis.h"
 
@@ -29,9 +30,9 @@ struct WithdrawalTerms {
 };
 
 // The sentences of terms that can't be used.
-QString unreadableLimits();
-QString unreadableFee();
-QString feeTakesTheAmount();
+using model_message::feeTakesTheAmount;
+using model_message::unreadableFee;
+using model_message::unreadableLimits;
 
 // The sentence that refuses a payment of `amount` under a `fee` that doesn't read, or that
 // takes all of it; nothing when the fee can be used.

@@ -4,6 +4,7 @@
 
 #include "model/app_model.h"
 #include "model/coin_scan.h"
+#include "model/model_messages.h"
 #include "model/payments.h"
 #include "services/bridge/api.h"
 #include "services/core_client/core_error.h"
@@ -33,7 +34,7 @@ struct ScanStart {
 };
 
 CoreError scanStopped() {
-    return CoreError(QStringLiteral("The coin scan was stopped."));
+    return CoreError(model_message::scanStopped());
 }
 
 // Sleeps `delay` on the model's timers; a model gone or a stop asked for meanwhile ends the scan.
@@ -73,9 +74,7 @@ QCoro::Task<std::vector<ScannedCoin>> Payments::scanCoins(
     };
 
     for (std::size_t number = 1; number <= chunks.size(); ++number) {
-        const QString part =
-            chunks.size() == 1 ? QString()
-                               : QStringLiteral(" (part %1 of %2)").arg(number).arg(chunks.size());
+        const QString part = model_message::scanPart(number, chunks.size());
         const QJsonObject request = ScanRequest{chunks[number - 1]}.toJson();
 
         ScanStart start;
@@ -88,13 +87,10 @@ QCoro::Task<std::vector<ScannedCoin>> Payments::scanCoins(
             } catch (const APIError& error) {
                 const int status = error.status();
                 if (status == 404 || status == 405) {
-                    throw CoreError(
-                        QStringLiteral("This bridge can't look up coins for an imported wallet."));
+                    throw CoreError(model_message::noCoinScan());
                 }
                 if (status == 429) {
-                    throw CoreError(QStringLiteral("The bridge looks up at most %1 wallets an hour "
-                                                   "from each connection. Try again in an hour.")
-                                        .arg(scansPerHour));
+                    throw CoreError(model_message::scanLimitReached(scansPerHour));
                 }
                 if (status != 503 || waits >= scanBusyWaitLimit) throw;
                 busy = true;
@@ -104,21 +100,19 @@ QCoro::Task<std::vector<ScannedCoin>> Payments::scanCoins(
                 start = std::move(*started);
                 break;
             }
-            tell(QStringLiteral("The bridge is looking up someone else's coins; waiting to start") +
-                 part + u'…');
+            tell(model_message::waitingForScan(part));
             co_await scanWait(pass, stop, model_.timings_.scanBusyWait);
         }
         if (!start.id) throw APIError(0, QStringLiteral("no scan id in the answer"));
 
-        tell(QStringLiteral("Looking for coins") + part + u'…');
+        tell(model_message::lookingForCoins(part));
         const QString statusPath = QStringLiteral("api/ltc/scan/") + *start.id;
         while (true) {
             co_await scanWait(pass, stop, model_.timings_.scanPoll);
             ScanStatus status = co_await model_.api().request<ScanStatus>(statusPath);
             if (!pass.alive()) throw scanStopped();
             if (status.status == u"running") {
-                tell(QStringLiteral("Looking for coins") + part +
-                     QStringLiteral(", %1%…").arg(percentage(status.progress)));
+                tell(model_message::lookingForCoinsProgress(part, percentage(status.progress)));
                 continue;
             }
             if (status.status == u"done") {
@@ -129,12 +123,10 @@ QCoro::Task<std::vector<ScannedCoin>> Payments::scanCoins(
                 break;
             }
             if (status.status == u"failed") {
-                throw CoreError(QStringLiteral("The bridge's scan failed: ") +
-                                status.error.value_or(QStringLiteral("unknown error")) +
-                                QStringLiteral(". Try again later."));
+                throw CoreError(model_message::scanFailed(
+                    status.error.value_or(QStringLiteral("unknown error"))));
             }
-            throw CoreError(QStringLiteral("The bridge answered the scan with “") + status.status +
-                            QStringLiteral("”."));
+            throw CoreError(model_message::scanAnsweredWith(status.status));
         }
     }
     co_return found;

@@ -1,4 +1,5 @@
 #include "model/held_coins.h"
+#include "model/model_messages.h"
 
 #include <QSet>
 
@@ -32,10 +33,7 @@ std::optional<QString> heldCoinsNote(const AmountDisplay& amounts, const Address
                                      const std::vector<Outgoing>& outgoing, Network network) {
     const quint64 held = heldLitoshis(view, outgoing, network);
     if (held == 0) return std::nullopt;
-    return amounts.format(held) +
-           QStringLiteral(
-               " held by a payment the bridge doesn't show yet; released when it does or after an "
-               "hour");
+    return model_message::heldCoinsNote(amounts.format(held));
 }
 
 }  // namespace kesto

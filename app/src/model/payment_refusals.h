@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "model/model_messages.h"
 #include "services/core_client/core_error.h"
 
 namespace kesto {
@@ -9,13 +10,12 @@ namespace kesto {
 // A payment prepared or confirmed while the bridge server or the wallet changed: what it was
 // built from is no longer what the user sees, so it goes no further.
 inline CoreError paymentChanged() {
-    return CoreError(QStringLiteral(
-        "The bridge or the wallet changed meanwhile, so nothing was done. Try again."));
+    return CoreError(model_message::paymentChanged());
 }
 
 // A preparation whose screen asked it to stop (the import sheet, gone): nobody reads it.
 inline CoreError preparationStopped() {
-    return CoreError(QStringLiteral("The preparation was stopped."));
+    return CoreError(model_message::preparationStopped());
 }
 
 }  // namespace kesto

@@ -4,6 +4,7 @@
 
 #include "model/app_model.h"
 #include "model/bridge_loops.h"
+#include "model/model_messages.h"
 #include "model/request_attempt.h"
 #include "services/bridge/api.h"
 #include "services/notifications.h"
@@ -88,9 +89,9 @@ void BridgeLoops::processDeposits() {
             if (deposit.status != credited) continue;
             if (model_.knownDepositStatus()->value(deposit.id()) == credited) continue;
             postNotification(
-                QStringLiteral("Deposit credited"),
-                model_.amountDisplay().formatDecimal(deposit.credited.value_or(deposit.amount)) +
-                    QStringLiteral(" is in your KESTO balance."));
+                model_message::depositCreditedTitle(),
+                model_message::depositCreditedBody(model_.amountDisplay().formatDecimal(
+                    deposit.credited.value_or(deposit.amount))));
         }
     }
     model_.setKnownDepositStatus(std::move(current));
@@ -129,10 +130,10 @@ QCoro::Task<> BridgeLoops::pollWithdrawals() {
 
         if (updated.status == paid && !wasPaid) {
             postNotification(
-                QStringLiteral("Withdrawal paid"),
-                model_.amountDisplay().formatDecimal(answer.pays.value_or(QStringLiteral("0"))) +
-                    QStringLiteral(" is on its way to ") + updated.to.left(8) +
-                    QStringLiteral("… on Litecoin."));
+                model_message::withdrawalPaidTitle(),
+                model_message::withdrawalPaidBody(
+                    model_.amountDisplay().formatDecimal(answer.pays.value_or(QStringLiteral("0"))),
+                    updated.to.left(8)));
         }
     }
     model_.withdrawals_.save();

@@ -1,11 +1,14 @@
 #include <algorithm>
 
 #include "model/app_model.h"
+#include "model/model_log.h"
+#include "model/model_messages.h"
 #include "model/payment_refusals.h"
 #include "model/payments.h"
 #include "services/amounts.h"
 #include "services/bridge/api.h"
 #include "services/core_client/wallet_core.h"
+#include "services/detached_task.h"
 #include "services/vault/key_vault.h"
 
 namespace kesto {
@@ -37,14 +40,12 @@ void checkAgainstReview(const PaymentPlan& plan, const SignedTransaction& signed
                         const DecodedTransaction& decoded) {
     if (decoded.outputs != plan.outputs || signedTx.fee != plan.fee ||
         decoded.txid != signedTx.txid) {
-        throw CoreError(QStringLiteral(
-            "The signed transaction didn't match what you reviewed, so it wasn't sent."));
+        throw CoreError(model_message::signedMismatch());
     }
 }
 
 CoreError notRecorded() {
-    return CoreError(
-        QStringLiteral("The payment couldn't be written to the settings file, so it wasn't sent."));
+    return CoreError(model_message::paymentNotRecorded());
 }
 
 }  // namespace
@@ -151,10 +152,11 @@ QCoro::Task<QString> Payments::broadcastRecorded(PendingPayment payment, SignedT
         throw;
     }
     if (reported != txid) {
-        throw CoreError(QStringLiteral("The bridge reported transaction ") + reported +
-                        QStringLiteral(", but this wallet signed ") + txid + u'.');
+        throw CoreError(model_message::bridgeReportedOther(reported, txid));
     }
-    if (pass.alive()) refreshAfterBroadcast(pass);
+    if (pass.alive()) {
+        runDetached(refreshAfterBroadcast(pass), lcModel(), "The refresh after a broadcast");
+    }
     co_return reported;
 }
 

@@ -7,10 +7,12 @@
 #include "model/bridge_terms.h"
 #include "model/held_coins.h"
 #include "model/model_log.h"
+#include "model/model_messages.h"
 #include "model/payment_refusals.h"
 #include "model/payments.h"
 #include "services/bridge/api.h"
 #include "services/core_client/wallet_core.h"
+#include "services/log_text.h"
 
 namespace kesto {
 namespace {
@@ -25,12 +27,11 @@ bool isTransactionID(QStringView text) {
 }
 
 CoreError balanceNotLoaded(Network network) {
-    return CoreError(QStringLiteral("Your ") + displayName(network) +
-                     QStringLiteral(" balance hasn't loaded yet."));
+    return CoreError(model_message::balanceNotLoaded(displayName(network)));
 }
 
 CoreError bridgeNotConnected() {
-    return CoreError(QStringLiteral("The bridge isn't connected yet."));
+    return CoreError(model_message::bridgeNotConnected());
 }
 
 WalletCore::RawTransactions orderedRawTxs(const QHash<QString, QString>& rawTxs) {
@@ -61,7 +62,9 @@ QCoro::Task<> Payments::readInfoAfresh() {
         fresh = co_await model_.api().request<BridgeInfo>(QStringLiteral("api/info"));
     } catch (const std::exception&) {
         // The terms held from the last good read still stand.
-        qCDebug(lcModel) << "Reading the bridge's terms afresh failed; the held ones stand.";
+        qCDebug(lcModel).noquote().nospace()
+            << "Reading the bridge's terms afresh failed ("
+            << loggableFailure(std::current_exception()) << "); the held ones stand.";
     }
     if (!pass.current()) throw paymentChanged();
     if (fresh) model_.setInfo(std::move(fresh));
@@ -91,13 +94,10 @@ QCoro::Task<> Payments::prepareMoveIn(QString amount) {
     const quint64 minimum = terms.minimum->count();
     const quint64 maximum = terms.maximum->count();
     if (litoshis < minimum) {
-        throw CoreError(QStringLiteral("The smallest deposit is ") +
-                        model_.amountDisplay().format(minimum) + u'.');
+        throw CoreError(model_message::smallestDeposit(model_.amountDisplay().format(minimum)));
     }
     if (maximum != 0 && litoshis > maximum) {
-        throw CoreError(QStringLiteral("During the beta a deposit can be at most ") +
-                        model_.amountDisplay().format(maximum) +
-                        QStringLiteral("; a larger one is held for a refund."));
+        throw CoreError(model_message::largestBetaDeposit(model_.amountDisplay().format(maximum)));
     }
     if (const std::optional<QString> refusal = feeRefusal(terms.fee, litoshis)) {
         throw CoreError(*refusal);
@@ -107,9 +107,7 @@ QCoro::Task<> Payments::prepareMoveIn(QString amount) {
     const QString given = co_await model_.api().depositAddress(own);
     if (!pass.current()) throw paymentChanged();
     if (given != derived) {
-        throw CoreError(
-            QStringLiteral("The bridge gave a deposit address that doesn't match the "
-                           "peg signers, so nothing was sent."));
+        throw CoreError(model_message::depositAddressMismatch());
     }
     model_.setDepositAddress(derived);
     PendingPayment payment = co_await prepare(PendingPayment::Kind::moveIn, Network::litecoin,
@@ -129,8 +127,7 @@ QCoro::Task<> Payments::prepareWithdraw(QString to, QString amount) {
     if (!terms.minimum) throw CoreError(unreadableLimits());
     const quint64 minimum = terms.minimum->count();
     if (litoshis < minimum) {
-        throw CoreError(QStringLiteral("The smallest withdrawal is ") +
-                        model_.amountDisplay().format(minimum) + u'.');
+        throw CoreError(model_message::smallestWithdrawal(model_.amountDisplay().format(minimum)));
     }
     if (const std::optional<QString> refusal = feeRefusal(terms.fee, litoshis)) {
         throw CoreError(*refusal);
@@ -199,10 +196,8 @@ QCoro::Task<PendingPayment> Payments::prepare(PendingPayment::Kind kind, Network
         } catch (const CoreError& error) {
             // The coins the user sees in the balance but can't spend are named with the refusal.
             if (held == 0 || !error.message().startsWith(u"not enough confirmed LTC")) throw;
-            throw CoreError(error.message() + QStringLiteral("; ") +
-                                model_.amountDisplay().format(held) +
-                                QStringLiteral(" more is held by a payment the bridge doesn't "
-                                               "show yet, released when it does or after an hour"),
+            throw CoreError(model_message::heldCoinsAddition(error.message(),
+                                                             model_.amountDisplay().format(held)),
                             error.code());
         }
     }();
@@ -226,14 +221,16 @@ QCoro::Task<QString> Payments::rawTransaction(QString txid) {
 
 QCoro::Task<std::optional<QString>> Payments::bridgeRawTransaction(QString txid) {
     if (txid.size() != 64 || !isTransactionID(txid)) {
-        throw CoreError(txid + QStringLiteral(" is not a transaction id."));
+        throw CoreError(model_message::notATransactionId(txid));
     }
     const PassScope pass = model_.scope();
     std::optional<QString> hex;
     try {
         hex = co_await model_.api().rawTransaction(txid, Network::litecoin);
     } catch (const std::exception&) {
-        qCDebug(lcModel) << "The bridge gave no Litecoin transaction; the explorer is asked.";
+        qCDebug(lcModel).noquote().nospace()
+            << "The bridge gave no Litecoin transaction ("
+            << loggableFailure(std::current_exception()) << "); the explorer is asked.";
     }
     if (!pass.alive()) throw paymentChanged();
     co_return hex;
@@ -258,13 +255,13 @@ QCoro::Task<QString> Payments::checkedRawTransaction(QString txid,
         try {
             fromExplorer = co_await model_.api().fetchText(url);
         } catch (const std::exception&) {
-            qCDebug(lcModel) << "The explorer gave no Litecoin transaction.";
+            qCDebug(lcModel).noquote() << "The explorer gave no Litecoin transaction:"
+                                       << loggableFailure(std::current_exception());
         }
         if (!pass.alive()) throw paymentChanged();
     }
     if (fromExplorer && decodesAs(*fromExplorer)) co_return *fromExplorer;
-    throw CoreError(QStringLiteral("Couldn't get transaction ") + txid.left(12) +
-                    QStringLiteral("… from the bridge or the public explorers. Try again later."));
+    throw CoreError(model_message::transactionUnavailable(txid.left(12)));
 }
 
 QCoro::Task<QHash<QString, QString>> Payments::litecoinRawTransactions(std::vector<QString> txids,
@@ -296,8 +293,7 @@ QCoro::Task<PendingPayment> Payments::prepareSweep(WalletDatSession session,
     const PassScope pass = model_.scope();
     co_await readInfoAfresh();
     if (stop.stop_requested()) throw preparationStopped();
-    if (!model_.address())
-        throw CoreError(QStringLiteral("Create or import this wallet's own key first."));
+    if (!model_.address()) throw CoreError(model_message::noOwnKey());
     const QString own = *model_.address();
 
     std::vector<QString> txids;

@@ -1,4 +1,5 @@
 #include "model/pending_payment.h"
+#include "model/model_messages.h"
 
 #include "services/amounts.h"
 #include "services/core_client/wallet_core.h"
@@ -9,13 +10,13 @@ namespace kesto {
 QString PendingPayment::title() const {
     switch (kind) {
         case Kind::send:
-            return QStringLiteral("Send on ") + displayName(network);
+            return model_message::sendTitle(displayName(network));
         case Kind::moveIn:
-            return QStringLiteral("Move to KESTO");
+            return model_message::moveInTitle();
         case Kind::withdraw:
-            return QStringLiteral("Withdraw to Litecoin");
+            return model_message::withdrawTitle();
         case Kind::sweep:
-            return QStringLiteral("Sweep the imported wallet");
+            return model_message::sweepTitle();
     }
     return {};
 }
@@ -24,15 +25,13 @@ QString PendingPayment::reason() const {
     const QString amount = formatDecimalAmount(ltcDecimal(litoshis));
     switch (kind) {
         case Kind::send:
-            return QStringLiteral("send ") + amount + QStringLiteral(" LTC on ") +
-                   displayName(network);
+            return model_message::sendReason(amount, displayName(network));
         case Kind::moveIn:
-            return QStringLiteral("move ") + amount + QStringLiteral(" LTC to KESTO");
+            return model_message::moveInReason(amount);
         case Kind::withdraw:
-            return QStringLiteral("withdraw ") + amount + QStringLiteral(" LTC to Litecoin");
+            return model_message::withdrawReason(amount);
         case Kind::sweep:
-            return QStringLiteral("move ") + amount +
-                   QStringLiteral(" LTC from the imported wallet into this one");
+            return model_message::sweepReason(amount);
     }
     return {};
 }

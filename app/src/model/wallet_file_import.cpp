@@ -15,9 +15,12 @@
 #include <utility>
 
 #include "model/app_model.h"
+#include "model/model_log.h"
+#include "model/model_messages.h"
 #include "model/payments.h"
 #include "services/core_client/core_error.h"
 #include "services/core_client/wallet_core.h"
+#include "services/detached_task.h"
 #include "services/user_error.h"
 
 namespace kesto {
@@ -109,7 +112,7 @@ void WalletFileImport::take(const QString& path) {
     state_.info.reset();
     state_.file = path;
     state_.inspecting = true;
-    state_.busy = QStringLiteral("Reading ") + QFileInfo(path).fileName() + QStringLiteral("…");
+    state_.busy = model_message::readingFile(QFileInfo(path).fileName());
     const std::stop_token stop = startWork();
     attempt_.emplace();
     onPool(
@@ -151,7 +154,7 @@ void WalletFileImport::unlock(SecretBytes passphrase) {
 void WalletFileImport::open(std::optional<SecretBytes> passphrase) {
     if (!state_.file) return;
     state_.error.reset();
-    state_.busy = QStringLiteral("Reading the wallet and deriving its addresses…");
+    state_.busy = model_message::readingWallet();
     const std::stop_token stop = startWork();
     attempt_.emplace();
     WalletCore::WalletDatOpening opening{attempt_->id(), addressLimit};
@@ -191,31 +194,29 @@ void WalletFileImport::checkOpened(WalletFileSession held, WalletDatSession sess
     if (ended_) return;
     const std::stop_token stop = work_ ? work_->get_token() : startWork();
     if (!session.addresses.empty() && !isMainnetAddress(session.addresses.front().address)) {
-        finish(QStringLiteral("This wallet is for Litecoin ") + session.network +
-               QStringLiteral(", not mainnet, so its coins can't come here."));
+        finish(model_message::notMainnet(session.network));
         return;
     }
     const auto count = static_cast<qint64>(session.addresses.size());
     held_ = std::move(held);
     state_.session = std::make_shared<const WalletDatSession>(std::move(session));
     if (count == 0) {
-        finish(QStringLiteral("This wallet has no keys to look for coins with."));
+        finish(model_message::noKeysInWallet());
         return;
     }
     if (count > addressLimit) {
         finish(tooManyAddressesSentence(count));
         return;
     }
-    scan(stop);
+    runDetached(scan(stop), lcModel(), "The wallet file's coin scan");
 }
 
 QCoro::Task<> WalletFileImport::scan(std::stop_token stop) {
     const QPointer<WalletFileImport> self(this);
     Payments& payments = model_.payments();
     const std::shared_ptr<const WalletDatSession> session = state_.session;
-    state_.busy = QStringLiteral("Looking for coins at ") +
-                  grouped(static_cast<qint64>(session->addresses.size())) +
-                  QStringLiteral(" addresses. This takes a minute or two…");
+    state_.busy =
+        model_message::lookingAtAddresses(grouped(static_cast<qint64>(session->addresses.size())));
     emit changed();
     std::vector<QString> addresses;
     addresses.reserve(session->addresses.size());
@@ -261,7 +262,7 @@ void WalletFileImport::reviewSweep() {
         return;
     }
     state_.error.reset();
-    state_.busy = QStringLiteral("Fetching the coins' transactions and planning the sweep…");
+    state_.busy = model_message::planningSweep();
     std::vector<SweepCoin> coins;
     coins.reserve(state_.found->size());
     for (const FoundCoin& found : *state_.found) {
@@ -269,7 +270,7 @@ void WalletFileImport::reviewSweep() {
     }
     const std::stop_token stop = startWork();
     emit changed();
-    prepare(std::move(coins), stop);
+    runDetached(prepare(std::move(coins), stop), lcModel(), "The sweep's preparation");
 }
 
 QCoro::Task<> WalletFileImport::prepare(std::vector<SweepCoin> coins, std::stop_token stop) {
@@ -326,7 +327,7 @@ std::optional<QString> WalletFileImport::failureSentence(std::exception_ptr fail
     } catch (const CoreError& error) {
         if (error.code() == u"cancelled") return std::nullopt;
         if (error.code() == u"wrongPassphrase") {
-            return QStringLiteral("That passphrase doesn't unlock this wallet. Try again.");
+            return model_message::wrongWalletPassphrase();
         }
         if (error.code() == u"tooManyAddresses" && error.addressCount()) {
             return tooManyAddressesSentence(*error.addressCount());
@@ -336,13 +337,14 @@ std::optional<QString> WalletFileImport::failureSentence(std::exception_ptr fail
         return error.message();
     } catch (const std::exception& error) {
         return QString::fromUtf8(error.what());
+    } catch (...) {
+        qCDebug(lcModel) << "A step of the import failed with a failure of no known type.";
+        return model_message::unexpectedFailure();
     }
 }
 
 QString WalletFileImport::tooManyAddressesSentence(qint64 count) {
-    return QStringLiteral("This wallet has ") + grouped(count) +
-           QStringLiteral(" addresses; the bridge can look up at most ") + grouped(addressLimit) +
-           QStringLiteral(" an hour. Import a smaller wallet, or ask for help.");
+    return model_message::tooManyAddresses(grouped(count), grouped(addressLimit));
 }
 
 bool WalletFileImport::isMainnetAddress(const QString& address) {

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "components/amount_field.h"
+#include "components/awaited_action.h"
 #include "components/balance_tile.h"
 #include "components/field.h"
 #include "components/palette.h"
@@ -24,6 +25,7 @@
 #include "screens/deposit_list.h"
 #include "screens/form_preparation.h"
 #include "services/amounts.h"
+#include "services/detached_task.h"
 
 namespace kesto {
 namespace {
@@ -141,7 +143,7 @@ QString MoveInView::limitsText(const BridgeInfo& info) const {
 }
 
 void MoveInView::review() {
-    prepare();
+    runDetached(prepare(), lcComponents(), "Preparing the move-in");
 }
 
 QCoro::Task<> MoveInView::prepare() {

@@ -29,6 +29,7 @@
 #include "model/bridge_terms.h"
 #include "services/amounts.h"
 #include "services/core_client/wallet_core.h"
+#include "services/detached_task.h"
 #include "services/user_error.h"
 
 namespace kesto {
@@ -281,7 +282,7 @@ ReviewSheet::~ReviewSheet() {
 
 void ReviewSheet::sign() {
     if (signing_ || sentTxid_ || termsRefusal()) return;
-    confirm();
+    runDetached(confirm(), lcComponents(), "Signing the payment");
 }
 
 QCoro::Task<> ReviewSheet::confirm() {

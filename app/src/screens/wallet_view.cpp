@@ -29,6 +29,7 @@
 #include "screens/activity.h"
 #include "screens/in_flight_view.h"
 #include "services/amounts.h"
+#include "services/detached_task.h"
 
 namespace kesto {
 namespace {
@@ -185,7 +186,8 @@ WalletView::WalletView(AppModel& model, QWidget* parent)
     connect(amount_, &AmountField::textChanged, this, &WalletView::updateButton);
     // Return in the form's last field is its button's.
     connect(amount_->field()->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        if (reviewButton_->isEnabled()) review();
+        if (reviewButton_->isEnabled())
+            runDetached(review(), lcComponents(), "Preparing the payment");
     });
     for (const BalanceTile* tile : {litecoinTile_, kestoTile_}) {
         connect(tile, &BalanceTile::unitChosen, &model_, &AppModel::setUnit);
@@ -197,7 +199,8 @@ WalletView::WalletView(AppModel& model, QWidget* parent)
         kestoTile_->setAmountDisplay(amounts);
         amount_->setAmountDisplay(amounts);
     });
-    connect(reviewButton_, &QPushButton::clicked, this, [this] { review(); });
+    connect(reviewButton_, &QPushButton::clicked, this,
+            [this] { runDetached(review(), lcComponents(), "Preparing the payment"); });
 
     connect(&model_, &AppModel::addressChanged, this, &WalletView::showAddress);
     connect(&model_, &AppModel::ltcChanged, this, &WalletView::showLitecoin);

@@ -11,6 +11,7 @@
 #include "address_book_views/save_address_control.h"
 #include "address_book_views/saved_address_picker.h"
 #include "components/amount_field.h"
+#include "components/awaited_action.h"
 #include "components/balance_tile.h"
 #include "components/field.h"
 #include "components/palette.h"
@@ -24,6 +25,7 @@
 #include "model/held_coins.h"
 #include "screens/form_preparation.h"
 #include "screens/withdrawal_list.h"
+#include "services/detached_task.h"
 
 namespace kesto {
 namespace {
@@ -118,7 +120,7 @@ WithdrawView::WithdrawView(AppModel& model, QWidget* parent)
 }
 
 void WithdrawView::review() {
-    prepare();
+    runDetached(prepare(), lcComponents(), "Preparing the withdrawal");
 }
 
 QCoro::Task<> WithdrawView::prepare() {

@@ -13,6 +13,7 @@
 #include "components/symbol_image.h"
 #include "components/text_style.h"
 #include "model/app_model.h"
+#include "shell/shell_messages.h"
 
 namespace kesto {
 namespace {
@@ -120,19 +121,15 @@ FoundCoinsSummary::FoundCoinsSummary(AppModel& model, const std::vector<FoundCoi
         nothing->addWidget(
             new SymbolImage(QStringLiteral("edit-find-symbolic"), Palette::ink, this), 0,
             Qt::AlignTop);
-        QLabel* text = label(QStringLiteral("No coins found at this wallet's ") + addressCount +
-                                 QStringLiteral(" addresses."),
-                             this, "nothingFound");
+        QLabel* text = label(shell_message::noCoinsFound(addressCount), this, "nothingFound");
         text->setWordWrap(true);
         nothing->addWidget(text, 1);
         layout->addLayout(nothing);
     }
 
-    QLabel* searched = secondary(label(
-        QStringLiteral("Searched ") + addressCount + QStringLiteral(" addresses (") +
-            session.format + QStringLiteral(" wallet") +
-            (session.encrypted ? QStringLiteral(", encrypted") : QString()) + QStringLiteral(")."),
-        this, "searched"));
+    QLabel* searched =
+        secondary(label(shell_message::searched(addressCount, session.format, session.encrypted),
+                        this, "searched"));
     searched->setFont(styledFont(TextStyle::caption, font()));
     searched->setWordWrap(true);
     layout->addWidget(searched);
@@ -146,14 +143,12 @@ FoundCoinsSummary::FoundCoinsSummary(AppModel& model, const std::vector<FoundCoi
 
 void FoundCoinsSummary::redraw() {
     if (count_ == 0) return;
-    headline_->setText(QStringLiteral("Found ") + coinCountText(count_) + QStringLiteral(", ") +
-                       model_.amountDisplay().format(total_));
+    headline_->setText(
+        shell_message::foundCoins(coinCountText(count_), model_.amountDisplay().format(total_)));
     for (std::size_t i = 0; i < totals_.size(); ++i) {
         rowTotals_[i]->setText(model_.amountDisplay().format(totals_[i].total));
     }
-    next_->setText(
-        QStringLiteral("Next you'll review one transaction moving all of it to your address, ") +
-        model_.address().value_or(QString()) + QStringLiteral(", less Litecoin's network fee."));
+    next_->setText(shell_message::nextReview(model_.address().value_or(QString())));
 }
 
 }  // namespace kesto

@@ -11,6 +11,7 @@
 #include "model/app_model.h"
 #include "services/bridge/explorer.h"
 #include "shell/import_wallet_dat_sheet.h"
+#include "shell/shell_messages.h"
 
 namespace kesto {
 
@@ -22,22 +23,11 @@ ImportWalletDatSection::ImportWalletDatSection(AppModel& model, QWidget* parent)
     auto* title = new QLabel(QStringLiteral("Import a Litecoin Core wallet"), this);
     title->setFont(blockTitleFont(font()));
 
-    auto* about = new QLabel(
-        QStringLiteral("Moves every coin in a Litecoin Core wallet.dat into this wallet, in one "
-                       "transaction you review first. The file's keys are read on this computer, "
-                       "used only to sign that transaction, and never saved. Coins held in MWEB "
-                       "(Litecoin's private extension block) aren't found or swept: move them out "
-                       "of MWEB in Litecoin Core first."),
-        this);
+    auto* about = new QLabel(shell_message::importExplanation(), this);
     about->setObjectName(QStringLiteral("about"));
     about->setWordWrap(true);
 
-    auto* note = new QLabel(QStringLiteral("Looking up old coins may ask the public explorer ") +
-                                explorerUrl().host() +
-                                QStringLiteral(" for transaction data. Every transaction is "
-                                               "checked against its id; it sees which "
-                                               "transactions are looked up, never your keys."),
-                            this);
+    auto* note = new QLabel(shell_message::explorerNote(explorerUrl().host()), this);
     note->setObjectName(QStringLiteral("explorerNote"));
     note->setWordWrap(true);
     note->setFont(styledFont(TextStyle::callout, font()));

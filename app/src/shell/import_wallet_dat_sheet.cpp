@@ -22,6 +22,7 @@
 #include "services/bridge/explorer.h"
 #include "services/secret_bytes.h"
 #include "shell/found_coins_summary.h"
+#include "shell/shell_messages.h"
 #include "shell/skipped_descriptor_list.h"
 #include "shell/wallet_file_dialog.h"
 
@@ -56,10 +57,7 @@ ImportWalletDatSheet::ImportWalletDatSheet(AppModel& model, std::optional<Pendin
       model_(model),
       prepared_(prepared),
       import_(model),
-      hint_(wrapping(QStringLiteral("Choose the wallet.dat file, or its wallet folder. A copy is "
-                                    "best (Litecoin Core's backupwallet makes one): Litecoin Core "
-                                    "must not have the wallet open."),
-                     this, "hint")),
+      hint_(wrapping(shell_message::importHint(), this, "hint")),
       walletRow_(new QWidget(this)),
       path_(new MiddleElidedLabel(walletRow_)),
       passphraseBlock_(new QWidget(this)),
@@ -87,7 +85,7 @@ ImportWalletDatSheet::ImportWalletDatSheet(AppModel& model, std::optional<Pendin
     auto* title = wrapping(QStringLiteral("Import a Litecoin Core wallet"), this, "title");
     title->setFont(sheetTitleFont(font()));
     titles->addWidget(title);
-    auto* subtitle = wrapping(QStringLiteral("Every coin it holds, swept into this wallet."), this);
+    auto* subtitle = wrapping(shell_message::importSubtitle(), this);
     PaletteTint::apply(*subtitle, QPalette::WindowText, Palette::secondaryInk);
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
@@ -106,9 +104,7 @@ ImportWalletDatSheet::ImportWalletDatSheet(AppModel& model, std::optional<Pendin
     auto* passphraseLayout = new QVBoxLayout(passphraseBlock_);
     passphraseLayout->setContentsMargins(0, 0, 0, 0);
     passphraseLayout->setSpacing(6);
-    passphraseLayout->addWidget(
-        wrapping(QStringLiteral("This wallet is encrypted. Enter its passphrase (it isn't saved)."),
-                 passphraseBlock_));
+    passphraseLayout->addWidget(wrapping(shell_message::passphraseRequest(), passphraseBlock_));
     auto* passphraseRow = new QHBoxLayout;
     passphraseRow->setSpacing(8);
     passphrase_->setObjectName(QStringLiteral("passphrase"));
@@ -134,12 +130,7 @@ ImportWalletDatSheet::ImportWalletDatSheet(AppModel& model, std::optional<Pendin
     summarySlot_->setContentsMargins(0, 0, 0, 0);
     skippedSlot_->setContentsMargins(0, 0, 0, 0);
 
-    const QString note = QStringLiteral("Looking up old coins may ask the public explorer ") +
-                         explorerUrl().host() +
-                         QStringLiteral(
-                             " for transaction data. Every transaction is checked "
-                             "against its id; it sees which transactions are looked "
-                             "up, never your keys.");
+    const QString note = shell_message::explorerNote(explorerUrl().host());
     auto* explorerNote = wrapping(note, this, "explorerNote");
     explorerNote->setFont(styledFont(TextStyle::caption, font()));
     PaletteTint::apply(*explorerNote, QPalette::WindowText, Palette::secondaryInk);

@@ -17,9 +17,11 @@
 #include "components/tinted_icon.h"
 #include "model/app_model.h"
 #include "screens/review_presenter.h"
+#include "services/detached_task.h"
 #include "shell/paused_banner.h"
 #include "shell/section_list.h"
 #include "shell/section_screens.h"
+#include "shell/shell_log.h"
 
 namespace kesto {
 namespace {
@@ -48,7 +50,8 @@ MainView::MainView(AppModel& model, QWidget* parent)
     refresh_->setIcon(
         tintedIcon(QStringLiteral("view-refresh-symbolic"), Palette::ink, *this, refreshIconSide));
     // The task ends on its own; the model outlives every view.
-    connect(refresh_, &QToolButton::clicked, this, [this] { refresh(); });
+    connect(refresh_, &QToolButton::clicked, this,
+            [this] { runDetached(refresh(), lcShell(), "The refresh"); });
     toolbar_->setMovable(false);
     toolbar_->setFloatable(false);
     auto* spacer = new QWidget(toolbar_);

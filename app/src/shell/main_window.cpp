@@ -14,6 +14,7 @@
 #include "components/palette_tint.h"
 #include "shell/build_info.h"
 #include "shell/root_view.h"
+#include "shell/shell_messages.h"
 
 namespace kesto {
 
@@ -77,9 +78,8 @@ void MainWindow::fitToScreen() {
 
 void MainWindow::showAbout() {
     const BuildInfo& info = buildInfo();
-    QMessageBox::about(
-        this, QStringLiteral("About KESTO Wallet"),
-        QStringLiteral("KESTO Wallet\nVersion %1 (%2)").arg(info.shortVersion, info.buildNumber));
+    QMessageBox::about(this, QStringLiteral("About KESTO Wallet"),
+                       shell_message::aboutText(info.shortVersion, info.buildNumber));
 }
 
 }  // namespace kesto

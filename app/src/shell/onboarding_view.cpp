@@ -20,6 +20,7 @@
 #include "components/text_style.h"
 #include "model/app_model.h"
 #include "services/core_client/wallet_core.h"
+#include "services/detached_task.h"
 #include "services/user_error.h"
 #include "services/vault/key_vault.h"
 
@@ -117,7 +118,8 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent)
     }
     connect(create_, &QPushButton::clicked, this, &OnboardingView::createWallet);
     // The task ends on its own and checks that the view is still there.
-    connect(open_, &QPushButton::clicked, this, [this] { openWallet(); });
+    connect(open_, &QPushButton::clicked, this,
+            [this] { runDetached(openWallet(), lcComponents(), "Opening the wallet"); });
 
     auto* importBlock = narrowBlock(this);
     auto* importLabel =

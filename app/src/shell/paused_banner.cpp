@@ -6,6 +6,7 @@
 #include "components/palette_tint.h"
 #include "components/text_style.h"
 #include "model/app_model.h"
+#include "shell/shell_messages.h"
 
 namespace kesto {
 
@@ -35,8 +36,7 @@ void PausedBanner::showStatus() {
         clear();
         return;
     }
-    setText(QStringLiteral("The bridge is paused: ") + status->paused->reason +
-            QStringLiteral(" Transfers already sent are processed when it resumes."));
+    setText(shell_message::bridgePaused(status->paused->reason));
     setVisible(true);
 }
 

@@ -19,9 +19,12 @@
 #include "components/view_style.h"
 #include "model/app_model.h"
 #include "services/core_client/wallet_core.h"
+#include "services/detached_task.h"
 #include "services/secret_bytes.h"
 #include "shell/build_info.h"
 #include "shell/import_wallet_dat_section.h"
+#include "shell/shell_log.h"
+#include "shell/shell_messages.h"
 
 namespace kesto {
 
@@ -33,7 +36,7 @@ constexpr int serverFieldWidth = 320;
 
 // The wallet key in WIF, unlocked with the passphrase; the key itself is wiped once converted.
 QCoro::Task<SecretBytes> unlockedWif(AppModel& model) {
-    SecretBytes key = co_await model.unlockKey(QStringLiteral("show your wallet key"));
+    SecretBytes key = co_await model.unlockKey(shell_message::showKeyReason());
     SecretBytes wif = WalletCore::wif(key);
     key.wipe();
     co_return wif;
@@ -106,11 +109,7 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent)
     keyBox_->setVisible(false);
 
     QVBoxLayout* keySection = section(titleLabel(QStringLiteral("Back up your key"), this));
-    keySection->addWidget(textLabel(
-        QStringLiteral("This key is your wallet on both networks. Keep a copy in a password "
-                       "manager: if this computer is lost, the key is the only way back to your "
-                       "LTC."),
-        this));
+    keySection->addWidget(textLabel(shell_message::backUpKeyAdvice(), this));
     keySection->addWidget(keyBox_);
     keySection->addWidget(showKey_, 0, Qt::AlignLeft);
 
@@ -126,18 +125,12 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent)
     serverRow->addStretch(1);
 
     QVBoxLayout* bridgeSection = section(titleLabel(QStringLiteral("Bridge"), this));
-    bridgeSection->addWidget(captionLabel(
-        QStringLiteral("The bridge this wallet reads balances from and sends transactions "
-                       "through. It never sees your key."),
-        this));
+    bridgeSection->addWidget(captionLabel(shell_message::bridgeExplanation(), this));
     bridgeSection->addLayout(serverRow);
 
     PaletteTint::apply(*remove_, QPalette::ButtonText, Palette::danger);
     QVBoxLayout* removeSection = section(titleLabel(QStringLiteral("Remove the wallet"), this));
-    removeSection->addWidget(captionLabel(
-        QStringLiteral("Deletes the key from this computer. Without a backup, its LTC is gone "
-                       "for good."),
-        this));
+    removeSection->addWidget(captionLabel(shell_message::removeExplanation(), this));
     removeSection->addWidget(remove_, 0, Qt::AlignLeft);
 
     const QFont caption = styledFont(TextStyle::caption, font());
@@ -170,7 +163,8 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent)
     layout->addLayout(versionRow);
     layout->addStretch(1);
 
-    connect(showKey_, &QPushButton::clicked, this, [this] { showKey(); });
+    connect(showKey_, &QPushButton::clicked, this,
+            [this] { runDetached(showKey(), lcShell(), "Showing the key"); });
     connect(hideKey_, &QPushButton::clicked, this, &SettingsView::hideWif);
     connect(saveServer_, &QPushButton::clicked, this, &SettingsView::applyServer);
     connect(server_, &QLineEdit::returnPressed, this, &SettingsView::applyServer);
@@ -195,14 +189,13 @@ void SettingsView::applyServer() {
     const QString typed = server_->text().trimmed();
     const QUrl url(typed, QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != "https"_L1) {
-        setResult(ActionResult{false, QStringLiteral("Use an https:// address.")});
+        setResult(ActionResult{false, shell_message::useHttps()});
         return;
     }
     // Whether the new bridge answers shows in the chain status, not here.
-    model_.setServer(url);
+    runDetached(model_.setServer(url), lcShell(), "Changing the server");
     const QString host = url.host(QUrl::FullyEncoded);
-    setResult(ActionResult{
-        true, QStringLiteral("Connected to ") + (host.isEmpty() ? typed : host) + u'.'});
+    setResult(ActionResult{true, shell_message::connectedTo(host.isEmpty() ? typed : host)});
 }
 
 QCoro::Task<> SettingsView::showKey() {
@@ -244,10 +237,9 @@ void SettingsView::confirmRemoving() {
     if (confirmRemove_) return;
     confirmRemove_ = new QMessageBox(this);
     confirmRemove_->setWindowModality(Qt::WindowModal);
-    confirmRemove_->setWindowTitle(QStringLiteral("Remove the wallet from this computer?"));
+    confirmRemove_->setWindowTitle(shell_message::removeQuestion());
     confirmRemove_->setText(confirmRemove_->windowTitle());
-    confirmRemove_->setInformativeText(
-        QStringLiteral("Make sure you have backed up the key. Your passphrase confirms."));
+    confirmRemove_->setInformativeText(shell_message::removeConfirmation());
     QPushButton* confirm =
         confirmRemove_->addButton(QStringLiteral("Remove"), QMessageBox::DestructiveRole);
     QPushButton* cancel =
@@ -260,7 +252,9 @@ void SettingsView::confirmRemoving() {
     confirmRemove_->setEscapeButton(cancel);
     connect(confirmRemove_, &QMessageBox::buttonClicked, this,
             [this, confirm](QAbstractButton* clicked) {
-                if (clicked == confirm) removeWallet();
+                if (clicked == confirm) {
+                    runDetached(removeWallet(), lcShell(), "Removing the wallet");
+                }
             });
     connect(confirmRemove_, &QDialog::finished, this, [this] {
         confirmRemove_->deleteLater();

@@ -7,6 +7,7 @@
 #include "components/palette.h"
 #include "components/palette_tint.h"
 #include "components/text_style.h"
+#include "shell/shell_messages.h"
 
 namespace kesto {
 
@@ -17,10 +18,7 @@ SkippedDescriptorList::SkippedDescriptorList(const std::vector<SkippedDescriptor
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
 
-    auto* title = new QLabel(QStringLiteral("Not searched (%1): the wallet has these, but this "
-                                            "wallet can't sweep them.")
-                                 .arg(skipped.size()),
-                             this);
+    auto* title = new QLabel(shell_message::notSearched(skipped.size()), this);
     title->setObjectName(QStringLiteral("skippedTitle"));
     title->setTextFormat(Qt::PlainText);
     title->setWordWrap(true);
@@ -53,8 +51,7 @@ SkippedDescriptorList::SkippedDescriptorList(const std::vector<SkippedDescriptor
         layout->addLayout(entry);
     }
     if (skipped.size() > shownLimit) {
-        auto* more =
-            new QLabel(QStringLiteral("and %1 more").arg(skipped.size() - shownLimit), this);
+        auto* more = new QLabel(shell_message::moreNotSearched(skipped.size() - shownLimit), this);
         more->setObjectName(QStringLiteral("skippedMore"));
         more->setFont(caption);
         PaletteTint::apply(*more, QPalette::WindowText, Palette::secondaryInk);

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "shell/shell_messages.h"
+
 namespace kesto {
 
 WalletFileDialog::WalletFileDialog(QWidget* parent) : QFileDialog(parent) {
@@ -15,9 +17,7 @@ WalletFileDialog::WalletFileDialog(QWidget* parent) : QFileDialog(parent) {
     setWindowTitle(QStringLiteral("Choose"));
     setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
     setDirectory(QDir::home());
-    auto* message = new QLabel(QStringLiteral("Choose a Litecoin Core wallet.dat, or its wallet "
-                                              "folder. Litecoin Core must not have it open."),
-                               this);
+    auto* message = new QLabel(shell_message::chooseWalletFile(), this);
     message->setWordWrap(true);
     message->setObjectName(QStringLiteral("message"));
     if (auto* grid = qobject_cast<QGridLayout*>(layout())) {

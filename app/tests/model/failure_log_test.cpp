@@ -27,14 +27,31 @@ class FailureLog : public ModelTest {
     }
 };
 
-// A pass whose watch request fails goes on without a word to the user: the debug category
-// says which step failed when asked, and nothing by default; never the address.
-TEST_F(FailureLog, NamesTheSwallowedStepOnlyWhenAskedAndNeverTheAddress) {
+struct LogRule {
+    const char* name;
+    QString rules;
+    std::vector<QString> lines;
+};
+
+// A pass whose watch request fails goes on without a word to the user: the model's category
+// says which step failed and why, the bridge's which request and what it answered, each only
+// when asked and never with the address, which the failed paths and the answer hold.
+TEST_F(FailureLog, SaysWhatFailedOnlyWhenAskedAndNeverTheAddress) {
     EXPECT_FALSE(lcModel().isDebugEnabled());
-    for (const bool asked : {false, true}) {
-        SCOPED_TRACE(asked ? "asked for" : "by default");
-        QLoggingCategory::setFilterRules(asked ? QStringLiteral("kesto.model.debug=true")
-                                               : QString());
+    const QString modelLine = QStringLiteral(
+        "Asking the bridge to watch the Litecoin address failed: cannot watch <address>");
+    const std::vector<QString> bridgeLines = {
+        QStringLiteral("A request to api/ltc/address/<address> failed (404): request failed (404)"),
+        QStringLiteral("A request to api/ltc/watch failed (500): cannot watch <address>"),
+    };
+    const LogRule rules[] = {
+        {"by default", QString(), {}},
+        {"the model's", QStringLiteral("kesto.model.debug=true"), {modelLine}},
+        {"the bridge's", QStringLiteral("kesto.bridge.debug=true"), bridgeLines},
+    };
+    for (const LogRule& rule : rules) {
+        SCOPED_TRACE(rule.name);
+        QLoggingCategory::setFilterRules(rule.rules);
         HttpsTestServer bridge;
         store(QStringLiteral("server"), bridge.url().toString());
         holdWallet();
@@ -55,11 +72,12 @@ TEST_F(FailureLog, NamesTheSwallowedStepOnlyWhenAskedAndNeverTheAddress) {
         EXPECT_EQ(m.ltcNote(), QStringLiteral("Starting to watch your Litecoin address…"));
         endModel();
 
-        const auto aboutTheWatch =
-            std::count_if(seen.begin(), seen.end(), [](const QString& message) {
-                return message == u"Asking the bridge to watch the Litecoin address failed.";
-            });
-        EXPECT_EQ(aboutTheWatch, asked ? 1 : 0);
+        for (const QString& line : {modelLine, bridgeLines[0], bridgeLines[1]}) {
+            const bool expected =
+                std::find(rule.lines.begin(), rule.lines.end(), line) != rule.lines.end();
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), line) > 0, expected)
+                << line.toStdString();
+        }
         for (const QString& message : seen)
             EXPECT_FALSE(message.contains(ownAddress)) << message.toStdString();
     }

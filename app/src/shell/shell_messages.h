@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+
+// The shell's sentences for the user, grouped by the place that shows them, from the window in
+// to the import of a wallet file. A text built from values takes them already formatted.
+namespace kesto::shell_message {
+
+// The window.
+
+// The About box: the program's name and its version and build.
+QString aboutText(const QString& version, const QString& build);
+// The banner over the sections while the bridge reports itself paused, with its reason.
+QString bridgePaused(const QString& reason);
+
+// Settings.
+
+// Above the key's button: why to back it up.
+QString backUpKeyAdvice();
+// The reason the passphrase prompt names when the key is shown.
+QString showKeyReason();
+// Under the bridge's title: what the server is for.
+QString bridgeExplanation();
+// Under the removal's title: what removing does.
+QString removeExplanation();
+// The removal's confirmation: its question and what it asks of the user.
+QString removeQuestion();
+QString removeConfirmation();
+// The result of saving a server: an address that isn't https, or the host now used.
+QString useHttps();
+QString connectedTo(const QString& host);
+
+// Importing a wallet file: the section, the file chooser and the sheet.
+
+// The section's account of what an import does.
+QString importExplanation();
+// How the explorer takes part, naming its host (in the section and the sheet).
+QString explorerNote(const QString& host);
+// The file chooser's message.
+QString chooseWalletFile();
+// The sheet's subtitle, its hint before a file is chosen, and its passphrase request.
+QString importSubtitle();
+QString importHint();
+QString passphraseRequest();
+// The title over the descriptors the import can't sweep, and the line for the ones not listed.
+QString notSearched(std::size_t count);
+QString moreNotSearched(std::size_t count);
+
+// The coins an import found.
+
+// The headline: how many coins, and their sum.
+QString foundCoins(const QString& coins, const QString& total);
+// What the review will show: everything to this wallet's address.
+QString nextReview(const QString& address);
+// The summary of a wallet without coins, and what was searched.
+QString noCoinsFound(const QString& addressCount);
+QString searched(const QString& addressCount, const QString& format, bool encrypted);
+
+}  // namespace kesto::shell_message
