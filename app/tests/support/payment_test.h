@@ -150,12 +150,8 @@ class PaymentTest : public WalletTest {
 
     // The transaction that signing `payment` at `feeRate` gives.
     SignedTransaction signedAs(const PendingPayment& payment, quint64 feeRate) const {
-        WalletCore::RawTransactions rawTxs;
-        for (auto it = payment.rawTxs.begin(); it != payment.rawTxs.end(); ++it) {
-            rawTxs.insert(it.key(), it.value());
-        }
-        return WalletCore::buildPayment(key, payment.utxos, rawTxs, payment.to, payment.litoshis,
-                                        payment.data, feeRate);
+        return WalletCore::buildPayment(key, payment.utxos, payment.rawTxs, payment.to,
+                                        payment.litoshis, payment.data, feeRate);
     }
 
     // A model with the wallet's key, the bridge's terms as `info` has them, and `ltc` and `vm`
