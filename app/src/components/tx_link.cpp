@@ -8,7 +8,7 @@
 
 #include "components/palette.h"
 #include "components/text_style.h"
-#include "services/bridge/explorer.h"
+#include "services/explorer.h"
 
 namespace kesto {
 namespace {

@@ -23,7 +23,7 @@
 #include "services/amount_display.h"
 #include "services/amounts.h"
 #include "services/bridge/bridge_records.h"
-#include "services/bridge/explorer.h"
+#include "services/explorer.h"
 #include "services/secret_bytes.h"
 #include "services/vault/vault_options.h"
 

@@ -14,12 +14,12 @@
 
 #include "model/loop_control.h"
 #include "services/bridge/bridge_records.h"
-#include "services/bridge/http_transfer.h"
 #include "services/network.h"
 
 namespace kesto {
 
 class AppModel;
+class HttpTransfer;
 
 // The waits of the background loops.
 struct LoopTimings {

@@ -42,7 +42,7 @@ struct Withdrawal {
     QString to;      // the Litecoin address paid out to
     QString amount;  // litoshis in decimal digits
     QDateTime time;
-    QString status;               // "sending" until the bridge reports it, then the bridge's word
+    QString status;               // `sending` until the bridge reports it, then the bridge's word
     std::optional<QString> pays;  // decimal LTC
     std::optional<QString> paymentTxid;
     std::optional<qint64> paymentConfirmations;
@@ -52,6 +52,9 @@ struct Withdrawal {
     QJsonObject toJson() const;
 
     bool operator==(const Withdrawal&) const = default;
+
+    // The wallet's own status of a withdrawal it sent, until the bridge answers for it.
+    static constexpr QLatin1StringView sending{"sending"};
 };
 
 // The key prefixes of the two stored lists in the settings file; the own address follows.

@@ -13,7 +13,6 @@ namespace kesto {
 namespace {
 
 constexpr QLatin1StringView credited("credited");
-constexpr QLatin1StringView sending("sending");
 constexpr QLatin1StringView unknown("unknown");
 constexpr QLatin1StringView paid("paid");
 
@@ -65,7 +64,7 @@ void BridgeLoops::markUnknownWithdrawals(const std::vector<QString>& txids) {
     std::vector<Withdrawal> updated = model_.withdrawals();
     bool changed = false;
     for (Withdrawal& record : updated) {
-        if (record.status == sending &&
+        if (record.status == Withdrawal::sending &&
             std::find(txids.begin(), txids.end(), record.txid) != txids.end()) {
             record.status = unknown;
             changed = true;
@@ -116,8 +115,9 @@ QCoro::Task<> BridgeLoops::pollWithdrawals() {
         if (stored == model_.withdrawals().end()) continue;
         Withdrawal updated = *stored;
         const bool wasPaid = updated.status == paid;
-        updated.status = answer.status == unknown && updated.status == sending ? QString(sending)
-                                                                               : answer.status;
+        updated.status = answer.status == unknown && updated.status == Withdrawal::sending
+                             ? QString(Withdrawal::sending)
+                             : answer.status;
         updated.pays = answer.pays;
         updated.paymentTxid = answer.paymentTxid;
         updated.paymentConfirmations = answer.paymentConfirmations;

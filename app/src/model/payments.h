@@ -73,8 +73,8 @@ class Payments {
     // The bridge's answer when it is that transaction, else the explorer's when it is.
     QCoro::Task<QString> checkedRawTransaction(QString txid, std::optional<QString> fromBridge);
     // Each of `txids` as rawTransaction gives it, by txid.
-    QCoro::Task<QHash<QString, QString>> litecoinRawTransactions(std::vector<QString> txids,
-                                                                 std::stop_token stop = {});
+    QCoro::Task<WalletCore::RawTransactions> litecoinRawTransactions(std::vector<QString> txids,
+                                                                     std::stop_token stop = {});
     QCoro::Task<PendingPayment> prepare(PendingPayment::Kind kind, Network network, QString to,
                                         quint64 litoshis, std::optional<QString> data,
                                         std::optional<QString> withdrawalTo);

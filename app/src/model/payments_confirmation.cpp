@@ -28,12 +28,6 @@ QString kindText(PendingPayment::Kind kind) {
     return {};
 }
 
-WalletCore::RawTransactions orderedRawTxs(const QHash<QString, QString>& rawTxs) {
-    WalletCore::RawTransactions ordered;
-    for (auto it = rawTxs.begin(); it != rawTxs.end(); ++it) ordered.insert(it.key(), it.value());
-    return ordered;
-}
-
 // The signed transaction must be the reviewed one: the same outputs in the same order, the
 // same fee, and the id the core reported for it.
 void checkAgainstReview(const PaymentPlan& plan, const SignedTransaction& signedTx,
@@ -60,8 +54,8 @@ QCoro::Task<QString> Payments::confirm(PendingPayment payment) {
     if (!pass.current() || !model_.address()) throw paymentChanged();
 
     const SignedTransaction signedTx =
-        WalletCore::buildPayment(key, payment.utxos, orderedRawTxs(payment.rawTxs), payment.to,
-                                 payment.litoshis, payment.data, feeRate(payment.network));
+        WalletCore::buildPayment(key, payment.utxos, payment.rawTxs, payment.to, payment.litoshis,
+                                 payment.data, feeRate(payment.network));
     key.wipe();
     const DecodedTransaction decoded = WalletCore::decodeTx(signedTx.hex);
     checkAgainstReview(payment.plan, signedTx, decoded);
@@ -77,7 +71,7 @@ QCoro::Task<QString> Payments::confirm(PendingPayment payment) {
                                 *payment.withdrawalTo,
                                 QString::number(payment.litoshis),
                                 recorded,
-                                QStringLiteral("sending"),
+                                QString(Withdrawal::sending),
                                 std::nullopt,
                                 std::nullopt,
                                 std::nullopt};
@@ -99,9 +93,8 @@ QCoro::Task<QString> Payments::confirmSweep(PendingPayment payment, SweepContext
     }
     if (!pass.current() || !model_.address()) throw paymentChanged();
 
-    const SignedTransaction signedTx =
-        WalletCore::buildSweepSession(sweep.session, sweep.coins, orderedRawTxs(payment.rawTxs),
-                                      payment.to, sweep.feeRate, sweep.unsignedHex);
+    const SignedTransaction signedTx = WalletCore::buildSweepSession(
+        sweep.session, sweep.coins, payment.rawTxs, payment.to, sweep.feeRate, sweep.unsignedHex);
     const DecodedTransaction decoded = WalletCore::decodeTx(signedTx.hex);
     checkAgainstReview(payment.plan, signedTx, decoded);
 

@@ -34,12 +34,6 @@ CoreError bridgeNotConnected() {
     return CoreError(model_message::bridgeNotConnected());
 }
 
-WalletCore::RawTransactions orderedRawTxs(const QHash<QString, QString>& rawTxs) {
-    WalletCore::RawTransactions ordered;
-    for (auto it = rawTxs.begin(); it != rawTxs.end(); ++it) ordered.insert(it.key(), it.value());
-    return ordered;
-}
-
 }  // namespace
 
 Payments::Payments(AppModel& model) : model_(model) {}
@@ -177,7 +171,7 @@ QCoro::Task<PendingPayment> Payments::prepare(PendingPayment::Kind kind, Network
         listed.insert(coin.txid);
         txids.push_back(coin.txid);
     }
-    QHash<QString, QString> rawTxs;
+    WalletCore::RawTransactions rawTxs;
     if (network == Network::litecoin) {
         rawTxs = co_await litecoinRawTransactions(std::move(txids));
     } else {
@@ -191,8 +185,8 @@ QCoro::Task<PendingPayment> Payments::prepare(PendingPayment::Kind kind, Network
 
     PaymentPlan plan = [&] {
         try {
-            return WalletCore::planPayment(own, spendable, orderedRawTxs(rawTxs), to, litoshis,
-                                           data, feeRate(network));
+            return WalletCore::planPayment(own, spendable, rawTxs, to, litoshis, data,
+                                           feeRate(network));
         } catch (const CoreError& error) {
             // The coins the user sees in the balance but can't spend are named with the refusal.
             if (held == 0 || !error.message().startsWith(u"not enough confirmed LTC")) throw;
@@ -264,8 +258,8 @@ QCoro::Task<QString> Payments::checkedRawTransaction(QString txid,
     throw CoreError(model_message::transactionUnavailable(txid.left(12)));
 }
 
-QCoro::Task<QHash<QString, QString>> Payments::litecoinRawTransactions(std::vector<QString> txids,
-                                                                       std::stop_token stop) {
+QCoro::Task<WalletCore::RawTransactions> Payments::litecoinRawTransactions(
+    std::vector<QString> txids, std::stop_token stop) {
     const PassScope pass = model_.scope();
     // Every answer of the bridge comes before any is checked: the wallet core decodes them
     // in one run much faster than between requests.
@@ -276,8 +270,7 @@ QCoro::Task<QHash<QString, QString>> Payments::litecoinRawTransactions(std::vect
         if (!pass.current()) throw paymentChanged();
         if (stop.stop_requested()) throw preparationStopped();
     }
-    QHash<QString, QString> rawTxs;
-    rawTxs.reserve(static_cast<qsizetype>(txids.size()));
+    WalletCore::RawTransactions rawTxs;
     for (std::size_t i = 0; i < txids.size(); ++i) {
         QString hex = co_await checkedRawTransaction(txids[i], std::move(fromBridge[i]));
         if (!pass.current()) throw paymentChanged();
@@ -303,11 +296,10 @@ QCoro::Task<PendingPayment> Payments::prepareSweep(WalletDatSession session,
         listed.insert(coin.txid);
         txids.push_back(coin.txid);
     }
-    QHash<QString, QString> rawTxs = co_await litecoinRawTransactions(std::move(txids), stop);
+    WalletCore::RawTransactions rawTxs = co_await litecoinRawTransactions(std::move(txids), stop);
 
     const quint64 rate = feeRate(Network::litecoin);
-    SweepPlan sweep =
-        WalletCore::planSweepSession(session.id, coins, orderedRawTxs(rawTxs), own, rate);
+    SweepPlan sweep = WalletCore::planSweepSession(session.id, coins, rawTxs, own, rate);
     const quint64 litoshis = sweep.plan.outputs.empty() ? 0 : sweep.plan.outputs.front().value;
     co_return PendingPayment{
         QUuid::createUuid(),

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 #include <QUuid>
 #include <QtGlobal>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "services/bridge/bridge_records.h"
+#include "services/core_client/wallet_core.h"
 #include "services/core_client/wallet_core_answers.h"
 #include "services/core_client/wallet_file_session.h"
 #include "services/network.h"
@@ -44,7 +44,7 @@ struct PendingPayment {
     std::optional<QString> data;  // the withdrawal instruction in hex
     std::optional<QString> withdrawalTo;  // the Litecoin address a withdrawal pays out to
     std::vector<Utxo> utxos;              // the own coins offered to the planner; empty for a sweep
-    QHash<QString, QString> rawTxs;       // previous transactions in hex, by txid
+    WalletCore::RawTransactions rawTxs;   // previous transactions in hex, by txid
     PaymentPlan plan;
     std::optional<SweepContext> sweep;
 

@@ -9,7 +9,7 @@
 #include "components/text_style.h"
 #include "components/view_style.h"
 #include "model/app_model.h"
-#include "services/bridge/explorer.h"
+#include "services/explorer.h"
 #include "shell/import_wallet_dat_sheet.h"
 #include "shell/shell_messages.h"
 

@@ -19,7 +19,7 @@
 #include "components/text_style.h"
 #include "components/view_style.h"
 #include "model/app_model.h"
-#include "services/bridge/explorer.h"
+#include "services/explorer.h"
 #include "services/secret_bytes.h"
 #include "shell/found_coins_summary.h"
 #include "shell/shell_messages.h"

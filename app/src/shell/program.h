@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "components/passphrase_prompt.h"
 #include "model/app_model.h"
+#include "screens/passphrase_prompt.h"
 #include "shell/main_window.h"
 
 namespace kesto {

@@ -5,9 +5,9 @@
 #include <QVBoxLayout>
 
 #include "model/app_model.h"
+#include "screens/onboarding_view.h"
 #include "services/vault/key_vault.h"
 #include "shell/main_view.h"
-#include "shell/onboarding_view.h"
 
 namespace kesto {
 namespace {

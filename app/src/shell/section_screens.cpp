@@ -3,11 +3,11 @@
 #include <QWidget>
 
 #include "address_book_views/address_book_view.h"
+#include "screens/chain_status.h"
 #include "screens/move_in_view.h"
+#include "screens/receive_view.h"
 #include "screens/wallet_view.h"
 #include "screens/withdraw_view.h"
-#include "shell/chain_status.h"
-#include "shell/receive_view.h"
 #include "shell/settings_view.h"
 
 namespace kesto {

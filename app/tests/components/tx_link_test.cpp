@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "components/tx_link.h"
-#include "services/bridge/explorer.h"
+#include "services/explorer.h"
 #include "support/appearance.h"
 #include "url_recorder.h"
 

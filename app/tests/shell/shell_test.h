@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "screens/onboarding_view.h"
 #include "services/core_client/wallet_core.h"
 #include "services/vault/key_vault.h"
 #include "shell/main_view.h"
 #include "shell/main_window.h"
-#include "shell/onboarding_view.h"
 #include "shell/root_view.h"
 #include "support/https_test_server.h"
 #include "support/model_test.h"

@@ -150,12 +150,8 @@ class PaymentTest : public WalletTest {
 
     // The transaction that signing `payment` at `feeRate` gives.
     SignedTransaction signedAs(const PendingPayment& payment, quint64 feeRate) const {
-        WalletCore::RawTransactions rawTxs;
-        for (auto it = payment.rawTxs.begin(); it != payment.rawTxs.end(); ++it) {
-            rawTxs.insert(it.key(), it.value());
-        }
-        return WalletCore::buildPayment(key, payment.utxos, rawTxs, payment.to, payment.litoshis,
-                                        payment.data, feeRate);
+        return WalletCore::buildPayment(key, payment.utxos, payment.rawTxs, payment.to,
+                                        payment.litoshis, payment.data, feeRate);
     }
 
     // A model with the wallet's key, the bridge's terms as `info` has them, and `ltc` and `vm`
@@ -185,6 +181,23 @@ class PaymentTest : public WalletTest {
         return funding;
     }
 
+    // Coins of `values` at `address` as the bridge's scan lists them, their funding transaction
+    // served on Litecoin and kept in `fundingHex`.
+    json fundedCoins(const ScanAddress& address, const std::vector<quint64>& values) {
+        const FundingTransaction paid = fundingTransaction(address.script, values, ++coinSeed_, 10);
+        bridge.answer(rawTxPath(Network::litecoin, paid.txid), ok({{"hex", text(paid.hex)}}));
+        fundingHex.insert(paid.txid, paid.hex);
+        json coins = json::array();
+        for (std::size_t vout = 0; vout < values.size(); ++vout) {
+            coins.push_back({{"txid", text(paid.txid)},
+                             {"vout", vout},
+                             {"script", text(address.script)},
+                             {"value", std::to_string(values[vout])},
+                             {"height", 100}});
+        }
+        return coins;
+    }
+
     static std::string rawTxPath(Network network, const QString& txid) {
         return (network == Network::kesto ? "/api/rawtx/" : "/api/ltc/rawtx/") + text(txid);
     }
@@ -203,9 +216,11 @@ class PaymentTest : public WalletTest {
     const QString payee = WalletCore::keyInfo(WalletCore::newKey());
     HttpsTestServer bridge;
     json info;
+    WalletCore::RawTransactions fundingHex;  // the funding transactions served, by txid
 
   private:
     quint32 seed_ = 0;
+    quint32 coinSeed_ = 1000;
 };
 
 // `Base` (a PaymentTest) with a session of the sweep wallet open in the core and two coins of

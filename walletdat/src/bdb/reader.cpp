@@ -480,9 +480,9 @@ Result<RecordPairs> Reader::read() {
 
 }  // namespace
 
-Result<RecordPairs> read_records(std::span<const std::uint8_t> image) {
+Result<RecordPairs> read_records(std::span<const std::uint8_t> image, Keep keep) {
     ImageFile file(image);
-    return read_records(file);
+    return read_records(file, {}, keep);
 }
 
 Result<RecordPairs> read_records(PageFile& file, StopToken stop, Keep keep) {

@@ -35,8 +35,9 @@ error::Result<RecordPairs> read_records(PageFile& file, StopToken stop = {},
 // whole in memory, checking each page it touches; either byte order.  The pairs of the
 // rightmost leaf come first; within a leaf they keep their order.
 // Returns: the pairs, or NotAWallet, Unsupported, InUse or Corrupt.
-// In: image: every byte of the file.
-error::Result<RecordPairs> read_records(std::span<const std::uint8_t> image);
+// In: image: every byte of the file; keep: as for a file read page by page.
+error::Result<RecordPairs> read_records(std::span<const std::uint8_t> image,
+                                        Keep keep = Keep::Everything);
 
 // The checks read_records makes of the first page against the file's size, so that a file
 // far longer than its pages say is refused before it is read.

@@ -3,7 +3,7 @@
 #include <QCoroTask>
 #include <QUrl>
 
-#include "services/bridge/explorer.h"
+#include "services/explorer.h"
 #include "services/ltc_price.h"
 
 namespace kesto {

@@ -68,21 +68,6 @@ class WalletFileImportTest : public PaymentTest {
         return session;
     }
 
-    // Coins of `values` at `address`, their transaction served by the bridge.
-    json fundedCoins(const ScanAddress& address, const std::vector<quint64>& values) {
-        const FundingTransaction paid = fundingTransaction(address.script, values, 77, 10);
-        bridge.answer(rawTxPath(Network::litecoin, paid.txid), ok({{"hex", text(paid.hex)}}));
-        json coins = json::array();
-        for (std::size_t vout = 0; vout < values.size(); ++vout) {
-            coins.push_back({{"txid", text(paid.txid)},
-                             {"vout", vout},
-                             {"script", text(address.script)},
-                             {"value", std::to_string(values[vout])},
-                             {"height", 100}});
-        }
-        return coins;
-    }
-
     void scanFinds(const json& utxos) {
         bridge.answer("/api/ltc/scan", ok({{"id", "job"}}));
         bridge.answer("/api/ltc/scan/job", ok({{"status", "done"}, {"utxos", utxos}}));

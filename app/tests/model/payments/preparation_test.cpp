@@ -71,8 +71,8 @@ TEST_F(Preparation, ASendOffersEveryConfirmedCoinNoPendingPaymentHolds) {
     EXPECT_FALSE(payment.data || payment.withdrawalTo || payment.sweep);
     EXPECT_EQ(payment.utxos,
               (std::vector<Utxo>{twoCoins.coins[0], twoCoins.coins[1], heldOnKesto.coins[0]}));
-    EXPECT_EQ(payment.rawTxs, (QHash<QString, QString>{{twoCoins.txid, twoCoins.hex},
-                                                       {heldOnKesto.txid, heldOnKesto.hex}}));
+    EXPECT_EQ(payment.rawTxs, (WalletCore::RawTransactions{{twoCoins.txid, twoCoins.hex},
+                                                           {heldOnKesto.txid, heldOnKesto.hex}}));
     EXPECT_EQ(count(rawTxPath(Network::litecoin, twoCoins.txid)), 1u);
     EXPECT_EQ(count(rawTxPath(Network::litecoin, unconfirmed.txid)), 0u);
     EXPECT_EQ(count(rawTxPath(Network::litecoin, held.txid)), 0u);

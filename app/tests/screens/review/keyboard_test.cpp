@@ -2,9 +2,9 @@
 #include <QMainWindow>
 #include <QTimer>
 
-#include "components/passphrase_dialog.h"
-#include "components/passphrase_prompt.h"
 #include "review_test.h"
+#include "screens/passphrase_dialog.h"
+#include "screens/passphrase_prompt.h"
 #include "screens/review_presenter.h"
 
 // The review sheet through the keyboard, with the passphrase asked in the real dialog over the

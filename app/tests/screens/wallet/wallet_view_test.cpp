@@ -16,7 +16,7 @@
 #include "components/tx_link.h"
 #include "screens/activity.h"
 #include "screens/in_flight_view.h"
-#include "services/bridge/explorer.h"
+#include "services/explorer.h"
 #include "support/accessible_texts.h"
 #include "support/appearance.h"
 #include "wallet_test.h"

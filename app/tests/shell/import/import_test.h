@@ -154,32 +154,12 @@ class ImportTest : public PaymentTest {
         QTest::qWait(50);
     }
 
-    // A coin of `values` funded to `address`, its previous transaction served by the bridge.
-    json fundedCoins(const ScanAddress& address, const std::vector<quint64>& values) {
-        const FundingTransaction paid = fundingTransaction(address.script, values, ++coinSeed_, 10);
-        bridge.answer(rawTxPath(Network::litecoin, paid.txid), ok({{"hex", text(paid.hex)}}));
-        fundingHex.insert(paid.txid, paid.hex);
-        json coins = json::array();
-        for (std::size_t vout = 0; vout < values.size(); ++vout) {
-            coins.push_back({{"txid", text(paid.txid)},
-                             {"vout", vout},
-                             {"script", text(address.script)},
-                             {"value", std::to_string(values[vout])},
-                             {"height", 100}});
-        }
-        return coins;
-    }
-
     static QPushButton* button(ImportWalletDatSheet& sheet, const char* name) {
         return part<QPushButton>(sheet, name);
     }
 
     std::unique_ptr<ImportWalletDatSection> section;
     std::vector<QString> ownSessions;
-    WalletCore::RawTransactions fundingHex;  // the funding transactions served, by txid
-
-  private:
-    quint32 coinSeed_ = 1000;
 };
 
 }  // namespace kesto::test

@@ -13,7 +13,7 @@
 #include "components/secret_clipboard.h"
 #include "shell/build_info.h"
 #include "shell/settings_view.h"
-#include "shell_view_test.h"
+#include "support/view_test.h"
 
 // The Settings section, used as a user does: the server, the key's backup and the removal.
 
@@ -23,10 +23,10 @@ namespace {
 const QString cancelled =
     QStringLiteral("The passphrase was cancelled or didn't match, so nothing was signed.");
 
-class SettingsViewTest : public ShellViewTest {
+class SettingsViewTest : public ViewTest {
   protected:
     void SetUp() override {
-        ShellViewTest::SetUp();
+        ViewTest::SetUp();
         holdKey();
         start();
     }
@@ -41,7 +41,7 @@ class SettingsViewTest : public ShellViewTest {
     void TearDown() override {
         view.reset();
         clipboard->clear();
-        ShellViewTest::TearDown();
+        ViewTest::TearDown();
     }
 
     void typeServer(const QString& text) {

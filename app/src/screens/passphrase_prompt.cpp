@@ -1,8 +1,8 @@
-#include "components/passphrase_prompt.h"
+#include "screens/passphrase_prompt.h"
 
 #include <QApplication>
 
-#include "components/passphrase_dialog.h"
+#include "screens/passphrase_dialog.h"
 
 namespace kesto {
 namespace {

@@ -10,8 +10,8 @@
 
 #include <functional>
 
-#include "components/passphrase_dialog.h"
-#include "components/passphrase_prompt.h"
+#include "screens/passphrase_dialog.h"
+#include "screens/passphrase_prompt.h"
 
 namespace kesto {
 namespace {

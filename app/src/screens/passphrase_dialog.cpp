@@ -1,4 +1,4 @@
-#include "components/passphrase_dialog.h"
+#include "screens/passphrase_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

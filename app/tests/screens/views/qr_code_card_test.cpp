@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "components/qr_code_view.h"
-#include "shell/qr_code_card.h"
+#include "screens/qr_code_card.h"
 #include "support/appearance.h"
 #include "support/qr_reading.h"
 

@@ -3,8 +3,8 @@
 
 #include "components/status_dot.h"
 #include "components/symbol_image.h"
-#include "shell/chain_status.h"
-#include "shell_view_test.h"
+#include "screens/chain_status.h"
+#include "support/view_test.h"
 
 // The chain status under the sidebar, following the model through the bridge's answers.
 
@@ -18,7 +18,7 @@ json syncing(double progress, bool syncing = true) {
         {"litecoinSync", {{"headers", 2'800'100}, {"progress", progress}, {"syncing", syncing}}}};
 }
 
-class ChainStatusTest : public ShellViewTest {
+class ChainStatusTest : public ViewTest {
   protected:
     ChainStatus& showStatus() {
         view = std::make_unique<ChainStatus>(start());
@@ -29,7 +29,7 @@ class ChainStatusTest : public ShellViewTest {
 
     void TearDown() override {
         view.reset();
-        ShellViewTest::TearDown();
+        ViewTest::TearDown();
     }
 
     void expectState(const DynamicColor& colour, const QString& word) const {

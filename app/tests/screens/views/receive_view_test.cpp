@@ -10,17 +10,17 @@
 #include "components/copy_button.h"
 #include "components/qr_code_view.h"
 #include "components/secret_clipboard.h"
-#include "shell/qr_code_card.h"
-#include "shell/receive_view.h"
-#include "shell_view_test.h"
+#include "screens/qr_code_card.h"
+#include "screens/receive_view.h"
 #include "support/qr_reading.h"
+#include "support/view_test.h"
 
 // The Receive section: the wallet's address as text, as a QR code and on the clipboard.
 
 namespace kesto::test {
 namespace {
 
-class ReceiveViewTest : public ShellViewTest {
+class ReceiveViewTest : public ViewTest {
   protected:
     ReceiveView& showView() {
         view = std::make_unique<ReceiveView>(*model);
@@ -32,7 +32,7 @@ class ReceiveViewTest : public ShellViewTest {
     void TearDown() override {
         view.reset();
         clipboard->clear();
-        ShellViewTest::TearDown();
+        ViewTest::TearDown();
     }
 
     bool markedSecret() const {

@@ -1,4 +1,4 @@
-#include "shell/chain_status.h"
+#include "screens/chain_status.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "shell/qr_code_card.h"
+#include "screens/qr_code_card.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "shell/onboarding_view.h"
+#include "screens/onboarding_view.h"
 
 #include <QFile>
 #include <QGraphicsDropShadowEffect>

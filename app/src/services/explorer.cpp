@@ -1,4 +1,4 @@
-#include "services/bridge/explorer.h"
+#include "services/explorer.h"
 
 namespace kesto {
 

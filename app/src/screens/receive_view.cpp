@@ -1,4 +1,4 @@
-#include "shell/receive_view.h"
+#include "screens/receive_view.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +11,7 @@
 #include "components/qr_code_view.h"
 #include "components/text_style.h"
 #include "model/app_model.h"
-#include "shell/qr_code_card.h"
+#include "screens/qr_code_card.h"
 
 namespace kesto {
 namespace {

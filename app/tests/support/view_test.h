@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPalette>
+#include <QVBoxLayout>
 
+#include <memory>
 #include <string>
 
 #include "components/palette.h"
@@ -17,10 +19,11 @@
 #include "support/bridge_answers.h"
 #include "support/https_test_server.h"
 #include "support/model_test.h"
+#include "support/screenshots.h"
 #include "support/scripted_vault_prompt.h"
 
-// The shell's views over a model whose bridge is a scripted HTTPS server, with the real
-// wallet core and the real vault at libsodium's least passphrase cost.
+// A screen's or the shell's view over a model whose bridge is a scripted HTTPS server, with the
+// real wallet core and the real vault at libsodium's least passphrase cost.
 namespace kesto::test {
 
 using nlohmann::json;
@@ -31,7 +34,7 @@ inline ScriptedAnswer ok(const json& body) {
     return ScriptedAnswer::json(200, body.dump());
 }
 
-class ShellViewTest : public ModelTest {
+class ViewTest : public ModelTest {
   protected:
     void SetUp() override {
         ModelTest::SetUp();
@@ -87,6 +90,37 @@ class ShellViewTest : public ModelTest {
     HookedPrompt hookedPrompt{prompt};
     SecretBytes key = WalletCore::newKey();
     QString address = WalletCore::keyInfo(key);
+};
+
+// Pictures of a view with realistic content, in both appearances.
+class ViewScreenshots : public ViewTest {
+  protected:
+    void TearDown() override {
+        frame.reset();
+        ViewTest::TearDown();
+    }
+
+    // `view` inside the margins and at the width the main view gives a section's screen.
+    template <class View>
+    View& framed(int width, int margin) {
+        frame = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(frame.get());
+        layout->setContentsMargins(margin, margin, margin, margin);
+        auto* view = new View(*model, frame.get());
+        layout->addWidget(view);
+        frame->setFixedWidth(width);
+        return *view;
+    }
+
+    void expectDrawn(const QString& name) {
+        const ::Screenshots shots = takeScreenshots(*frame, name);
+        for (const QImage* image : {&shots.light, &shots.dark}) {
+            EXPECT_FALSE(image->isNull());
+            EXPECT_LT(pixelsOf(*image, image->pixel(0, 0)), image->width() * image->height());
+        }
+    }
+
+    std::unique_ptr<QWidget> frame;
 };
 
 }  // namespace kesto::test
