@@ -17,6 +17,7 @@
 #include "support/bridge_answers.h"
 #include "support/https_test_server.h"
 #include "support/model_test.h"
+#include "support/scripted_answers.h"
 #include "support/scripted_vault_prompt.h"
 
 // The shell's views over a model whose bridge is a scripted HTTPS server, with the real
@@ -26,10 +27,6 @@ namespace kesto::test {
 using nlohmann::json;
 
 inline const std::string passphrase = "correct horse battery";
-
-inline ScriptedAnswer ok(const json& body) {
-    return ScriptedAnswer::json(200, body.dump());
-}
 
 class ShellViewTest : public ModelTest {
   protected:
