@@ -52,6 +52,10 @@ function(kesto_add_test_suite)
 
     string(REPLACE "." "_" target "${arg_NAME}_tests")
     add_executable(${target} ${arg_SOURCES})
+    # Compiled in batches of sources: a test program's files share most of what they parse and
+    # instantiate (GoogleTest, Qt, the fixtures), which a batch does once instead of per file.
+    # Names local to one test file must therefore differ from those of the others beside it.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
     target_link_libraries(${target} PRIVATE ${arg_LIBRARIES})
     if(NOT arg_OWN_MAIN)
         target_link_libraries(${target} PRIVATE GTest::gtest_main)

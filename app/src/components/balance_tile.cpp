@@ -18,7 +18,7 @@ namespace kesto {
 
 namespace {
 
-constexpr qreal cornerRadius = 6;
+constexpr qreal tileCornerRadius = 6;
 constexpr qreal accentWidth = 5;
 constexpr int coinSide = 18;
 
@@ -123,7 +123,7 @@ void BalanceTile::paintEvent(QPaintEvent*) {
 
     const TileColours colours = coloursOf(network_);
     QPainterPath tile;
-    tile.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    tile.addRoundedRect(QRectF(rect()), tileCornerRadius, tileCornerRadius);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(tile, colours.background.on(*this));

@@ -12,7 +12,7 @@ namespace kesto {
 namespace {
 
 constexpr qint64 blocksDrawnAtMost = 500;
-constexpr qreal cornerRadius = 3;
+constexpr qreal blockCornerRadius = 3;
 constexpr qreal unfilledScale = 0.85;
 
 }  // namespace
@@ -63,7 +63,7 @@ void ConfirmationBlocks::paintEvent(QPaintEvent*) {
                             side - 1);
         if (square.left() > width()) break;
         QPainterPath path;
-        path.addRoundedRect(square, cornerRadius, cornerRadius);
+        path.addRoundedRect(square, blockCornerRadius, blockCornerRadius);
         painter.fillPath(path, filled ? accent : empty);
         painter.setPen(QPen(filled ? accent : emptyOutline, 1));
         painter.drawPath(path);

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int horizontalPadding = 10;
 constexpr int verticalPadding = 3;
-constexpr qreal cornerRadius = 4;
+constexpr qreal segmentCornerRadius = 4;
 
 // One of the exclusive choices to a screen reader: a radio button whose every action asks for
 // its unit as a click does, and never flips the shown choice by itself.
@@ -95,7 +95,7 @@ void UnitSegment::paintEvent(QPaintEvent*) {
         const DynamicColor fill = enabled ? Palette::ink : Palette::secondaryInk.withOpacity(0.4);
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill.on(*this));
-        painter.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+        painter.drawRoundedRect(QRectF(rect()), segmentCornerRadius, segmentCornerRadius);
     }
 
     const DynamicColor ink = !enabled   ? Palette::secondaryInk.withOpacity(0.5)

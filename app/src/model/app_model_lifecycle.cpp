@@ -12,12 +12,6 @@
 #include "services/vault/key_vault.h"
 
 namespace kesto {
-namespace {
-
-constexpr QLatin1StringView serverKey("server");
-constexpr QLatin1StringView addressKey("address");
-
-}  // namespace
 
 void AppModel::setVault(VaultPrompt& prompt, VaultOptions options) {
     vaultPrompt_ = &prompt;

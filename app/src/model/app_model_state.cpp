@@ -16,10 +16,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr QLatin1StringView unitKey("amountUnit");
-constexpr QLatin1StringView serverKey("server");
-constexpr QLatin1StringView addressKey("address");
-
 // The URL stored under "server", when it is one; its scheme is not checked here.
 std::optional<QUrl> storedServer(const QSettings& settings) {
     const QVariant value = settings.value(serverKey);

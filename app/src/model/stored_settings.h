@@ -1,10 +1,17 @@
 #pragma once
 
+#include <QLatin1StringView>
 #include <QSettings>
 
 #include <memory>
 
 namespace kesto {
+
+// The keys of the settings the model keeps: the display unit, the bridge server's URL and the
+// wallet's address.
+inline constexpr QLatin1StringView unitKey("amountUnit");
+inline constexpr QLatin1StringView serverKey("server");
+inline constexpr QLatin1StringView addressKey("address");
 
 // The application's settings file: IniFormat at the XDG config location, organisation and
 // application "kesto-wallet". Opened afresh for each use, so that a failed write of one use

@@ -7,17 +7,12 @@
 #include "support/https_test_server.h"
 #include "support/model_test.h"
 #include "support/qt_message_watch.h"
+#include "support/scripted_answers.h"
 
 namespace kesto::test {
 namespace {
 
 using answers::json;
-
-const std::string litecoinView = "/api/ltc/address/" + ownAddress.toStdString();
-
-ScriptedAnswer ok(const json& body) {
-    return ScriptedAnswer::json(200, body.dump());
-}
 
 class FailureLog : public ModelTest {
   protected:

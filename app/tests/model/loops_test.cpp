@@ -5,20 +5,13 @@
 #include "support/bridge_answers.h"
 #include "support/https_test_server.h"
 #include "support/model_test.h"
+#include "support/scripted_answers.h"
 
 namespace kesto::test {
 namespace {
 
 using namespace std::chrono_literals;
 using answers::json;
-
-const std::string kestoView = "/api/address/" + ownAddress.toStdString();
-
-ScriptedAnswer ok(const json& body, std::chrono::milliseconds delay = 0ms) {
-    ScriptedAnswer answer = ScriptedAnswer::json(200, body.dump());
-    answer.delay = delay;
-    return answer;
-}
 
 ScriptedAnswer openStream(std::vector<std::string> chunks = {}) {
     ScriptedAnswer answer;

@@ -3,6 +3,7 @@
 #include "support/https_test_server.h"
 #include "support/model_test.h"
 #include "support/notification_server.h"
+#include "support/scripted_answers.h"
 
 namespace kesto::test {
 namespace {
@@ -10,15 +11,7 @@ namespace {
 using namespace std::chrono_literals;
 using answers::json;
 
-const std::string kestoView = "/api/address/" + ownAddress.toStdString();
-const std::string litecoinView = "/api/ltc/address/" + ownAddress.toStdString();
 const std::string depositsPath = "/api/deposits/" + ownAddress.toStdString();
-
-ScriptedAnswer ok(const json& body, std::chrono::milliseconds delay = 0ms) {
-    ScriptedAnswer answer = ScriptedAnswer::json(200, body.dump());
-    answer.delay = delay;
-    return answer;
-}
 
 ScriptedAnswer failed(int status, std::chrono::milliseconds delay = 0ms) {
     ScriptedAnswer answer = ScriptedAnswer::json(status, "{}");

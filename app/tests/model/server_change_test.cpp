@@ -3,6 +3,7 @@
 #include "support/https_test_server.h"
 #include "support/model_test.h"
 #include "support/qt_message_watch.h"
+#include "support/scripted_answers.h"
 
 // A pass that hangs on one server holds up nothing once the server or the wallet changes, and
 // no reply is touched after it has been aborted.
@@ -12,12 +13,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using answers::json;
-
-const std::string kestoView = "/api/address/" + ownAddress.toStdString();
-
-ScriptedAnswer ok(const json& body) {
-    return ScriptedAnswer::json(200, body.dump());
-}
 
 // A 200 that sends a byte every 200 ms for two minutes: it never stands still long enough to
 // time out.

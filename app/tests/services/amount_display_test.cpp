@@ -7,13 +7,13 @@
 namespace kesto {
 namespace {
 
-const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+const QDateTime priceTime = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
 
 AmountDisplay displayIn(AmountUnit unit, bool usdReady) {
     return {.unit = unit,
-            .price = LTCPrice{.usdCents = 8'000, .fetched = now},
+            .price = LTCPrice{.usdCents = 8'000, .fetched = priceTime},
             .usdReady = usdReady,
-            .clock = [] { return now; }};
+            .clock = [] { return priceTime; }};
 }
 
 TEST(AmountDisplay, WritesABridgeDecimalWithItsSign) {

@@ -26,11 +26,6 @@
 namespace kesto::test {
 namespace {
 
-// Sixty characters each, the longest name the book takes: one of words, one that can't wrap.
-const QString wordyName =
-    QStringLiteral("Rent for the flat above the bakery on the corner of the squa");
-const QString unbrokenName = QString(60, u'W');
-
 class NarrowWindow : public ShellTest {
   protected:
     void SetUp() override {

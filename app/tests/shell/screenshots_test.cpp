@@ -39,11 +39,6 @@ class Screenshots : public ShellTest {
     }
 };
 
-// Sixty characters, the longest name the book takes: one of words, one that can't wrap.
-const QString wordyName =
-    QStringLiteral("Rent for the flat above the bakery on the corner of the squa");
-const QString unbrokenName = QString(60, u'W');
-
 TEST_F(Screenshots, Onboarding) {
     showWindow();
     window->resize(900, 680);

@@ -23,6 +23,11 @@ namespace kesto::test {
 
 inline const std::string passphrase = "correct horse battery";
 
+// Sixty characters each, the longest name the book takes: one of words, one that can't wrap.
+inline const QString wordyName =
+    QStringLiteral("Rent for the flat above the bakery on the corner of the squa");
+inline const QString unbrokenName = QString(60, u'W');
+
 class ShellTest : public ModelTest {
   protected:
     void SetUp() override {

@@ -27,6 +27,11 @@ namespace kesto::test {
 
 inline const QString ownAddress = QStringLiteral("ltc1qg9stkxrszkdqsuj92lm4c7akvk36zvhqw7p6ck");
 
+// A transaction id of 64 hex digits that reads as `number`.
+inline QString numberedTxid(int number) {
+    return QStringLiteral("%1").arg(number, 64, 16, QLatin1Char('0'));
+}
+
 // Every test starts from no settings, no address book and no wallet key, and ends with its
 // model gone and every loop and pass of that model ended.
 class ModelTest : public ::testing::Test {

@@ -16,6 +16,7 @@
 #include "support/https_test_server.h"
 #include "support/model_test.h"
 #include "support/result_of.h"
+#include "support/scripted_answers.h"
 #include "support/scripted_vault_prompt.h"
 
 // The payment roads against a scripted HTTPS bridge, with the real wallet core and the real
@@ -29,10 +30,6 @@ inline const std::string passphrase = "correct horse battery";
 
 inline std::string text(const QString& value) {
     return value.toStdString();
-}
-
-inline ScriptedAnswer ok(const json& body) {
-    return ScriptedAnswer::json(200, body.dump());
 }
 
 // A text answer, as the explorer gives a raw transaction.

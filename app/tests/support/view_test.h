@@ -20,6 +20,7 @@
 #include "support/https_test_server.h"
 #include "support/model_test.h"
 #include "support/screenshots.h"
+#include "support/scripted_answers.h"
 #include "support/scripted_vault_prompt.h"
 
 // A screen's or the shell's view over a model whose bridge is a scripted HTTPS server, with the
@@ -29,10 +30,6 @@ namespace kesto::test {
 using nlohmann::json;
 
 inline const std::string passphrase = "correct horse battery";
-
-inline ScriptedAnswer ok(const json& body) {
-    return ScriptedAnswer::json(200, body.dump());
-}
 
 class ViewTest : public ModelTest {
   protected:

@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "session/expiry_launchers.h"
 #include "session/fake_clock.h"
 #include "session/fake_reader.h"
 #include "session/open.h"
@@ -12,13 +13,10 @@
 namespace dwc::session {
 namespace {
 
+using testing::count_launch;
 using testing::FakeClock;
 using testing::FakeReader;
-
-std::atomic<int> launches{0};
-void count_launch(SessionStore&) {
-    ++launches;
-}
+using testing::launches;
 
 TEST(SessionOpenConcurrency, ConcurrentFirstOpensStartOneExpiryThread) {
     FakeClock clock;

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "session/expiry_launchers.h"
 #include "session/fake_clock.h"
 #include "session/session.h"
 #include "session/store.h"
@@ -14,12 +15,9 @@ namespace dwc::session {
 namespace {
 
 using std::chrono::seconds;
+using testing::count_launch;
 using testing::FakeClock;
-
-std::atomic<int> launches{0};
-void count_launch(SessionStore&) {
-    launches.fetch_add(1);
-}
+using testing::launches;
 
 TEST(SessionStoreConcurrency, ConcurrentFirstStartsLaunchOnce) {
     FakeClock clock;

@@ -23,14 +23,15 @@ std::string outcome(kesto::Result<T> (*decode)(const JsonValue&), std::string_vi
     return decoded ? "ok" : decoded.error();
 }
 
-struct Case {
+struct RecordCase {
     std::string json;
     std::string expected;
 };
 
 template <typename T>
-void expect_outcomes(kesto::Result<T> (*decode)(const JsonValue&), const std::vector<Case>& cases) {
-    for (const Case& c : cases) EXPECT_EQ(outcome(decode, c.json), c.expected) << c.json;
+void expect_outcomes(kesto::Result<T> (*decode)(const JsonValue&),
+                     const std::vector<RecordCase>& cases) {
+    for (const RecordCase& c : cases) EXPECT_EQ(outcome(decode, c.json), c.expected) << c.json;
 }
 
 TEST(Records, Utxo) {

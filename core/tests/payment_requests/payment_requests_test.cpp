@@ -12,21 +12,15 @@
 #include "lib/key.h"
 #include "lib/sighash.h"
 #include "lib/transaction.h"
+#include "support/core_call.h"
 
 namespace dwc {
 namespace {
 
 using nlohmann::json;
 
-json call(const json& request) {
-    char* answer = dwc_call(request.dump().c_str());
-    json parsed = json::parse(answer);
-    dwc_free(answer);
-    return parsed;
-}
-
 std::string error_of(const json& request) {
-    const json answer = call(request);
+    const json answer = call_core(request);
     return answer.contains("error") ? answer["error"].get<std::string>() : "ok";
 }
 
@@ -76,7 +70,7 @@ json payment(const std::string& op) {
 }
 
 TEST(PlanPaymentRequest, AnswersThePlan) {
-    const json answer = call(payment("planPayment"));
+    const json answer = call_core(payment("planPayment"));
     ASSERT_FALSE(answer.contains("error")) << answer;
     EXPECT_EQ(answer["fee"], "282");
     EXPECT_EQ(answer["totalIn"], "100000");
@@ -97,13 +91,13 @@ TEST(PlanPaymentRequest, AnswersThePlan) {
             .tx;
     EXPECT_EQ(tx.inputs[0].previous.text(), coin.txid + ":0");
     // Members come in byte order of their keys.
-    EXPECT_EQ(call(payment("planPayment")).dump().substr(0, 7), "{\"fee\":");
+    EXPECT_EQ(call_core(payment("planPayment")).dump().substr(0, 7), "{\"fee\":");
 }
 
 TEST(PlanPaymentRequest, DataOutputs) {
     json request = payment("planPayment");
     request["data"] = "ABcd";
-    json answer = call(request);
+    json answer = call_core(request);
     ASSERT_EQ(answer["outputs"].size(), 3u) << answer;
     EXPECT_EQ(answer["outputs"][1], (json{{"data", "abcd"},
                                           {"kind", "data"},
@@ -111,14 +105,14 @@ TEST(PlanPaymentRequest, DataOutputs) {
                                           {"value", "0"},
                                           {"withdrawalTo", nullptr}}));
     request["data"] = "abcd";
-    EXPECT_EQ(call(request)["unsignedHex"], answer["unsignedHex"]);
+    EXPECT_EQ(call_core(request)["unsignedHex"], answer["unsignedHex"]);
 
     request["data"] = "";
-    EXPECT_EQ(call(request)["outputs"].size(), 2u);
+    EXPECT_EQ(call_core(request)["outputs"].size(), 2u);
 
     const Bytes instruction = peg_out_data(payee);
     request["data"] = kesto::hex_encode(instruction);
-    answer = call(request);
+    answer = call_core(request);
     EXPECT_EQ(answer["outputs"][1]["withdrawalTo"], payee_address) << answer;
 }
 
@@ -180,12 +174,12 @@ TEST(PlanPaymentRequest, PlanningFailuresComeAfterTheRequestChecks) {
     EXPECT_EQ(error_of(request), "coin " + coin.txid + ":0 is listed twice");
     request = payment("planPayment");
     request["feeRate"] = 0;
-    EXPECT_EQ(call(request)["fee"], "1");
+    EXPECT_EQ(call_core(request)["fee"], "1");
 }
 
 TEST(BuildPaymentRequest, SignsWhatWasPlanned) {
-    const json planned = call(payment("planPayment"));
-    const json built = call(payment("buildPayment"));
+    const json planned = call_core(payment("planPayment"));
+    const json built = call_core(payment("buildPayment"));
     ASSERT_FALSE(built.contains("error")) << built;
     EXPECT_EQ(built["fee"], planned["fee"]);
     const Bytes raw = kesto::hex_decode(built["hex"].get<std::string>()).value();
@@ -220,22 +214,23 @@ TEST(BuildPaymentRequest, SignsWhatWasPlanned) {
 }
 
 TEST(DecodeTxRequest, AnswersIdInputsAndOutputs) {
-    const json built = call(payment("buildPayment"));
-    json answer = call({{"op", "decodeTx"}, {"hex", built["hex"]}});
+    const json built = call_core(payment("buildPayment"));
+    json answer = call_core({{"op", "decodeTx"}, {"hex", built["hex"]}});
     ASSERT_FALSE(answer.contains("error")) << answer;
     EXPECT_EQ(answer["txid"], built["txid"]);
     EXPECT_EQ(answer["inputs"], json::array({coin.txid + ":0"}));
-    EXPECT_EQ(answer["outputs"], call(payment("planPayment"))["outputs"]);
+    EXPECT_EQ(answer["outputs"], call_core(payment("planPayment"))["outputs"]);
 
     std::string upper = built["hex"];
     for (char& c : upper) c = static_cast<char>(std::toupper(c));
-    EXPECT_EQ(call({{"op", "decodeTx"}, {"hex", upper}})["txid"], built["txid"]);
+    EXPECT_EQ(call_core({{"op", "decodeTx"}, {"hex", upper}})["txid"], built["txid"]);
 
     // An output that is neither an address nor data.
     Transaction other;
     other.inputs.push_back(TxIn{});
     other.outputs.push_back(TxOut{7, Bytes{0x51}});
-    answer = call({{"op", "decodeTx"}, {"hex", kesto::hex_encode(serialize_tx(other, false))}});
+    answer =
+        call_core({{"op", "decodeTx"}, {"hex", kesto::hex_encode(serialize_tx(other, false))}});
     EXPECT_EQ(answer["outputs"],
               json::array({{{"kind", "other"}, {"script", "51"}, {"value", "7"}}}));
 

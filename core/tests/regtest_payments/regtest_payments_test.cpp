@@ -11,6 +11,7 @@
 #include "lib/destination.h"
 #include "lib/key.h"
 #include "lib/transaction.h"
+#include "support/core_call.h"
 #include "support/regtest_node.h"
 
 namespace dwc {
@@ -18,13 +19,6 @@ namespace {
 
 using nlohmann::json;
 using test::RegtestNode;
-
-json call(const json& request) {
-    char* answer = dwc_call(request.dump().c_str());
-    json parsed = json::parse(answer);
-    dwc_free(answer);
-    return parsed;
-}
 
 const Versions regtest = litecoin_regtest_versions();
 const json regtest_json = {
@@ -86,7 +80,7 @@ struct Wallet {
             {"versions", regtest_json},
         };
         if (!data.empty()) request["data"] = data;
-        return call(request);
+        return call_core(request);
     }
 };
 
@@ -159,7 +153,8 @@ TEST_F(RegtestPayments, DecodesTheNodesOwnTransactions) {
     for (const std::string& id : {paid, coinbase}) {
         SCOPED_TRACE(id);
         const std::string raw = node().get_raw_transaction(id);
-        const json answer = call({{"op", "decodeTx"}, {"hex", raw}, {"versions", regtest_json}});
+        const json answer =
+            call_core({{"op", "decodeTx"}, {"hex", raw}, {"versions", regtest_json}});
         ASSERT_FALSE(answer.contains("error")) << answer;
         EXPECT_EQ(answer["txid"], id);
         const json node_view = node().decode_raw_transaction(raw);
@@ -187,9 +182,9 @@ TEST_F(RegtestPayments, DecodesTheNodesOwnTransactions) {
         }
     }
     // The node's payment to us shows our own address among its outputs.
-    const json ours = call({{"op", "decodeTx"},
-                            {"hex", node().get_raw_transaction(paid)},
-                            {"versions", regtest_json}});
+    const json ours = call_core({{"op", "decodeTx"},
+                                 {"hex", node().get_raw_transaction(paid)},
+                                 {"versions", regtest_json}});
     bool found = false;
     for (const auto& output : ours["outputs"])
         found = found ||

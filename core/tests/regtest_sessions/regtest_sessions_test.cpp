@@ -17,17 +17,13 @@
 #include "bdb/reader.h"
 #include "dwc.h"
 #include "lib/key.h"
+#include "support/core_call.h"
 #include "support/regtest_node.h"
 
 namespace dwc::test {
 namespace {
 
 using nlohmann::json;
-
-json call_core(const json& request) {
-    const std::unique_ptr<char, void (*)(char*)> answer(dwc_call(request.dump().c_str()), dwc_free);
-    return json::parse(answer.get());
-}
 
 // A folder for the wallet copies, removed with the test.
 struct TempDir {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "dwc.h"
+#include "support/core_call.h"
 #include "support/regtest_node.h"
 
 namespace dwc::test {
@@ -16,11 +17,6 @@ namespace {
 using nlohmann::json;
 
 const json regtest_versions = {{"p2pkh", 0x6F}, {"p2sh", 0x3A}, {"wif", 0xEF}, {"hrp", "rltc"}};
-
-json call_core(const json& request) {
-    const std::unique_ptr<char, void (*)(char*)> answer(dwc_call(request.dump().c_str()), dwc_free);
-    return json::parse(answer.get());
-}
 
 struct ImportedKey {
     std::string hex;

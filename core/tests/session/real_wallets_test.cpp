@@ -7,6 +7,7 @@
 #include <string>
 
 #include "encoding/hex.h"
+#include "session/expiry_launchers.h"
 #include "session/fake_clock.h"
 #include "session/open.h"
 #include "session/reader.h"
@@ -17,7 +18,7 @@ namespace {
 
 const std::filesystem::path wallets = KESTO_WALLETS_DIR;
 
-void no_thread(SessionStore&) {}
+using testing::no_thread;
 
 struct RealWallet {
     const char* file;

@@ -6,6 +6,7 @@
 
 #include "encoding/hex.h"
 #include "lib/transaction.h"
+#include "session/expiry_launchers.h"
 #include "session/fake_clock.h"
 #include "session/fake_reader.h"
 #include "session/open.h"
@@ -17,9 +18,8 @@ namespace {
 using std::chrono::seconds;
 using testing::FakeClock;
 using testing::FakeReader;
+using testing::no_thread;
 using testing::secret_of;
-
-void no_thread(SessionStore&) {}
 
 std::string upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 
+#include "session/expiry_launchers.h"
 #include "session/fake_clock.h"
 #include "session/session.h"
 
@@ -13,8 +14,7 @@ namespace {
 
 using std::chrono::seconds;
 using testing::FakeClock;
-
-void no_thread(SessionStore&) {}
+using testing::no_thread;
 
 Session make_session(std::string id, SessionClock& clock) {
     Session s;

@@ -15,10 +15,10 @@ using test::Funding;
 using test::script_of;
 using test::sweep_key;
 
-constexpr AddressKind p2pkh = AddressKind::P2pkh;
-constexpr AddressKind nested = AddressKind::P2shP2wpkh;
-constexpr AddressKind native = AddressKind::P2wpkh;
-constexpr AddressKind taproot = AddressKind::P2tr;
+using test::native;
+using test::nested;
+using test::p2pkh;
+using test::taproot;
 
 std::vector<SizedInput> repeat(SizedInput input, std::size_t count) {
     return std::vector<SizedInput>(count, input);

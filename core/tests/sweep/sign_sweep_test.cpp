@@ -20,10 +20,10 @@ using test::schnorr_verifies;
 using test::script_of;
 using test::sweep_key;
 
-constexpr AddressKind p2pkh = AddressKind::P2pkh;
-constexpr AddressKind nested = AddressKind::P2shP2wpkh;
-constexpr AddressKind native = AddressKind::P2wpkh;
-constexpr AddressKind taproot = AddressKind::P2tr;
+using test::native;
+using test::nested;
+using test::p2pkh;
+using test::taproot;
 
 const Bytes destination = {0x00, 0x14, 1,  2,  3,  4,  5,  6,  7,  8,  9,
                            10,   11,   12, 13, 14, 15, 16, 17, 18, 19, 20};

@@ -19,6 +19,12 @@
 
 namespace dwc::test {
 
+// The four address kinds by their short names.
+inline constexpr AddressKind p2pkh = AddressKind::P2pkh;
+inline constexpr AddressKind nested = AddressKind::P2shP2wpkh;
+inline constexpr AddressKind native = AddressKind::P2wpkh;
+inline constexpr AddressKind taproot = AddressKind::P2tr;
+
 // A key whose 32 secret bytes are `last` after 31 bytes of `fill`.
 inline SweepKey sweep_key(std::uint8_t fill, std::uint8_t last, bool compressed = true) {
     std::array<std::uint8_t, 32> bytes;

@@ -10,6 +10,7 @@
 #include "dwc.h"
 #include "encoding/hex.h"
 #include "lib/destination.h"
+#include "support/core_call.h"
 
 namespace dwc {
 namespace {
@@ -20,11 +21,6 @@ using nlohmann::json;
 // Found from the wallets' folder: __FILE__ may be relative to the build folder.
 const std::filesystem::path generated =
     std::filesystem::path(KESTO_WALLETS_DIR).parent_path() / "generated";
-
-json call(const json& request) {
-    const std::unique_ptr<char, void (*)(char*)> answer(dwc_call(request.dump().c_str()), dwc_free);
-    return json::parse(answer.get());
-}
 
 json fixtures() {
     std::ifstream in(generated / "keys-fixtures.json");
@@ -45,10 +41,10 @@ TEST(GeneratedWallets, DescriptorWalletsOpenToTheirChainsAddresses) {
     const json& bip = f.at("bip");
     const Versions bitcoin{0x00, 0x05, 0x80, "bc"};
     for (const auto& file : bip.at("files")) {
-        const json opened = call({{"op", "openWalletDat"},
-                                  {"path", (generated / file.get<std::string>()).string()},
-                                  {"passphrase", f.at("passphrase")},
-                                  {"gap", 1}});
+        const json opened = call_core({{"op", "openWalletDat"},
+                                       {"path", (generated / file.get<std::string>()).string()},
+                                       {"passphrase", f.at("passphrase")},
+                                       {"gap", 1}});
         ASSERT_FALSE(opened.contains("error")) << file << opened;
         EXPECT_EQ(opened.at("format"), "descriptor");
         EXPECT_EQ(opened.at("encrypted"), true);
@@ -75,7 +71,7 @@ TEST(GeneratedWallets, DescriptorWalletsOpenToTheirChainsAddresses) {
                 EXPECT_EQ(a.at("address"), decoded->address(litecoin_main_versions())) << listed;
             }
         }
-        call({{"op", "closeSession"}, {"session", opened.at("session")}});
+        call_core({{"op", "closeSession"}, {"session", opened.at("session")}});
     }
 }
 
@@ -84,10 +80,10 @@ TEST(GeneratedWallets, DescriptorsThatGiveNoKeysAreSkippedWithTheirReasons) {
     const json& skips = f.at("skips");
     json request = {{"op", "openWalletDat"},
                     {"path", (generated / skips.at("file").get<std::string>()).string()}};
-    json opened = call(request);
+    json opened = call_core(request);
     if (opened.value("code", "") == "encrypted") {
         request["passphrase"] = f.at("passphrase");
-        opened = call(request);
+        opened = call_core(request);
     }
     ASSERT_FALSE(opened.contains("error")) << opened;
     json expected = json::array();
@@ -95,7 +91,7 @@ TEST(GeneratedWallets, DescriptorsThatGiveNoKeysAreSkippedWithTheirReasons) {
         if (!d.at("reason").is_null())  // this one gives keys
             expected.push_back({{"descriptor", d.at("descriptor")}, {"reason", d.at("reason")}});
     EXPECT_EQ(opened.at("skipped"), expected);
-    call({{"op", "closeSession"}, {"session", opened.at("session")}});
+    call_core({{"op", "closeSession"}, {"session", opened.at("session")}});
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "lib/destination.h"
 #include "lib/key.h"
 #include "lib/transaction.h"
+#include "support/core_call.h"
 
 namespace dwc {
 namespace {
@@ -20,13 +21,6 @@ using nlohmann::json;
 
 const std::filesystem::path wallets = KESTO_WALLETS_DIR;
 const std::string gone = "the imported wallet was closed or timed out; open it again";
-
-json call(const json& request) {
-    char* answer = dwc_call(request.dump().c_str());
-    json parsed = json::parse(answer);
-    dwc_free(answer);
-    return parsed;
-}
 
 std::string wallet(const char* name) {
     return (wallets / name).string();
@@ -56,7 +50,8 @@ TEST_F(WalletFileRequests, InspectAnswers) {
           {"storage", "sqlite"}}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(call({{"op", "inspectWalletDat"}, {"path", wallet(c.file)}}), c.answer) << c.file;
+        EXPECT_EQ(call_core({{"op", "inspectWalletDat"}, {"path", wallet(c.file)}}), c.answer)
+            << c.file;
 }
 
 TEST_F(WalletFileRequests, WalletFileFailuresCarryACode) {
@@ -84,7 +79,7 @@ TEST_F(WalletFileRequests, WalletFileFailuresCarryACode) {
          "The passphrase is not correct for this wallet."},
     };
     for (const Case& c : cases) {
-        const json answer = call(c.request);
+        const json answer = call_core(c.request);
         ASSERT_EQ(answer.size(), 2u) << answer;
         EXPECT_EQ(answer.at("code"), c.code) << answer;
         EXPECT_EQ(answer.at("error").get<std::string>().rfind(c.error_prefix, 0), 0u) << answer;
@@ -95,29 +90,33 @@ TEST_F(WalletFileRequests, WalletFileFailuresCarryACode) {
 TEST_F(WalletFileRequests, ATryCancelledBeforeItBeginsAnswersCancelled) {
     const json cancelled = {{"error", "The wallet file's opening was cancelled."},
                             {"code", "cancelled"}};
-    EXPECT_EQ(call({{"op", "cancelAttempt"}, {"attempt", "import-7"}}),
+    EXPECT_EQ(call_core({{"op", "cancelAttempt"}, {"attempt", "import-7"}}),
               (json{{"cancelled", true}}));
     const std::string plain = wallet("ltc-regtest-plain-wallet.dat");
-    EXPECT_EQ(call({{"op", "inspectWalletDat"}, {"path", plain}, {"attempt", "import-7"}}),
+    EXPECT_EQ(call_core({{"op", "inspectWalletDat"}, {"path", plain}, {"attempt", "import-7"}}),
               cancelled);
-    EXPECT_EQ(call({{"op", "openWalletDat"}, {"path", plain}, {"attempt", "import-7"}}), cancelled);
-    const json other = call({{"op", "openWalletDat"}, {"path", plain}, {"attempt", "import-8"}});
+    EXPECT_EQ(call_core({{"op", "openWalletDat"}, {"path", plain}, {"attempt", "import-7"}}),
+              cancelled);
+    const json other =
+        call_core({{"op", "openWalletDat"}, {"path", plain}, {"attempt", "import-8"}});
     EXPECT_FALSE(other.contains("error")) << other;
     // Cancelling an id nobody uses never fails.
-    EXPECT_EQ(call({{"op", "cancelAttempt"}, {"attempt", "nobody"}}), (json{{"cancelled", true}}));
+    EXPECT_EQ(call_core({{"op", "cancelAttempt"}, {"attempt", "nobody"}}),
+              (json{{"cancelled", true}}));
 }
 
 // The count is the length of the addresses the open answers, and a smaller bound refuses
 // with it.
 TEST_F(WalletFileRequests, MaxAddressesRefusesAWalletOfMoreWithItsCount) {
     const std::string plain = wallet("ltc-regtest-plain-wallet.dat");
-    const json opened = call({{"op", "openWalletDat"}, {"path", plain}});
+    const json opened = call_core({{"op", "openWalletDat"}, {"path", plain}});
     ASSERT_FALSE(opened.contains("error")) << opened;
     const std::size_t count = opened.at("addresses").size();
-    const json fits = call({{"op", "openWalletDat"}, {"path", plain}, {"maxAddresses", count}});
+    const json fits =
+        call_core({{"op", "openWalletDat"}, {"path", plain}, {"maxAddresses", count}});
     EXPECT_FALSE(fits.contains("error")) << fits;
     const json refused =
-        call({{"op", "openWalletDat"}, {"path", plain}, {"maxAddresses", count - 1}});
+        call_core({{"op", "openWalletDat"}, {"path", plain}, {"maxAddresses", count - 1}});
     EXPECT_EQ(refused, (json{{"error", "This wallet has " + std::to_string(count) +
                                            " addresses, more than can be swept here."},
                              {"code", "tooManyAddresses"},
@@ -125,26 +124,27 @@ TEST_F(WalletFileRequests, MaxAddressesRefusesAWalletOfMoreWithItsCount) {
 }
 
 TEST_F(WalletFileRequests, SessionFailuresAreMessagesAlone) {
-    const json plan = call({{"op", "planSweepSession"},
-                            {"session", "00000000000000000000000000000000"},
-                            {"inputs", json::array()},
-                            {"rawTxs", json::object()},
-                            {"toAddress", "x"}});
+    const json plan = call_core({{"op", "planSweepSession"},
+                                 {"session", "00000000000000000000000000000000"},
+                                 {"inputs", json::array()},
+                                 {"rawTxs", json::object()},
+                                 {"toAddress", "x"}});
     EXPECT_EQ(plan, (json{{"error", gone}}));
-    const json build = call({{"op", "buildSweepSession"},
-                             {"session", "unknown"},
-                             {"inputs", json::array()},
-                             {"rawTxs", json::object()},
-                             {"toAddress", "x"},
-                             {"unsignedHex", "00"}});
+    const json build = call_core({{"op", "buildSweepSession"},
+                                  {"session", "unknown"},
+                                  {"inputs", json::array()},
+                                  {"rawTxs", json::object()},
+                                  {"toAddress", "x"},
+                                  {"unsignedHex", "00"}});
     EXPECT_EQ(build, (json{{"error", gone}}));
-    EXPECT_EQ(call({{"op", "closeSession"}, {"session", "unknown"}}), (json{{"closed", false}}));
+    EXPECT_EQ(call_core({{"op", "closeSession"}, {"session", "unknown"}}),
+              (json{{"closed", false}}));
 }
 
 TEST_F(WalletFileRequests, OpenAnswersAddressesInKeyRefOrder) {
-    const json answer = call({{"op", "openWalletDat"},
-                              {"path", wallet("ltc-regtest-encrypted-wallet.dat")},
-                              {"passphrase", "dwc-fixture-pass"}});
+    const json answer = call_core({{"op", "openWalletDat"},
+                                   {"path", wallet("ltc-regtest-encrypted-wallet.dat")},
+                                   {"passphrase", "dwc-fixture-pass"}});
     ASSERT_FALSE(answer.contains("error")) << answer;
     EXPECT_EQ(answer.at("network"), "regtest");
     EXPECT_EQ(answer.at("format"), "legacy");
@@ -167,8 +167,8 @@ TEST_F(WalletFileRequests, OpenAnswersAddressesInKeyRefOrder) {
     }
     const std::string session = answer.at("session");
     EXPECT_EQ(session.size(), 32u);
-    EXPECT_EQ(call({{"op", "closeSession"}, {"session", session}}), (json{{"closed", true}}));
-    EXPECT_EQ(call({{"op", "closeSession"}, {"session", session}}), (json{{"closed", false}}));
+    EXPECT_EQ(call_core({{"op", "closeSession"}, {"session", session}}), (json{{"closed", true}}));
+    EXPECT_EQ(call_core({{"op", "closeSession"}, {"session", session}}), (json{{"closed", false}}));
 }
 
 // The descriptor wallet's six chains are scanned to their range end 1000 plus the gap.
@@ -183,10 +183,10 @@ TEST_F(WalletFileRequests, GapDefaultsTo50AndIsKeptBetween1And1000) {
                         {"path", wallet("bitcoincore-0.21.1-wallet.dat")},
                         {"passphrase", "btcr-test-password"}};
         if (c.gap) request["gap"] = *c.gap;
-        const json answer = call(request);
+        const json answer = call_core(request);
         ASSERT_FALSE(answer.contains("error")) << answer;
         EXPECT_EQ(answer.at("keyCount"), 6 * c.per_chain) << request;
-        call({{"op", "closeSession"}, {"session", answer.at("session")}});
+        call_core({{"op", "closeSession"}, {"session", answer.at("session")}});
     }
 }
 
@@ -217,7 +217,7 @@ std::map<std::string, json> keys_by_address() {
 
 TEST_F(WalletFileRequests, SessionSweepMatchesTheSweepOfTheSameKeys) {
     const json opened =
-        call({{"op", "openWalletDat"}, {"path", wallet("ltc-regtest-plain-wallet.dat")}});
+        call_core({{"op", "openWalletDat"}, {"path", wallet("ltc-regtest-plain-wallet.dat")}});
     ASSERT_FALSE(opened.contains("error")) << opened;
     const std::string session = opened.at("session");
     const auto keys = keys_by_address();
@@ -257,20 +257,20 @@ TEST_F(WalletFileRequests, SessionSweepMatchesTheSweepOfTheSameKeys) {
     }
     const json versions = {{"p2pkh", 0x6F}, {"p2sh", 0x3A}, {"wif", 0xEF}, {"hrp", "rltc"}};
 
-    json plan = call({{"op", "planSweepSession"},
-                      {"session", session},
-                      {"inputs", session_inputs},
-                      {"rawTxs", raw_txs},
-                      {"toAddress", to},
-                      {"feeRate", 3}});
+    json plan = call_core({{"op", "planSweepSession"},
+                           {"session", session},
+                           {"inputs", session_inputs},
+                           {"rawTxs", raw_txs},
+                           {"toAddress", to},
+                           {"feeRate", 3}});
     ASSERT_FALSE(plan.contains("error")) << plan;
-    const json expected = call({{"op", "planSweep"},
-                                {"keys", imported},
-                                {"inputs", key_inputs},
-                                {"rawTxs", raw_txs},
-                                {"toAddress", to},
-                                {"feeRate", 3},
-                                {"versions", versions}});
+    const json expected = call_core({{"op", "planSweep"},
+                                     {"keys", imported},
+                                     {"inputs", key_inputs},
+                                     {"rawTxs", raw_txs},
+                                     {"toAddress", to},
+                                     {"feeRate", 3},
+                                     {"versions", versions}});
     ASSERT_FALSE(expected.contains("error")) << expected;
     for (std::size_t i = 0; i < plan.at("inputs").size(); ++i) {
         json& input = plan["inputs"][i];
@@ -288,15 +288,15 @@ TEST_F(WalletFileRequests, SessionSweepMatchesTheSweepOfTheSameKeys) {
                                 {"toAddress", to},
                                 {"feeRate", 3},
                                 {"unsignedHex", expected.at("unsignedHex")}};
-    const json built = call(build_request);
-    const json built_from_keys = call({{"op", "buildSweep"},
-                                       {"keys", imported},
-                                       {"inputs", key_inputs},
-                                       {"rawTxs", raw_txs},
-                                       {"toAddress", to},
-                                       {"feeRate", 3},
-                                       {"versions", versions},
-                                       {"unsignedHex", expected.at("unsignedHex")}});
+    const json built = call_core(build_request);
+    const json built_from_keys = call_core({{"op", "buildSweep"},
+                                            {"keys", imported},
+                                            {"inputs", key_inputs},
+                                            {"rawTxs", raw_txs},
+                                            {"toAddress", to},
+                                            {"feeRate", 3},
+                                            {"versions", versions},
+                                            {"unsignedHex", expected.at("unsignedHex")}});
     EXPECT_EQ(built, built_from_keys);
     EXPECT_EQ(built.at("fee"), expected.at("fee"));
 
@@ -304,11 +304,11 @@ TEST_F(WalletFileRequests, SessionSweepMatchesTheSweepOfTheSameKeys) {
     std::string upper = expected.at("unsignedHex");
     for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     changed["unsignedHex"] = upper;
-    EXPECT_EQ(call(changed),
+    EXPECT_EQ(call_core(changed),
               (json{{"error", "the sweep changed since it was reviewed; nothing was signed"}}));
 
-    EXPECT_EQ(call({{"op", "closeSession"}, {"session", session}}), (json{{"closed", true}}));
-    EXPECT_EQ(call(build_request), (json{{"error", gone}}));
+    EXPECT_EQ(call_core({{"op", "closeSession"}, {"session", session}}), (json{{"closed", true}}));
+    EXPECT_EQ(call_core(build_request), (json{{"error", gone}}));
 }
 
 }  // namespace

@@ -17,10 +17,6 @@ using Steps = InFlightCard::Steps;
 
 const QDateTime now(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
 
-QString txid(int number) {
-    return QStringLiteral("%1").arg(number, 64, 16, QLatin1Char('0'));
-}
-
 const QString confirmingDetail = QStringLiteral(
     "Waiting for a Litecoin block, usually within a few minutes. Litecoin doesn't "
     "replace a payment with a higher fee, so it can't be sped up; it confirms once "
@@ -41,20 +37,26 @@ QString stallNote(int minutes) {
 DepositEntry deposit(const QString& status, qint64 confirmations, qint64 required,
                      const QString& amount = QStringLiteral("0.5"),
                      std::optional<QString> reason = std::nullopt, int number = 1) {
-    return {txid(number), 1, amount, confirmations, required, status, std::move(reason), {}, {}};
+    return {numberedTxid(number), 1,  amount, confirmations, required, status,
+            std::move(reason),    {}, {}};
 }
 
 Withdrawal withdrawal(const QString& status, std::optional<qint64> paymentConfirmations,
                       std::optional<QString> pays = std::nullopt,
                       const QString& amount = QStringLiteral("25000000")) {
-    return {txid(2),          QStringLiteral("ltc1qdestination"),
-            amount,           now,
-            status,           std::move(pays),
-            QString(txid(3)), paymentConfirmations};
+    return {numberedTxid(2),
+            QStringLiteral("ltc1qdestination"),
+            amount,
+            now,
+            status,
+            std::move(pays),
+            QString(numberedTxid(3)),
+            paymentConfirmations};
 }
 
 Outgoing payment(const QString& network, const QString& kind, quint64 change = 0, int number = 4) {
-    return {txid(number), network, kind, QStringLiteral("somewhere"), 12'000'000, change, {}, now};
+    return {numberedTxid(number), network, kind, QStringLiteral("somewhere"),
+            12'000'000,           change,  {},   now};
 }
 
 BridgeInfo info(const QString& vmFee) {
@@ -125,7 +127,7 @@ TEST_F(Cards, EachDepositStatusHasItsCard) {
         SCOPED_TRACE(c.entry.status.toStdString() + " " + c.detail.toStdString());
         ModelAccess(*model).setDeposits({c.entry});
         const InFlightCard card = only();
-        EXPECT_EQ(card.id, txid(1) + QStringLiteral(":1"));
+        EXPECT_EQ(card.id, numberedTxid(1) + QStringLiteral(":1"));
         EXPECT_EQ(card.title,
                   QStringLiteral("Moving ") +
                       model->amountDisplay().format(decimalLitoshis(c.entry.amount).litoshis) +
@@ -182,7 +184,7 @@ TEST_F(Cards, EachWithdrawalStatusHasItsSteps) {
         SCOPED_TRACE(c.entry.status.toStdString() + " " + c.detail.toStdString());
         ModelAccess(*model).setWithdrawals({c.entry});
         const InFlightCard card = only();
-        EXPECT_EQ(card.id, txid(2));
+        EXPECT_EQ(card.id, numberedTxid(2));
         EXPECT_EQ(card.title, "Withdrawing 0.25 LTC to Litecoin");
         EXPECT_EQ(card.progress, std::optional<InFlightCard::Progress>(c.steps));
         EXPECT_EQ(card.detail, c.detail);
@@ -229,11 +231,11 @@ TEST_F(Cards, ALitecoinPaymentWaitsForItsBlockAndKestoPaymentsHaveNone) {
         QString title;
         QString detail;
     } expected[] = {
-        {txid(10), "Sending 0.12 LTC on Litecoin", confirmingDetail},
-        {txid(11), "Sweeping 0.12 LTC into your wallet", confirmingDetail},
-        {txid(12), "Moving 0.12 LTC to KESTO",
+        {numberedTxid(10), "Sending 0.12 LTC on Litecoin", confirmingDetail},
+        {numberedTxid(11), "Sweeping 0.12 LTC into your wallet", confirmingDetail},
+        {numberedTxid(12), "Moving 0.12 LTC to KESTO",
          confirmingDetail + QStringLiteral(" 0.03 LTC change comes back when it confirms.")},
-        {txid(13), "Sending 0.12 LTC on Litecoin", confirmingDetail},
+        {numberedTxid(13), "Sending 0.12 LTC on Litecoin", confirmingDetail},
     };
     for (std::size_t i = 0; i < shown.size(); ++i) {
         EXPECT_EQ(shown[i].id, expected[i].id);
@@ -251,17 +253,18 @@ TEST_F(Cards, DepositsComeFirstThenWithdrawalsThenPaymentsEachInTheModelsOrder) 
          deposit(QStringLiteral("credited"), 6, 6, QStringLiteral("1"), {}, 22),
          deposit(QStringLiteral("confirming"), 0, 6, QStringLiteral("1"), {}, 23)});
     Withdrawal later = withdrawal(QStringLiteral("pending"), std::nullopt);
-    later.txid = txid(31);
+    later.txid = numberedTxid(31);
     Withdrawal earlier = withdrawal(QStringLiteral("sending"), std::nullopt);
-    earlier.txid = txid(32);
+    earlier.txid = numberedTxid(32);
     ModelAccess(*model).setWithdrawals({later, earlier});
     ModelAccess(*model).setOutgoing(
         {payment(QStringLiteral("litecoin"), QStringLiteral("send"), 0, 41),
          payment(QStringLiteral("litecoin"), QStringLiteral("send"), 0, 42)});
     std::vector<QString> ids;
     for (const InFlightCard& card : cards()) ids.push_back(card.id);
-    EXPECT_EQ(ids, (std::vector<QString>{txid(21) + ":1", txid(23) + ":1", txid(31), txid(32),
-                                         txid(41), txid(42)}));
+    EXPECT_EQ(ids, (std::vector<QString>{numberedTxid(21) + ":1", numberedTxid(23) + ":1",
+                                         numberedTxid(31), numberedTxid(32), numberedTxid(41),
+                                         numberedTxid(42)}));
 }
 
 TEST_F(Cards, TheAmountsFollowTheUnit) {

@@ -19,12 +19,8 @@
 namespace kesto::test {
 namespace {
 
-QString txid(int number) {
-    return QStringLiteral("%1").arg(number, 64, 16, QLatin1Char('0'));
-}
-
 DepositEntry confirming(int number, qint64 confirmations, qint64 required) {
-    return {txid(number),
+    return {numberedTxid(number),
             0,
             QStringLiteral("1"),
             confirmations,

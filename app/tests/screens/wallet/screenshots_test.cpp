@@ -11,7 +11,8 @@ namespace {
 
 class Screenshots : public WalletScreenTest {};
 
-QString txid(int number) {
+// Ids that look unlike one another in a picture.
+QString scatteredTxid(int number) {
     return QStringLiteral("%1").arg(number * 7919, 64, 16, QLatin1Char('0'));
 }
 
@@ -21,23 +22,30 @@ TEST_F(Screenshots, WalletView) {
                                       QStringLiteral("1.84"),
                                       QStringLiteral("0.5"),
                                       {},
-                                      {{txid(1), QStringLiteral("0.5"), 0, {}},
-                                       {txid(2), QStringLiteral("-0.25"), 14, {}},
-                                       {txid(3), QStringLiteral("1.59"), 220, {}}}});
-    ModelAccess(m).setVm(AddressView{
-        address,
-        QStringLiteral("3.4"),
-        QStringLiteral("-0.1"),
-        {},
-        {{txid(4), QStringLiteral("-0.1"), 0, {}}, {txid(5), QStringLiteral("3.5"), 40, {}}}});
-    ModelAccess(m).setDeposits(
-        {{txid(6), 0, QStringLiteral("0.75"), 2, 6, QStringLiteral("confirming"), {}, {}, {}}});
+                                      {{scatteredTxid(1), QStringLiteral("0.5"), 0, {}},
+                                       {scatteredTxid(2), QStringLiteral("-0.25"), 14, {}},
+                                       {scatteredTxid(3), QStringLiteral("1.59"), 220, {}}}});
+    ModelAccess(m).setVm(AddressView{address,
+                                     QStringLiteral("3.4"),
+                                     QStringLiteral("-0.1"),
+                                     {},
+                                     {{scatteredTxid(4), QStringLiteral("-0.1"), 0, {}},
+                                      {scatteredTxid(5), QStringLiteral("3.5"), 40, {}}}});
+    ModelAccess(m).setDeposits({{scatteredTxid(6),
+                                 0,
+                                 QStringLiteral("0.75"),
+                                 2,
+                                 6,
+                                 QStringLiteral("confirming"),
+                                 {},
+                                 {},
+                                 {}}});
     ModelAccess(m).setWithdrawals(
-        {{txid(7), payee, QStringLiteral("25000000"), QDateTime::currentDateTimeUtc(),
-          QStringLiteral("paid"), QStringLiteral("0.2499"), QString(txid(8)), 0}});
+        {{scatteredTxid(7), payee, QStringLiteral("25000000"), QDateTime::currentDateTimeUtc(),
+          QStringLiteral("paid"), QStringLiteral("0.2499"), QString(scatteredTxid(8)), 0}});
     ModelAccess(m).setOutgoing(
-        {{txid(4), "kesto", "send", payee, 10'000'000, 5'000'000, {}, {}},
-         {txid(9), "litecoin", "send", payee, 30'000'000, 12'000'000, {}, {}}});
+        {{scatteredTxid(4), "kesto", "send", payee, 10'000'000, 5'000'000, {}, {}},
+         {scatteredTxid(9), "litecoin", "send", payee, 30'000'000, 12'000'000, {}, {}}});
     BridgeStatus status;
     status.litecoinBlockTime = QDateTime::currentSecsSinceEpoch() - 21 * 60;
     ModelAccess(m).setStatus(status);
@@ -59,13 +67,14 @@ TEST_F(Screenshots, WalletView) {
 TEST_F(Screenshots, WalletViewAtItsNarrowest) {
     AppModel& m = startWallet();
     const QString most = QStringLiteral("84000000");
-    ModelAccess(m).setLtc(AddressView{address,
-                                      most,
-                                      QStringLiteral("-83999999.99999999"),
-                                      {},
-                                      {{txid(1), QStringLiteral("-83999999.99999999"), 0, {}}}});
+    ModelAccess(m).setLtc(
+        AddressView{address,
+                    most,
+                    QStringLiteral("-83999999.99999999"),
+                    {},
+                    {{scatteredTxid(1), QStringLiteral("-83999999.99999999"), 0, {}}}});
     ModelAccess(m).setVm(
-        AddressView{address, most, QStringLiteral("0"), {}, {{txid(2), most, 3, {}}}});
+        AddressView{address, most, QStringLiteral("0"), {}, {{scatteredTxid(2), most, 3, {}}}});
     m.setUnit(AmountUnit::litoshis);
     WalletView view(m);
     view.toField()->setText(QStringLiteral("ltc1q").repeated(13));

@@ -11,8 +11,8 @@
 namespace kesto::test {
 namespace {
 
-const char keyOne[] = "0000000000000000000000000000000000000000000000000000000000000001";
-const QString encryptedWallet =
+const char secretKey[] = "0000000000000000000000000000000000000000000000000000000000000001";
+const QString encryptedWalletFile =
     QStringLiteral(KESTO_APP_TEST_DATA_DIR "/wallets/ltc-regtest-encrypted-wallet.dat");
 
 class SecretRequests : public CoreClientTest {};
@@ -20,7 +20,7 @@ class SecretRequests : public CoreClientTest {};
 // The tap checks at each release that the request it answered is already zeros; here the
 // requests are known to have held the secret.
 TEST_F(SecretRequests, EveryRequestThatCarriesASecretIsWipedBeforeItsAnswerIsReleased) {
-    const SecretBytes key{QByteArrayView(keyOne)};
+    const SecretBytes key{QByteArrayView(secretKey)};
     struct Case {
         const char* name;
         std::function<void()> run;
@@ -30,8 +30,8 @@ TEST_F(SecretRequests, EveryRequestThatCarriesASecretIsWipedBeforeItsAnswerIsRel
         {"parseKey",
          [] { WalletCore::parseKey(u"T33ydQRKp4FCW5LCLLUB7deioUMoveiwekdwUwyfRDeGZm76aUjV"); },
          "T33ydQRKp4FCW5LCLLUB7deioUMoveiwekdwUwyfRDeGZm76aUjV"},
-        {"keyInfo", [&key] { WalletCore::keyInfo(key); }, keyOne},
-        {"wif", [&key] { WalletCore::wif(key); }, keyOne},
+        {"keyInfo", [&key] { WalletCore::keyInfo(key); }, secretKey},
+        {"wif", [&key] { WalletCore::wif(key); }, secretKey},
         {"buildPayment",
          [&key] {
              coreErrorOf([&key] {
@@ -40,9 +40,11 @@ TEST_F(SecretRequests, EveryRequestThatCarriesASecretIsWipedBeforeItsAnswerIsRel
                      10'000, std::nullopt, 2);
              });
          },
-         keyOne},
+         secretKey},
         {"openWalletDat",
-         [] { coreErrorOf([] { WalletCore::openWalletDat(encryptedWallet, u"a passphrase"); }); },
+         [] {
+             coreErrorOf([] { WalletCore::openWalletDat(encryptedWalletFile, u"a passphrase"); });
+         },
          "a passphrase"},
     };
     for (const Case& c : cases) {
@@ -56,7 +58,7 @@ TEST_F(SecretRequests, EveryRequestThatCarriesASecretIsWipedBeforeItsAnswerIsRel
 
 TEST_F(SecretRequests, KeysComeBackInWipableTexts) {
     SecretBytes key = WalletCore::parseKey(u"T33ydQRKp4FCW5LCLLUB7deioUMoveiwekdwUwyfRDeGZm76aUjV");
-    EXPECT_EQ(key.view(), QByteArrayView(keyOne));
+    EXPECT_EQ(key.view(), QByteArrayView(secretKey));
     SecretBytes wif = WalletCore::wif(key);
     EXPECT_EQ(wif.view(), QByteArrayView("T33ydQRKp4FCW5LCLLUB7deioUMoveiwekdwUwyfRDeGZm76aUjV"));
     const SecretBytes fresh = WalletCore::newKey();
@@ -77,7 +79,7 @@ TEST_F(SecretRequests, PassphrasesOfAnyTextReachTheCoreUnchanged) {
     for (const QString& passphrase : passphrases) {
         CoreTap::reset();
         const auto error =
-            coreErrorOf([&] { WalletCore::openWalletDat(encryptedWallet, passphrase); });
+            coreErrorOf([&] { WalletCore::openWalletDat(encryptedWalletFile, passphrase); });
         ASSERT_TRUE(error) << passphrase.toStdString();
         EXPECT_EQ(error->code(), QStringLiteral("wrongPassphrase"))
             << error->message().toStdString();
@@ -101,7 +103,7 @@ TEST_F(SecretRequests, TextsThatArentUnicodeAreBadRequestsAndNeverSent) {
     const QChar reversed[] = {QChar(0xdc00), QChar(0xd800)};
     const std::function<void()> runs[] = {
         [&] { WalletCore::parseKey(QStringView(lone, 2)); },
-        [&] { WalletCore::openWalletDat(encryptedWallet, QStringView(reversed, 2)); },
+        [&] { WalletCore::openWalletDat(encryptedWalletFile, QStringView(reversed, 2)); },
         [] { WalletCore::keyInfo(SecretBytes(QByteArrayView("\xff\xfe"))); },
     };
     for (const auto& run : runs) {
