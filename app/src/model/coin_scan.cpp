@@ -116,25 +116,25 @@ QCoro::Task<std::vector<ScannedCoin>> Payments::scanCoins(
             co_await scanWait(pass, stop, model_.timings_.scanPoll);
             ScanStatus status = co_await model_.api().request<ScanStatus>(statusPath);
             if (!pass.alive()) throw scanStopped();
-            if (status.status == u"running") {
+            if (status.status == ScanStatusWord::running) {
                 tell(QStringLiteral("Looking for coins") + part +
                      QStringLiteral(", %1%…").arg(percentage(status.progress)));
                 continue;
             }
-            if (status.status == u"done") {
+            if (status.status == ScanStatusWord::done) {
                 if (status.utxos) {
                     found.insert(found.end(), std::make_move_iterator(status.utxos->begin()),
                                  std::make_move_iterator(status.utxos->end()));
                 }
                 break;
             }
-            if (status.status == u"failed") {
+            if (status.status == ScanStatusWord::failed) {
                 throw CoreError(QStringLiteral("The bridge's scan failed: ") +
                                 status.error.value_or(QStringLiteral("unknown error")) +
                                 QStringLiteral(". Try again later."));
             }
-            throw CoreError(QStringLiteral("The bridge answered the scan with “") + status.status +
-                            QStringLiteral("”."));
+            throw CoreError(QStringLiteral("The bridge answered the scan with “") +
+                            status.status.text() + QStringLiteral("”."));
         }
     }
     co_return found;

@@ -99,7 +99,7 @@ QCoro::Task<> Payments::prepareMoveIn(QString amount) {
                         model_.amountDisplay().format(maximum) +
                         QStringLiteral("; a larger one is held for a refund."));
     }
-    if (const std::optional<QString> refusal = feeRefusal(terms.fee, litoshis)) {
+    if (const std::optional<QString> refusal = feeRefusal(terms.fee, Litoshis(litoshis))) {
         throw CoreError(*refusal);
     }
     const QString derived =
@@ -132,7 +132,7 @@ QCoro::Task<> Payments::prepareWithdraw(QString to, QString amount) {
         throw CoreError(QStringLiteral("The smallest withdrawal is ") +
                         model_.amountDisplay().format(minimum) + u'.');
     }
-    if (const std::optional<QString> refusal = feeRefusal(terms.fee, litoshis)) {
+    if (const std::optional<QString> refusal = feeRefusal(terms.fee, Litoshis(litoshis))) {
         throw CoreError(*refusal);
     }
     QString data = WalletCore::pegOutData(to);
@@ -152,10 +152,9 @@ QCoro::Task<PendingPayment> Payments::prepare(PendingPayment::Kind kind, Network
     if (!model_.address() || !view) throw balanceNotLoaded(network);
     const QString own = *model_.address();
 
-    const QString networkText = rawText(network);
     QSet<QString> reserved;
     for (const Outgoing& record : model_.outgoing()) {
-        if (record.network != networkText) continue;
+        if (record.network != network) continue;
         for (const QString& coin : record.spent) reserved.insert(coin);
     }
 
@@ -210,7 +209,7 @@ QCoro::Task<PendingPayment> Payments::prepare(PendingPayment::Kind kind, Network
                              kind,
                              network,
                              std::move(to),
-                             litoshis,
+                             Litoshis(litoshis),
                              std::move(data),
                              std::move(withdrawalTo),
                              std::move(spendable),
@@ -318,7 +317,7 @@ QCoro::Task<PendingPayment> Payments::prepareSweep(WalletDatSession session,
         PendingPayment::Kind::sweep,
         Network::litecoin,
         own,
-        litoshis,
+        Litoshis(litoshis),
         std::nullopt,
         std::nullopt,
         {},

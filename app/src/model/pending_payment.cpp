@@ -1,7 +1,6 @@
 #include "model/pending_payment.h"
 
 #include "services/amounts.h"
-#include "services/core_client/wallet_core.h"
 #include "services/network.h"
 
 namespace kesto {
@@ -21,7 +20,7 @@ QString PendingPayment::title() const {
 }
 
 QString PendingPayment::reason() const {
-    const QString amount = formatDecimalAmount(ltcDecimal(litoshis));
+    const QString amount = ltcText(litoshis.count());
     switch (kind) {
         case Kind::send:
             return QStringLiteral("send ") + amount + QStringLiteral(" LTC on ") +

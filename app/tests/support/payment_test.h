@@ -154,8 +154,8 @@ class PaymentTest : public WalletTest {
         for (auto it = payment.rawTxs.begin(); it != payment.rawTxs.end(); ++it) {
             rawTxs.insert(it.key(), it.value());
         }
-        return WalletCore::buildPayment(key, payment.utxos, rawTxs, payment.to, payment.litoshis,
-                                        payment.data, feeRate);
+        return WalletCore::buildPayment(key, payment.utxos, rawTxs, payment.to,
+                                        payment.litoshis.count(), payment.data, feeRate);
     }
 
     // A model with the wallet's key, the bridge's terms as `info` has them, and `ltc` and `vm`
@@ -174,7 +174,7 @@ class PaymentTest : public WalletTest {
     void scriptInfo() { bridge.answer("/api/info", ok(info)); }
 
     AddressView view(const std::vector<Utxo>& coins) const {
-        return AddressView{address, QStringLiteral("1"), QStringLiteral("0"), coins, {}};
+        return AddressView{address, Litoshis(100'000'000), QStringLiteral("0"), coins, {}};
     }
 
     // A funding transaction of the own address that the bridge serves on `network`.

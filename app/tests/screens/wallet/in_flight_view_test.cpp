@@ -26,7 +26,7 @@ QString txid(int number) {
 DepositEntry confirming(int number, qint64 confirmations, qint64 required) {
     return {txid(number),
             0,
-            QStringLiteral("1"),
+            SignedAmount{Litoshis(100'000'000)},
             confirmations,
             required,
             QStringLiteral("confirming"),
