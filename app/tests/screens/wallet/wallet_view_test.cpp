@@ -32,7 +32,7 @@ class WalletScreen : public WalletScreenTest {};
 
 HistoryEntry entry(int number, const QString& net, qint64 confirmations = 3) {
     return {QStringLiteral("%1").arg(number, 64, 16, QLatin1Char('0')),
-            ltcChange(net),
+            LenientDecimalLtc::readSigned(net),
             confirmations,
             {}};
 }
