@@ -98,9 +98,9 @@ struct Wallet {
             withdrawal.to = QStringLiteral("ltc1qpayout");
             withdrawal.amount = QStringLiteral("10000000");
             withdrawal.time = now;
-            withdrawal.status = QStringLiteral("sending");
+            withdrawal.status = WithdrawalState(QStringLiteral("sending"));
             if (i >= unfinished) {
-                withdrawal.status = QStringLiteral("paid");
+                withdrawal.status = WithdrawalState(QStringLiteral("paid"));
                 withdrawal.pays = QStringLiteral("0.0999");
                 withdrawal.paymentTxid = txid(60'000 + i);
                 withdrawal.paymentConfirmations = 3;
@@ -109,11 +109,11 @@ struct Wallet {
             // Recent and not yet listed: each stays, and each is looked up on every pass.
             Outgoing payment;
             payment.txid = txid(50'000 + i);
-            payment.network = QStringLiteral("kesto");
-            payment.kind = QStringLiteral("send");
+            payment.network = Network::kesto;
+            payment.kind = PaymentKind::send;
             payment.to = QStringLiteral("ltc1qrecipient");
-            payment.amount = 100'000;
-            payment.change = 5'000;
+            payment.amount = Litoshis(100'000);
+            payment.change = Litoshis(5'000);
             payment.spent = {txid(40'000 + i) + QStringLiteral(":0")};
             payment.time = now;
             outgoing.append(payment.toJson());

@@ -108,7 +108,7 @@ std::unique_ptr<AppModel> busyWallet() {
     auto model = std::make_unique<AppModel>(options);
     test::ModelAccess(*model).setAddress(ownAddress);
     BridgeInfo info;
-    info.vmFee = QStringLiteral("0.0001");
+    info.vmFee = SignedAmount{Litoshis(10'000)};
     test::ModelAccess(*model).setInfo(info);
     WalletState(0).applyTo(*model);
     return model;

@@ -16,7 +16,7 @@ constexpr int dividerSpace = 7;
 
 }  // namespace
 
-ActivityRow::ActivityRow(AmountDisplay amounts, Network network, HistoryEntry entry,
+ActivityRow::ActivityRow(AmountDisplay amounts, Network network, ActivityEntry entry,
                          const QUrl& server, QWidget* parent)
     : QWidget(parent),
       amounts_(std::move(amounts)),
@@ -41,7 +41,7 @@ ActivityRow::ActivityRow(AmountDisplay amounts, Network network, HistoryEntry en
     setEntry(entry_);
 }
 
-void ActivityRow::setEntry(HistoryEntry entry) {
+void ActivityRow::setEntry(ActivityEntry entry) {
     entry_ = std::move(entry);
     pending_->setVisible(entry_.confirmations == 0);
     showAmount();
@@ -53,8 +53,8 @@ void ActivityRow::setAmountDisplay(AmountDisplay amounts) {
 }
 
 void ActivityRow::showAmount() {
-    const QString sign = entry_.net.startsWith(u'-') ? QString() : QStringLiteral("+");
-    amount_->setText(sign + amounts_.formatDecimal(entry_.net));
+    const QString sign = entry_.net.negative ? QString() : QStringLiteral("+");
+    amount_->setText(sign + amounts_.formatSigned(entry_.net));
 }
 
 void ActivityRow::paintEvent(QPaintEvent*) {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QString>
 #include <QUrl>
 #include <QWidget>
 
+#include <optional>
+
 #include "services/amount_display.h"
-#include "services/bridge/bridge_records.h"
+#include "services/litoshis.h"
 #include "services/network.h"
 
 class QLabel;
@@ -13,6 +16,16 @@ namespace kesto {
 
 class TxLink;
 
+// What a row shows of one transaction.
+struct ActivityEntry {
+    QString txid;
+    SignedAmount net;  // the change to the balance
+    qint64 confirmations = 0;
+    std::optional<qint64> time;
+
+    bool operator==(const ActivityEntry&) const = default;
+};
+
 // One transaction of the own address: its link, the change to the balance in the user's unit,
 // "pending" while it has no block, and a thin divider line under it.
 class ActivityRow : public QWidget {
@@ -20,12 +33,12 @@ class ActivityRow : public QWidget {
 
   public:
     // `server` is the bridge server, whose own site shows KESTO transactions.
-    ActivityRow(AmountDisplay amounts, Network network, HistoryEntry entry, const QUrl& server,
+    ActivityRow(AmountDisplay amounts, Network network, ActivityEntry entry, const QUrl& server,
                 QWidget* parent = nullptr);
 
-    const HistoryEntry& entry() const { return entry_; }
+    const ActivityEntry& entry() const { return entry_; }
     // Another state of the same transaction.
-    void setEntry(HistoryEntry entry);
+    void setEntry(ActivityEntry entry);
     // Writes the amount again as `amounts` says.
     void setAmountDisplay(AmountDisplay amounts);
 
@@ -40,7 +53,7 @@ class ActivityRow : public QWidget {
     void showAmount();
 
     AmountDisplay amounts_;
-    HistoryEntry entry_;
+    ActivityEntry entry_;
     TxLink* link_;
     QLabel* amount_;
     QLabel* pending_;

@@ -42,12 +42,12 @@ QString standardCaption(Network network) {
 
 }  // namespace
 
-BalanceTile::BalanceTile(AmountDisplay amounts, Network network, std::optional<QString> amount,
+BalanceTile::BalanceTile(AmountDisplay amounts, Network network, std::optional<Litoshis> amount,
                          std::optional<QString> note, QWidget* parent)
     : QWidget(parent),
       amounts_(std::move(amounts)),
       network_(network),
-      amountText_(std::move(amount)),
+      shownAmount_(amount),
       header_(new QLabel(QStringLiteral("On ") + displayName(network), this)),
       amount_(new BalanceAmount(this)),
       caption_(new QLabel(this)) {
@@ -85,8 +85,8 @@ BalanceTile::BalanceTile(AmountDisplay amounts, Network network, std::optional<Q
     showAmount();
 }
 
-void BalanceTile::setAmount(std::optional<QString> amount) {
-    amountText_ = std::move(amount);
+void BalanceTile::setAmount(std::optional<Litoshis> amount) {
+    shownAmount_ = amount;
     showAmount();
 }
 
@@ -101,11 +101,11 @@ void BalanceTile::setNote(std::optional<QString> note) {
 
 void BalanceTile::showAmount() {
     const AmountUnit unit = amounts_.effectiveUnit();
-    if (!amountText_) {
+    if (!shownAmount_) {
         amount_->setParts(QStringLiteral("…"), displayName(unit));
         return;
     }
-    const quint64 litoshis = decimalLitoshis(*amountText_).litoshis;
+    const quint64 litoshis = shownAmount_->count();
     if (unit == AmountUnit::litoshis) {
         amount_->setParts(groupedNumber(litoshis),
                           litoshis == 1 ? QStringLiteral("litoshi") : QStringLiteral("litoshis"));

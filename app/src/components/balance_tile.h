@@ -7,6 +7,7 @@
 
 #include "services/amount_display.h"
 #include "services/amount_unit.h"
+#include "services/litoshis.h"
 #include "services/network.h"
 
 class QLabel;
@@ -22,15 +23,14 @@ class BalanceTile : public QWidget {
     Q_OBJECT
 
   public:
-    // `amount` is a decimal LTC text as the bridge sends it; absent while it hasn't loaded.
-    // `note` replaces the network's own caption.
-    BalanceTile(AmountDisplay amounts, Network network, std::optional<QString> amount,
+    // `amount` is absent while it hasn't loaded. `note` replaces the network's own caption.
+    BalanceTile(AmountDisplay amounts, Network network, std::optional<Litoshis> amount,
                 std::optional<QString> note = std::nullopt, QWidget* parent = nullptr);
 
     // Shows the amount as `amounts` says from now on.
     void setAmountDisplay(AmountDisplay amounts);
 
-    void setAmount(std::optional<QString> amount);
+    void setAmount(std::optional<Litoshis> amount);
     void setNote(std::optional<QString> note);
 
     BalanceAmount* amountView() const { return amount_; }
@@ -49,7 +49,7 @@ class BalanceTile : public QWidget {
 
     AmountDisplay amounts_;
     Network network_;
-    std::optional<QString> amountText_;
+    std::optional<Litoshis> shownAmount_;
     QLabel* header_;
     BalanceAmount* amount_;
     QLabel* caption_;

@@ -108,7 +108,7 @@ class AppModel : public QObject {
     const std::optional<QString>& depositAddress() const { return depositAddress_; }
     const std::vector<Outgoing>& outgoing() const { return outgoing_.records(); }
     const std::vector<Withdrawal>& withdrawals() const { return withdrawals_.records(); }
-    using DepositStatuses = QHash<QString, QString>;  // status by "txid:vout"
+    using DepositStatuses = QHash<QString, DepositState>;  // status by "txid:vout"
     const std::optional<DepositStatuses>& knownDepositStatus() const { return knownDepositStatus_; }
 
     // Removes every entry with `id` from a copy of the book, writes the copy to the book's

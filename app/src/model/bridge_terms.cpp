@@ -4,28 +4,34 @@ namespace kesto {
 namespace {
 
 // A fee written "-0" is still no fee; any other minus makes it unreadable.
-std::optional<Litoshis> feeOf(QStringView text) {
-    const std::optional<SignedAmount> fee = StrictDecimalLtc::readSigned(text);
-    if (!fee || (fee->negative && !fee->size.isZero())) return std::nullopt;
+std::optional<Litoshis> feeOf(const StrictTermFee& fee) {
+    if (!fee || fee->isBelowZero()) return std::nullopt;
     return fee->size;
 }
 
 }  // namespace
 
 DepositTerms DepositTerms::of(const BridgeInfo& info) {
-    return {.fee = feeOf(info.vmFee),
-            .minimum = StrictDecimalLtc::readUnsigned(info.minDeposit),
-            .maximum = StrictDecimalLtc::readUnsigned(info.maxDeposit)};
+    return {.fee = feeOf(info.vmFee), .minimum = info.minDeposit, .maximum = info.maxDeposit};
 }
 
 WithdrawalTerms WithdrawalTerms::of(const BridgeInfo& info) {
-    return {.fee = info.payoutFee ? feeOf(*info.payoutFee) : Litoshis(),
-            .minimum = StrictDecimalLtc::readUnsigned(info.minPegOut)};
+    return {.fee = info.payoutFee ? feeOf(*info.payoutFee) : Litoshis(), .minimum = info.minPegOut};
 }
 
-std::optional<QString> feeRefusal(const std::optional<Litoshis>& fee, quint64 amount) {
+Litoshis estimatedCreditFee(const std::optional<BridgeInfo>& info) {
+    if (!info) return fallbackCreditFee;
+    return DepositTerms::of(*info).fee.value_or(fallbackCreditFee);
+}
+
+Litoshis estimatedPayoutFee(const std::optional<BridgeInfo>& info) {
+    if (!info) return fallbackPayoutFee;
+    return WithdrawalTerms::of(*info).fee.value_or(fallbackPayoutFee);
+}
+
+std::optional<QString> feeRefusal(const std::optional<Litoshis>& fee, Litoshis amount) {
     if (!fee) return unreadableFee();
-    if (!fee->isZero() && fee->count() >= amount) return feeTakesTheAmount();
+    if (!fee->isZero() && *fee >= amount) return feeTakesTheAmount();
     return std::nullopt;
 }
 

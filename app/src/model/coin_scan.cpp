@@ -111,22 +111,22 @@ QCoro::Task<std::vector<ScannedCoin>> Payments::scanCoins(
             co_await scanWait(pass, stop, model_.timings_.scanPoll);
             ScanStatus status = co_await model_.api().request<ScanStatus>(statusPath);
             if (!pass.alive()) throw scanStopped();
-            if (status.status == u"running") {
+            if (status.status == ScanStatusWord::running) {
                 tell(model_message::lookingForCoinsProgress(part, percentage(status.progress)));
                 continue;
             }
-            if (status.status == u"done") {
+            if (status.status == ScanStatusWord::done) {
                 if (status.utxos) {
                     found.insert(found.end(), std::make_move_iterator(status.utxos->begin()),
                                  std::make_move_iterator(status.utxos->end()));
                 }
                 break;
             }
-            if (status.status == u"failed") {
+            if (status.status == ScanStatusWord::failed) {
                 throw CoreError(model_message::scanFailed(
                     status.error.value_or(QStringLiteral("unknown error"))));
             }
-            throw CoreError(model_message::scanAnsweredWith(status.status));
+            throw CoreError(model_message::scanAnsweredWith(status.status.text()));
         }
     }
     co_return found;

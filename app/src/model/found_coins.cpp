@@ -6,12 +6,11 @@
 #include <array>
 
 #include "services/amounts.h"
-#include "services/core_client/wallet_core_fields.h"
 
 namespace kesto {
 
 quint64 FoundCoin::litoshis() const {
-    return unsignedFromText(coin.value).value_or(0);
+    return coin.value.count();
 }
 
 size_t qHash(const FoundCoin& found, size_t seed) noexcept {

@@ -16,7 +16,7 @@ struct FoundCoin {
     ScannedCoin coin;
     ScanAddress address;
 
-    // The coin's value; 0 when the bridge's text is not a count of litoshis that fits 64 bits.
+    // The coin's value in litoshis.
     quint64 litoshis() const;
 
     bool operator==(const FoundCoin&) const = default;

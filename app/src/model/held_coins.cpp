@@ -12,9 +12,8 @@ quint64 heldLitoshis(const AddressView& view, const std::vector<Outgoing>& outgo
     QSet<QString> listed;
     for (const HistoryEntry& entry : view.history) listed.insert(entry.txid);
     QSet<QString> held;
-    const QString networkText = rawText(network);
     for (const Outgoing& record : outgoing) {
-        if (record.network != networkText || listed.contains(record.txid)) continue;
+        if (record.network != network || listed.contains(record.txid)) continue;
         for (const QString& coin : record.spent) held.insert(coin);
     }
     if (held.isEmpty()) return 0;
@@ -22,9 +21,7 @@ quint64 heldLitoshis(const AddressView& view, const std::vector<Outgoing>& outgo
     for (const Utxo& coin : view.utxos) {
         if (coin.confirmations < 1 || !held.contains(coin.txid + u':' + QString::number(coin.vout)))
             continue;
-        bool ok = false;
-        const quint64 value = coin.value.toULongLong(&ok);
-        if (ok) total = saturatingSum(total, value);
+        if (coin.value.reading()) total = saturatingSum(total, coin.value.reading()->count());
     }
     return total;
 }

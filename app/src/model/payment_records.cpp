@@ -32,13 +32,21 @@ QDateTime dateFromJson(const JsonObjectReader& reader, QLatin1StringView key, co
     return referenceDate.addMSecs(std::llround(seconds * 1000.0));
 }
 
-quint64 litoshisFromJson(const JsonObjectReader& reader, QLatin1StringView key,
-                         const JsonPath& at) {
+Litoshis litoshisFromJson(const JsonObjectReader& reader, QLatin1StringView key,
+                          const JsonPath& at) {
     const qint64 value = reader.required<qint64>(key);
     if (value < 0) {
         throw DecodingError(u'"' + at.key(key).text() + QStringLiteral("\" is negative"));
     }
-    return static_cast<quint64>(value);
+    return Litoshis(static_cast<quint64>(value));
+}
+
+PaymentKind kindFromJson(const JsonObjectReader& reader, QLatin1StringView key,
+                         const JsonPath& at) {
+    const QString text = reader.required<QString>(key);
+    const std::optional<PaymentKind> kind = paymentKindFromRawText(text);
+    if (!kind) throwUnexpectedText(text, at.key(key), "a kind of payment"_L1);
+    return *kind;
 }
 
 template <class Record>
@@ -79,12 +87,39 @@ std::vector<Record> readList(const QString& key, std::optional<QByteArray>& unre
 
 }  // namespace
 
+Litoshis storedLitoshis(QStringView digits) {
+    if (digits.startsWith(u'+')) return Litoshis();
+    return LitoshiDigits::read(digits).value_or(Litoshis());
+}
+
+QString rawText(PaymentKind kind) {
+    switch (kind) {
+        case PaymentKind::send:
+            return QStringLiteral("send");
+        case PaymentKind::moveIn:
+            return QStringLiteral("move");
+        case PaymentKind::withdraw:
+            return QStringLiteral("withdraw");
+        case PaymentKind::sweep:
+            return QStringLiteral("sweep");
+    }
+    return {};
+}
+
+std::optional<PaymentKind> paymentKindFromRawText(QStringView text) {
+    for (PaymentKind kind :
+         {PaymentKind::send, PaymentKind::moveIn, PaymentKind::withdraw, PaymentKind::sweep}) {
+        if (text == rawText(kind)) return kind;
+    }
+    return std::nullopt;
+}
+
 Outgoing Outgoing::fromJson(const QJsonValue& value, const JsonPath& at) {
     const JsonObjectReader reader(value, at);
     Outgoing record;
     record.txid = reader.required<QString>("txid"_L1);
-    record.network = reader.required<QString>("network"_L1);
-    record.kind = reader.required<QString>("kind"_L1);
+    record.network = reader.required<Network>("network"_L1);
+    record.kind = kindFromJson(reader, "kind"_L1, at);
     record.to = reader.required<QString>("to"_L1);
     record.amount = litoshisFromJson(reader, "amount"_L1, at);
     record.change = litoshisFromJson(reader, "change"_L1, at);
@@ -98,11 +133,11 @@ QJsonObject Outgoing::toJson() const {
     for (const QString& coin : spent) coins.append(coin);
     return QJsonObject{
         {QStringLiteral("txid"), txid},
-        {QStringLiteral("network"), network},
-        {QStringLiteral("kind"), kind},
+        {QStringLiteral("network"), rawText(network)},
+        {QStringLiteral("kind"), rawText(kind)},
         {QStringLiteral("to"), to},
-        {QStringLiteral("amount"), static_cast<qint64>(amount)},
-        {QStringLiteral("change"), static_cast<qint64>(change)},
+        {QStringLiteral("amount"), static_cast<qint64>(amount.count())},
+        {QStringLiteral("change"), static_cast<qint64>(change.count())},
         {QStringLiteral("spent"), coins},
         {QStringLiteral("time"), referenceSeconds(time)},
     };
@@ -115,8 +150,8 @@ Withdrawal Withdrawal::fromJson(const QJsonValue& value, const JsonPath& at) {
     record.to = reader.required<QString>("to"_L1);
     record.amount = reader.required<QString>("amount"_L1);
     record.time = dateFromJson(reader, "time"_L1, at);
-    record.status = reader.required<QString>("status"_L1);
-    record.pays = reader.optional<QString>("pays"_L1);
+    record.status = reader.required<WithdrawalState>("status"_L1);
+    record.pays = reader.optional<KeptDecimalLtc>("pays"_L1);
     record.paymentTxid = reader.optional<QString>("paymentTxid"_L1);
     record.paymentConfirmations = reader.optional<qint64>("paymentConfirmations"_L1);
     return record;
@@ -124,11 +159,13 @@ Withdrawal Withdrawal::fromJson(const QJsonValue& value, const JsonPath& at) {
 
 QJsonObject Withdrawal::toJson() const {
     QJsonObject object{
-        {QStringLiteral("txid"), txid},     {QStringLiteral("to"), to},
-        {QStringLiteral("amount"), amount}, {QStringLiteral("time"), referenceSeconds(time)},
-        {QStringLiteral("status"), status},
+        {QStringLiteral("txid"), txid},
+        {QStringLiteral("to"), to},
+        {QStringLiteral("amount"), amount.text()},
+        {QStringLiteral("time"), referenceSeconds(time)},
+        {QStringLiteral("status"), status.text()},
     };
-    if (pays) object.insert(QStringLiteral("pays"), *pays);
+    if (pays) object.insert(QStringLiteral("pays"), pays->text());
     if (paymentTxid) object.insert(QStringLiteral("paymentTxid"), *paymentTxid);
     if (paymentConfirmations) {
         object.insert(QStringLiteral("paymentConfirmations"), *paymentConfirmations);

@@ -12,19 +12,33 @@
 #include <optional>
 #include <vector>
 
+#include "services/bridge/bridge_records.h"
 #include "services/json_decoding.h"
+#include "services/litoshis.h"
+#include "services/network.h"
 
 namespace kesto {
+
+// What a payment does; stored as "send", "move", "withdraw" or "sweep".
+enum class PaymentKind { send, moveIn, withdraw, sweep };
+
+QString rawText(PaymentKind kind);
+std::optional<PaymentKind> paymentKindFromRawText(QStringView text);
+
+// A withdrawal's amount as the wallet stored it: litoshis in plain decimal digits. A text that
+// isn't one counts as 0, and is stored back as it was.
+Litoshis storedLitoshis(QStringView digits);
+using StoredAmount = KeptAmount<&storedLitoshis>;
 
 // A payment this wallet signed and broadcast, kept until its network's history shows it
 // confirmed, or an hour passes without the bridge listing it.
 struct Outgoing {
     QString txid;
-    QString network;     // "kesto" or "litecoin"
-    QString kind;        // "send", "move", "withdraw" or "sweep"
-    QString to;          // the recipient the user meant; for a withdrawal its Litecoin address
-    quint64 amount = 0;  // litoshis paid to the recipient
-    quint64 change = 0;  // litoshis paid back to the own address
+    Network network = Network::kesto;
+    PaymentKind kind = PaymentKind::send;
+    QString to;       // the recipient the user meant; for a withdrawal its Litecoin address
+    Litoshis amount;  // paid to the recipient
+    Litoshis change;  // paid back to the own address
     std::vector<QString> spent;  // the coins spent, each "txid:vout"
     QDateTime time;              // when it was recorded
 
@@ -38,14 +52,17 @@ struct Outgoing {
 // A withdrawal this wallet sent: a KESTO payment to the bridge's reserve that the bridge
 // pays out on Litecoin. The last four fields follow the bridge's answers.
 struct Withdrawal {
-    QString txid;    // on the KESTO chain
-    QString to;      // the Litecoin address paid out to
-    QString amount;  // litoshis in decimal digits
+    QString txid;  // on the KESTO chain
+    QString to;    // the Litecoin address paid out to
+    StoredAmount amount;
     QDateTime time;
-    QString status;               // `sending` until the bridge reports it, then the bridge's word
-    std::optional<QString> pays;  // decimal LTC
+    WithdrawalState status;  // `sending` until the bridge reports it, then the bridge's word
+    std::optional<KeptDecimalLtc> pays;  // as the bridge wrote it
     std::optional<QString> paymentTxid;
     std::optional<qint64> paymentConfirmations;
+
+    // What the bridge pays, as `pays` reads; zero while it hasn't said.
+    SignedAmount paid() const { return pays ? pays->reading() : SignedAmount(); }
 
     // Throws: DecodingError when a key is missing or holds another type.
     static Withdrawal fromJson(const QJsonValue& value, const JsonPath& at = {});

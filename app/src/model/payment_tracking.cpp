@@ -12,9 +12,7 @@
 namespace kesto {
 namespace {
 
-constexpr QLatin1StringView credited("credited");
-constexpr QLatin1StringView unknown("unknown");
-constexpr QLatin1StringView paid("paid");
+constexpr WithdrawalStatus paid = WithdrawalStatus::paid;
 
 // How long a broadcast payment may stay unlisted by its network's history.
 constexpr qint64 unlistedLimitMs = 3'600'000;
@@ -24,10 +22,9 @@ constexpr qint64 unlistedLimitMs = 3'600'000;
 void BridgeLoops::reconcileOutgoing(Network network, const std::vector<HistoryEntry>& history) {
     // The confirmations of the first listing of each of the network's own records; the
     // history is far longer than the records, so only their txids are looked up.
-    const QString networkText = rawText(network);
     QHash<QString, std::optional<qint64>> listed;
     for (const Outgoing& record : model_.outgoing()) {
-        if (record.network == networkText) listed.insert(record.txid, std::nullopt);
+        if (record.network == network) listed.insert(record.txid, std::nullopt);
     }
     if (listed.isEmpty()) return;
     for (const HistoryEntry& entry : history) {
@@ -40,7 +37,7 @@ void BridgeLoops::reconcileOutgoing(Network network, const std::vector<HistoryEn
     std::vector<QString> unlisted;
     kept.reserve(model_.outgoing().size());
     for (const Outgoing& record : model_.outgoing()) {
-        if (record.network == networkText) {
+        if (record.network == network) {
             const std::optional<qint64> confirmations = listed.value(record.txid);
             if (confirmations) {
                 if (*confirmations >= 1) continue;
@@ -64,9 +61,9 @@ void BridgeLoops::markUnknownWithdrawals(const std::vector<QString>& txids) {
     std::vector<Withdrawal> updated = model_.withdrawals();
     bool changed = false;
     for (Withdrawal& record : updated) {
-        if (record.status == Withdrawal::sending &&
+        if (record.status == WithdrawalStatus::sending &&
             std::find(txids.begin(), txids.end(), record.txid) != txids.end()) {
-            record.status = unknown;
+            record.status = WithdrawalState(QStringLiteral("unknown"));
             changed = true;
         }
     }
@@ -85,11 +82,13 @@ void BridgeLoops::processDeposits() {
 
     if (model_.knownDepositStatus()) {
         for (const DepositEntry& deposit : model_.deposits()) {
-            if (deposit.status != credited) continue;
-            if (model_.knownDepositStatus()->value(deposit.id()) == credited) continue;
+            if (deposit.status != DepositStatus::credited) continue;
+            if (model_.knownDepositStatus()->value(deposit.id()) == DepositStatus::credited) {
+                continue;
+            }
             postNotification(
                 model_message::depositCreditedTitle(),
-                model_message::depositCreditedBody(model_.amountDisplay().formatDecimal(
+                model_message::depositCreditedBody(model_.amountDisplay().formatSigned(
                     deposit.credited.value_or(deposit.amount))));
         }
     }
@@ -115,8 +114,9 @@ QCoro::Task<> BridgeLoops::pollWithdrawals() {
         if (stored == model_.withdrawals().end()) continue;
         Withdrawal updated = *stored;
         const bool wasPaid = updated.status == paid;
-        updated.status = answer.status == unknown && updated.status == Withdrawal::sending
-                             ? QString(Withdrawal::sending)
+        updated.status = answer.status == WithdrawalStatus::unknown &&
+                                 updated.status == WithdrawalStatus::sending
+                             ? WithdrawalState(QString(Withdrawal::sending))
                              : answer.status;
         updated.pays = answer.pays;
         updated.paymentTxid = answer.paymentTxid;
@@ -129,11 +129,10 @@ QCoro::Task<> BridgeLoops::pollWithdrawals() {
         }
 
         if (updated.status == paid && !wasPaid) {
-            postNotification(
-                model_message::withdrawalPaidTitle(),
-                model_message::withdrawalPaidBody(
-                    model_.amountDisplay().formatDecimal(answer.pays.value_or(QStringLiteral("0"))),
-                    updated.to.left(8)));
+            postNotification(model_message::withdrawalPaidTitle(),
+                             model_message::withdrawalPaidBody(
+                                 model_.amountDisplay().formatSigned(updated.paid()),
+                                 updated.to.left(8)));
         }
     }
     model_.withdrawals_.save();

@@ -14,20 +14,6 @@
 namespace kesto {
 namespace {
 
-QString kindText(PendingPayment::Kind kind) {
-    switch (kind) {
-        case PendingPayment::Kind::send:
-            return QStringLiteral("send");
-        case PendingPayment::Kind::moveIn:
-            return QStringLiteral("move");
-        case PendingPayment::Kind::withdraw:
-            return QStringLiteral("withdraw");
-        case PendingPayment::Kind::sweep:
-            return QStringLiteral("sweep");
-    }
-    return {};
-}
-
 // The signed transaction must be the reviewed one: the same outputs in the same order, the
 // same fee, and the id the core reported for it.
 void checkAgainstReview(const PaymentPlan& plan, const SignedTransaction& signedTx,
@@ -54,32 +40,32 @@ QCoro::Task<QString> Payments::confirm(PendingPayment payment) {
     if (!pass.current() || !model_.address()) throw paymentChanged();
 
     const SignedTransaction signedTx =
-        WalletCore::buildPayment(key, payment.utxos, payment.rawTxs, payment.to, payment.litoshis,
-                                 payment.data, feeRate(payment.network));
+        WalletCore::buildPayment(key, payment.utxos, payment.rawTxs, payment.to,
+                                 payment.litoshis.count(), payment.data, feeRate(payment.network));
     key.wipe();
     const DecodedTransaction decoded = WalletCore::decodeTx(signedTx.hex);
     checkAgainstReview(payment.plan, signedTx, decoded);
 
-    quint64 change = 0;
+    Litoshis change;
     for (const PlannedOutput& output : decoded.outputs) {
-        if (output.address == model_.address()) change += output.value;
+        if (output.address == model_.address()) change = change + Litoshis(output.value);
     }
     const QDateTime recorded = model_.now();
     std::optional<Withdrawal> withdrawal;
     if (payment.withdrawalTo) {
         withdrawal = Withdrawal{signedTx.txid,
                                 *payment.withdrawalTo,
-                                QString::number(payment.litoshis),
+                                QString::number(payment.litoshis.count()),
                                 recorded,
-                                QString(Withdrawal::sending),
+                                WithdrawalState(QString(Withdrawal::sending)),
                                 std::nullopt,
                                 std::nullopt,
                                 std::nullopt};
     }
-    Outgoing outgoing{signedTx.txid,          rawText(payment.network),
-                      kindText(payment.kind), payment.withdrawalTo.value_or(payment.to),
-                      payment.litoshis,       change,
-                      decoded.inputs,         recorded};
+    Outgoing outgoing{signedTx.txid,    payment.network,
+                      payment.kind,     payment.withdrawalTo.value_or(payment.to),
+                      payment.litoshis, change,
+                      decoded.inputs,   recorded};
     co_return co_await broadcastRecorded(std::move(payment), signedTx, std::move(outgoing),
                                          std::move(withdrawal));
 }
@@ -98,10 +84,8 @@ QCoro::Task<QString> Payments::confirmSweep(PendingPayment payment, SweepContext
     const DecodedTransaction decoded = WalletCore::decodeTx(signedTx.hex);
     checkAgainstReview(payment.plan, signedTx, decoded);
 
-    Outgoing outgoing{signedTx.txid,          rawText(Network::litecoin),
-                      kindText(payment.kind), payment.to,
-                      payment.litoshis,       0,
-                      decoded.inputs,         model_.now()};
+    Outgoing outgoing{signedTx.txid,    Network::litecoin, payment.kind,   payment.to,
+                      payment.litoshis, Litoshis(),        decoded.inputs, model_.now()};
     payment.network = Network::litecoin;
     const QString txid =
         co_await broadcastRecorded(std::move(payment), signedTx, std::move(outgoing), std::nullopt);

@@ -93,7 +93,7 @@ QCoro::Task<> Payments::prepareMoveIn(QString amount) {
     if (maximum != 0 && litoshis > maximum) {
         throw CoreError(model_message::largestBetaDeposit(model_.amountDisplay().format(maximum)));
     }
-    if (const std::optional<QString> refusal = feeRefusal(terms.fee, litoshis)) {
+    if (const std::optional<QString> refusal = feeRefusal(terms.fee, Litoshis(litoshis))) {
         throw CoreError(*refusal);
     }
     const QString derived =
@@ -123,7 +123,7 @@ QCoro::Task<> Payments::prepareWithdraw(QString to, QString amount) {
     if (litoshis < minimum) {
         throw CoreError(model_message::smallestWithdrawal(model_.amountDisplay().format(minimum)));
     }
-    if (const std::optional<QString> refusal = feeRefusal(terms.fee, litoshis)) {
+    if (const std::optional<QString> refusal = feeRefusal(terms.fee, Litoshis(litoshis))) {
         throw CoreError(*refusal);
     }
     QString data = WalletCore::pegOutData(to);
@@ -143,10 +143,9 @@ QCoro::Task<PendingPayment> Payments::prepare(PendingPayment::Kind kind, Network
     if (!model_.address() || !view) throw balanceNotLoaded(network);
     const QString own = *model_.address();
 
-    const QString networkText = rawText(network);
     QSet<QString> reserved;
     for (const Outgoing& record : model_.outgoing()) {
-        if (record.network != networkText) continue;
+        if (record.network != network) continue;
         for (const QString& coin : record.spent) reserved.insert(coin);
     }
 
@@ -199,7 +198,7 @@ QCoro::Task<PendingPayment> Payments::prepare(PendingPayment::Kind kind, Network
                              kind,
                              network,
                              std::move(to),
-                             litoshis,
+                             Litoshis(litoshis),
                              std::move(data),
                              std::move(withdrawalTo),
                              std::move(spendable),
@@ -306,7 +305,7 @@ QCoro::Task<PendingPayment> Payments::prepareSweep(WalletDatSession session,
         PendingPayment::Kind::sweep,
         Network::litecoin,
         own,
-        litoshis,
+        Litoshis(litoshis),
         std::nullopt,
         std::nullopt,
         {},

@@ -2,7 +2,6 @@
 #include "model/model_messages.h"
 
 #include "services/amounts.h"
-#include "services/core_client/wallet_core.h"
 #include "services/network.h"
 
 namespace kesto {
@@ -22,7 +21,7 @@ QString PendingPayment::title() const {
 }
 
 QString PendingPayment::reason() const {
-    const QString amount = formatDecimalAmount(ltcDecimal(litoshis));
+    const QString amount = ltcText(litoshis.count());
     switch (kind) {
         case Kind::send:
             return model_message::sendReason(amount, displayName(network));

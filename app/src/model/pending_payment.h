@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "model/payment_records.h"
 #include "services/bridge/bridge_records.h"
 #include "services/core_client/wallet_core.h"
 #include "services/core_client/wallet_core_answers.h"
@@ -32,7 +33,7 @@ struct SweepContext {
 
 // A fully planned payment awaiting the user's review.
 struct PendingPayment {
-    enum class Kind { send, moveIn, withdraw, sweep };
+    using Kind = PaymentKind;
 
     QUuid id;  // new for every preparation: the review's identity
     Kind kind = Kind::send;
@@ -40,7 +41,7 @@ struct PendingPayment {
     // The typed address of a send, the bridge's deposit address of a move to KESTO, its
     // reserve address of a withdrawal, the own address of a sweep.
     QString to;
-    quint64 litoshis = 0;         // paid to `to`; for a sweep the value of the plan's first output
+    Litoshis litoshis;            // paid to `to`; for a sweep the value of the plan's first output
     std::optional<QString> data;  // the withdrawal instruction in hex
     std::optional<QString> withdrawalTo;  // the Litecoin address a withdrawal pays out to
     std::vector<Utxo> utxos;              // the own coins offered to the planner; empty for a sweep

@@ -53,7 +53,8 @@ void Activity::setEntries(const std::vector<HistoryEntry>* entries, const QStrin
     std::vector<ActivityRow*> rows;
     rows.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const HistoryEntry& entry = (*entries)[i];
+        const HistoryEntry& listed = (*entries)[i];
+        const ActivityEntry entry{listed.txid, listed.net, listed.confirmations, listed.time};
         ActivityRow* row = shown.take(entry.txid);
         if (row == nullptr) {
             row = new ActivityRow(model_.amountDisplay(), network_, entry, model_.server(), this);

@@ -27,18 +27,21 @@ DepositList::DepositList(AppModel& model, QWidget* parent)
 }
 
 QString DepositList::statusText(const DepositEntry& entry) const {
-    if (entry.status == u"credited") {
-        return QStringLiteral("Credited ") +
-               model_.amountDisplay().formatDecimal(entry.credited.value_or(entry.amount));
+    switch (entry.status.is()) {
+        case DepositStatus::credited:
+            return QStringLiteral("Credited ") +
+                   model_.amountDisplay().formatSigned(entry.credited.value_or(entry.amount));
+        case DepositStatus::refunded:
+            return QStringLiteral("Refunded");
+        case DepositStatus::held:
+            return QStringLiteral("Held for a refund: ") + entry.reason.value_or(QString());
+        case DepositStatus::waitingForCapacity:
+            return QStringLiteral("Waiting for room under the beta limit");
+        case DepositStatus::crediting:
+            return QStringLiteral("Crediting now");
+        case DepositStatus::other:
+            break;
     }
-    if (entry.status == u"refunded") return QStringLiteral("Refunded");
-    if (entry.status == u"held") {
-        return QStringLiteral("Held for a refund: ") + entry.reason.value_or(QString());
-    }
-    if (entry.status == u"waiting_for_capacity") {
-        return QStringLiteral("Waiting for room under the beta limit");
-    }
-    if (entry.status == u"crediting") return QStringLiteral("Crediting now");
     return QStringLiteral("%1 of %2 confirmations")
         .arg(std::min(entry.confirmations, entry.required))
         .arg(entry.required);
@@ -47,8 +50,8 @@ QString DepositList::statusText(const DepositEntry& entry) const {
 void DepositList::refresh() {
     QStringList shown{model_.server().toString()};
     for (const DepositEntry& entry : model_.deposits()) {
-        shown << entry.txid << model_.amountDisplay().formatDecimal(entry.amount) << entry.status
-              << statusText(entry);
+        shown << entry.txid << model_.amountDisplay().formatSigned(entry.amount)
+              << entry.status.text() << statusText(entry);
     }
     if (showsAlready(std::move(shown))) return;
     rows_.clear();
@@ -56,7 +59,7 @@ void DepositList::refresh() {
     for (const DepositEntry& entry : model_.deposits()) {
         auto* row = new QWidget(this);
         auto* link = new TxLink(entry.txid, Network::litecoin, model_.server(), row);
-        auto* amount = new QLabel(model_.amountDisplay().formatDecimal(entry.amount), row);
+        auto* amount = new QLabel(model_.amountDisplay().formatSigned(entry.amount), row);
         amount->setTextFormat(Qt::PlainText);
         // Digits of equal width, so that the amounts of the rows line up.
         amount->setFont(styledFont(TextStyle::body, Palette::mono()));
@@ -67,7 +70,7 @@ void DepositList::refresh() {
         status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         PaletteTint::apply(
             *status, QPalette::WindowText,
-            entry.status == u"credited" ? Palette::kestoText : Palette::secondaryInk);
+            entry.status == DepositStatus::credited ? Palette::kestoText : Palette::secondaryInk);
 
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "model/app_model.h"
+#include "model/bridge_terms.h"
 #include "services/amounts.h"
 
 namespace kesto {
@@ -14,37 +15,26 @@ namespace {
 // Far beyond any real count, and small enough that the arithmetic below can't overflow.
 constexpr qint64 blockCountLimit = 1'000'000'000'000;
 
-// A stored amount of whole litoshis; anything else counts as 0.
-quint64 wholeLitoshis(const QString& digits) {
-    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(),
-                                         [](QChar c) { return c >= u'0' && c <= u'9'; })) {
-        return 0;
-    }
-    bool ok = false;
-    const quint64 value = digits.toULongLong(&ok);
-    return ok ? value : 0;
-}
-
 InFlightCard::Steps steps(std::initializer_list<std::pair<const char16_t*, bool>> list) {
     InFlightCard::Steps result;
     for (const auto& [label, done] : list) result.push_back({QString::fromUtf16(label), done});
     return result;
 }
 
-InFlightCard depositCard(const AppModel& model, const DepositEntry& deposit, quint64 fee,
+InFlightCard depositCard(const AppModel& model, const DepositEntry& deposit, Litoshis fee,
                          const std::optional<QString>& stallNote) {
-    const quint64 amount = decimalLitoshis(deposit.amount).litoshis;
-    const quint64 arrives = amount >= fee ? amount - fee : 0;
+    const Litoshis amount = deposit.amount.size;
+    const Litoshis arrives(amount >= fee ? amount.count() - fee.count() : 0);
     InFlightCard card;
     card.id = deposit.id();
     card.title = QStringLiteral("Moving ") + model.amountDisplay().format(amount) +
                  QStringLiteral(" to KESTO");
-    if (deposit.status == u"held") {
+    if (deposit.status == DepositStatus::held) {
         card.detail = QStringLiteral("Held for a refund: ") + deposit.reason.value_or(QString());
         card.tint = Palette::danger;
-    } else if (deposit.status == u"waiting_for_capacity") {
+    } else if (deposit.status == DepositStatus::waitingForCapacity) {
         card.detail = QStringLiteral("Confirmed, and waiting for room under the beta limit.");
-    } else if (deposit.status == u"crediting") {
+    } else if (deposit.status == DepositStatus::crediting) {
         card.progress = InFlightCard::Blocks{deposit.required, deposit.required};
         card.detail = QStringLiteral("Confirmed. Crediting ") +
                       model.amountDisplay().format(arrives) + QStringLiteral(" now.");
@@ -67,24 +57,24 @@ std::optional<InFlightCard> withdrawalCard(const AppModel& model, const Withdraw
                                            const std::optional<QString>& stallNote) {
     if (withdrawal.paymentConfirmations && *withdrawal.paymentConfirmations != 0)
         return std::nullopt;
-    if (withdrawal.status == u"unknown") return std::nullopt;
+    if (withdrawal.status == WithdrawalStatus::unknown) return std::nullopt;
     InFlightCard card;
     card.id = withdrawal.txid;
     card.title = QStringLiteral("Withdrawing ") +
-                 model.amountDisplay().format(wholeLitoshis(withdrawal.amount)) +
+                 model.amountDisplay().format(withdrawal.amount.reading()) +
                  QStringLiteral(" to Litecoin");
-    if (withdrawal.status == u"paid") {
+    if (withdrawal.status == WithdrawalStatus::paid) {
         card.progress = steps({{u"Final on KESTO", true},
                                {u"Paid on Litecoin", true},
                                {u"In a Litecoin block", false}});
         card.detail =
-            model.amountDisplay().formatDecimal(withdrawal.pays.value_or(QStringLiteral("0"))) +
+            model.amountDisplay().formatSigned(withdrawal.paid()) +
             QStringLiteral(
                 " is on its way; it confirms in the next Litecoin block, usually within a few "
                 "minutes. If it's still waiting after half an hour, the bridge speeds it up by "
                 "adding a payment with a higher fee that miners take together with it.");
         card.quiet = stallNote;
-    } else if (withdrawal.status == u"pending") {
+    } else if (withdrawal.status == WithdrawalStatus::pending) {
         card.progress = steps({{u"Final on KESTO", true},
                                {u"Paid on Litecoin", false},
                                {u"In a Litecoin block", false}});
@@ -103,14 +93,18 @@ std::optional<InFlightCard> paymentCard(const AppModel& model, const Outgoing& p
                                         const std::optional<QString>& stallNote) {
     // Payments on KESTO are final within seconds; a withdrawal has its own card, and a move
     // the bridge has seen has its deposit's.
-    if (payment.network != u"litecoin" || payment.kind == u"withdraw") return std::nullopt;
-    if (payment.kind == u"move" && depositTxids.contains(payment.txid)) return std::nullopt;
+    if (payment.network != Network::litecoin || payment.kind == PaymentKind::withdraw) {
+        return std::nullopt;
+    }
+    if (payment.kind == PaymentKind::moveIn && depositTxids.contains(payment.txid)) {
+        return std::nullopt;
+    }
     InFlightCard card;
     card.id = payment.txid;
-    if (payment.kind == u"move") {
+    if (payment.kind == PaymentKind::moveIn) {
         card.title = QStringLiteral("Moving ") + model.amountDisplay().format(payment.amount) +
                      QStringLiteral(" to KESTO");
-    } else if (payment.kind == u"sweep") {
+    } else if (payment.kind == PaymentKind::sweep) {
         card.title = QStringLiteral("Sweeping ") + model.amountDisplay().format(payment.amount) +
                      QStringLiteral(" into your wallet");
     } else {
@@ -121,7 +115,7 @@ std::optional<InFlightCard> paymentCard(const AppModel& model, const Outgoing& p
     card.detail = QStringLiteral(
         "Waiting for a Litecoin block, usually within a few minutes. Litecoin doesn't replace a "
         "payment with a higher fee, so it can't be sped up; it confirms once a miner takes it.");
-    if (payment.change != 0) {
+    if (!payment.change.isZero()) {
         card.detail += u' ' + model.amountDisplay().format(payment.change) +
                        QStringLiteral(" change comes back when it confirms.");
     }
@@ -133,14 +127,16 @@ std::optional<InFlightCard> paymentCard(const AppModel& model, const Outgoing& p
 
 std::vector<InFlightCard> inFlightCards(const AppModel& model, const QDateTime& now) {
     const std::optional<QString> stallNote = blockStallNote(model.status(), now);
-    const quint64 fee =
-        decimalLitoshis(model.info() ? model.info()->vmFee : QStringLiteral("0.00001")).litoshis;
+    const Litoshis fee = estimatedCreditFee(model.info());
 
     std::vector<InFlightCard> cards;
     QSet<QString> depositTxids;
     for (const DepositEntry& deposit : model.deposits()) {
         depositTxids.insert(deposit.txid);
-        if (deposit.status == u"credited" || deposit.status == u"refunded") continue;
+        if (deposit.status == DepositStatus::credited ||
+            deposit.status == DepositStatus::refunded) {
+            continue;
+        }
         cards.push_back(depositCard(model, deposit, fee, stallNote));
     }
     for (const Withdrawal& withdrawal : model.withdrawals()) {

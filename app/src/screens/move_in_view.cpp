@@ -34,7 +34,6 @@ constexpr int tileWidth = 360;
 
 // Shown while the bridge's information hasn't arrived.
 constexpr QStringView fallbackConfirmations = u"12 confirmations";
-constexpr QStringView fallbackFee = u"0.00001";
 
 // The sync progress as a whole percentage, cut toward zero. Progress the bridge sends that
 // isn't a number in range shows as 0 rather than stopping the program.
@@ -133,11 +132,11 @@ QString MoveInView::limitsText(const BridgeInfo& info) const {
     const DepositTerms terms = DepositTerms::of(info);
     if (!terms.limitsRead()) return unreadableLimits();
     const AmountDisplay amounts = model_.amountDisplay();
-    QString text = QStringLiteral("The minimum is ") + amounts.format(terms.minimum->count()) +
-                   QStringLiteral(".");
+    QString text =
+        QStringLiteral("The minimum is ") + amounts.format(*terms.minimum) + QStringLiteral(".");
     if (!terms.maximum->isZero()) {
         text += QStringLiteral(" During the beta the maximum is ") +
-                amounts.format(terms.maximum->count()) + QStringLiteral(" per deposit.");
+                amounts.format(*terms.maximum) + QStringLiteral(" per deposit.");
     }
     return text;
 }
@@ -173,8 +172,7 @@ void MoveInView::showTerms() {
         // A fee that doesn't read is never shown as some other number.
         explanation_->setText(start + QStringLiteral(". ") + unreadableFee());
     } else {
-        const QString fee = terms ? model_.amountDisplay().format(terms->fee->count())
-                                  : model_.amountDisplay().formatDecimal(fallbackFee);
+        const QString fee = model_.amountDisplay().format(terms ? *terms->fee : fallbackCreditFee);
         explanation_->setText(start + QStringLiteral(", less a ") + fee + QStringLiteral(" fee."));
     }
     termsUsable_ = !terms || (terms->fee && terms->limitsRead());

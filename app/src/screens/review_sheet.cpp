@@ -528,17 +528,14 @@ std::optional<QString> ReviewSheet::note() const {
                        "signers' keys and matches the bridge's. It's credited to you "
                        "on KESTO after ") +
                    confirmationsText() + QStringLiteral(", less a ") +
-                   amounts.formatDecimal(info ? info->vmFee : QStringLiteral("0.00001")) +
-                   QStringLiteral(" fee.");
+                   amounts.format(estimatedCreditFee(info)) + QStringLiteral(" fee.");
         case PendingPayment::Kind::withdraw:
             return QStringLiteral("The bridge pays ") + amounts.formatWithUSD(payment_.litoshis) +
                    QStringLiteral(" to ") + payment_.withdrawalTo.value_or(QString()) +
                    QStringLiteral(
                        " once this is final on KESTO, less Litecoin's network fee at "
                        "the rate then: about ") +
-                   amounts.formatDecimal(info ? info->payoutFee.value_or(QStringLiteral("0"))
-                                              : QStringLiteral("0")) +
-                   QStringLiteral(" today.");
+                   amounts.format(estimatedPayoutFee(info)) + QStringLiteral(" today.");
         case PendingPayment::Kind::sweep:
             return QStringLiteral("The fee is Litecoin's current rate from the bridge, ") +
                    QString::number(payment_.sweep ? payment_.sweep->feeRate : 0) +
@@ -566,7 +563,7 @@ std::optional<QString> ReviewSheet::termsRefusal() const {
 
 std::optional<QString> ReviewSheet::feeWarning() const {
     const bool sweep = payment_.kind == PendingPayment::Kind::sweep;
-    const quint64 amount = sweep ? payment_.plan.totalIn : payment_.litoshis;
+    const quint64 amount = sweep ? payment_.plan.totalIn : payment_.litoshis.count();
     const quint64 fee = payment_.plan.fee;
     using Wide = unsigned __int128;
     if (Wide{fee} * 10 <= Wide{amount}) return std::nullopt;

@@ -304,19 +304,19 @@ void WalletView::updateButton() {
 std::optional<QString> WalletView::tileNote(const std::optional<AddressView>& view,
                                             Network network) const {
     if (!view) return std::nullopt;
-    const QString& pending = view->pending;
-    if (pending == u"0.00000000" || pending == u"0") return std::nullopt;
+    if (view->nothingPending()) return std::nullopt;
+    const SignedAmount pending = view->pending.reading();
     const AmountDisplay amounts = model_.amountDisplay();
-    if (!pending.startsWith(u'-')) {
-        return u'+' + amounts.formatDecimal(pending) +
+    if (!pending.negative) {
+        return u'+' + amounts.format(pending.size) +
                QStringLiteral(" arriving, waiting for a block");
     }
-    quint64 change = 0;
+    Litoshis change;
     for (const Outgoing& payment : model_.outgoing()) {
-        if (payment.network == rawText(network)) change = saturatingSum(change, payment.change);
+        if (payment.network == network) change = change + payment.change;
     }
-    QString note = amounts.formatDecimal(pending) + QStringLiteral(" leaving");
-    if (change > 0)
+    QString note = amounts.formatSigned(pending) + QStringLiteral(" leaving");
+    if (!change.isZero())
         note +=
             QStringLiteral("; ") + amounts.format(change) + QStringLiteral(" change comes back");
     return note + QStringLiteral(" when it confirms");

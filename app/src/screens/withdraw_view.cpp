@@ -32,10 +32,6 @@ namespace {
 
 constexpr int tileWidth = 360;
 
-// Shown while the bridge's information hasn't arrived, or it names no payout fee.
-constexpr QStringView fallbackFee = u"0";
-constexpr QStringView fallbackMinimum = u"0.001";
-
 }  // namespace
 
 WithdrawView::WithdrawView(AppModel& model, QWidget* parent)
@@ -153,8 +149,7 @@ void WithdrawView::showTerms() {
         "fee");
     if (feeRead) {
         text += QStringLiteral(", about ") +
-                (terms ? amounts.format(terms->fee->count()) : amounts.formatDecimal(fallbackFee)) +
-                QStringLiteral(" today");
+                amounts.format(terms ? *terms->fee : fallbackPayoutFee) + QStringLiteral(" today");
     }
     text +=
         QStringLiteral(". It confirms in the next Litecoin block, usually within a few minutes. ");
@@ -162,8 +157,7 @@ void WithdrawView::showTerms() {
         text += unreadableLimits();
     } else {
         text += QStringLiteral("The minimum is ") +
-                (terms ? amounts.format(terms->minimum->count())
-                       : amounts.formatDecimal(fallbackMinimum)) +
+                amounts.format(terms ? *terms->minimum : fallbackMinimumWithdrawal) +
                 QStringLiteral(".");
     }
     if (!feeRead) text += u' ' + unreadableFee();

@@ -16,17 +16,6 @@
 namespace kesto {
 namespace {
 
-// The stored litoshis of a withdrawal: 0 unless the text is nothing but decimal digits that fit.
-quint64 storedLitoshis(const QString& amount) {
-    if (amount.isEmpty() || !std::all_of(amount.begin(), amount.end(),
-                                         [](QChar c) { return c >= u'0' && c <= u'9'; })) {
-        return 0;
-    }
-    bool ok = false;
-    const quint64 litoshis = amount.toULongLong(&ok);
-    return ok ? litoshis : 0;
-}
-
 // The first `count` characters of `text` as the user sees them.
 QString firstCharacters(const QString& text, int count) {
     QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
@@ -52,25 +41,25 @@ WithdrawalList::WithdrawalList(AppModel& model, QWidget* parent)
 }
 
 QString WithdrawalList::statusText(const Withdrawal& withdrawal) const {
-    if (withdrawal.status == u"paid") {
-        return QStringLiteral("Paid ") +
-               model_.amountDisplay().formatDecimal(withdrawal.pays.value_or(QStringLiteral("0"))) +
+    if (withdrawal.status == WithdrawalStatus::paid) {
+        return QStringLiteral("Paid ") + model_.amountDisplay().formatSigned(withdrawal.paid()) +
                QStringLiteral(" on Litecoin");
     }
-    if (withdrawal.status == u"pending") return QStringLiteral("Waiting for the bridge");
+    if (withdrawal.status == WithdrawalStatus::pending)
+        return QStringLiteral("Waiting for the bridge");
     return QStringLiteral("Waiting for a KESTO block");
 }
 
 QString WithdrawalList::summaryText(const Withdrawal& withdrawal) const {
-    return model_.amountDisplay().format(storedLitoshis(withdrawal.amount)) +
-           QStringLiteral(" to ") + firstCharacters(withdrawal.to, 8) + QStringLiteral("\u2026");
+    return model_.amountDisplay().format(withdrawal.amount.reading()) + QStringLiteral(" to ") +
+           firstCharacters(withdrawal.to, 8) + QStringLiteral("\u2026");
 }
 
 void WithdrawalList::refresh() {
     QStringList shown{model_.server().toString()};
     for (const Withdrawal& withdrawal : model_.withdrawals()) {
         shown << summaryText(withdrawal) << withdrawal.txid
-              << withdrawal.paymentTxid.value_or(QString()) << withdrawal.status
+              << withdrawal.paymentTxid.value_or(QString()) << withdrawal.status.text()
               << statusText(withdrawal);
     }
     if (showsAlready(std::move(shown))) return;
@@ -103,9 +92,9 @@ void WithdrawalList::refresh() {
 
         auto* status = new QLabel(statusText(withdrawal), row);
         status->setTextFormat(Qt::PlainText);
-        PaletteTint::apply(
-            *status, QPalette::WindowText,
-            withdrawal.status == u"paid" ? Palette::kestoText : Palette::secondaryInk);
+        PaletteTint::apply(*status, QPalette::WindowText,
+                           withdrawal.status == WithdrawalStatus::paid ? Palette::kestoText
+                                                                       : Palette::secondaryInk);
 
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);

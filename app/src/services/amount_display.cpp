@@ -52,11 +52,9 @@ QString AmountDisplay::formatWithUSD(quint64 litoshis) const {
     return ltcText(litoshis) + QStringLiteral(" LTC (≈ ") + usdText(litoshis, *price) + u')';
 }
 
-QString AmountDisplay::formatDecimal(QStringView decimal) const {
-    const SignedLitoshis amount = decimalLitoshis(decimal);
-    const QString formatted = format(amount.litoshis);
-    return amount.negative && amount.litoshis != 0 ? QStringLiteral("\u2212") + formatted
-                                                   : formatted;
+QString AmountDisplay::formatSigned(SignedAmount amount) const {
+    const QString formatted = format(amount.size);
+    return amount.isBelowZero() ? QStringLiteral("\u2212") + formatted : formatted;
 }
 
 quint64 AmountDisplay::parseAmount(QStringView text) const {

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "services/amount_unit.h"
+#include "services/litoshis.h"
 #include "services/ltc_price.h"
 
 namespace kesto {
@@ -46,9 +47,10 @@ struct AmountDisplay {
     // n litoshis in LTC with the dollar value at the held price beside it while dollars are
     // shown: "1.5 LTC (≈ $120.00)"; otherwise the text of `format`.
     QString formatWithUSD(quint64 litoshis) const;
-    // A decimal LTC text from the bridge: "−" (U+2212) before a negative amount that isn't
-    // zero, then the `format` of its litoshis. A part that doesn't read counts as 0.
-    QString formatDecimal(QStringView decimal) const;
+    QString format(Litoshis amount) const { return format(amount.count()); }
+    QString formatWithUSD(Litoshis amount) const { return formatWithUSD(amount.count()); }
+    // "−" (U+2212) before an amount below zero, then the `format` of its size.
+    QString formatSigned(SignedAmount amount) const;
 
     // What the user typed, read in the chosen unit (not the effective one).
     // Throws: UnitError with the sentence to show.

@@ -1,5 +1,7 @@
 #include "services/litoshis.h"
 
+#include "services/amounts.h"
+
 namespace kesto {
 namespace {
 
@@ -56,6 +58,28 @@ std::optional<SignedAmount> StrictDecimalLtc::readSigned(QStringView text) {
     const std::optional<Litoshis> size = readUnsigned(negative ? text.sliced(1) : text);
     if (!size) return std::nullopt;
     return SignedAmount{*size, negative};
+}
+
+Litoshis LenientDecimalLtc::readUnsigned(QStringView text) {
+    return Litoshis(litoshisFromDecimal(text));
+}
+
+SignedAmount LenientDecimalLtc::readSigned(QStringView text) {
+    const SignedLitoshis read = decimalLitoshis(text);
+    return {Litoshis(read.litoshis), read.negative};
+}
+
+std::optional<Litoshis> LitoshiDigits::read(QStringView text) {
+    if (text.startsWith(u'+')) text = text.sliced(1);
+    if (text.isEmpty() || !allDigits(text)) return std::nullopt;
+    constexpr quint64 most = std::numeric_limits<quint64>::max();
+    quint64 count = 0;
+    for (QChar ch : text) {
+        const auto digit = static_cast<quint64>(ch.unicode() - u'0');
+        if (count > (most - digit) / 10) return std::nullopt;
+        count = count * 10 + digit;
+    }
+    return Litoshis(count);
 }
 
 }  // namespace kesto

@@ -14,8 +14,9 @@ const QString txid =
     QStringLiteral("4a5e1e4baab89f3a32518a88c31bc87f618f76673e2cc77ab2127b7afdeda33b");
 const QUrl server(QStringLiteral("https://bridge.example/"));
 
-HistoryEntry entryOf(const QString& net, qint64 confirmations) {
-    return {txid, net, confirmations, std::nullopt};
+// The row's entry of a decimal LTC text, read as leniently as any text can be.
+ActivityEntry entryOf(const QString& net, qint64 confirmations) {
+    return {txid, LenientDecimalLtc::readSigned(net), confirmations, std::nullopt};
 }
 
 class ActivityRowTest : public ::testing::Test {

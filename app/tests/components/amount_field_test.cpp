@@ -158,7 +158,7 @@ TEST_F(AmountFieldTest, TheTypedTextStaysAsItIsUntilTheUnitChanges) {
 
 TEST_F(AmountFieldTest, AClickOnABalanceTileRewritesTheAmountToo) {
     const std::unique_ptr<BalanceTile> tile =
-        feed.make<BalanceTile>(Network::kesto, QStringLiteral("1"));
+        feed.make<BalanceTile>(Network::kesto, Litoshis(100'000'000));
     type(QStringLiteral("0.25"));
     QTest::mouseClick(tile->amountView(), Qt::LeftButton);
     EXPECT_EQ(feed.display().unit, AmountUnit::litoshis);

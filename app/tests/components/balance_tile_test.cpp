@@ -69,7 +69,10 @@ TEST_F(BalanceTileTest, ShowsTheAmountInTheUnitAmountsAreShownIn) {
                      rawText(entry.unit).toStdString());
         usePrice(entry.price);
         feed.setUnit(entry.unit);
-        BalanceTile tile(feed.display(), Network::kesto, entry.amount);
+        const std::optional<Litoshis> amount =
+            entry.amount ? std::optional(LenientDecimalLtc::readSigned(*entry.amount).size)
+                         : std::nullopt;
+        BalanceTile tile(feed.display(), Network::kesto, amount);
         EXPECT_EQ(shown(tile), entry.expected);
         EXPECT_EQ(tile.amountView()->accessibleName(),
                   entry.expected.unitWord.isEmpty()
@@ -81,7 +84,7 @@ TEST_F(BalanceTileTest, ShowsTheAmountInTheUnitAmountsAreShownIn) {
 TEST_F(BalanceTileTest, FollowsTheUnitThePriceAndTheAmount) {
     const auto tile = feed.make<BalanceTile>(Network::litecoin, std::nullopt);
     EXPECT_EQ(shown(*tile), (Shown{"…", "LTC"}));
-    tile->setAmount(QStringLiteral("0.5"));
+    tile->setAmount(Litoshis(50'000'000));
     EXPECT_EQ(shown(*tile), (Shown{"0.5", "LTC"}));
 
     usePrice(Price::stale);
@@ -94,7 +97,7 @@ TEST_F(BalanceTileTest, FollowsTheUnitThePriceAndTheAmount) {
 TEST_F(BalanceTileTest, AStalePriceFallsBackToLtcWhenTheTileIsDrawn) {
     usePrice(Price::fresh);
     feed.setUnit(AmountUnit::usd);
-    const auto tile = feed.make<BalanceTile>(Network::kesto, QStringLiteral("0.5"));
+    const auto tile = feed.make<BalanceTile>(Network::kesto, Litoshis(50'000'000));
     EXPECT_EQ(shown(*tile), (Shown{"$40.00", ""}));
 
     // The price ages past 600 s while no new display says so.
@@ -105,7 +108,7 @@ TEST_F(BalanceTileTest, AStalePriceFallsBackToLtcWhenTheTileIsDrawn) {
 }
 
 TEST_F(BalanceTileTest, AClickOnTheAmountMovesToTheNextUnit) {
-    const auto tile = feed.make<BalanceTile>(Network::kesto, QStringLiteral("1"));
+    const auto tile = feed.make<BalanceTile>(Network::kesto, Litoshis(100'000'000));
     const auto click = [&] {
         QTest::mouseClick(tile->amountView(), Qt::LeftButton);
         return feed.display().unit;
@@ -156,7 +159,7 @@ TEST_F(BalanceTileTest, TheTilesColoursFollowTheAppearance) {
             network == Network::litecoin ? Palette::litecoinBackground : Palette::kestoBackground;
         const DynamicColor accent =
             network == Network::litecoin ? Palette::litecoinAccent : Palette::kestoAccent;
-        BalanceTile tile(feed.display(), network, QStringLiteral("1.5"));
+        BalanceTile tile(feed.display(), network, Litoshis(150'000'000));
         tile.resize(320, 120);
         tile.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&tile));
@@ -178,8 +181,8 @@ TEST_F(BalanceTileTest, TilesSideBySideKeepTheirRowsLevelWhateverTheirCaptions) 
     auto* column = new QVBoxLayout(&screen);
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
-    auto* litecoin = new BalanceTile(feed.display(), Network::litecoin, QStringLiteral("1.84"));
-    auto* kesto = new BalanceTile(feed.display(), Network::kesto, QStringLiteral("3.4"));
+    auto* litecoin = new BalanceTile(feed.display(), Network::litecoin, Litoshis(184'000'000));
+    auto* kesto = new BalanceTile(feed.display(), Network::kesto, Litoshis(340'000'000));
     row->addWidget(litecoin, 1);
     row->addWidget(kesto, 1);
     column->addLayout(row);
@@ -206,7 +209,7 @@ TEST_F(BalanceTileTest, TilesSideBySideKeepTheirRowsLevelWhateverTheirCaptions) 
 
 TEST_F(BalanceTileTest, ABalanceTooWideForItsTileIsDrawnSmallerNeverCut) {
     feed.setUnit(AmountUnit::litoshis);
-    BalanceTile tile(feed.display(), Network::kesto, QStringLiteral("84000000"));
+    BalanceTile tile(feed.display(), Network::kesto, Litoshis::supply());
     const BalanceAmount& amount = *tile.amountView();
     EXPECT_EQ(amount.number(), "8,400,000,000,000,000");
     tile.resize(tile.sizeHint().width() + 40, tile.sizeHint().height());

@@ -43,7 +43,7 @@ BridgeInfo sampleInfo() {
 AddressView sampleView() {
     AddressView view;
     view.address = ownAddress;
-    view.confirmed = QStringLiteral("1.5");
+    view.confirmed = Litoshis(150'000'000);
     return view;
 }
 

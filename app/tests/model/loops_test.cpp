@@ -168,7 +168,7 @@ TEST_F(Loops, AGoodStatusAfterAFailedStartMakesTheFullPass) {
         EXPECT_TRUE(m.streaming());
         ASSERT_TRUE(m.status());
         EXPECT_EQ(m.status()->kestoHeight, 321);
-        EXPECT_EQ(m.vm()->confirmed, "1.5");
+        EXPECT_EQ(m.vm()->confirmed, Litoshis(150'000'000));
         EXPECT_GT(count(kestoView), viewsBefore);
         EXPECT_GT(count("/api/deposits/" + ownAddress.toStdString()), depositsBefore);
         // Once mended, the poll loop is back to the status alone.

@@ -73,6 +73,70 @@ TEST_F(StoredLists, LoadBackAsTheyWereSaved) {
                  restarted.withdrawals()[1].paymentConfirmations);
 }
 
+// Lists as earlier versions wrote them, with the bridge's own forms of its words and amounts:
+// they load typed, and are written back byte for byte.
+TEST_F(StoredLists, WrittenEarlierLoadTypedAndAreWrittenBackAsTheyWere) {
+    const QByteArray withdrawals =
+        "[{\"amount\":\"10000000\",\"paymentConfirmations\":0,\"paymentTxid\":\"" +
+        sampleTxid(9).toUtf8() +
+        "\",\"pays\":\"0.09990000\",\"status\":\"paid\",\"time\":1.5,\"to\":\"ltc1qa\","
+        "\"txid\":\"" +
+        sampleTxid(2).toUtf8() +
+        "\"},{\"amount\":\"0.5\",\"status\":\"queued for review\",\"time\":-60,"
+        "\"to\":\"ltc1qb\",\"txid\":\"" +
+        sampleTxid(1).toUtf8() + "\"}]";
+    const QByteArray outgoing =
+        "[{\"amount\":100003,\"change\":5000,\"kind\":\"move\",\"network\":\"litecoin\","
+        "\"spent\":[\"" +
+        sampleTxid(1003).toUtf8() + ":0\"],\"time\":86400.25,\"to\":\"ltc1qc\",\"txid\":\"" +
+        sampleTxid(3).toUtf8() +
+        "\"},{\"amount\":7,\"change\":0,\"kind\":\"withdraw\",\"network\":\"kesto\","
+        "\"spent\":[],\"time\":0,\"to\":\"ltc1qd\",\"txid\":\"" +
+        sampleTxid(4).toUtf8() + "\"}]";
+    store(withdrawalsKey, withdrawals);
+    store(outgoingKey, outgoing);
+
+    AppModel& m = startModel();
+    ASSERT_EQ(m.withdrawals().size(), 2u);
+    EXPECT_EQ(m.withdrawals()[0].status, WithdrawalStatus::paid);
+    EXPECT_EQ(m.withdrawals()[0].paid(), (SignedAmount{Litoshis(9'990'000)}));
+    EXPECT_EQ(m.withdrawals()[0].amount.reading(), Litoshis(10'000'000));
+    EXPECT_EQ(m.withdrawals()[1].status, WithdrawalStatus::other);
+    EXPECT_EQ(m.withdrawals()[1].status.text(), "queued for review");
+    EXPECT_EQ(m.withdrawals()[1].amount.reading(), Litoshis());
+    ASSERT_EQ(m.outgoing().size(), 2u);
+    EXPECT_EQ(m.outgoing()[0].network, Network::litecoin);
+    EXPECT_EQ(m.outgoing()[0].kind, PaymentKind::moveIn);
+    EXPECT_EQ(m.outgoing()[0].amount, Litoshis(100'003));
+    EXPECT_EQ(m.outgoing()[1].kind, PaymentKind::withdraw);
+
+    // Written again, from what was loaded.
+    store(withdrawalsKey, QByteArray("[]"));
+    store(outgoingKey, QByteArray("[]"));
+    ASSERT_TRUE(ModelAccess(m).saveWithdrawals());
+    ASSERT_TRUE(ModelAccess(m).saveOutgoing());
+    EXPECT_EQ(stored(withdrawalsKey).toByteArray(), withdrawals);
+    EXPECT_EQ(stored(outgoingKey).toByteArray(), outgoing);
+}
+
+// A payment of a network or kind this wallet never writes is no record of it; the text is
+// kept aside like any record that doesn't decode.
+TEST_F(StoredLists, KeepAsideAPaymentOfAnotherNetworkOrKind) {
+    QJsonObject otherNetwork = sampleOutgoing(2, clock.now()).toJson();
+    otherNetwork.insert(QStringLiteral("network"), QStringLiteral("Litecoin"));
+    QJsonObject otherKind = sampleOutgoing(3, clock.now()).toJson();
+    otherKind.insert(QStringLiteral("kind"), QStringLiteral("other"));
+    const QByteArray text =
+        QJsonDocument(QJsonArray{sampleOutgoing(1, clock.now()).toJson(), otherNetwork, otherKind})
+            .toJson(QJsonDocument::Compact);
+    store(outgoingKey, text);
+
+    AppModel& m = startModel();
+    EXPECT_EQ(m.outgoing(), std::vector<Outgoing>{sampleOutgoing(1, clock.now())});
+    ASSERT_TRUE(ModelAccess(m).saveOutgoing());
+    EXPECT_EQ(stored(outgoingKey + QStringLiteral(".unreadable")).toByteArray(), text);
+}
+
 TEST_F(StoredLists, BelongToTheAddressOrToTheBarePrefixWithoutOne) {
     AppModel& m = startModel();
     ModelAccess(m).setOutgoing({sampleOutgoing(1, clock.now())});

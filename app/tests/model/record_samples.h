@@ -20,11 +20,11 @@ inline Outgoing sampleOutgoing(int number, const QDateTime& time,
                                Network network = Network::kesto) {
     Outgoing record;
     record.txid = sampleTxid(number);
-    record.network = rawText(network);
-    record.kind = QStringLiteral("send");
+    record.network = network;
+    record.kind = PaymentKind::send;
     record.to = QStringLiteral("ltc1qrecipient%1").arg(number);
-    record.amount = 100'000 + static_cast<quint64>(number);
-    record.change = 5'000;
+    record.amount = Litoshis(100'000 + static_cast<quint64>(number));
+    record.change = Litoshis(5'000);
     record.spent = {sampleTxid(1000 + number) + QStringLiteral(":0")};
     record.time = time;
     return record;
@@ -37,7 +37,7 @@ inline Withdrawal sampleWithdrawal(int number, const QDateTime& time,
     record.to = QStringLiteral("ltc1qpayout%1").arg(number);
     record.amount = QStringLiteral("10000000");
     record.time = time;
-    record.status = status;
+    record.status = WithdrawalState(status);
     return record;
 }
 

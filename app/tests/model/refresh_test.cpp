@@ -126,13 +126,14 @@ TEST_F(Refresh, APassReadsTheWalletOnBothChainsThenItsDepositsAndWithdrawals) {
                                                  litecoinView, depositsPath,
                                                  "/api/pegout/" + sampleTxid(3).toStdString()}));
     ASSERT_TRUE(m.vm() && m.ltc());
-    EXPECT_EQ(m.ltc()->confirmed, "2.25");
+    EXPECT_EQ(m.ltc()->confirmed, Litoshis(225'000'000));
     EXPECT_FALSE(m.ltcNote());
     ASSERT_EQ(m.outgoing().size(), 1u);
     EXPECT_EQ(m.outgoing()[0].txid, sampleTxid(2));
     ASSERT_EQ(m.deposits().size(), 1u);
-    EXPECT_EQ(m.knownDepositStatus()->value(sampleTxid(7) + QStringLiteral(":0")), "pending");
-    EXPECT_EQ(m.withdrawals()[0].status, "pending");
+    EXPECT_EQ(m.knownDepositStatus()->value(sampleTxid(7) + QStringLiteral(":0")).text(),
+              "pending");
+    EXPECT_EQ(m.withdrawals()[0].status.text(), "pending");
     EXPECT_FALSE(m.refreshing() || m.refreshAgain());
 }
 
@@ -199,9 +200,9 @@ TEST_F(Refresh, AViewThatCantBeTheWalletsKeepsTheLastGoodOne) {
         for (const std::optional<AddressView>& view : {m.vm(), m.ltc()}) {
             ASSERT_TRUE(view);
             EXPECT_EQ(view->address, ownAddress);
-            EXPECT_EQ(view->confirmed, "1.5");
+            EXPECT_EQ(view->confirmed, Litoshis(150'000'000));
             ASSERT_EQ(view->history.size(), 1u);
-            EXPECT_EQ(view->history[0].net, "0.5");
+            EXPECT_EQ(view->history[0].net, SignedAmount{Litoshis(50'000'000)});
         }
         EXPECT_EQ(m.ltcNote(), QStringLiteral("Can't load your Litecoin balance: ") + c.reason);
         EXPECT_FALSE(m.connectionError());

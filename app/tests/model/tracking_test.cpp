@@ -16,7 +16,7 @@ using answers::json;
 HistoryEntry listed(const QString& txid, qint64 confirmations) {
     HistoryEntry entry;
     entry.txid = txid;
-    entry.net = QStringLiteral("-0.1");
+    entry.net = SignedAmount{Litoshis(10'000'000), true};
     entry.confirmations = confirmations;
     return entry;
 }
@@ -26,9 +26,9 @@ DepositEntry deposit(int number, const QString& status,
     DepositEntry entry;
     entry.txid = sampleTxid(number);
     entry.vout = number % 3;
-    entry.amount = QStringLiteral("0.75");
-    entry.status = status;
-    entry.credited = std::move(credited);
+    entry.amount = LenientDecimalLtc::readSigned(u"0.75");
+    entry.status = DepositState(status);
+    if (credited) entry.credited = LenientDecimalLtc::readSigned(*credited);
     return entry;
 }
 
@@ -95,9 +95,9 @@ TEST_F(OutgoingReconciliation, AWithdrawalWhosePaymentWasNeverListedEndsUnknown)
     AppModel& m = startModel();
     const QDateTime hourAgo = clock.now().addSecs(-3601);
     Outgoing lost = sampleOutgoing(1, hourAgo);
-    lost.kind = QStringLiteral("withdraw");
+    lost.kind = PaymentKind::withdraw;
     Outgoing mined = sampleOutgoing(2, hourAgo);
-    mined.kind = QStringLiteral("withdraw");
+    mined.kind = PaymentKind::withdraw;
     ModelAccess(m).setOutgoing({lost, mined, sampleOutgoing(3, hourAgo)});
     ModelAccess(m).setWithdrawals({sampleWithdrawal(1, hourAgo), sampleWithdrawal(2, hourAgo),
                                    sampleWithdrawal(3, hourAgo, QStringLiteral("pending"))});
@@ -105,11 +105,11 @@ TEST_F(OutgoingReconciliation, AWithdrawalWhosePaymentWasNeverListedEndsUnknown)
     ModelAccess(m).loops().reconcileOutgoing(Network::kesto, {listed(sampleTxid(2), 1)});
     EXPECT_TRUE(m.outgoing().empty());
     std::vector<QString> statuses;
-    for (const auto& record : m.withdrawals()) statuses.push_back(record.status);
+    for (const auto& record : m.withdrawals()) statuses.push_back(record.status.text());
     EXPECT_EQ(statuses, (std::vector<QString>{"unknown", "sending", "pending"}));
 
     const AppModel& restarted = startModel();
-    EXPECT_EQ(restarted.withdrawals().front().status, "unknown");
+    EXPECT_EQ(restarted.withdrawals().front().status.text(), "unknown");
 }
 
 class DepositNotices : public ModelTest {};
@@ -121,8 +121,9 @@ TEST_F(DepositNotices, TheFirstPassOnlyRecords) {
     ModelAccess(m).loops().processDeposits();
     EXPECT_TRUE(takeNotices().empty());
     EXPECT_EQ(m.knownDepositStatus(),
-              (AppModel::DepositStatuses{{sampleTxid(1) + QStringLiteral(":1"), "credited"},
-                                         {sampleTxid(2) + QStringLiteral(":2"), "pending"}}));
+              (AppModel::DepositStatuses{
+                  {sampleTxid(1) + QStringLiteral(":1"), QStringLiteral("credited")},
+                  {sampleTxid(2) + QStringLiteral(":2"), QStringLiteral("pending")}}));
     ModelAccess(m).loops().processDeposits();
     EXPECT_TRUE(takeNotices().empty());
 }
@@ -162,7 +163,8 @@ TEST_F(DepositNotices, ADepositListedTwiceCountsByItsFirstStatus) {
     takeNotices();
     ModelAccess(m).setDeposits({deposit(1, "pending"), deposit(1, "credited")});
     ModelAccess(m).loops().processDeposits();
-    EXPECT_EQ(m.knownDepositStatus()->value(sampleTxid(1) + QStringLiteral(":1")), "pending");
+    EXPECT_EQ(m.knownDepositStatus()->value(sampleTxid(1) + QStringLiteral(":1")).text(),
+              "pending");
     ModelAccess(m).loops().processDeposits();
     // The second listing is credited while the first one's status was pending.
     EXPECT_EQ(takeNotices().size(), 1u);
@@ -209,10 +211,10 @@ TEST_F(WithdrawalPolls, StoreTheBridgesWordButUnknownNeverReplacesSending) {
     run(ModelAccess(m).loops().pollWithdrawals());
 
     const std::vector<Withdrawal> records = m.withdrawals();
-    EXPECT_EQ(records[0].status, "sending");
-    EXPECT_EQ(records[1].status, "unknown");
-    EXPECT_EQ(records[2].status, "pending");
-    EXPECT_EQ(records[2].pays, "0.0999");
+    EXPECT_EQ(records[0].status.text(), "sending");
+    EXPECT_EQ(records[1].status.text(), "unknown");
+    EXPECT_EQ(records[2].status.text(), "pending");
+    EXPECT_EQ(records[2].pays, KeptDecimalLtc(QStringLiteral("0.0999")));
     EXPECT_EQ(records[2].paymentTxid, "abc");
     EXPECT_EQ(records[2].paymentConfirmations, 0);
     EXPECT_EQ(pegOutRequests(), (std::vector<std::string>{pathOf(1), pathOf(2), pathOf(3)}));
@@ -261,7 +263,7 @@ TEST_F(WithdrawalPolls, AFailedAnswerLeavesItsRecordAndTheRestGoOn) {
     answer(2, answers::pegOut("pending"));
     run(ModelAccess(m).loops().pollWithdrawals());
     EXPECT_EQ(m.withdrawals()[0], sampleWithdrawal(1, clock.now()));
-    EXPECT_EQ(m.withdrawals()[1].status, "pending");
+    EXPECT_EQ(m.withdrawals()[1].status.text(), "pending");
 }
 
 TEST_F(WithdrawalPolls, AnEmptyListIsStoredOnEveryPoll) {
@@ -288,9 +290,9 @@ TEST_F(WithdrawalPolls, AnAnswerFindsItsRecordAfterANewWithdrawalMovedIt) {
     ModelAccess(m).setWithdrawals(moved);
     run(std::move(poll));
 
-    EXPECT_EQ(m.withdrawals()[0].status, "sending");
-    EXPECT_EQ(m.withdrawals()[1].status, "paid");
-    EXPECT_EQ(m.withdrawals()[1].pays, "0.5");
+    EXPECT_EQ(m.withdrawals()[0].status.text(), "sending");
+    EXPECT_EQ(m.withdrawals()[1].status.text(), "paid");
+    EXPECT_EQ(m.withdrawals()[1].pays, KeptDecimalLtc(QStringLiteral("0.5")));
     EXPECT_EQ(takeNotices().size(), 1u);
 
     answer(2, answers::pegOut("unknown"));
@@ -320,7 +322,7 @@ TEST_F(WithdrawalPolls, AnswersOfAnEarlierGenerationAreDropped) {
     QCoro::Task<> poll = ModelAccess(m).loops().pollWithdrawals();
     ModelAccess(m).advanceGeneration();
     run(std::move(poll));
-    EXPECT_EQ(m.withdrawals()[0].status, "sending");
+    EXPECT_EQ(m.withdrawals()[0].status.text(), "sending");
     EXPECT_TRUE(takeNotices().empty());
 }
 

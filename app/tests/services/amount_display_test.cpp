@@ -33,8 +33,8 @@ TEST(AmountDisplay, WritesABridgeDecimalWithItsSign) {
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.decimal);
-        EXPECT_EQ(displayIn(entry.unit, true).formatDecimal(QString::fromUtf8(entry.decimal)),
-                  QString::fromUtf8(entry.text));
+        const SignedAmount amount = LenientDecimalLtc::readSigned(QString::fromUtf8(entry.decimal));
+        EXPECT_EQ(displayIn(entry.unit, true).formatSigned(amount), QString::fromUtf8(entry.text));
     }
 }
 

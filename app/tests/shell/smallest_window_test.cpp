@@ -21,13 +21,13 @@ class SmallestWindow : public ShellTest {
         showWindow();
         window->resize(window->minimumSize());
         // The most LTC there can be, in the widest unit.
-        const QString most = QStringLiteral("84000000");
+        const Litoshis most = Litoshis::supply();
         ModelAccess(*model).setLtc(AddressView{ownAddress, most, QStringLiteral("0.5"), {}, {}});
         ModelAccess(*model).setVm(AddressView{ownAddress, most, QStringLiteral("-0.25"), {}, {}});
         model->setUnit(AmountUnit::litoshis);
         DepositEntry held;
         held.txid = QString(64, u'd');
-        held.amount = most;
+        held.amount = SignedAmount{most};
         held.status = QStringLiteral("held");
         held.reason = QStringLiteral("way past the beta limit ").repeated(12).trimmed();
         ModelAccess(*model).setDeposits({held});

@@ -148,7 +148,7 @@ class PaymentTest : public WalletTest {
     // The transaction that signing `payment` at `feeRate` gives.
     SignedTransaction signedAs(const PendingPayment& payment, quint64 feeRate) const {
         return WalletCore::buildPayment(key, payment.utxos, payment.rawTxs, payment.to,
-                                        payment.litoshis, payment.data, feeRate);
+                                        payment.litoshis.count(), payment.data, feeRate);
     }
 
     // A model with the wallet's key, the bridge's terms as `info` has them, and `ltc` and `vm`
@@ -167,7 +167,7 @@ class PaymentTest : public WalletTest {
     void scriptInfo() { bridge.answer("/api/info", ok(info)); }
 
     AddressView view(const std::vector<Utxo>& coins) const {
-        return AddressView{address, QStringLiteral("1"), QStringLiteral("0"), coins, {}};
+        return AddressView{address, Litoshis(100'000'000), QStringLiteral("0"), coins, {}};
     }
 
     // A funding transaction of the own address that the bridge serves on `network`.

@@ -12,50 +12,153 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// The decimal LTC texts of an address view, read strictly and kept as the bridge wrote them:
-// a balance that isn't a number, or passes the supply, refuses the whole view.
-struct BalanceText {
-    QString text;
+// How one amount text of a record is read; each decodes a JSON string.
+// An address view's balances, read strictly: one that isn't a number, or passes the supply,
+// refuses the whole view.
+struct StrictBalance {
+    Litoshis value;
 };
-struct BalanceChangeText {
-    QString text;
+struct StrictBalanceChange {
+    SignedAmount value;
 };
+struct StrictPending {
+    PendingBalance value;
+};
+// The bridge's terms, read strictly: a text that doesn't read is held as nothing.
+struct StrictTerm {
+    StrictTermAmount value;
+};
+struct StrictFee {
+    StrictTermFee value;
+};
+// Amounts only shown, read leniently.
+struct LenientAmount {
+    Litoshis value;
+};
+struct LenientChange {
+    SignedAmount value;
+};
+// A found coin's value: 0 when its digits don't read.
+struct FoundCoinValue {
+    Litoshis value;
+};
+
+QString textAt(const QJsonValue& value, const JsonPath& at) {
+    return JsonValueDecoder<QString>::decode(value, at);
+}
 
 }  // namespace
 
 template <>
-struct JsonValueDecoder<BalanceText> {
-    static BalanceText decode(const QJsonValue& value, const JsonPath& at) {
-        QString text = JsonValueDecoder<QString>::decode(value, at);
-        if (!StrictDecimalLtc::readUnsigned(text)) {
-            throwUnexpectedText(text, at, "an amount of LTC within the supply"_L1);
-        }
-        return {std::move(text)};
+struct JsonValueDecoder<StrictBalance> {
+    static StrictBalance decode(const QJsonValue& value, const JsonPath& at) {
+        const QString text = textAt(value, at);
+        const std::optional<Litoshis> read = StrictDecimalLtc::readUnsigned(text);
+        if (!read) throwUnexpectedText(text, at, "an amount of LTC within the supply"_L1);
+        return {*read};
     }
 };
 
 template <>
-struct JsonValueDecoder<BalanceChangeText> {
-    static BalanceChangeText decode(const QJsonValue& value, const JsonPath& at) {
-        QString text = JsonValueDecoder<QString>::decode(value, at);
-        if (!StrictDecimalLtc::readSigned(text)) {
-            throwUnexpectedText(text, at, "an amount of LTC within the supply"_L1);
-        }
-        return {std::move(text)};
+struct JsonValueDecoder<StrictBalanceChange> {
+    static StrictBalanceChange decode(const QJsonValue& value, const JsonPath& at) {
+        const QString text = textAt(value, at);
+        const std::optional<SignedAmount> read = StrictDecimalLtc::readSigned(text);
+        if (!read) throwUnexpectedText(text, at, "an amount of LTC within the supply"_L1);
+        return {*read};
     }
 };
 
+template <>
+struct JsonValueDecoder<StrictPending> {
+    static StrictPending decode(const QJsonValue& value, const JsonPath& at) {
+        QString text = textAt(value, at);
+        if (!StrictDecimalLtc::readSigned(text)) {
+            throwUnexpectedText(text, at, "an amount of LTC within the supply"_L1);
+        }
+        return {PendingBalance(std::move(text))};
+    }
+};
+
+template <>
+struct JsonValueDecoder<StrictTerm> {
+    static StrictTerm decode(const QJsonValue& value, const JsonPath& at) {
+        return {StrictDecimalLtc::readUnsigned(textAt(value, at))};
+    }
+};
+
+template <>
+struct JsonValueDecoder<StrictFee> {
+    static StrictFee decode(const QJsonValue& value, const JsonPath& at) {
+        return {StrictDecimalLtc::readSigned(textAt(value, at))};
+    }
+};
+
+template <>
+struct JsonValueDecoder<LenientAmount> {
+    static LenientAmount decode(const QJsonValue& value, const JsonPath& at) {
+        return {LenientDecimalLtc::readUnsigned(textAt(value, at))};
+    }
+};
+
+template <>
+struct JsonValueDecoder<LenientChange> {
+    static LenientChange decode(const QJsonValue& value, const JsonPath& at) {
+        return {LenientDecimalLtc::readSigned(textAt(value, at))};
+    }
+};
+
+template <>
+struct JsonValueDecoder<FoundCoinValue> {
+    static FoundCoinValue decode(const QJsonValue& value, const JsonPath& at) {
+        return {LitoshiDigits::read(textAt(value, at)).value_or(Litoshis())};
+    }
+};
+
+SignedAmount strictChangeOrZero(QStringView text) {
+    return StrictDecimalLtc::readSigned(text).value_or(SignedAmount());
+}
+
+DepositStatus caseOfWord(DepositStatus, QStringView word) {
+    if (word == u"credited") return DepositStatus::credited;
+    if (word == u"crediting") return DepositStatus::crediting;
+    if (word == u"refunded") return DepositStatus::refunded;
+    if (word == u"held") return DepositStatus::held;
+    if (word == u"waiting_for_capacity") return DepositStatus::waitingForCapacity;
+    return DepositStatus::other;
+}
+
+WithdrawalStatus caseOfWord(WithdrawalStatus, QStringView word) {
+    if (word == u"sending") return WithdrawalStatus::sending;
+    if (word == u"pending") return WithdrawalStatus::pending;
+    if (word == u"paid") return WithdrawalStatus::paid;
+    if (word == u"unknown") return WithdrawalStatus::unknown;
+    return WithdrawalStatus::other;
+}
+
+ScanStatusWord caseOfWord(ScanStatusWord, QStringView word) {
+    if (word == u"running") return ScanStatusWord::running;
+    if (word == u"done") return ScanStatusWord::done;
+    if (word == u"failed") return ScanStatusWord::failed;
+    return ScanStatusWord::other;
+}
+
 namespace {
+
+template <class Reading>
+std::optional<decltype(Reading::value)> optionalValue(const std::optional<Reading>& reading) {
+    if (!reading) return std::nullopt;
+    return reading->value;
+}
 
 // Throws: DecodingError when one transaction is listed twice with different amounts; the
 // view can't then say what the address holds.
 void refuseContradictions(const std::vector<HistoryEntry>& history, const JsonPath& at) {
     QHash<QString, SignedAmount> seen;
     for (const HistoryEntry& entry : history) {
-        const std::optional<SignedAmount> net = StrictDecimalLtc::readSigned(entry.net);
-        const SignedAmount amount = net.value_or(SignedAmount{});
+        const SignedAmount amount = entry.net;
         // "-0" and "0" are the same change.
-        const SignedAmount change{amount.size, amount.negative && !amount.size.isZero()};
+        const SignedAmount change{amount.size, amount.isBelowZero()};
         const auto earlier = seen.constFind(entry.txid);
         if (earlier == seen.cend()) {
             seen.insert(entry.txid, change);
@@ -86,7 +189,7 @@ BridgeInfo::ConfirmationTier BridgeInfo::ConfirmationTier::fromJson(const QJsonV
                                                                     const JsonPath& at) {
     const JsonObjectReader json(value, at);
     return {
-        .upTo = json.required<QString>("upTo"_L1),
+        .upTo = json.required<LenientAmount>("upTo"_L1).value,
         .confirmations = json.required<qint64>("confirmations"_L1),
     };
 }
@@ -100,22 +203,22 @@ BridgeInfo BridgeInfo::fromJson(const QJsonValue& value, const JsonPath& at) {
         .reserveAddress = json.required<QString>("reserveAddress"_L1),
         .signers = json.required<Signers>("signers"_L1),
         .depositConfirmations = json.required<qint64>("depositConfirmations"_L1),
-        .vmFee = json.required<QString>("vmFee"_L1),
+        .vmFee = json.required<StrictFee>("vmFee"_L1).value,
         .ltcFeeRate = json.optional<qint64>("ltcFeeRate"_L1),
-        .payoutFee = json.optional<QString>("payoutFee"_L1),
-        .minDeposit = json.required<QString>("minDeposit"_L1),
-        .minPegOut = json.required<QString>("minPegOut"_L1),
-        .maxDeposit = json.required<QString>("maxDeposit"_L1),
-        .maxCirculating = json.required<QString>("maxCirculating"_L1),
+        .payoutFee = optionalValue(json.optional<StrictFee>("payoutFee"_L1)),
+        .minDeposit = json.required<StrictTerm>("minDeposit"_L1).value,
+        .minPegOut = json.required<StrictTerm>("minPegOut"_L1).value,
+        .maxDeposit = json.required<StrictTerm>("maxDeposit"_L1).value,
+        .maxCirculating = json.required<StrictTerm>("maxCirculating"_L1).value,
         .ltcWallet = json.optional<bool>("ltcWallet"_L1),
         .confirmationTiers = json.optional<std::vector<ConfirmationTier>>("confirmationTiers"_L1),
     };
 }
 
-qint64 BridgeInfo::confirmations(quint64 amount) const {
+qint64 BridgeInfo::confirmations(Litoshis amount) const {
     if (confirmationTiers) {
         for (const ConfirmationTier& tier : *confirmationTiers) {
-            if (litoshisFromDecimal(tier.upTo) >= amount) return tier.confirmations;
+            if (tier.upTo >= amount) return tier.confirmations;
         }
     }
     return depositConfirmations;
@@ -129,7 +232,7 @@ QString BridgeInfo::confirmationsSummary() const {
     for (const ConfirmationTier& tier : *confirmationTiers) {
         const QString count = phrases.isEmpty() ? confirmationsText(tier.confirmations)
                                                 : QString::number(tier.confirmations);
-        phrases.append(count + QStringLiteral(" for up to ") + formatDecimalAmount(tier.upTo) +
+        phrases.append(count + QStringLiteral(" for up to ") + ltcText(tier.upTo.count()) +
                        QStringLiteral(" LTC"));
     }
     return phrases.join(QStringLiteral(", ")) + QStringLiteral(", and ") +
@@ -148,8 +251,8 @@ BridgeStatus::Sync BridgeStatus::Sync::fromJson(const QJsonValue& value, const J
 BridgeStatus::Audit BridgeStatus::Audit::fromJson(const QJsonValue& value, const JsonPath& at) {
     const JsonObjectReader json(value, at);
     return {
-        .locked = json.required<QString>("locked"_L1),
-        .circulating = json.required<QString>("circulating"_L1),
+        .locked = json.required<LenientAmount>("locked"_L1).value,
+        .circulating = json.required<LenientAmount>("circulating"_L1).value,
         .solvent = json.required<bool>("solvent"_L1),
     };
 }
@@ -176,7 +279,7 @@ Utxo Utxo::fromJson(const QJsonValue& value, const JsonPath& at) {
     return {
         .txid = json.required<QString>("txid"_L1),
         .vout = json.required<qint64>("vout"_L1),
-        .value = json.required<QString>("value"_L1),
+        .value = json.required<CoinValue>("value"_L1),
         .script = json.required<QString>("script"_L1),
         .confirmations = json.required<qint64>("confirmations"_L1),
     };
@@ -190,23 +293,23 @@ HistoryEntry HistoryEntry::fromJson(const QJsonValue& value, const JsonPath& at)
     const JsonObjectReader json(value, at);
     return {
         .txid = json.required<QString>("txid"_L1),
-        .net = json.required<BalanceChangeText>("net"_L1).text,
+        .net = json.required<StrictBalanceChange>("net"_L1).value,
         .confirmations = json.required<qint64>("confirmations"_L1),
         .time = json.optional<qint64>("time"_L1),
     };
 }
 
 size_t qHash(const HistoryEntry& entry, size_t seed) noexcept {
-    return qHashMulti(seed, entry.txid, entry.net, entry.confirmations, entry.time.has_value(),
-                      entry.time.value_or(0));
+    return qHashMulti(seed, entry.txid, entry.net.size.count(), entry.net.negative,
+                      entry.confirmations, entry.time.has_value(), entry.time.value_or(0));
 }
 
 AddressView AddressView::fromJson(const QJsonValue& value, const JsonPath& at) {
     const JsonObjectReader json(value, at);
     AddressView view{
         .address = json.required<QString>("address"_L1),
-        .confirmed = json.required<BalanceText>("confirmed"_L1).text,
-        .pending = json.required<BalanceChangeText>("pending"_L1).text,
+        .confirmed = json.required<StrictBalance>("confirmed"_L1).value,
+        .pending = json.required<StrictPending>("pending"_L1).value,
         .utxos = json.required<std::vector<Utxo>>("utxos"_L1),
         .history = json.required<std::vector<HistoryEntry>>("history"_L1),
     };
@@ -219,12 +322,12 @@ DepositEntry DepositEntry::fromJson(const QJsonValue& value, const JsonPath& at)
     return {
         .txid = json.required<QString>("txid"_L1),
         .vout = json.required<qint64>("vout"_L1),
-        .amount = json.required<QString>("amount"_L1),
+        .amount = json.required<LenientChange>("amount"_L1).value,
         .confirmations = json.required<qint64>("confirmations"_L1),
         .required = json.required<qint64>("required"_L1),
-        .status = json.required<QString>("status"_L1),
+        .status = json.required<DepositState>("status"_L1),
         .reason = json.optional<QString>("reason"_L1),
-        .credited = json.optional<QString>("credited"_L1),
+        .credited = optionalValue(json.optional<LenientChange>("credited"_L1)),
         .creditTxid = json.optional<QString>("creditTxid"_L1),
     };
 }
@@ -236,8 +339,8 @@ QString DepositEntry::id() const {
 PegOutStatus PegOutStatus::fromJson(const QJsonValue& value, const JsonPath& at) {
     const JsonObjectReader json(value, at);
     return {
-        .status = json.required<QString>("status"_L1),
-        .pays = json.optional<QString>("pays"_L1),
+        .status = json.required<WithdrawalState>("status"_L1),
+        .pays = json.optional<KeptDecimalLtc>("pays"_L1),
         .paymentTxid = json.optional<QString>("paymentTxid"_L1),
         .paymentConfirmations = json.optional<qint64>("paymentConfirmations"_L1),
     };
@@ -255,20 +358,20 @@ ScannedCoin ScannedCoin::fromJson(const QJsonValue& value, const JsonPath& at) {
         .txid = json.required<QString>("txid"_L1),
         .vout = json.required<qint64>("vout"_L1),
         .script = json.required<QString>("script"_L1),
-        .value = json.required<QString>("value"_L1),
+        .value = json.required<FoundCoinValue>("value"_L1).value,
         .height = heightOf(json.optional<BlockHeight>("height"_L1)),
     };
 }
 
 size_t qHash(const ScannedCoin& coin, size_t seed) noexcept {
-    return qHashMulti(seed, coin.txid, coin.vout, coin.script, coin.value, coin.height.has_value(),
-                      coin.height.value_or(0));
+    return qHashMulti(seed, coin.txid, coin.vout, coin.script, coin.value.count(),
+                      coin.height.has_value(), coin.height.value_or(0));
 }
 
 ScanStatus ScanStatus::fromJson(const QJsonValue& value, const JsonPath& at) {
     const JsonObjectReader json(value, at);
     return {
-        .status = json.required<QString>("status"_L1),
+        .status = json.required<ScanState>("status"_L1),
         .progress = json.optional<double>("progress"_L1),
         .utxos = json.optional<std::vector<ScannedCoin>>("utxos"_L1),
         .error = json.optional<QString>("error"_L1),

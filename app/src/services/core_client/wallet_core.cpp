@@ -72,7 +72,7 @@ QJsonArray utxoArray(const std::vector<Utxo>& utxos) {
     for (const Utxo& utxo : utxos) {
         array.append(QJsonObject{{QStringLiteral("txid"), utxo.txid},
                                  {QStringLiteral("vout"), utxo.vout},
-                                 {QStringLiteral("value"), utxo.value},
+                                 {QStringLiteral("value"), utxo.value.text()},
                                  {QStringLiteral("script"), utxo.script},
                                  {QStringLiteral("confirmations"), utxo.confirmations}});
     }

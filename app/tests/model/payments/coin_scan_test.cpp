@@ -80,7 +80,7 @@ TEST_F(CoinScan, OnePartIsPolledUntilDoneWithItsProgressInWholePercent) {
 
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0].txid, QString(64, u'1'));
-    EXPECT_EQ(found[1].value, "2000");
+    EXPECT_EQ(found[1].value, Litoshis(2000));
     EXPECT_EQ(told, (std::vector<QString>{"Looking for coins…", "Looking for coins, 0%…",
                                           "Looking for coins, 0%…", "Looking for coins, 42%…",
                                           "Looking for coins, 100%…"}));

@@ -59,9 +59,9 @@ TEST_F(Confirmation, ASendIsSignedRecordedBroadcastAndRefreshedSoonAfter) {
     const std::vector<RecordedRequest> broadcasts = requestsTo("/api/ltc/tx");
     ASSERT_EQ(broadcasts.size(), 1u);
     EXPECT_EQ(json::parse(broadcasts[0].body), json({{"hex", text(expected.hex)}}));
-    const Outgoing record{
-        expected.txid, QStringLiteral("litecoin"), QStringLiteral("send"), payee,
-        50'000'000,    50'000'000 - expected.fee,  {spentCoin()},          clock.now()};
+    const Outgoing record{expected.txid, Network::litecoin,    PaymentKind::send,
+                          payee,         Litoshis(50'000'000), Litoshis(50'000'000 - expected.fee),
+                          {spentCoin()}, clock.now()};
     EXPECT_EQ(model->outgoing(), std::vector<Outgoing>{record});
     const json stored = storedList(outgoingKeyPrefix);
     ASSERT_EQ(stored.size(), 1u);
@@ -83,11 +83,11 @@ TEST_F(Confirmation, AWithdrawalIsRecordedAsOneBesideItsPayment) {
     ASSERT_EQ(model->outgoing().size(), 1u);
     const Outgoing& outgoing = model->outgoing()[0];
     EXPECT_EQ(outgoing.txid, expected.txid);
-    EXPECT_EQ(outgoing.network, "kesto");
-    EXPECT_EQ(outgoing.kind, "withdraw");
+    EXPECT_EQ(rawText(outgoing.network), "kesto");
+    EXPECT_EQ(rawText(outgoing.kind), "withdraw");
     EXPECT_EQ(outgoing.to, payee);
-    EXPECT_EQ(outgoing.amount, 50'000'000u);
-    EXPECT_EQ(outgoing.change, 50'000'000u - expected.fee);
+    EXPECT_EQ(outgoing.amount.count(), 50'000'000u);
+    EXPECT_EQ(outgoing.change.count(), 50'000'000u - expected.fee);
     const Withdrawal withdrawal{expected.txid,
                                 payee,
                                 QStringLiteral("50000000"),
@@ -115,8 +115,8 @@ TEST_F(Confirmation, AMoveToKestoIsRecordedAsAMoveToTheDepositAddress) {
 
     EXPECT_EQ(prompt.reasonsAsked, std::vector<QString>{"move 0.5 LTC to KESTO"});
     ASSERT_EQ(m.outgoing().size(), 1u);
-    EXPECT_EQ(m.outgoing()[0].kind, "move");
-    EXPECT_EQ(m.outgoing()[0].network, "litecoin");
+    EXPECT_EQ(rawText(m.outgoing()[0].kind), "move");
+    EXPECT_EQ(rawText(m.outgoing()[0].network), "litecoin");
     EXPECT_EQ(m.outgoing()[0].to, derived);
     EXPECT_TRUE(m.withdrawals().empty());
 }
@@ -247,8 +247,14 @@ TEST_F(Confirmation, ABridgeThatReportsAnotherTransactionIsNotBelieved) {
 TEST_F(Confirmation, ARecordedTransactionReplacesItsOldRecordAndComesFirst) {
     AppModel& m = start();
     const auto record = [](const QString& txid, quint64 amount) {
-        return Outgoing{txid, QStringLiteral("kesto"),        QStringLiteral("send"), {}, amount, 0,
-                        {},   QDateTime::currentDateTimeUtc()};
+        return Outgoing{txid,
+                        Network::kesto,
+                        PaymentKind::send,
+                        {},
+                        Litoshis(amount),
+                        Litoshis(),
+                        {},
+                        QDateTime::currentDateTimeUtc()};
     };
     const QString a(64, u'a');
     const QString b(64, u'b');
@@ -257,7 +263,7 @@ TEST_F(Confirmation, ARecordedTransactionReplacesItsOldRecordAndComesFirst) {
     EXPECT_TRUE(ModelAccess(m).recordOutgoing(record(a, 3)));
     ASSERT_EQ(m.outgoing().size(), 2u);
     EXPECT_EQ(m.outgoing()[0].txid, a);
-    EXPECT_EQ(m.outgoing()[0].amount, 3u);
+    EXPECT_EQ(m.outgoing()[0].amount, Litoshis(3));
     EXPECT_EQ(m.outgoing()[1].txid, b);
     ModelAccess(m).removeOutgoing(a);
     ASSERT_EQ(m.outgoing().size(), 1u);
@@ -318,16 +324,17 @@ TEST_F(SweepConfirmation, ASweepSignedWithTheFilesKeysIsRecordedAndItsSessionClo
     EXPECT_EQ(resultOf(m.payments().confirm(sweep)), expected.txid);
 
     ASSERT_EQ(prompt.reasonsAsked.size(), 1u);
-    EXPECT_EQ(prompt.reasonsAsked[0], QStringLiteral("move %1 LTC from the imported wallet into "
-                                                     "this one")
-                                          .arg(formatDecimalAmount(ltcDecimal(sweep.litoshis))));
+    EXPECT_EQ(prompt.reasonsAsked[0],
+              QStringLiteral("move %1 LTC from the imported wallet into "
+                             "this one")
+                  .arg(formatDecimalAmount(ltcDecimal(sweep.litoshis.count()))));
     const Outgoing record{
         expected.txid,
-        QStringLiteral("litecoin"),
-        QStringLiteral("sweep"),
+        Network::litecoin,
+        PaymentKind::sweep,
         address,
         sweep.litoshis,
-        0,
+        Litoshis(),
         {funding.txid + QStringLiteral(":0"), funding.txid + QStringLiteral(":1")},
         clock.now()};
     EXPECT_EQ(m.outgoing(), std::vector<Outgoing>{record});

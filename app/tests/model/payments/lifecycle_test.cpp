@@ -12,11 +12,11 @@ class Lifecycle : public PaymentTest {
   protected:
     static Outgoing sample(const QString& txid) {
         return {txid,
-                QStringLiteral("litecoin"),
-                QStringLiteral("send"),
+                Network::litecoin,
+                PaymentKind::send,
                 QStringLiteral("someone"),
-                5,
-                1,
+                Litoshis(5),
+                Litoshis(1),
                 {txid + QStringLiteral(":0")},
                 QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC)};
     }
@@ -38,7 +38,7 @@ class Lifecycle : public PaymentTest {
         EXPECT_TRUE(ModelAccess(m).saveOutgoing());
         ModelAccess(m).setDeposits({DepositEntry{QString(64, u'2'),
                                                  0,
-                                                 QStringLiteral("0.5"),
+                                                 SignedAmount{Litoshis(50'000'000)},
                                                  1,
                                                  3,
                                                  QStringLiteral("pending"),

@@ -9,13 +9,13 @@ QString outpoint(const Utxo& coin) {
     return coin.txid + u':' + QString::number(coin.vout);
 }
 
-Outgoing pending(const QString& network, std::vector<QString> spent) {
+Outgoing pending(Network network, std::vector<QString> spent) {
     return {QStringLiteral("%1").arg(7, 64, 10, QLatin1Char('0')),
             network,
-            QStringLiteral("send"),
+            PaymentKind::send,
             QStringLiteral("somewhere"),
-            1,
-            0,
+            Litoshis(1),
+            Litoshis(),
             std::move(spent),
             QDateTime(QDate(2026, 3, 1), QTime(11, 0), Qt::UTC)};
 }
@@ -56,9 +56,8 @@ TEST_F(Preparation, ASendOffersEveryConfirmedCoinNoPendingPaymentHolds) {
     const FundingTransaction heldOnKesto = fund(Network::litecoin, {70'000'000});
     AppModel& m = startWithCoins({twoCoins.coins[0], unconfirmed.coins[0], held.coins[0],
                                   twoCoins.coins[1], heldOnKesto.coins[0]});
-    ModelAccess(m).setOutgoing(
-        {pending(QStringLiteral("litecoin"), {outpoint(held.coins[0])}),
-         pending(QStringLiteral("kesto"), {outpoint(heldOnKesto.coins[0])})});
+    ModelAccess(m).setOutgoing({pending(Network::litecoin, {outpoint(held.coins[0])}),
+                                pending(Network::kesto, {outpoint(heldOnKesto.coins[0])})});
 
     resultOf(m.payments().prepareSend(Network::litecoin, payee, QStringLiteral("0.5")));
 
@@ -67,7 +66,7 @@ TEST_F(Preparation, ASendOffersEveryConfirmedCoinNoPendingPaymentHolds) {
     EXPECT_EQ(payment.kind, PendingPayment::Kind::send);
     EXPECT_EQ(payment.network, Network::litecoin);
     EXPECT_EQ(payment.to, payee);
-    EXPECT_EQ(payment.litoshis, 50'000'000u);
+    EXPECT_EQ(payment.litoshis.count(), 50'000'000u);
     EXPECT_FALSE(payment.data || payment.withdrawalTo || payment.sweep);
     EXPECT_EQ(payment.utxos,
               (std::vector<Utxo>{twoCoins.coins[0], twoCoins.coins[1], heldOnKesto.coins[0]}));
@@ -314,7 +313,7 @@ TEST_F(Preparation, EveryPreparationReadsTheBridgesTermsAfresh) {
     bridge.answer("/api/info", refused(500));
     resultOf(m.payments().prepareSend(Network::litecoin, payee, QStringLiteral("0.25")));
     EXPECT_EQ(m.info()->ltcFeeRate, 9);
-    EXPECT_EQ(m.review()->litoshis, 25'000'000u);
+    EXPECT_EQ(m.review()->litoshis.count(), 25'000'000u);
     EXPECT_EQ(count("/api/info"), 3u);
 }
 
@@ -359,7 +358,7 @@ TEST_F(Preparation, TheReviewIsTitledAndThePromptToldWhatTheKeyIsFor) {
         PendingPayment payment;
         payment.kind = c.kind;
         payment.network = c.network;
-        payment.litoshis = c.litoshis;
+        payment.litoshis = Litoshis(c.litoshis);
         EXPECT_EQ(payment.title(), c.title);
         EXPECT_EQ(payment.reason(), c.reason);
     }
@@ -399,7 +398,7 @@ TEST_F(Preparation, ASweepIsPlannedFromTheOpenWalletFilesCoins) {
     EXPECT_EQ(sweep.plan, expected.plan);
     EXPECT_EQ(sweep.sweep->unsignedHex, expected.unsignedHex);
     ASSERT_FALSE(sweep.plan.outputs.empty());
-    EXPECT_EQ(sweep.litoshis, sweep.plan.outputs[0].value);
+    EXPECT_EQ(sweep.litoshis.count(), sweep.plan.outputs[0].value);
     EXPECT_EQ(sweep.plan.outputs[0].address, address);
     EXPECT_FALSE(m.review());
     WalletCore::closeSession(session.id);

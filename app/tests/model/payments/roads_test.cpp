@@ -166,8 +166,8 @@ json addressesForKey() {
 TEST_F(PaymentRoads, ANewWalletIsFundedAndPaysEveryKindOfAddress) {
     AppModel& m = startFunded();
     ASSERT_TRUE(m.ltc() && m.vm()) << text(m.ltcNote().value_or(QString()));
-    EXPECT_EQ(m.ltc()->confirmed, "10");
-    EXPECT_EQ(m.vm()->confirmed, "10");
+    EXPECT_EQ(m.ltc()->confirmed, Litoshis(1'000'000'000));
+    EXPECT_EQ(m.vm()->confirmed, Litoshis(1'000'000'000));
 
     const json keyAddresses = addressesForKey();
     const std::vector<std::pair<std::string, QString>> payees{
@@ -195,7 +195,7 @@ TEST_F(PaymentRoads, ANewWalletIsFundedAndPaysEveryKindOfAddress) {
     confirmReview();
     localBridge().mine("kesto", 1);
     refreshNow();
-    EXPECT_EQ(decimalLitoshis(m.vm()->confirmed).litoshis, 850'000'000u - fee);
+    EXPECT_EQ(m.vm()->confirmed.count(), 850'000'000u - fee);
 }
 
 TEST_F(PaymentRoads, LtcMovedToKestoIsCredited) {
@@ -210,9 +210,9 @@ TEST_F(PaymentRoads, LtcMovedToKestoIsCredited) {
     refreshNow();
     ASSERT_EQ(m.deposits().size(), 1u);
     EXPECT_EQ(m.deposits()[0].txid, txid);
-    EXPECT_EQ(m.deposits()[0].status, "credited");
+    EXPECT_EQ(m.deposits()[0].status.text(), "credited");
     ASSERT_TRUE(m.vm());
-    EXPECT_EQ(m.vm()->confirmed, *m.deposits()[0].credited);
+    EXPECT_EQ(m.vm()->confirmed, m.deposits()[0].credited->size);
 }
 
 TEST_F(PaymentRoads, AWithdrawalIsPaidOutOnLitecoin) {
@@ -226,12 +226,12 @@ TEST_F(PaymentRoads, AWithdrawalIsPaidOutOnLitecoin) {
     localBridge().mine("kesto", 1);
     refreshNow();
     const Withdrawal paid = m.withdrawals()[0];
-    EXPECT_EQ(paid.status, "paid");
+    EXPECT_EQ(paid.status.text(), "paid");
     ASSERT_TRUE(paid.paymentTxid && paid.pays);
     const std::optional<json> payout = nodeOutput(*paid.paymentTxid, scriptOf(destination));
     ASSERT_TRUE(payout);
     EXPECT_EQ(decimalLitoshis(QString::fromStdString(payout->at("value").dump())).litoshis,
-              decimalLitoshis(*paid.pays).litoshis);
+              paid.pays->reading().size.count());
 }
 
 TEST_F(PaymentRoads, AWrongPassphraseSignsNothing) {
@@ -321,12 +321,12 @@ TEST_F(PaymentRoads, ALitecoinCoreWalletIsScannedSweptAndMinedIntoTheWallet) {
     const std::optional<json> swept = nodeOutput(txid, script);
     ASSERT_TRUE(swept);
     EXPECT_EQ(decimalLitoshis(QString::fromStdString(swept->at("value").dump())).litoshis,
-              sweep.litoshis);
-    EXPECT_EQ(sweep.litoshis, 60'000'000u - sweep.plan.fee);
+              sweep.litoshis.count());
+    EXPECT_EQ(sweep.litoshis.count(), 60'000'000u - sweep.plan.fee);
 
     localBridge().mine("litecoin", 1);
     refreshNow();
-    EXPECT_EQ(decimalLitoshis(m.ltc()->confirmed).litoshis, 100'000'000u + sweep.litoshis);
+    EXPECT_EQ(m.ltc()->confirmed.count(), 100'000'000u + sweep.litoshis.count());
     EXPECT_TRUE(m.outgoing().empty());
 }
 

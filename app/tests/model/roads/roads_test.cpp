@@ -53,8 +53,8 @@ TEST_F(Roads, ADepositIsShownFromItsPaymentToItsCreditAndToldOnce) {
     AppModel& m = startModel(onTheBridge());
     run(m.refresh());
     ASSERT_TRUE(m.vm() && m.ltc()) << m.ltcNote().value_or(QString()).toStdString();
-    EXPECT_EQ(m.vm()->confirmed, "2");
-    EXPECT_EQ(m.ltc()->confirmed, "1.5");
+    EXPECT_EQ(m.vm()->confirmed, Litoshis(200'000'000));
+    EXPECT_EQ(m.ltc()->confirmed, Litoshis(150'000'000));
     EXPECT_EQ(m.vm()->history.size(), 1u);
     EXPECT_EQ(m.ltc()->history.size(), 1u);
     EXPECT_FALSE(m.connectionError() || m.ltcNote());
@@ -65,12 +65,12 @@ TEST_F(Roads, ADepositIsShownFromItsPaymentToItsCreditAndToldOnce) {
     run(m.refresh());
     ASSERT_EQ(m.deposits().size(), 1u);
     EXPECT_EQ(m.deposits()[0].txid.toStdString(), txid);
-    EXPECT_NE(m.deposits()[0].status, "credited");
+    EXPECT_NE(m.deposits()[0].status.text(), "credited");
 
     bridge().mine("litecoin", 1);
     bridge().mine("kesto", 1);
     run(m.refresh());
-    EXPECT_EQ(m.deposits()[0].status, "credited");
+    EXPECT_EQ(m.deposits()[0].status.text(), "credited");
     const std::vector<Notice> notices = takeNotices();
     ASSERT_EQ(titles(notices), std::vector<QString>{"Deposit credited"});
     EXPECT_EQ(notices[0].body, "0.4999 LTC is in your KESTO balance.");
@@ -105,25 +105,25 @@ TEST_F(Roads, AWithdrawalIsFollowedUntilItsPayoutIsConfirmedAndToldOnce) {
     withdrawal.to = destination;
     withdrawal.amount = QStringLiteral("50000000");
     withdrawal.time = QDateTime::currentDateTimeUtc();
-    withdrawal.status = QStringLiteral("sending");
+    withdrawal.status = WithdrawalState(QStringLiteral("sending"));
     ModelAccess(m).setWithdrawals({withdrawal});
     ASSERT_TRUE(ModelAccess(m).saveWithdrawals());
 
     // While its transaction waits for a KESTO block the bridge doesn't know it: still sending.
     run(m.refresh());
-    EXPECT_EQ(m.withdrawals()[0].status, "sending");
+    EXPECT_EQ(m.withdrawals()[0].status.text(), "sending");
     EXPECT_TRUE(takeNotices().empty());
 
     bridge().mine("kesto", 1);
     run(m.refresh());
     const Withdrawal paid = m.withdrawals()[0];
-    EXPECT_EQ(paid.status, "paid");
+    EXPECT_EQ(paid.status.text(), "paid");
     ASSERT_TRUE(paid.paymentTxid);
     EXPECT_EQ(paid.paymentConfirmations, 0);
     const std::vector<Notice> notices = takeNotices();
     ASSERT_EQ(titles(notices), std::vector<QString>{"Withdrawal paid"});
     EXPECT_EQ(notices[0].body, QStringLiteral("%1 LTC is on its way to %2… on Litecoin.")
-                                   .arg(*paid.pays, destination.left(8)));
+                                   .arg(paid.pays->text(), destination.left(8)));
 
     bridge().mine("litecoin", 1);
     run(m.refresh());

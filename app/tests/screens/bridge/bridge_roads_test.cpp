@@ -49,7 +49,7 @@ TEST_F(BridgeRoads, LtcMovedInThroughTheScreenIsCredited) {
         << screen.resultLine()->result()->message.toStdString();
     ASSERT_TRUE(m.review());
     EXPECT_EQ(m.review()->kind, PendingPayment::Kind::moveIn);
-    EXPECT_EQ(m.review()->litoshis, 50'000'000u);
+    EXPECT_EQ(m.review()->litoshis.count(), 50'000'000u);
     EXPECT_EQ(m.review()->to, m.depositAddress());
     const QString txid = signReview();
 
@@ -98,7 +98,7 @@ TEST_F(BridgeRoads, AWithdrawalThroughTheScreenIsPaidOnLitecoin) {
     ASSERT_TRUE(m.review());
     EXPECT_EQ(m.review()->kind, PendingPayment::Kind::withdraw);
     EXPECT_EQ(m.review()->withdrawalTo, destination);
-    EXPECT_EQ(m.review()->litoshis, 100'000'000u);
+    EXPECT_EQ(m.review()->litoshis.count(), 100'000'000u);
     const QString txid = signReview();
 
     const WithdrawalList& list = *screen.withdrawalList();
@@ -119,11 +119,11 @@ TEST_F(BridgeRoads, AWithdrawalThroughTheScreenIsPaidOnLitecoin) {
     refreshNow();
     ASSERT_EQ(list.rows().size(), 1u);
     const Withdrawal& paid = m.withdrawals()[0];
-    ASSERT_EQ(paid.status, QStringLiteral("paid"));
+    ASSERT_EQ(paid.status.text(), QStringLiteral("paid"));
     ASSERT_TRUE(paid.pays && paid.paymentTxid);
     const WithdrawalList::Row& row = list.rows()[0];
     EXPECT_EQ(row.summary->text(), summary);
-    EXPECT_EQ(row.status->text(), QStringLiteral("Paid ") + formatDecimalAmount(*paid.pays) +
+    EXPECT_EQ(row.status->text(), QStringLiteral("Paid ") + formatDecimalAmount(paid.pays->text()) +
                                       QStringLiteral(" LTC on Litecoin"));
     EXPECT_TRUE(row.arrow);
     ASSERT_TRUE(row.payout);

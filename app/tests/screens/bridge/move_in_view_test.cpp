@@ -11,6 +11,7 @@
 #include "screens/deposit_list.h"
 #include "screens/move_in_view.h"
 #include "support/accessible_texts.h"
+#include "support/amount_texts.h"
 
 // The move-in screen and its deposit list, used as a user does.
 namespace kesto::test {
@@ -236,8 +237,7 @@ TEST_F(MoveIn, TheTileShowsTheLitecoinBalanceAndWhyItIsMissing) {
     EXPECT_EQ(tile.caption()->text(),
               QStringLiteral("Starting to watch your Litecoin address\u2026"));
     ModelAccess(*model).setLtcNote(std::nullopt);
-    ModelAccess(*model).setLtc(
-        AddressView{address, QStringLiteral("12.5"), QStringLiteral("0"), {}, {}});
+    ModelAccess(*model).setLtc(AddressView{address, ltc(u"12.5"), QStringLiteral("0"), {}, {}});
     EXPECT_EQ(tile.amountView()->number(), QStringLiteral("12.5"));
     EXPECT_EQ(tile.caption()->text(), QStringLiteral("Available to move"));
 }
@@ -250,8 +250,7 @@ TEST_F(MoveIn, TheButtonWaitsForAnAmountAndTheLitecoinBalance) {
     EXPECT_FALSE(button.isEnabled());
     typeInto(*view.amountField()->field(), QStringLiteral("0.5"));
     EXPECT_FALSE(button.isEnabled()) << "no Litecoin balance yet";
-    ModelAccess(*model).setLtc(
-        AddressView{address, QStringLiteral("1"), QStringLiteral("0"), {}, {}});
+    ModelAccess(*model).setLtc(AddressView{address, ltc(u"1"), QStringLiteral("0"), {}, {}});
     EXPECT_TRUE(button.isEnabled());
     typeInto(*view.amountField()->field(), QString());
     EXPECT_FALSE(button.isEnabled());
@@ -284,7 +283,7 @@ TEST_F(MoveIn, AnAmountInEveryUnitIsPreparedForReview) {
         EXPECT_EQ(model->review()->kind, PendingPayment::Kind::moveIn);
         EXPECT_EQ(model->review()->network, Network::litecoin);
         EXPECT_EQ(model->review()->to, depositAddress);
-        EXPECT_EQ(model->review()->litoshis, c.litoshis);
+        EXPECT_EQ(model->review()->litoshis.count(), c.litoshis);
         EXPECT_EQ(view.amountField()->text(), QString());
         EXPECT_FALSE(view.resultLine()->result());
         EXPECT_FALSE(view.resultLine()->isVisible());
@@ -379,14 +378,14 @@ TEST_F(MoveIn, APreparationOutlivesTheScreenThatStartedIt) {
     QTest::mouseClick(view.reviewButton(), Qt::LeftButton);
     shown.reset();
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->review().has_value(); }, 30'000));
-    EXPECT_EQ(model->review()->litoshis, 50'000'000u);
+    EXPECT_EQ(model->review()->litoshis.count(), 50'000'000u);
 }
 
 DepositEntry deposit(const QString& status, qint64 confirmations = 0, qint64 required = 6) {
     DepositEntry entry;
     entry.txid = QString(64, u'a');
     entry.vout = 1;
-    entry.amount = QStringLiteral("0.5");
+    entry.amount = LenientDecimalLtc::readSigned(u"0.5");
     entry.confirmations = confirmations;
     entry.required = required;
     entry.status = status;
@@ -413,7 +412,7 @@ TEST_F(MoveIn, EachDepositShowsItsLinkAmountAndStatus) {
         {deposit(QStringLiteral("pending"), 0, 1), QStringLiteral("0 of 1 confirmations"), false},
         {deposit(QStringLiteral("Credited"), 3, 3), QStringLiteral("3 of 3 confirmations"), false},
         {with(deposit(QStringLiteral("credited")),
-              [](auto& e) { e.credited = QStringLiteral("0.4999"); }),
+              [](auto& e) { e.credited = LenientDecimalLtc::readSigned(u"0.4999"); }),
          QStringLiteral("Credited 0.4999 LTC"), true},
         {deposit(QStringLiteral("credited")), QStringLiteral("Credited 0.5 LTC"), true},
         {deposit(QStringLiteral("refunded")), QStringLiteral("Refunded"), false},
@@ -457,8 +456,9 @@ TEST_F(MoveIn, EachDepositShowsItsLinkAmountAndStatus) {
 
 TEST_F(MoveIn, TheBalanceDepositsAndRefusalsReachTheAccessibilityTree) {
     MoveInView& view = showFunded();
-    ModelAccess(*model).setDeposits({with(deposit(QStringLiteral("credited")),
-                                          [](auto& e) { e.credited = QStringLiteral("0.4999"); })});
+    ModelAccess(*model).setDeposits({with(deposit(QStringLiteral("credited")), [](auto& e) {
+        e.credited = LenientDecimalLtc::readSigned(u"0.4999");
+    })});
     reviewMove(view, QStringLiteral("0.00099999"));
     ASSERT_TRUE(view.resultLine()->result());
     QCoreApplication::processEvents();

@@ -3,6 +3,7 @@
 #include "bridge_view_test.h"
 #include "screens/move_in_view.h"
 #include "screens/withdraw_view.h"
+#include "support/amount_texts.h"
 #include "support/screenshots.h"
 
 // Both screens with their lists filled, as a wallet that has used the bridge sees them.
@@ -21,10 +22,8 @@ class Screenshots : public BridgeViewTest {
         holdKey();
         AppModel& m = start();
         ModelAccess(m).setInfo(BridgeInfo::fromJson(toQt(info)));
-        ModelAccess(m).setLtc(
-            AddressView{address, QStringLiteral("3.21"), QStringLiteral("0"), {}, {}});
-        ModelAccess(m).setVm(
-            AddressView{address, QStringLiteral("1.4999"), QStringLiteral("0"), {}, {}});
+        ModelAccess(m).setLtc(AddressView{address, ltc(u"3.21"), QStringLiteral("0"), {}, {}});
+        ModelAccess(m).setVm(AddressView{address, ltc(u"1.4999"), QStringLiteral("0"), {}, {}});
     }
 
     // `view` in a scrolling column, as the main window shows a section.
@@ -61,7 +60,7 @@ DepositEntry deposit(const QString& id, const QString& amount, qint64 confirmati
                      qint64 required, const QString& status) {
     DepositEntry entry;
     entry.txid = id;
-    entry.amount = amount;
+    entry.amount = LenientDecimalLtc::readSigned(amount);
     entry.confirmations = confirmations;
     entry.required = required;
     entry.status = status;
@@ -74,7 +73,7 @@ TEST_F(Screenshots, MoveInView) {
     ModelAccess(*model).setStatus(status);
     DepositEntry credited =
         deposit(txid('1'), QStringLiteral("0.5"), 7, 6, QStringLiteral("credited"));
-    credited.credited = QStringLiteral("0.4999");
+    credited.credited = LenientDecimalLtc::readSigned(u"0.4999");
     DepositEntry held = deposit(txid('4'), QStringLiteral("7.5"), 1, 12, QStringLiteral("held"));
     held.reason = QStringLiteral(
         "During the beta the bridge credits deposits of at most 5 LTC; this one is held for a "

@@ -12,6 +12,7 @@
 #include "screens/withdraw_view.h"
 #include "screens/withdrawal_list.h"
 #include "support/accessible_texts.h"
+#include "support/amount_texts.h"
 
 // The withdraw screen and its withdrawal list, used as a user does.
 namespace kesto::test {
@@ -169,8 +170,7 @@ TEST_F(Withdraw, TheTileShowsTheKestoBalance) {
     EXPECT_EQ(tile.amountView()->number(), QStringLiteral("\u2026"));
     EXPECT_EQ(tile.caption()->text(), QStringLiteral("Available to withdraw"));
     EXPECT_LE(tile.maximumWidth(), 360);
-    ModelAccess(*model).setVm(
-        AddressView{address, QStringLiteral("3.25"), QStringLiteral("0"), {}, {}});
+    ModelAccess(*model).setVm(AddressView{address, ltc(u"3.25"), QStringLiteral("0"), {}, {}});
     EXPECT_EQ(tile.amountView()->number(), QStringLiteral("3.25"));
     useUnit(AmountUnit::litoshis);
     EXPECT_EQ(tile.amountView()->number(), QStringLiteral("325,000,000"));
@@ -180,16 +180,15 @@ TEST_F(Withdraw, CoinsHeldByAPaymentTheBridgeDoesNotShowAreSaidUnderTheBalance) 
     startModel();
     WithdrawView& view = showView();
     const Utxo coin{QString(64, u'c'), 0, QStringLiteral("90000000"), QString(), 1};
-    ModelAccess(*model).setVm(
-        AddressView{address, QStringLiteral("0.9"), QStringLiteral("0"), {coin}, {}});
+    ModelAccess(*model).setVm(AddressView{address, ltc(u"0.9"), QStringLiteral("0"), {coin}, {}});
     EXPECT_EQ(view.balanceTile()->caption()->text(), QStringLiteral("Available to withdraw"));
 
     ModelAccess(*model).setOutgoing({Outgoing{QString(64, u'e'),
-                                              QStringLiteral("kesto"),
-                                              QStringLiteral("send"),
+                                              Network::kesto,
+                                              PaymentKind::send,
                                               payee,
-                                              90'000'000,
-                                              0,
+                                              Litoshis(90'000'000),
+                                              Litoshis(),
                                               {coin.txid + QStringLiteral(":0")},
                                               clock.now()}});
     EXPECT_EQ(view.balanceTile()->caption()->text(),
@@ -277,7 +276,7 @@ TEST_F(Withdraw, AnAmountInEveryUnitIsPreparedForTheTrimmedAddress) {
         EXPECT_EQ(model->review()->network, Network::kesto);
         EXPECT_EQ(model->review()->to, reserveAddress);
         EXPECT_EQ(model->review()->withdrawalTo, c.reached);
-        EXPECT_EQ(model->review()->litoshis, c.litoshis);
+        EXPECT_EQ(model->review()->litoshis.count(), c.litoshis);
         EXPECT_EQ(view.amountField()->text(), QString());
         EXPECT_EQ(view.toField()->text(), c.to) << "the destination stays as typed";
         EXPECT_FALSE(view.resultLine()->result());

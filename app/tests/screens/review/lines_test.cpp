@@ -259,7 +259,7 @@ TEST_F(ReviewLines, AFeeOutOfProportionIsSaidAboveTheSignButton) {
         SCOPED_TRACE(c.said.toStdString());
         PendingPayment changed = payment;
         changed.kind = c.kind;
-        changed.litoshis = c.litoshis;
+        changed.litoshis = Litoshis(c.litoshis);
         changed.plan.fee = c.fee;
         ReviewSheet& other = review(changed);
         EXPECT_EQ(other.feeWarningLabel()->isVisibleTo(&other), !c.said.isEmpty());

@@ -12,7 +12,7 @@ PendingPayment handMadePayment() {
     PendingPayment payment;
     payment.id = QUuid::createUuid();
     payment.to = ownAddress;
-    payment.litoshis = 700;
+    payment.litoshis = Litoshis(700);
     payment.plan.outputs = {
         {700, QStringLiteral("51"), QStringLiteral("other"), std::nullopt, std::nullopt}};
     payment.plan.totalIn = 700;
@@ -69,10 +69,10 @@ TEST_F(ReviewPresentation, APaymentWithAnotherIdReplacesTheSheetAndTheSameIdKeep
     model->setReview(first);
     const QPointer<ReviewSheet> shown = presenter->sheet();
 
-    first.litoshis = 800;
+    first.litoshis = Litoshis(800);
     model->setReview(first);
     EXPECT_EQ(presenter->sheet(), shown);
-    EXPECT_EQ(shown->payment().litoshis, 700u);
+    EXPECT_EQ(shown->payment().litoshis, Litoshis(700));
 
     const PendingPayment second = handMadePayment();
     model->setReview(second);

@@ -37,31 +37,29 @@ QString stallNote(int minutes) {
 DepositEntry deposit(const QString& status, qint64 confirmations, qint64 required,
                      const QString& amount = QStringLiteral("0.5"),
                      std::optional<QString> reason = std::nullopt, int number = 1) {
-    return {numberedTxid(number), 1,  amount, confirmations, required, status,
-            std::move(reason),    {}, {}};
+    return {numberedTxid(number),      1,        LenientDecimalLtc::readSigned(amount),
+            confirmations,     required, status,
+            std::move(reason), {},       {}};
 }
 
 Withdrawal withdrawal(const QString& status, std::optional<qint64> paymentConfirmations,
                       std::optional<QString> pays = std::nullopt,
                       const QString& amount = QStringLiteral("25000000")) {
-    return {numberedTxid(2),
-            QStringLiteral("ltc1qdestination"),
-            amount,
-            now,
-            status,
-            std::move(pays),
-            QString(numberedTxid(3)),
-            paymentConfirmations};
+    return {numberedTxid(2),          QStringLiteral("ltc1qdestination"),
+            amount,           now,
+            status,           std::move(pays),
+            QString(numberedTxid(3)), paymentConfirmations};
 }
 
-Outgoing payment(const QString& network, const QString& kind, quint64 change = 0, int number = 4) {
-    return {numberedTxid(number), network, kind, QStringLiteral("somewhere"),
-            12'000'000,           change,  {},   now};
+Outgoing payment(Network network, PaymentKind kind, quint64 change = 0, int number = 4) {
+    return {numberedTxid(number),         network,          kind, QStringLiteral("somewhere"),
+            Litoshis(12'000'000), Litoshis(change), {},   now};
 }
 
+// Terms as the bridge writes its fee.
 BridgeInfo info(const QString& vmFee) {
     BridgeInfo terms;
-    terms.vmFee = vmFee;
+    terms.vmFee = StrictDecimalLtc::readSigned(vmFee);
     return terms;
 }
 
@@ -124,14 +122,13 @@ TEST_F(Cards, EachDepositStatusHasItsCard) {
          Palette::litecoinAccent},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.entry.status.toStdString() + " " + c.detail.toStdString());
+        SCOPED_TRACE(c.entry.status.text().toStdString() + " " + c.detail.toStdString());
         ModelAccess(*model).setDeposits({c.entry});
         const InFlightCard card = only();
         EXPECT_EQ(card.id, numberedTxid(1) + QStringLiteral(":1"));
-        EXPECT_EQ(card.title,
-                  QStringLiteral("Moving ") +
-                      model->amountDisplay().format(decimalLitoshis(c.entry.amount).litoshis) +
-                      QStringLiteral(" to KESTO"));
+        EXPECT_EQ(card.title, QStringLiteral("Moving ") +
+                                  model->amountDisplay().format(c.entry.amount.size) +
+                                  QStringLiteral(" to KESTO"));
         EXPECT_EQ(card.progress, c.progress);
         EXPECT_EQ(card.detail, c.detail);
         EXPECT_EQ(card.tint, c.tint);
@@ -181,7 +178,7 @@ TEST_F(Cards, EachWithdrawalStatusHasItsSteps) {
          stepsDone(true, true), QStringLiteral("0 LTC") + paidDetail},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.entry.status.toStdString() + " " + c.detail.toStdString());
+        SCOPED_TRACE(c.entry.status.text().toStdString() + " " + c.detail.toStdString());
         ModelAccess(*model).setWithdrawals({c.entry});
         const InFlightCard card = only();
         EXPECT_EQ(card.id, numberedTxid(2));
@@ -214,18 +211,16 @@ TEST_F(Cards, ALitecoinPaymentWaitsForItsBlockAndKestoPaymentsHaveNone) {
     ModelAccess(*model).setDeposits(
         {deposit(QStringLiteral("credited"), 6, 6, QStringLiteral("0.5"), {}, 7)});
     ModelAccess(*model).setOutgoing({
-        payment(QStringLiteral("litecoin"), QStringLiteral("send"), 0, 10),
-        payment(QStringLiteral("litecoin"), QStringLiteral("sweep"), 0, 11),
-        payment(QStringLiteral("litecoin"), QStringLiteral("move"), 3'000'000, 12),
-        payment(QStringLiteral("litecoin"), QStringLiteral("other"), 0, 13),
-        payment(QStringLiteral("kesto"), QStringLiteral("send"), 0, 14),
-        payment(QStringLiteral("Litecoin"), QStringLiteral("send"), 0, 15),
-        payment(QStringLiteral("litecoin"), QStringLiteral("withdraw"), 0, 16),
+        payment(Network::litecoin, PaymentKind::send, 0, 10),
+        payment(Network::litecoin, PaymentKind::sweep, 0, 11),
+        payment(Network::litecoin, PaymentKind::moveIn, 3'000'000, 12),
+        payment(Network::kesto, PaymentKind::send, 0, 14),
+        payment(Network::litecoin, PaymentKind::withdraw, 0, 16),
         // The bridge lists this move's deposit (credited, even), whose card takes over.
-        payment(QStringLiteral("litecoin"), QStringLiteral("move"), 0, 7),
+        payment(Network::litecoin, PaymentKind::moveIn, 0, 7),
     });
     const std::vector<InFlightCard> shown = cards();
-    ASSERT_EQ(shown.size(), 4u);
+    ASSERT_EQ(shown.size(), 3u);
     const struct {
         QString id;
         QString title;
@@ -235,7 +230,6 @@ TEST_F(Cards, ALitecoinPaymentWaitsForItsBlockAndKestoPaymentsHaveNone) {
         {numberedTxid(11), "Sweeping 0.12 LTC into your wallet", confirmingDetail},
         {numberedTxid(12), "Moving 0.12 LTC to KESTO",
          confirmingDetail + QStringLiteral(" 0.03 LTC change comes back when it confirms.")},
-        {numberedTxid(13), "Sending 0.12 LTC on Litecoin", confirmingDetail},
     };
     for (std::size_t i = 0; i < shown.size(); ++i) {
         EXPECT_EQ(shown[i].id, expected[i].id);
@@ -257,14 +251,12 @@ TEST_F(Cards, DepositsComeFirstThenWithdrawalsThenPaymentsEachInTheModelsOrder) 
     Withdrawal earlier = withdrawal(QStringLiteral("sending"), std::nullopt);
     earlier.txid = numberedTxid(32);
     ModelAccess(*model).setWithdrawals({later, earlier});
-    ModelAccess(*model).setOutgoing(
-        {payment(QStringLiteral("litecoin"), QStringLiteral("send"), 0, 41),
-         payment(QStringLiteral("litecoin"), QStringLiteral("send"), 0, 42)});
+    ModelAccess(*model).setOutgoing({payment(Network::litecoin, PaymentKind::send, 0, 41),
+                                     payment(Network::litecoin, PaymentKind::send, 0, 42)});
     std::vector<QString> ids;
     for (const InFlightCard& card : cards()) ids.push_back(card.id);
-    EXPECT_EQ(ids, (std::vector<QString>{numberedTxid(21) + ":1", numberedTxid(23) + ":1",
-                                         numberedTxid(31), numberedTxid(32), numberedTxid(41),
-                                         numberedTxid(42)}));
+    EXPECT_EQ(ids, (std::vector<QString>{numberedTxid(21) + ":1", numberedTxid(23) + ":1", numberedTxid(31), numberedTxid(32),
+                                         numberedTxid(41), numberedTxid(42)}));
 }
 
 TEST_F(Cards, TheAmountsFollowTheUnit) {
@@ -285,7 +277,7 @@ TEST_F(Cards, LateLitecoinBlocksGetTheQuietNote) {
          deposit(QStringLiteral("crediting"), 6, 6, QStringLiteral("1"), {}, 5)});
     ModelAccess(*model).setWithdrawals(
         {withdrawal(QStringLiteral("paid"), 0, QStringLiteral("0.2"))});
-    ModelAccess(*model).setOutgoing({payment(QStringLiteral("litecoin"), QStringLiteral("send"))});
+    ModelAccess(*model).setOutgoing({payment(Network::litecoin, PaymentKind::send)});
     const qint64 nowSeconds = now.toSecsSinceEpoch();
     const struct {
         std::optional<qint64> blockTime;

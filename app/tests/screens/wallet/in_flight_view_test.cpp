@@ -22,7 +22,7 @@ namespace {
 DepositEntry confirming(int number, qint64 confirmations, qint64 required) {
     return {numberedTxid(number),
             0,
-            QStringLiteral("1"),
+            SignedAmount{Litoshis(100'000'000)},
             confirmations,
             required,
             QStringLiteral("confirming"),

@@ -38,11 +38,11 @@ class WalletKeys : public WalletScreenTest {
     // nothing of the wallet's history.
     Outgoing heldBy(const Utxo& coin) const {
         return Outgoing{QString(64, u'e'),
-                        QStringLiteral("kesto"),
-                        QStringLiteral("send"),
+                        Network::kesto,
+                        PaymentKind::send,
                         payee,
-                        coin.value.toULongLong(),
-                        0,
+                        coin.value.reading().value(),
+                        Litoshis(),
                         {coin.txid + u':' + QString::number(coin.vout)},
                         QDateTime::currentDateTimeUtc()};
     }
@@ -194,7 +194,8 @@ TEST_F(WalletKeys, CoinsHeldByAPaymentTheBridgeDoesNotShowAreSaidByTheBalanceAnd
 
     // Once the bridge lists the payment, its coins are on their way out, not held.
     AddressView shown = *m.vm();
-    shown.history.push_back(HistoryEntry{QString(64, u'e'), QStringLiteral("-0.9"), 0, {}});
+    shown.history.push_back(
+        HistoryEntry{QString(64, u'e'), SignedAmount{Litoshis(90'000'000), true}, 0, {}});
     shown.pending = QStringLiteral("-0.9");
     ModelAccess(m).setVm(shown);
     EXPECT_FALSE(view.kestoTile()->caption()->text().contains(QStringLiteral("held")))
@@ -202,7 +203,7 @@ TEST_F(WalletKeys, CoinsHeldByAPaymentTheBridgeDoesNotShowAreSaidByTheBalanceAnd
 
     // A payment of another network holds nothing here.
     Outgoing elsewhere = heldBy(kesto.coins[1]);
-    elsewhere.network = QStringLiteral("litecoin");
+    elsewhere.network = Network::litecoin;
     ModelAccess(m).setOutgoing({elsewhere});
     EXPECT_FALSE(view.kestoTile()->caption()->text().contains(QStringLiteral("held")));
 }

@@ -1,5 +1,6 @@
 #include <QScrollArea>
 
+#include "support/amount_texts.h"
 #include "support/appearance.h"
 #include "support/screenshots.h"
 #include "wallet_test.h"
@@ -19,33 +20,39 @@ QString scatteredTxid(int number) {
 TEST_F(Screenshots, WalletView) {
     AppModel& m = startWallet();
     ModelAccess(m).setLtc(AddressView{address,
-                                      QStringLiteral("1.84"),
+                                      ltc(u"1.84"),
                                       QStringLiteral("0.5"),
                                       {},
-                                      {{scatteredTxid(1), QStringLiteral("0.5"), 0, {}},
-                                       {scatteredTxid(2), QStringLiteral("-0.25"), 14, {}},
-                                       {scatteredTxid(3), QStringLiteral("1.59"), 220, {}}}});
-    ModelAccess(m).setVm(AddressView{address,
-                                     QStringLiteral("3.4"),
-                                     QStringLiteral("-0.1"),
-                                     {},
-                                     {{scatteredTxid(4), QStringLiteral("-0.1"), 0, {}},
-                                      {scatteredTxid(5), QStringLiteral("3.5"), 40, {}}}});
-    ModelAccess(m).setDeposits({{scatteredTxid(6),
-                                 0,
-                                 QStringLiteral("0.75"),
-                                 2,
-                                 6,
-                                 QStringLiteral("confirming"),
-                                 {},
-                                 {},
-                                 {}}});
+                                      {{scatteredTxid(1), ltcChange(u"0.5"), 0, {}},
+                                       {scatteredTxid(2), ltcChange(u"-0.25"), 14, {}},
+                                       {scatteredTxid(3), ltcChange(u"1.59"), 220, {}}}});
+    ModelAccess(m).setVm(
+        AddressView{address,
+                    ltc(u"3.4"),
+                    QStringLiteral("-0.1"),
+                    {},
+                    {{scatteredTxid(4), ltcChange(u"-0.1"), 0, {}}, {scatteredTxid(5), ltcChange(u"3.5"), 40, {}}}});
+    ModelAccess(m).setDeposits(
+        {{scatteredTxid(6), 0, ltcChange(u"0.75"), 2, 6, QStringLiteral("confirming"), {}, {}, {}}});
     ModelAccess(m).setWithdrawals(
         {{scatteredTxid(7), payee, QStringLiteral("25000000"), QDateTime::currentDateTimeUtc(),
           QStringLiteral("paid"), QStringLiteral("0.2499"), QString(scatteredTxid(8)), 0}});
-    ModelAccess(m).setOutgoing(
-        {{scatteredTxid(4), "kesto", "send", payee, 10'000'000, 5'000'000, {}, {}},
-         {scatteredTxid(9), "litecoin", "send", payee, 30'000'000, 12'000'000, {}, {}}});
+    ModelAccess(m).setOutgoing({{scatteredTxid(4),
+                                 Network::kesto,
+                                 PaymentKind::send,
+                                 payee,
+                                 Litoshis(10'000'000),
+                                 Litoshis(5'000'000),
+                                 {},
+                                 {}},
+                                {scatteredTxid(9),
+                                 Network::litecoin,
+                                 PaymentKind::send,
+                                 payee,
+                                 Litoshis(30'000'000),
+                                 Litoshis(12'000'000),
+                                 {},
+                                 {}}});
     BridgeStatus status;
     status.litecoinBlockTime = QDateTime::currentSecsSinceEpoch() - 21 * 60;
     ModelAccess(m).setStatus(status);
@@ -66,15 +73,14 @@ TEST_F(Screenshots, WalletView) {
 // result line of a long refusal.
 TEST_F(Screenshots, WalletViewAtItsNarrowest) {
     AppModel& m = startWallet();
-    const QString most = QStringLiteral("84000000");
-    ModelAccess(m).setLtc(
-        AddressView{address,
-                    most,
-                    QStringLiteral("-83999999.99999999"),
-                    {},
-                    {{scatteredTxid(1), QStringLiteral("-83999999.99999999"), 0, {}}}});
-    ModelAccess(m).setVm(
-        AddressView{address, most, QStringLiteral("0"), {}, {{scatteredTxid(2), most, 3, {}}}});
+    const Litoshis most = Litoshis::supply();
+    ModelAccess(m).setLtc(AddressView{address,
+                                      most,
+                                      QStringLiteral("-83999999.99999999"),
+                                      {},
+                                      {{scatteredTxid(1), ltcChange(u"-83999999.99999999"), 0, {}}}});
+    ModelAccess(m).setVm(AddressView{
+        address, most, QStringLiteral("0"), {}, {{scatteredTxid(2), SignedAmount{most}, 3, {}}}});
     m.setUnit(AmountUnit::litoshis);
     WalletView view(m);
     view.toField()->setText(QStringLiteral("ltc1q").repeated(13));

@@ -18,6 +18,7 @@
 #include "screens/in_flight_view.h"
 #include "services/explorer.h"
 #include "support/accessible_texts.h"
+#include "support/amount_texts.h"
 #include "support/appearance.h"
 #include "wallet_test.h"
 
@@ -30,11 +31,19 @@ namespace {
 class WalletScreen : public WalletScreenTest {};
 
 HistoryEntry entry(int number, const QString& net, qint64 confirmations = 3) {
-    return {QStringLiteral("%1").arg(number, 64, 16, QLatin1Char('0')), net, confirmations, {}};
+    return {QStringLiteral("%1").arg(number, 64, 16, QLatin1Char('0')),
+            LenientDecimalLtc::readSigned(net),
+            confirmations,
+            {}};
+}
+
+// What a row shows of a transaction.
+ActivityEntry rowOf(const HistoryEntry& entry) {
+    return {entry.txid, entry.net, entry.confirmations, entry.time};
 }
 
 AddressView addressView(const QString& pending, std::vector<HistoryEntry> history = {}) {
-    return {ownAddress, QStringLiteral("1.25"), pending, {}, std::move(history)};
+    return {ownAddress, ltc(u"1.25"), pending, {}, std::move(history)};
 }
 
 TEST_F(WalletScreen, ReviewPutsTheTypedPaymentUnderReviewInEveryUnitOnEitherNetwork) {
@@ -72,7 +81,7 @@ TEST_F(WalletScreen, ReviewPutsTheTypedPaymentUnderReviewInEveryUnitOnEitherNetw
         EXPECT_EQ(m.review()->kind, PendingPayment::Kind::send);
         EXPECT_EQ(m.review()->network, c.network);
         EXPECT_EQ(m.review()->to, payee);
-        EXPECT_EQ(m.review()->litoshis, 50'000'000u);
+        EXPECT_EQ(m.review()->litoshis.count(), 50'000'000u);
         EXPECT_EQ(view.toField()->text(), "");
         EXPECT_EQ(view.amountField()->text(), "");
         EXPECT_FALSE(view.resultLine()->isVisible());
@@ -129,7 +138,7 @@ TEST_F(WalletScreen, APickedSavedAddressFillsTheFieldAndOnlyTheChosenNetworksAre
     ASSERT_TRUE(m.review());
     EXPECT_EQ(m.review()->network, Network::litecoin);
     EXPECT_EQ(m.review()->to, payee);
-    EXPECT_EQ(m.review()->litoshis, 25'000'000u);
+    EXPECT_EQ(m.review()->litoshis.count(), 25'000'000u);
 }
 
 TEST_F(WalletScreen, TheButtonWaitsForBothTextsAndIsBusyWhileTheModelPrepares) {
@@ -165,7 +174,7 @@ TEST_F(WalletScreen, TheButtonWaitsForBothTextsAndIsBusyWhileTheModelPrepares) {
 
     EXPECT_EQ(button->text(), "Review");
     ASSERT_TRUE(m.review());
-    EXPECT_EQ(m.review()->litoshis, 50'000'000u);
+    EXPECT_EQ(m.review()->litoshis.count(), 50'000'000u);
     EXPECT_EQ(view.toField()->text(), "");
     EXPECT_EQ(view.amountField()->text(), "");
     EXPECT_FALSE(button->isEnabled());
@@ -319,19 +328,26 @@ TEST_F(WalletScreen, EveryAmountTransactionAndResultReachesTheAccessibilityTree)
 TEST_F(WalletScreen, TheTilesTellWhatIsArrivingAndWhatIsLeaving) {
     startWallet();
     WalletView& view = showView();
-    Outgoing kestoChange{QString(64, u'a'), "kesto", "send", payee, 1, 10'000'000, {}, {}};
+    Outgoing kestoChange{QString(64, u'a'),
+                         Network::kesto,
+                         PaymentKind::send,
+                         payee,
+                         Litoshis(1),
+                         Litoshis(10'000'000),
+                         {},
+                         {}};
     Outgoing moreKestoChange = kestoChange;
     moreKestoChange.txid = QString(64, u'b');
-    moreKestoChange.change = 20'000'000;
+    moreKestoChange.change = Litoshis(20'000'000);
     Outgoing litecoinChange = kestoChange;
     litecoinChange.txid = QString(64, u'c');
-    litecoinChange.network = QStringLiteral("litecoin");
-    litecoinChange.change = 40'000'000;
+    litecoinChange.network = Network::litecoin;
+    litecoinChange.change = Litoshis(40'000'000);
     // Stored records are read as they are: their change adds up past 64 bits.
     std::vector<Outgoing> hugeChange(3, kestoChange);
     for (std::size_t i = 0; i < hugeChange.size(); ++i) {
         hugeChange[i].txid = QString(64, QChar(char16_t(u'd' + i)));
-        hugeChange[i].change = std::numeric_limits<qint64>::max();
+        hugeChange[i].change = Litoshis(std::numeric_limits<qint64>::max());
     }
 
     const struct {
@@ -403,7 +419,7 @@ TEST_F(WalletScreen, TheActivityListsTheFirstFifteenTransactionsWithTheirLinks) 
     EXPECT_FALSE(kesto->emptyLine()->isVisible());
     for (std::size_t i = 0; i < kesto->rows().size(); ++i) {
         const ActivityRow* row = kesto->rows()[i];
-        EXPECT_EQ(row->entry(), history[i]);
+        EXPECT_EQ(row->entry(), rowOf(history[i]));
         EXPECT_EQ(row->link()->url(),
                   TxLink::pageUrl(history[i].txid, Network::kesto, model->server(), explorerUrl()));
         EXPECT_EQ(row->pending()->isVisible(), history[i].confirmations == 0) << i;
@@ -422,7 +438,7 @@ TEST_F(WalletScreen, TheActivityListsTheFirstFifteenTransactionsWithTheirLinks) 
     EXPECT_EQ(kesto->rows()[0]->entry().txid, history[0].txid);
     EXPECT_EQ(kesto->rows()[2], second);
     EXPECT_EQ(kesto->rows()[2]->entry().confirmations, 7);
-    EXPECT_EQ(kesto->rows()[14]->entry(), history[14]);
+    EXPECT_EQ(kesto->rows()[14]->entry(), rowOf(history[14]));
 
     // The amounts follow the unit; under half a cent reads as such.
     usePrice(8000);
@@ -447,8 +463,14 @@ TEST_F(WalletScreen, TheCardsSitBetweenTheTilesAndTheFormAndTakeNoRoomWhenNone) 
     EXPECT_FALSE(view.inFlight()->isVisible());
     const int formWithoutCards = view.toField()->mapTo(&view, QPoint()).y();
 
-    ModelAccess(*model).setOutgoing(
-        {{QString(64, u'd'), "litecoin", "send", payee, 10'000'000, 0, {}, {}}});
+    ModelAccess(*model).setOutgoing({{QString(64, u'd'),
+                                      Network::litecoin,
+                                      PaymentKind::send,
+                                      payee,
+                                      Litoshis(10'000'000),
+                                      Litoshis(),
+                                      {},
+                                      {}}});
     QCoreApplication::processEvents();
     EXPECT_TRUE(view.inFlight()->isVisible());
     ASSERT_EQ(view.inFlight()->cardViews().size(), 1u);

@@ -37,7 +37,7 @@ TEST_F(Answers, SucceedByTheStatusAlone) {
             // A 204 carries no body, so it reaches the reader as an empty answer.
             EXPECT_TRUE(thrownBy<DecodingError>(api.request<PegOutStatus>("api/pegout/t")));
         } else {
-            EXPECT_EQ(resultOf(api.request<PegOutStatus>("api/pegout/t")).status, "paid");
+            EXPECT_EQ(resultOf(api.request<PegOutStatus>("api/pegout/t")).status.text(), "paid");
         }
     }
 }
@@ -133,7 +133,7 @@ TEST_F(Answers, DecodeArraysOfRecords) {
     const auto deposits = resultOf(api.request<std::vector<DepositEntry>>("api/deposits/a"));
     ASSERT_EQ(deposits.size(), 2u);
     EXPECT_EQ(deposits[0].id(), "aa:3");
-    EXPECT_EQ(deposits[1].credited, "0.999");
+    EXPECT_EQ(deposits[1].credited, SignedAmount{Litoshis(99'900'000)});
 }
 
 }  // namespace

@@ -48,9 +48,9 @@ TEST_F(Operations, AddressViewAsksTheChainsOwnPath) {
     server->answer("/api/address/kaddr", ScriptedAnswer::json(200, addressViewJson("kaddr")));
     server->answer("/api/ltc/address/laddr", ScriptedAnswer::json(200, addressViewJson("laddr")));
     const AddressView kesto = resultOf(api.addressView("kaddr", Network::kesto));
-    EXPECT_EQ(kesto.confirmed, "1.5");
+    EXPECT_EQ(kesto.confirmed, Litoshis(150'000'000));
     ASSERT_EQ(kesto.utxos.size(), 1u);
-    EXPECT_EQ(kesto.utxos[0].value, "150000000");
+    EXPECT_EQ(kesto.utxos[0].value.text(), "150000000");
     EXPECT_EQ(resultOf(api.addressView("laddr", Network::litecoin)).address, "laddr");
 }
 

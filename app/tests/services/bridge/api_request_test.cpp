@@ -116,11 +116,11 @@ TEST(Requests, InterleaveAndKeepTheBaseTheyStartedWith) {
 
     API api(first.url());
     QCoro::Task<PegOutStatus> slowRequest = api.request<PegOutStatus>("api/pegout/slow");
-    EXPECT_EQ(resultOf(api.request<PegOutStatus>("api/pegout/fast")).status, "fast");
+    EXPECT_EQ(resultOf(api.request<PegOutStatus>("api/pegout/fast")).status.text(), "fast");
     api.setBase(second.url());
-    EXPECT_EQ(resultOf(api.request<PegOutStatus>("api/pegout/fast")).status, "second");
+    EXPECT_EQ(resultOf(api.request<PegOutStatus>("api/pegout/fast")).status.text(), "second");
     EXPECT_FALSE(slowRequest.isReady());
-    EXPECT_EQ(resultOf(std::move(slowRequest)).status, "slow");
+    EXPECT_EQ(resultOf(std::move(slowRequest)).status.text(), "slow");
     EXPECT_EQ(first.requests().size(), 2u);
     EXPECT_EQ(second.requests().size(), 1u);
 }

@@ -87,7 +87,7 @@ TEST(Transport, TheLimitIsForSilenceNotForTheWholeAnswer) {
     pieces.front() = R"({"status":)";
     pieces.back() = R"("paid"})";
     server.enqueue(ScriptedAnswer::chunked("application/json", pieces, 100ms));
-    EXPECT_EQ(resultOf(api.request<PegOutStatus>("api/pegout/t")).status, "paid");
+    EXPECT_EQ(resultOf(api.request<PegOutStatus>("api/pegout/t")).status.text(), "paid");
 }
 
 TEST(Transport, ARefusedConnectionFails) {
@@ -132,7 +132,7 @@ TEST(Transport, TheSchemeIsReadWithoutRegardToCase) {
     HttpsTestServer server;
     server.answer("/api/pegout/t", ScriptedAnswer::json(200, R"({"status":"paid"})"));
     API api(localUrl("HTTPS", server.port()));
-    EXPECT_EQ(resultOf(api.request<PegOutStatus>("api/pegout/t")).status, "paid");
+    EXPECT_EQ(resultOf(api.request<PegOutStatus>("api/pegout/t")).status.text(), "paid");
 }
 
 // A server whose certificate is mended is reached again: the failed handshake's verdict is
@@ -155,8 +155,8 @@ TEST(Transport, AMendedCertificateIsTriedAfreshWithoutCuttingRequestsInFlight) {
     HttpsTestServer mended(Trust::trusted, port);
     mended.answer("/api/pegout/t", ScriptedAnswer::json(200, R"({"status":"pending"})"));
     EXPECT_FALSE(inFlight.isReady());
-    EXPECT_EQ(resultOf(std::move(inFlight)).status, "paid");
-    EXPECT_EQ(resultOf(api.request<PegOutStatus>("api/pegout/t")).status, "pending");
+    EXPECT_EQ(resultOf(std::move(inFlight)).status.text(), "paid");
+    EXPECT_EQ(resultOf(api.request<PegOutStatus>("api/pegout/t")).status.text(), "pending");
 }
 
 // A stream held open (the event stream) is not cut by a failed handshake elsewhere, and the
@@ -179,7 +179,7 @@ TEST(Transport, AMendedCertificateIsTriedAfreshWithoutCuttingAStreamHeldOpen) {
 
     HttpsTestServer mended(Trust::trusted, port);
     mended.answer("/api/pegout/t", ScriptedAnswer::json(200, R"({"status":"pending"})"));
-    EXPECT_EQ(resultOf(api.request<PegOutStatus>("api/pegout/t")).status, "pending");
+    EXPECT_EQ(resultOf(api.request<PegOutStatus>("api/pegout/t")).status.text(), "pending");
     EXPECT_FALSE(stream.isFinished());
     EXPECT_FALSE(stream.failure());
 }

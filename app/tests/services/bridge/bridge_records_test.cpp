@@ -4,11 +4,19 @@
 #include <QLocale>
 #include <QSet>
 
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "services/bridge/bridge_records.h"
 #include "services/network.h"
 
 namespace kesto {
 namespace {
+
+SignedAmount ltc(QStringView text) {
+    return StrictDecimalLtc::readSigned(text).value();
+}
 
 const char* const bridgeInfoAnswer = R"({
   "litecoinNetwork": "mainnet",
@@ -253,18 +261,41 @@ TEST(BridgeInfo, DecodesTheBridgesAnswer) {
     EXPECT_EQ(info.signers.publicKeys[2],
               "02f9308a019258c31049344f85f89d5229b531c845836f99b08601f113bce036f9");
     EXPECT_EQ(info.depositConfirmations, 6);
-    EXPECT_EQ(info.vmFee, "0.001");
+    EXPECT_EQ(info.vmFee, SignedAmount{Litoshis(100'000)});
     EXPECT_EQ(info.ltcFeeRate, 3);
-    EXPECT_EQ(info.payoutFee, "0.00021");
-    EXPECT_EQ(info.minDeposit, "0.01");
-    EXPECT_EQ(info.minPegOut, "0.02");
-    EXPECT_EQ(info.maxDeposit, "50");
-    EXPECT_EQ(info.maxCirculating, "10000");
+    EXPECT_EQ(info.payoutFee, StrictTermFee(SignedAmount{Litoshis(21'000)}));
+    EXPECT_EQ(info.minDeposit, Litoshis(1'000'000));
+    EXPECT_EQ(info.minPegOut, Litoshis(2'000'000));
+    EXPECT_EQ(info.maxDeposit, Litoshis(5'000'000'000));
+    EXPECT_EQ(info.maxCirculating, Litoshis(1'000'000'000'000));
     EXPECT_EQ(info.ltcWallet, true);
     ASSERT_TRUE(info.confirmationTiers);
     ASSERT_EQ(info.confirmationTiers->size(), 2u);
-    EXPECT_EQ(info.confirmationTiers->at(1).upTo, "1");
+    EXPECT_EQ(info.confirmationTiers->at(1).upTo, Litoshis(100'000'000));
     EXPECT_EQ(info.confirmationTiers->at(1).confirmations, 3);
+}
+
+// A term that isn't an amount is held as nothing, never as a number the bridge didn't send;
+// the answer still decodes. An absent payout fee is told apart from an unreadable one.
+TEST(BridgeInfo, HoldsATermThatDoesNotReadAsNothing) {
+    for (const char* text : {"lots", "0.5x", "-1", "1e3", "84000000.00000001"}) {
+        SCOPED_TRACE(text);
+        QJsonValue answer = parse(bridgeInfoAnswer);
+        for (const char16_t* key : {u"vmFee", u"payoutFee", u"minDeposit", u"maxDeposit"}) {
+            answer = changed(answer, key, QJsonValue(QString::fromUtf8(text)));
+        }
+        const BridgeInfo info = BridgeInfo::fromJson(answer);
+        EXPECT_EQ(info.minDeposit, std::nullopt);
+        EXPECT_EQ(info.maxDeposit, std::nullopt);
+        EXPECT_EQ(info.minPegOut, Litoshis(2'000'000));
+        if (std::string_view(text) == "-1") {
+            EXPECT_EQ(info.vmFee, (SignedAmount{Litoshis(100'000'000), true}));
+        } else {
+            EXPECT_EQ(info.vmFee, std::nullopt);
+            ASSERT_TRUE(info.payoutFee);
+            EXPECT_EQ(*info.payoutFee, std::nullopt);
+        }
+    }
 }
 
 TEST(BridgeInfo, LeavesOutTheOptionalFields) {
@@ -406,8 +437,8 @@ TEST(BridgeStatus, DecodesTheBridgesAnswer) {
     EXPECT_DOUBLE_EQ(status.litecoinSync->progress, 0.99998);
     EXPECT_FALSE(status.litecoinSync->syncing);
     ASSERT_TRUE(status.audit);
-    EXPECT_EQ(status.audit->locked, "1250.5");
-    EXPECT_EQ(status.audit->circulating, "1249.75");
+    EXPECT_EQ(status.audit->locked, Litoshis(125'050'000'000));
+    EXPECT_EQ(status.audit->circulating, Litoshis(124'975'000'000));
     EXPECT_TRUE(status.audit->solvent);
     ASSERT_TRUE(status.paused);
     EXPECT_EQ(status.paused->reason, "Signer maintenance until 14:00 UTC.");
@@ -450,17 +481,18 @@ TEST(BridgeStatus, RefusesAValueOfAnotherType) {
 TEST(AddressView, DecodesCoinsAndHistory) {
     const AddressView view = AddressView::fromJson(parse(addressViewAnswer));
     EXPECT_EQ(view.address, "ltc1qw508d6qejxtdg4y5r3zarvary0c5xw7kgmn4n9");
-    EXPECT_EQ(view.confirmed, "1.5");
-    EXPECT_EQ(view.pending, "-0.25");
+    EXPECT_EQ(view.confirmed, Litoshis(150'000'000));
+    EXPECT_EQ(view.pending.reading(), ltc(u"-0.25"));
     ASSERT_EQ(view.utxos.size(), 2u);
     EXPECT_EQ(view.utxos[0],
               (Utxo{.txid = "4a5e1e4baab89f3a32518a88c31bc87f618f76673e2cc77ab2127b7afdeda33b",
                     .vout = 1,
-                    .value = "150000000",
+                    .value = QStringLiteral("150000000"),
                     .script = "0014751e76e8199196d454941c45d1b3a323f1433bd6",
                     .confirmations = 12}));
     ASSERT_EQ(view.history.size(), 2u);
-    EXPECT_EQ(view.history[0].net, "-0.25");
+    EXPECT_EQ(view.history[0].net, ltc(u"-0.25"));
+    EXPECT_EQ(view.utxos[0].value.reading(), Litoshis(150'000'000));
     EXPECT_EQ(view.history[0].time, std::nullopt);
     EXPECT_EQ(view.history[1].time, 1'765'790'000);
     EXPECT_EQ(view.history[1].id(), view.history[1].txid);
@@ -516,7 +548,7 @@ TEST(AddressView, RefusesAmountsThatDontReadOrPassTheSupply) {
     // At the supply, and a change as large the other way, still read.
     const QJsonValue whole = changed(changed(parse(addressViewAnswer), u"confirmed", "84000000"),
                                      u"pending", "-84000000");
-    EXPECT_EQ(AddressView::fromJson(whole).pending, "-84000000");
+    EXPECT_EQ(AddressView::fromJson(whole).pending.reading(), ltc(u"-84000000"));
 }
 
 TEST(AddressView, RefusesATransactionListedTwiceWithDifferentAmounts) {
@@ -538,13 +570,13 @@ TEST(AddressView, RefusesATransactionListedTwiceWithDifferentAmounts) {
 TEST(DepositEntry, DecodesTheDepositList) {
     const std::vector<DepositEntry> deposits = decodeArray<DepositEntry>(parse(depositsAnswer));
     ASSERT_EQ(deposits.size(), 3u);
-    EXPECT_EQ(deposits[0].status, "credited");
-    EXPECT_EQ(deposits[0].credited, "0.499");
+    EXPECT_EQ(deposits[0].status.text(), "credited");
+    EXPECT_EQ(deposits[0].credited, ltc(u"0.499"));
     EXPECT_EQ(deposits[0].creditTxid,
               "d5ada064c6417ca25c4308bd158c34b77e1c0eca2a73cda16c737e7424afba2f");
     EXPECT_EQ(deposits[0].reason, std::nullopt);
     EXPECT_EQ(deposits[1].vout, 3);
-    EXPECT_EQ(deposits[1].amount, "75");
+    EXPECT_EQ(deposits[1].amount, ltc(u"75"));
     EXPECT_EQ(deposits[1].required, 6);
     EXPECT_EQ(deposits[1].confirmations, 2);
     EXPECT_EQ(deposits[1].reason, "Above the beta limit of 50 LTC; it will be refunded.");
@@ -554,6 +586,78 @@ TEST(DepositEntry, DecodesTheDepositList) {
     EXPECT_EQ(deposits[2].id(),
               "e9a66845e05d5abc0ad04ec80f774a7e585c6e8db975962d069a522137b80c1d:1");
     EXPECT_TRUE(decodeArray<DepositEntry>(QJsonArray()).empty());
+}
+
+// A state the application doesn't know is still the bridge's word: shown and kept as it came.
+TEST(StateWords, NameTheKnownCasesAndKeepAnyWord) {
+    const std::vector<DepositEntry> deposits = decodeArray<DepositEntry>(parse(depositsAnswer));
+    EXPECT_EQ(deposits[0].status.is(), DepositStatus::credited);
+    EXPECT_EQ(deposits[1].status.is(), DepositStatus::held);
+    EXPECT_EQ(deposits[2].status.is(), DepositStatus::crediting);
+    const struct {
+        const char* word;
+        DepositStatus deposit;
+        WithdrawalStatus withdrawal;
+        ScanStatusWord scan;
+    } cases[] = {
+        {"waiting_for_capacity", DepositStatus::waitingForCapacity, WithdrawalStatus::other,
+         ScanStatusWord::other},
+        {"refunded", DepositStatus::refunded, WithdrawalStatus::other, ScanStatusWord::other},
+        {"paid", DepositStatus::other, WithdrawalStatus::paid, ScanStatusWord::other},
+        {"unknown", DepositStatus::other, WithdrawalStatus::unknown, ScanStatusWord::other},
+        {"running", DepositStatus::other, WithdrawalStatus::other, ScanStatusWord::running},
+        {"Credited", DepositStatus::other, WithdrawalStatus::other, ScanStatusWord::other},
+        {"queued for review", DepositStatus::other, WithdrawalStatus::other, ScanStatusWord::other},
+        {"", DepositStatus::other, WithdrawalStatus::other, ScanStatusWord::other},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        const QJsonValue word(QString::fromUtf8(c.word));
+        const auto deposit = JsonValueDecoder<DepositState>::decode(word, {});
+        const auto withdrawal = JsonValueDecoder<WithdrawalState>::decode(word, {});
+        const auto scan = JsonValueDecoder<ScanState>::decode(word, {});
+        EXPECT_EQ(deposit.is(), c.deposit);
+        EXPECT_EQ(withdrawal.is(), c.withdrawal);
+        EXPECT_EQ(scan.is(), c.scan);
+        EXPECT_EQ(deposit.text(), word.toString());
+        EXPECT_EQ(withdrawal.text(), word.toString());
+        EXPECT_EQ(scan.text(), word.toString());
+    }
+    EXPECT_EQ(failureOf<DepositState>(QJsonValue(2)),
+              "the answer holds a number where text is expected");
+}
+
+// A coin's value goes to the wallet core as the bridge wrote it; the application counts it
+// only when it is digits.
+TEST(Coins, KeepTheirValueTextAndCountOnlyDigits) {
+    const struct {
+        const char* text;
+        std::optional<quint64> counted;
+    } cases[] = {
+        {"150000000", 150'000'000},
+        {"+42", 42},
+        {"007", 7},
+        {"18446744073709551615", 18'446'744'073'709'551'615ULL},
+        {"18446744073709551616", std::nullopt},
+        {" 42", std::nullopt},
+        {"1.5", std::nullopt},
+        {"-1", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QJsonValue answer =
+            changed(parse(addressViewAnswer), u"utxos.0.value", QString::fromUtf8(c.text));
+        const Utxo coin = AddressView::fromJson(answer).utxos[0];
+        EXPECT_EQ(coin.value.text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(coin.value.reading(),
+                  c.counted ? std::optional(Litoshis(*c.counted)) : std::nullopt);
+        const ScannedCoin found =
+            ScanStatus::fromJson(
+                changed(parse(scanStatusAnswer), u"utxos.0.value", QString::fromUtf8(c.text)))
+                .utxos->at(0);
+        EXPECT_EQ(found.value, Litoshis(c.counted.value_or(0)));
+    }
 }
 
 TEST(DepositEntry, OneBadDepositFailsTheList) {
@@ -574,12 +678,14 @@ TEST(DepositEntry, OneBadDepositFailsTheList) {
 
 TEST(PegOutStatus, DecodesPaidAndUnknownWithdrawals) {
     const PegOutStatus paid = PegOutStatus::fromJson(parse(pegOutAnswer));
-    EXPECT_EQ(paid.status, "paid");
-    EXPECT_EQ(paid.pays, "0.4998");
+    EXPECT_EQ(paid.status.text(), "paid");
+    ASSERT_TRUE(paid.pays);
+    EXPECT_EQ(paid.pays->text(), "0.4998");
+    EXPECT_EQ(paid.pays->reading(), ltc(u"0.4998"));
     EXPECT_EQ(paid.paymentTxid, "f4184fc596403b9d638783cf57adfe4c75c605f6356fbc91338530e9831e9e16");
     EXPECT_EQ(paid.paymentConfirmations, 2);
     const PegOutStatus unknown = PegOutStatus::fromJson(parse(R"({"status": "unknown"})"));
-    EXPECT_EQ(unknown.status, "unknown");
+    EXPECT_EQ(unknown.status.text(), "unknown");
     EXPECT_EQ(unknown.pays, std::nullopt);
     EXPECT_EQ(unknown.paymentTxid, std::nullopt);
     EXPECT_EQ(unknown.paymentConfirmations, std::nullopt);
@@ -592,13 +698,13 @@ TEST(PegOutStatus, DecodesPaidAndUnknownWithdrawals) {
 
 TEST(ScanStatus, DecodesTheCoinsFound) {
     const ScanStatus done = ScanStatus::fromJson(parse(scanStatusAnswer));
-    EXPECT_EQ(done.status, "done");
+    EXPECT_EQ(done.status.text(), "done");
     EXPECT_EQ(done.progress, 100.0);
     ASSERT_TRUE(done.utxos);
     ASSERT_EQ(done.utxos->size(), 2u);
     EXPECT_EQ(done.utxos->at(0).height, 2'870'001);
     EXPECT_EQ(done.utxos->at(1).height, std::nullopt);
-    EXPECT_EQ(done.utxos->at(1).value, "42");
+    EXPECT_EQ(done.utxos->at(1).value, Litoshis(42));
     EXPECT_EQ(done.error, std::nullopt);
 
     const ScanStatus failed =
@@ -644,9 +750,15 @@ TEST(Coins, AreEqualAndHashedOverEveryField) {
     EXPECT_EQ(coins.size(), 3);
 }
 
-BridgeInfo withTiers(std::vector<BridgeInfo::ConfirmationTier> tiers, qint64 otherwise) {
+// Tiers as the bridge writes them: each limit a text, read as the answer is.
+BridgeInfo withTiers(std::vector<std::pair<const char*, qint64>> tiers, qint64 otherwise) {
     BridgeInfo info;
-    info.confirmationTiers = std::move(tiers);
+    info.confirmationTiers.emplace();
+    for (const auto& [upTo, confirmations] : tiers) {
+        info.confirmationTiers->push_back(BridgeInfo::ConfirmationTier::fromJson(
+            QJsonObject{{QStringLiteral("upTo"), QString::fromUtf8(upTo)},
+                        {QStringLiteral("confirmations"), confirmations}}));
+    }
     info.depositConfirmations = otherwise;
     return info;
 }
@@ -670,7 +782,7 @@ TEST(BridgeInfo, TakesTheConfirmationsOfTheFirstTierThatCoversADeposit) {
         {&untiered, 1, 12},          {&absent, 0, 12},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.info->confirmations(c.amount), c.confirmations) << c.amount;
+        EXPECT_EQ(c.info->confirmations(Litoshis(c.amount)), c.confirmations) << c.amount;
     }
 }
 
@@ -678,11 +790,11 @@ TEST(BridgeInfo, ReadsTierLimitsLeniently) {
     // A limit that doesn't read covers only a deposit of 0, a negative one keeps its fraction,
     // and a fraction that doesn't read counts as none.
     const BridgeInfo info = withTiers({{"lots", 1}, {"-0.5", 2}, {"2.5 LTC", 3}}, 6);
-    EXPECT_EQ(info.confirmations(0), 1);
-    EXPECT_EQ(info.confirmations(50'000'000), 2);
-    EXPECT_EQ(info.confirmations(50'000'001), 3);
-    EXPECT_EQ(info.confirmations(200'000'000), 3);
-    EXPECT_EQ(info.confirmations(200'000'001), 6);
+    EXPECT_EQ(info.confirmations(Litoshis(0)), 1);
+    EXPECT_EQ(info.confirmations(Litoshis(50'000'000)), 2);
+    EXPECT_EQ(info.confirmations(Litoshis(50'000'001)), 3);
+    EXPECT_EQ(info.confirmations(Litoshis(200'000'000)), 3);
+    EXPECT_EQ(info.confirmations(Litoshis(200'000'001)), 6);
 }
 
 class ConfirmationsSummary : public testing::TestWithParam<const char*> {

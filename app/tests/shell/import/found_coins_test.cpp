@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QJsonObject>
 #include <QLabel>
 #include <QLocale>
 
@@ -19,9 +20,13 @@ ScanAddress address(const char* kind, int n, int keyRef = 0) {
             QString::fromLatin1(kind), keyRef};
 }
 
+// A coin as the bridge's scan answer writes it, its value read as the answer is.
 ScannedCoin coin(int script, const char* value, int vout = 0) {
-    return {QString(64, u'a'), vout, QStringLiteral("script%1").arg(script),
-            QString::fromLatin1(value), std::nullopt};
+    return ScannedCoin::fromJson(
+        QJsonObject{{QStringLiteral("txid"), QString(64, u'a')},
+                    {QStringLiteral("vout"), vout},
+                    {QStringLiteral("script"), QStringLiteral("script%1").arg(script)},
+                    {QStringLiteral("value"), QString::fromLatin1(value)}});
 }
 
 // Plain fixtures: the test program runs one ctest test per suite of fixtures.

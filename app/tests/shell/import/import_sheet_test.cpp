@@ -382,7 +382,7 @@ TEST_F(FoundSweep, TheSummaryOffersReviewSweepWhichHandsTheSweepToTheReview) {
     EXPECT_EQ(sweep.sweep->session, id);
     ASSERT_EQ(sweep.sweep->coins.size(), 3u);
     EXPECT_EQ(sweep.sweep->coins[2].keyRef, known.addresses[1].keyRef);
-    EXPECT_EQ(sweep.litoshis, 72'000'000u - sweep.plan.fee);
+    EXPECT_EQ(sweep.litoshis.count(), 72'000'000u - sweep.plan.fee);
     // The review owns the session now.
     EXPECT_TRUE(sessionHeld(id));
     WalletCore::closeSession(id);

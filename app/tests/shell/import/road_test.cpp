@@ -38,7 +38,7 @@ TEST_F(ImportRoad, AWalletFileIsChosenScannedReviewedAndSweptIntoTheWallet) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !section->importing(); }, 30'000));
     ASSERT_TRUE(m.review());
     const PendingPayment sweep = *m.review();
-    EXPECT_EQ(sweep.litoshis, 50'000'000u - sweep.plan.fee);
+    EXPECT_EQ(sweep.litoshis.count(), 50'000'000u - sweep.plan.fee);
 
     const QString txid = confirmReview();
     EXPECT_EQ(txid.size(), 64);
@@ -46,7 +46,7 @@ TEST_F(ImportRoad, AWalletFileIsChosenScannedReviewedAndSweptIntoTheWallet) {
 
     bridge_->mine("litecoin", 1);
     refreshNow();
-    EXPECT_EQ(decimalLitoshis(m.ltc()->confirmed).litoshis, 100'000'000u + sweep.litoshis);
+    EXPECT_EQ(m.ltc()->confirmed.count(), 100'000'000u + sweep.litoshis.count());
     bool listed = false;
     for (const HistoryEntry& entry : m.ltc()->history) listed = listed || entry.txid == txid;
     EXPECT_TRUE(listed);

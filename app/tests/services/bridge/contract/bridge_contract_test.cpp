@@ -90,7 +90,7 @@ class BridgeContract : public ::testing::Test {
             if (coin.confirmations < 1) continue;
             utxos.push_back({{"txid", plain(coin.txid)},
                              {"vout", coin.vout},
-                             {"value", plain(coin.value)},
+                             {"value", plain(coin.value.text())},
                              {"script", plain(coin.script)},
                              {"confirmations", coin.confirmations}});
             rawTxs[plain(coin.txid)] = plain(resultOf(api->rawTransaction(coin.txid, network)));
@@ -116,7 +116,8 @@ class BridgeContract : public ::testing::Test {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         for (;;) {
             const auto status = resultOf(api->request<ScanStatus>("api/ltc/scan/" + id));
-            if (status.status != "running" || std::chrono::steady_clock::now() > deadline)
+            if (status.status != ScanStatusWord::running ||
+                std::chrono::steady_clock::now() > deadline)
                 return status;
             QThread::msleep(50);
         }
@@ -148,7 +149,7 @@ TEST_F(BridgeContract, EveryEndpointAnswersRecordsThatDecode) {
     EXPECT_FALSE(status.paused);
 
     const AddressView kesto = resultOf(api->addressView(wallet.address, Network::kesto));
-    EXPECT_EQ(kesto.confirmed, "1");
+    EXPECT_EQ(kesto.confirmed, Litoshis(100'000'000));
     ASSERT_EQ(kesto.history.size(), 1u);
     EXPECT_EQ(kesto.history[0].confirmations, 1);
 
@@ -157,7 +158,7 @@ TEST_F(BridgeContract, EveryEndpointAnswersRecordsThatDecode) {
     EXPECT_EQ(unwatched->status(), 404);
     resultOf(api->watch(wallet.address));
     const AddressView litecoin = resultOf(api->addressView(wallet.address, Network::litecoin));
-    EXPECT_EQ(litecoin.confirmed, "1");
+    EXPECT_EQ(litecoin.confirmed, Litoshis(100'000'000));
     ASSERT_EQ(litecoin.utxos.size(), 1u);
     EXPECT_EQ(litecoin.utxos[0].txid, text(funding));
 
@@ -177,10 +178,10 @@ TEST_F(BridgeContract, EveryEndpointAnswersRecordsThatDecode) {
                          {"address", plain(wallet.address)},
                          {"signers", signers}})["address"]));
     EXPECT_TRUE(deposits(wallet).empty());
-    EXPECT_EQ(resultOf(api->request<PegOutStatus>("api/pegout/" + QString(64, '0'))).status,
+    EXPECT_EQ(resultOf(api->request<PegOutStatus>("api/pegout/" + QString(64, '0'))).status.text(),
               "unknown");
     const ScanStatus scan = scanUntilDone({wallet.address});
-    EXPECT_EQ(scan.status, "done");
+    EXPECT_EQ(scan.status.text(), "done");
     ASSERT_TRUE(scan.utxos);
     EXPECT_EQ(scan.utxos->size(), 1u);
 
@@ -220,23 +221,23 @@ TEST_F(BridgeContract, ADepositIsCreditedOnKestoAndAWithdrawalIsPaidOnLitecoin) 
                                 static_cast<quint64>(info.ltcFeeRate.value_or(2)));
     ASSERT_EQ(deposits(wallet).size(), 1u);
     EXPECT_EQ(deposits(wallet)[0].txid, deposit);
-    EXPECT_EQ(deposits(wallet)[0].amount, "0.4");
-    const qint64 required = info.confirmations(amount);
+    EXPECT_EQ(deposits(wallet)[0].amount, SignedAmount{Litoshis(amount)});
+    const qint64 required = info.confirmations(Litoshis(amount));
     EXPECT_EQ(deposits(wallet)[0].required, required);
 
     bridge->mine("litecoin", static_cast<int>(required));
     const DepositEntry crediting = deposits(wallet)[0];
-    EXPECT_EQ(crediting.status, "crediting");
-    ASSERT_TRUE(crediting.creditTxid && crediting.credited);
-    const quint64 credited = amount - decimalLitoshis(info.vmFee).litoshis;
-    EXPECT_EQ(decimalLitoshis(*crediting.credited).litoshis, credited);
+    EXPECT_EQ(crediting.status.text(), "crediting");
+    ASSERT_TRUE(crediting.creditTxid && crediting.credited && info.vmFee);
+    const quint64 credited = amount - info.vmFee->size.count();
+    EXPECT_EQ(crediting.credited->size.count(), credited);
 
     bridge->mine("kesto", 1);
     const DepositEntry done = deposits(wallet)[0];
-    EXPECT_EQ(done.status, "credited");
+    EXPECT_EQ(done.status.text(), "credited");
     EXPECT_EQ(done.creditTxid, crediting.creditTxid);
     const AddressView kesto = resultOf(api->addressView(wallet.address, Network::kesto));
-    EXPECT_EQ(decimalLitoshis(kesto.confirmed).litoshis, credited);
+    EXPECT_EQ(kesto.confirmed.count(), credited);
     ASSERT_EQ(kesto.history.size(), 1u);
     EXPECT_EQ(kesto.history[0].txid, *crediting.creditTxid);
 
@@ -250,15 +251,15 @@ TEST_F(BridgeContract, ADepositIsCreditedOnKestoAndAWithdrawalIsPaidOnLitecoin) 
     // Not the bridge's until its transaction is in a block: the wallet keeps it as sending.
     const PegOutStatus unconfirmed =
         resultOf(api->request<PegOutStatus>("api/pegout/" + withdrawal));
-    EXPECT_EQ(unconfirmed.status, "unknown");
+    EXPECT_EQ(unconfirmed.status.text(), "unknown");
     EXPECT_FALSE(unconfirmed.pays);
 
     bridge->mine("kesto", 1);
     const PegOutStatus paid = resultOf(api->request<PegOutStatus>("api/pegout/" + withdrawal));
-    EXPECT_EQ(paid.status, "paid");
-    ASSERT_TRUE(paid.pays && info.payoutFee);
-    const quint64 pays = withdrawn - decimalLitoshis(*info.payoutFee).litoshis;
-    EXPECT_EQ(decimalLitoshis(*paid.pays).litoshis, pays);
+    EXPECT_EQ(paid.status.text(), "paid");
+    ASSERT_TRUE(paid.pays && info.payoutFee && *info.payoutFee);
+    const quint64 pays = withdrawn - (*info.payoutFee)->size.count();
+    EXPECT_EQ(paid.pays->reading().size.count(), pays);
     ASSERT_TRUE(paid.paymentTxid && paid.paymentConfirmations);
     EXPECT_EQ(*paid.paymentConfirmations, 0);
     bridge->mine("litecoin", 1);
@@ -267,7 +268,7 @@ TEST_F(BridgeContract, ADepositIsCreditedOnKestoAndAWithdrawalIsPaidOnLitecoin) 
 
     resultOf(api->watch(destination.address));
     const AddressView received = resultOf(api->addressView(destination.address, Network::litecoin));
-    EXPECT_EQ(decimalLitoshis(received.confirmed).litoshis, pays);
+    EXPECT_EQ(received.confirmed.count(), pays);
     ASSERT_EQ(received.history.size(), 1u);
     EXPECT_EQ(received.history[0].txid, *paid.paymentTxid);
 }
@@ -287,12 +288,12 @@ TEST_F(BridgeContract, AScanFindsTheCoinsOfEveryAddressKind) {
     const qint64 height = resultOf(api->request<BridgeStatus>("api/status")).litecoinHeight;
 
     const ScanStatus scan = scanUntilDone(addresses);
-    ASSERT_EQ(scan.status, "done") << plain(scan.error.value_or(""));
+    ASSERT_EQ(scan.status.text(), "done") << plain(scan.error.value_or(""));
     ASSERT_TRUE(scan.utxos);
     std::set<QString> found;
     for (const ScannedCoin& coin : *scan.utxos) {
         found.insert(coin.script);
-        EXPECT_EQ(coin.value, "25000000");
+        EXPECT_EQ(coin.value, Litoshis(25'000'000));
         EXPECT_EQ(coin.height, height);
     }
     EXPECT_EQ(found, scripts);
