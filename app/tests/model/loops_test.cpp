@@ -130,8 +130,11 @@ TEST_F(Loops, AnOpenStreamLeavesThePollLoopOnlyTheStatus) {
 
     // Its status reads that fail change neither the status nor the connection's error.
     const std::optional<BridgeStatus> held = m.status();
-    ModelAccess(m).setConnectionError(QStringLiteral("earlier failure"));
     bridge.answer("/api/status", ScriptedAnswer::json(503, R"({"error":"busy"})"));
+    // The poll loop asks again only once its last answer is in: after two more reads no good
+    // status is still on its way, which would mend the error below with a full pass.
+    EXPECT_TRUE(asked("/api/status", 2));
+    ModelAccess(m).setConnectionError(QStringLiteral("earlier failure"));
     EXPECT_TRUE(asked("/api/status", 2));
     EXPECT_EQ(m.connectionError(), "earlier failure");
     ASSERT_TRUE(m.status());
@@ -284,6 +287,15 @@ TEST_F(Loops, AFloodOfEventLinesHoldsAPieceAndAsksForOnePassAtItsPace) {
     LoopTimings timings = fast();
     timings.eventPassSpacing = 1h;
     AppModel& m = startLooping(timings);
+    // Nothing more of the view while many more lines are read.
+    const auto quietWhileFlooded = [&] {
+        const std::size_t views = count(kestoView);
+        const quint64 lines = ModelAccess(m).loops().counters().eventLines;
+        return QTest::qWaitFor(
+                   [&] { return ModelAccess(m).loops().counters().eventLines > lines + 100'000; },
+                   patienceMs) &&
+               count(kestoView) == views;
+    };
     // The poll loop's first pass, and the one the lines ask for; the lines that come after it
     // ask for one more, which keeps their pace.
     ASSERT_TRUE(QTest::qWaitFor(
@@ -292,7 +304,7 @@ TEST_F(Loops, AFloodOfEventLinesHoldsAPieceAndAsksForOnePassAtItsPace) {
                    count(kestoView) == 2 && m.refreshAgain();
         },
         test::patienceMs));
-    EXPECT_TRUE(quietWhilePolling(kestoView));
+    EXPECT_TRUE(quietWhileFlooded());
     EXPECT_EQ(ModelAccess(m).loops().counters().passes, 2u);
 
     // The Refresh command doesn't keep their pace: one pass now serves it and every line.
@@ -300,7 +312,7 @@ TEST_F(Loops, AFloodOfEventLinesHoldsAPieceAndAsksForOnePassAtItsPace) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return ModelAccess(m).loops().counters().passes == 3; },
                                 test::patienceMs));
     EXPECT_TRUE(asked(kestoView, 1));
-    EXPECT_TRUE(quietWhilePolling(kestoView));
+    EXPECT_TRUE(quietWhileFlooded());
     EXPECT_EQ(ModelAccess(m).loops().counters().passes, 3u);
     EXPECT_LT(ModelAccess(m).loops().counters().mostStreamBytesHeld, aFewPieces);
 

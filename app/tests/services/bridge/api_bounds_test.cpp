@@ -213,7 +213,10 @@ TEST(HeaderLimits, CountTowardTheAnswersLimit) {
 TEST(Deadline, AnAnswerThatDripsFailsAtTheDeadline) {
     HttpsTestServer server;
     API api(server.url(), 5s);
-    api.setDeadline(600ms);
+    // The first request pays for the handshake, so that the deadline meets only the drip.
+    server.enqueue(ScriptedAnswer::json(200, R"({"kestoHeight":5,"litecoinHeight":7})"));
+    resultOf(api.request<BridgeStatus>("api/status"));
+    api.setDeadline(1s);
     server.answer("/api/status", ScriptedAnswer::chunked("application/json",
                                                          std::vector<std::string>(400, " "), 50ms));
     const quint64 before = exchangeCounters().pastDeadline;

@@ -168,9 +168,8 @@ TEST(Transport, AMendedCertificateIsTriedAfreshWithoutCuttingRequestsInFlight) {
 // mended server is reached all the same.
 TEST(Transport, AMendedCertificateIsTriedAfreshWithoutCuttingAStreamHeldOpen) {
     HttpsTestServer events;
-    events.answer(
-        "/api/events",
-        ScriptedAnswer::chunked("text/event-stream", std::vector<std::string>(100, "\n"), 100ms));
+    // Open until the test ends, however long the rest takes.
+    events.answer("/api/events", ScriptedAnswer::eventStream({"\n"}));
     TransferRequest held = TransferRequest::get(events.url("api/events"));
     held.readBuffer = 1024;
     HttpTransfer stream(held);
