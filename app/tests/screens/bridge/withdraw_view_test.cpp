@@ -12,6 +12,7 @@
 #include "screens/withdraw_view.h"
 #include "screens/withdrawal_list.h"
 #include "support/accessible_texts.h"
+#include "support/patience.h"
 
 // The withdraw screen and its withdrawal list, used as a user does.
 namespace kesto::test {
@@ -35,7 +36,7 @@ class Withdraw : public BridgeViewTest {
         typeInto(*view.amountField()->field(), amount);
         ASSERT_TRUE(view.reviewButton()->isEnabled());
         QTest::mouseClick(view.reviewButton(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !view.sending(); }, 30'000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view.sending(); }, test::patienceMs));
     }
 
     static QString coreRefusal(const QString& to) {
@@ -154,7 +155,7 @@ TEST_F(Withdraw, TermsThatDontReadAreSaidAndNothingCanBeReviewed) {
     ModelAccess(*model).setInfo(BridgeInfo::fromJson(toQt(info)));
     ASSERT_TRUE(view.reviewButton()->isEnabled());
     QTest::mouseClick(view.reviewButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.sending(); }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.sending(); }, test::patienceMs));
     EXPECT_EQ(
         failureShown(*view.resultLine()),
         QStringLiteral(
@@ -296,7 +297,7 @@ TEST_F(Withdraw, WhilePreparingTheButtonSaysSoAndCannotBePressedAgain) {
     EXPECT_EQ(view.reviewButton()->text(), QStringLiteral("Preparing\u2026"));
     EXPECT_FALSE(view.reviewButton()->isEnabled());
     EXPECT_FALSE(view.resultLine()->result());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.sending(); }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.sending(); }, test::patienceMs));
     EXPECT_EQ(view.reviewButton()->text(), QStringLiteral("Review withdrawal"));
     EXPECT_TRUE(model->review());
 }
@@ -312,7 +313,7 @@ TEST_F(Withdraw, ReturnInTheAmountIsTheReviewButton) {
     typeInto(*view.toField(), payee);
     QTest::keyClick(amount, Qt::Key_Return);
     EXPECT_TRUE(view.sending());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.sending(); }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.sending(); }, test::patienceMs));
     EXPECT_TRUE(model->review());
 }
 

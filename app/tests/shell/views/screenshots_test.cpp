@@ -8,6 +8,7 @@
 #include "shell/receive_view.h"
 #include "shell/settings_view.h"
 #include "shell_view_test.h"
+#include "support/patience.h"
 #include "support/screenshots.h"
 
 // Pictures of the shell's views with realistic content, in both appearances.
@@ -93,7 +94,7 @@ TEST_F(Screenshots, SettingsView) {
 
     prompt.passphrases.push_back(passphrase);
     QTest::mouseClick(view.showKeyButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.keyLabel()->isVisible(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.keyLabel()->isVisible(); }, test::patienceMs));
     view.serverField()->setText(QStringLiteral("http://bridge.example.org"));
     view.applyServer();
     expectDrawn(QStringLiteral("settings-view-key-shown"));
