@@ -16,14 +16,14 @@
 namespace kesto {
 namespace {
 
-const QString txid =
+const QString linkedTxid =
     QStringLiteral("4a5e1e4baab89f3a32518a88c31bc87f618f76673e2cc77ab2127b7afdeda33b");
 
 TEST(TxLink, ShowsTheIdShortenedAndWholeInItsTooltip) {
-    TxLink link(txid, Network::litecoin, QUrl(QStringLiteral("https://bridge.example/")));
+    TxLink link(linkedTxid, Network::litecoin, QUrl(QStringLiteral("https://bridge.example/")));
     const QString shortened = QStringLiteral("4a5e1e4baa…eda33b");
     ASSERT_EQ(shortened.size(), 10 + 1 + 6);
-    EXPECT_EQ(link.toolTip(), txid);
+    EXPECT_EQ(link.toolTip(), linkedTxid);
     EXPECT_NE(link.text().indexOf(shortened), -1);
     EXPECT_EQ(link.textFormat(), Qt::RichText);
     EXPECT_TRUE(link.textInteractionFlags() & Qt::LinksAccessibleByKeyboard);
@@ -31,7 +31,7 @@ TEST(TxLink, ShowsTheIdShortenedAndWholeInItsTooltip) {
 
 TEST(TxLink, TheLinkTakesTheLinkColourOfANewAppearance) {
     AppearanceTest appearance;
-    TxLink link(txid, Network::kesto, QUrl(QStringLiteral("https://bridge.example/")));
+    TxLink link(linkedTxid, Network::kesto, QUrl(QStringLiteral("https://bridge.example/")));
     link.show();
     for (const Appearance each : {Appearance::dark, Appearance::light}) {
         useAppearance(each);
@@ -47,31 +47,31 @@ TEST(TxLink, EachNetworkLinksToItsOwnPage) {
         QString page;
     } cases[] = {
         {Network::litecoin, "https://bridge.example/kesto",
-         "https://litecoinspace.example/tx/" + txid},
+         "https://litecoinspace.example/tx/" + linkedTxid},
         {Network::kesto, "https://bridge.example/kesto",
-         "https://bridge.example/kesto/#/tx/" + txid},
+         "https://bridge.example/kesto/#/tx/" + linkedTxid},
         {Network::kesto, "https://bridge.example/kesto/",
-         "https://bridge.example/kesto/#/tx/" + txid},
-        {Network::kesto, "https://bridge.example/", "https://bridge.example/#/tx/" + txid},
-        {Network::kesto, "https://bridge.example", "https://bridge.example/#/tx/" + txid},
-        {Network::kesto, "https://127.0.0.1:29443/#old", "https://127.0.0.1:29443/#/tx/" + txid},
+         "https://bridge.example/kesto/#/tx/" + linkedTxid},
+        {Network::kesto, "https://bridge.example/", "https://bridge.example/#/tx/" + linkedTxid},
+        {Network::kesto, "https://bridge.example", "https://bridge.example/#/tx/" + linkedTxid},
+        {Network::kesto, "https://127.0.0.1:29443/#old", "https://127.0.0.1:29443/#/tx/" + linkedTxid},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.server.toStdString());
-        const auto page = TxLink::pageUrl(txid, entry.network, QUrl(entry.server), explorer);
+        const auto page = TxLink::pageUrl(linkedTxid, entry.network, QUrl(entry.server), explorer);
         ASSERT_TRUE(page.has_value());
         EXPECT_EQ(page->toString(), entry.page);
     }
-    const auto trailing = TxLink::pageUrl(txid, Network::litecoin, QUrl(),
+    const auto trailing = TxLink::pageUrl(linkedTxid, Network::litecoin, QUrl(),
                                           QUrl(QStringLiteral("https://litecoinspace.example/")));
-    EXPECT_EQ(trailing->toString(), "https://litecoinspace.example/tx/" + txid);
+    EXPECT_EQ(trailing->toString(), "https://litecoinspace.example/tx/" + linkedTxid);
 }
 
 TEST(TxLink, AnIdThatFormsNoUrlShowsAsText) {
     const QUrl server(QStringLiteral("https://bridge.example/"));
     for (const Network network : {Network::litecoin, Network::kesto}) {
         SCOPED_TRACE(rawText(network).toStdString());
-        for (const QString& bad : {QStringLiteral("not a txid at all, has spaces"), QString()}) {
+        for (const QString& bad : {QStringLiteral("not a linkedTxid at all, has spaces"), QString()}) {
             EXPECT_FALSE(TxLink::pageUrl(bad, network, server, explorerUrl()).has_value());
             TxLink link(bad, network, server);
             EXPECT_FALSE(link.url().has_value());
@@ -99,19 +99,19 @@ class TxLinkOpening : public ::testing::Test {
 
 TEST_F(TxLinkOpening, AClickOpensThePageInTheBrowser) {
     const QUrl server(QStringLiteral("https://bridge.example/kesto"));
-    TxLink link(txid, Network::kesto, server);
+    TxLink link(linkedTxid, Network::kesto, server);
     link.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&link));
     QTest::mouseClick(&link, Qt::LeftButton, {}, QPoint(8, link.height() / 2));
     ASSERT_EQ(browser.opened.size(), 1u);
-    EXPECT_EQ(browser.opened[0].toString(), "https://bridge.example/kesto/#/tx/" + txid);
+    EXPECT_EQ(browser.opened[0].toString(), "https://bridge.example/kesto/#/tx/" + linkedTxid);
 }
 
 TEST_F(TxLinkOpening, TheKeyboardOpensTheLitecoinPage) {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     auto* before = new QPushButton(QStringLiteral("Before"));
-    auto* link = new TxLink(txid, Network::litecoin, QUrl());
+    auto* link = new TxLink(linkedTxid, Network::litecoin, QUrl());
     auto* after = new QPushButton(QStringLiteral("After"));
     layout->addWidget(before);
     layout->addWidget(link);
@@ -124,7 +124,7 @@ TEST_F(TxLinkOpening, TheKeyboardOpensTheLitecoinPage) {
     QTest::keyClick(link, Qt::Key_Return);
     ASSERT_EQ(browser.opened.size(), 1u);
     EXPECT_EQ(browser.opened[0],
-              TxLink::pageUrl(txid, Network::litecoin, QUrl(), explorerUrl()).value());
+              TxLink::pageUrl(linkedTxid, Network::litecoin, QUrl(), explorerUrl()).value());
 
     QTest::keyClick(link, Qt::Key_Tab);
     EXPECT_TRUE(after->hasFocus());
@@ -135,18 +135,18 @@ TEST_F(TxLinkOpening, TheKeyboardOpensTheLitecoinPage) {
 TEST(TxLink, IsALinkToTheAccessibilityTreeThatOpensThePage) {
     UrlRecorder browser;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
-    TxLink link(txid, Network::kesto, QUrl(QStringLiteral("https://bridge.example/")));
+    TxLink link(linkedTxid, Network::kesto, QUrl(QStringLiteral("https://bridge.example/")));
     QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&link);
     ASSERT_NE(element, nullptr);
     EXPECT_EQ(element->role(), QAccessible::Link);
     EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("4a5e1e4baa…eda33b"));
-    EXPECT_EQ(element->text(QAccessible::Description), txid);
+    EXPECT_EQ(element->text(QAccessible::Description), linkedTxid);
     EXPECT_TRUE(element->state().linked);
     ASSERT_NE(element->actionInterface(), nullptr);
     element->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     ASSERT_EQ(browser.opened.size(), 1u);
-    EXPECT_EQ(browser.opened.front(), QUrl(QStringLiteral("https://bridge.example/#/tx/") + txid));
+    EXPECT_EQ(browser.opened.front(), QUrl(QStringLiteral("https://bridge.example/#/tx/") + linkedTxid));
 
     TxLink plain(QString(), Network::kesto, QUrl(QStringLiteral("https://bridge.example/")));
     QAccessibleInterface* text = QAccessible::queryAccessibleInterface(&plain);

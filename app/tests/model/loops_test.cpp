@@ -5,6 +5,7 @@
 #include "support/bridge_answers.h"
 #include "support/https_test_server.h"
 #include "support/model_test.h"
+#include "support/patience.h"
 #include "support/scripted_answers.h"
 
 namespace kesto::test {
@@ -72,17 +73,17 @@ class Loops : public ModelTest {
         return seen;
     }
 
-    // True when `path` is asked for `more` more times within `within`.
-    bool asked(const std::string& path, std::size_t more, std::chrono::milliseconds within) {
+    // True when `path` is asked for `more` more times.
+    bool asked(const std::string& path, std::size_t more) {
         const std::size_t before = count(path);
-        return QTest::qWaitFor([&] { return count(path) >= before + more; },
-                               static_cast<int>(within.count()));
+        return QTest::qWaitFor([&] { return count(path) >= before + more; }, patienceMs);
     }
 
-    // Nothing more of `path` for a while, with the loops running.
-    bool quietFor(const std::string& path, std::chrono::milliseconds span) {
+    // Nothing more of `path` while the poll loop goes round twice. Its rounds come after
+    // anything that was due before them, so what would have been asked is in by then.
+    bool quietWhilePolling(const std::string& path) {
         const std::size_t before = count(path);
-        QTest::qWait(static_cast<int>(span.count()));
+        if (!asked("/api/status", 2)) return false;
         return count(path) == before;
     }
 
@@ -93,8 +94,8 @@ TEST_F(Loops, StartTheFirstRefreshThemselves) {
     holdWallet();
     bridge.answer("/api/events", openStream());
     AppModel& m = startLooping();
-    EXPECT_TRUE(asked(kestoView, 1, 5s));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m.streaming(); }, 5'000));
+    EXPECT_TRUE(asked(kestoView, 1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m.streaming(); }, test::patienceMs));
     EXPECT_TRUE(m.info());
 }
 
@@ -104,8 +105,8 @@ TEST_F(Loops, AStreamThatIsNotOpenedLeavesRefreshingToThePollLoop) {
         SCOPED_TRACE(status);
         bridge.answer("/api/events", ScriptedAnswer::json(status, "{}"));
         AppModel& m = startLooping();
-        EXPECT_TRUE(asked(kestoView, 3, 5s));
-        EXPECT_TRUE(asked("/api/events", 2, 5s));
+        EXPECT_TRUE(asked(kestoView, 3));
+        EXPECT_TRUE(asked("/api/events", 2));
         EXPECT_FALSE(m.streaming());
         endModel();
     }
@@ -115,20 +116,23 @@ TEST_F(Loops, AnOpenStreamLeavesThePollLoopOnlyTheStatus) {
     holdWallet();
     bridge.answer("/api/events", openStream());
     AppModel& m = startLooping();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m.streaming(); }, 5'000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m.refreshing(); }, 5'000));
-    EXPECT_TRUE(asked("/api/status", 3, 5s));
-    EXPECT_TRUE(quietFor(kestoView, 300ms));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.streaming(); }, test::patienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m.refreshing(); }, test::patienceMs));
+    EXPECT_TRUE(asked("/api/status", 3));
+    EXPECT_TRUE(quietWhilePolling(kestoView));
 
     // Its status reads that fail change neither the status nor the connection's error.
     const std::optional<BridgeStatus> held = m.status();
-    ModelAccess(m).setConnectionError(QStringLiteral("earlier failure"));
     bridge.answer("/api/status", ScriptedAnswer::json(503, R"({"error":"busy"})"));
-    EXPECT_TRUE(asked("/api/status", 2, 5s));
+    // The poll loop asks again only once its last answer is in: after two more reads no good
+    // status is still on its way, which would mend the error below with a full pass.
+    EXPECT_TRUE(asked("/api/status", 2));
+    ModelAccess(m).setConnectionError(QStringLiteral("earlier failure"));
+    EXPECT_TRUE(asked("/api/status", 2));
     EXPECT_EQ(m.connectionError(), "earlier failure");
     ASSERT_TRUE(m.status());
     EXPECT_EQ(m.status()->kestoHeight, held->kestoHeight);
-    EXPECT_TRUE(quietFor(kestoView, 300ms));
+    EXPECT_TRUE(quietWhilePolling(kestoView));
 }
 
 // A start that failed is mended by the first good status, with no key pressed and no event
@@ -153,17 +157,19 @@ TEST_F(Loops, AGoodStatusAfterAFailedStartMakesTheFullPass) {
         const std::size_t viewsBefore = count(kestoView);
         const std::size_t depositsBefore = count("/api/deposits/" + ownAddress.toStdString());
         AppModel& m = startLooping();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return m.streaming() && m.connectionError() && !m.refreshing(); }, 10'000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return m.streaming() && m.connectionError() && !m.refreshing(); },
+                            test::patienceMs));
         // While the stream is up the poll loop reads only the status, and its failures
         // change nothing.
-        EXPECT_TRUE(asked("/api/status", 2, 10s));
+        EXPECT_TRUE(asked("/api/status", 2));
         EXPECT_EQ(count(kestoView), viewsBefore);
         EXPECT_TRUE(m.connectionError());
         EXPECT_FALSE(m.vm());
 
         bridge.answer("/api/status", ok(answers::status(321)));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return m.vm() && m.ltc() && !m.refreshing(); }, 10'000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m.vm() && m.ltc() && !m.refreshing(); },
+                                    test::patienceMs));
         EXPECT_FALSE(m.connectionError());
         EXPECT_TRUE(m.streaming());
         ASSERT_TRUE(m.status());
@@ -172,8 +178,8 @@ TEST_F(Loops, AGoodStatusAfterAFailedStartMakesTheFullPass) {
         EXPECT_GT(count(kestoView), viewsBefore);
         EXPECT_GT(count("/api/deposits/" + ownAddress.toStdString()), depositsBefore);
         // Once mended, the poll loop is back to the status alone.
-        EXPECT_TRUE(asked("/api/status", 2, 10s));
-        EXPECT_TRUE(quietFor(kestoView, 300ms));
+        EXPECT_TRUE(asked("/api/status", 2));
+        EXPECT_TRUE(quietWhilePolling(kestoView));
         endModel();
     }
 }
@@ -182,39 +188,53 @@ TEST_F(Loops, DataLinesOfTheStreamRefreshAndNoOtherLineDoes) {
     holdWallet();
     bridge.answer("/api/events", openStream({": welcome\n"}));
     AppModel& m = startLooping();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m.streaming() && !m.refreshing(); }, 5'000));
-    ASSERT_TRUE(quietFor(kestoView, 200ms));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.streaming() && !m.refreshing(); }, patienceMs));
+    ASSERT_TRUE(quietWhilePolling(kestoView));
+    const WorkCounters& counters = ModelAccess(m).loops().counters();
 
     bridge.push("data: block 7\n");
-    EXPECT_TRUE(asked(kestoView, 1, 1s));
+    EXPECT_TRUE(asked(kestoView, 1));
 
     // A line split across two reads counts once, whatever ends it.
     bridge.push("da");
     QTest::qWait(100);
     bridge.push("ta: tx\r");
-    EXPECT_TRUE(asked(kestoView, 1, 1s));
+    EXPECT_TRUE(asked(kestoView, 1));
     // Lines that come together ask for one pass.
     bridge.push("\ndata:\r\ndata:x\n");
-    EXPECT_TRUE(asked(kestoView, 1, 2s));
+    EXPECT_TRUE(asked(kestoView, 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m.refreshing(); }, patienceMs));
 
+    // The data line that follows them proves the other lines read: they asked for nothing.
+    const quint64 lines = counters.eventLines;
+    const std::size_t views = count(kestoView);
     bridge.push("\n: comment\nevent: block\nData: caps\n data: indented\nid: 1\n\n");
-    EXPECT_TRUE(quietFor(kestoView, 400ms));
+    bridge.push("data: last\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counters.eventLines > lines && !m.refreshing(); },
+                                patienceMs));
+    EXPECT_EQ(counters.eventLines, lines + 1);
+    EXPECT_EQ(count(kestoView), views + 1);
 }
 
 TEST_F(Loops, ADataLineDuringARefreshOnlyAsksForOneMore) {
     holdWallet();
     bridge.answer("/api/events", openStream());
     AppModel& m = startLooping();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m.streaming() && !m.refreshing(); }, 5'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.streaming() && !m.refreshing(); }, patienceMs));
+    const WorkCounters& counters = ModelAccess(m).loops().counters();
 
-    bridge.answer(kestoView, ok(answers::addressView(ownAddress), 600ms));
+    ScriptedAnswer view = ok(answers::addressView(ownAddress));
+    view.held = true;
+    bridge.answer(kestoView, view);
+    const quint64 lines = counters.eventLines;
     QCoro::Task<> button = m.refresh();
     bridge.push("data: 1\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m.refreshAgain(); }, 1'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.refreshAgain(); }, patienceMs));
     // The stream reads on at once: a second line finds the same pass running.
     bridge.push("data: 2\n");
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counters.eventLines == lines + 2; }, patienceMs));
     EXPECT_TRUE(m.refreshing());
+    bridge.release();
     run(std::move(button));
     EXPECT_EQ(count(kestoView), 3u);
 }
@@ -222,12 +242,12 @@ TEST_F(Loops, ADataLineDuringARefreshOnlyAsksForOneMore) {
 TEST_F(Loops, AStreamThatEndsIsOpenedAgainAfterAPause) {
     bridge.answer("/api/events", openStream());
     AppModel& m = startLooping();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m.streaming(); }, 5'000));
-    ASSERT_TRUE(bridge.waitForOpenStreams(1, 5s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.streaming(); }, test::patienceMs));
+    ASSERT_TRUE(bridge.waitForOpenStreams(1, patience));
     bridge.closeStreams();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.streaming(); }, 5'000));
-    EXPECT_TRUE(asked("/api/events", 1, 5s));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m.streaming(); }, 5'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.streaming(); }, test::patienceMs));
+    EXPECT_TRUE(asked("/api/events", 1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m.streaming(); }, test::patienceMs));
 }
 
 TEST_F(Loops, ASilentStreamCountsAsBroken) {
@@ -235,9 +255,9 @@ TEST_F(Loops, ASilentStreamCountsAsBroken) {
     LoopTimings timings = fast();
     timings.streamInactivity = 300ms;
     AppModel& m = startLooping(timings);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m.streaming(); }, 5'000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.streaming(); }, 5'000));
-    EXPECT_TRUE(asked("/api/events", 1, 5s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.streaming(); }, test::patienceMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.streaming(); }, test::patienceMs));
+    EXPECT_TRUE(asked("/api/events", 1));
 }
 
 TEST_F(Loops, AServerThatIsNotHttpsIsNeverConnectedTo) {
@@ -246,7 +266,7 @@ TEST_F(Loops, AServerThatIsNotHttpsIsNeverConnectedTo) {
     store(QStringLiteral("server"), QStringLiteral("http://127.0.0.1:%1/").arg(plain.serverPort()));
     holdWallet();
     AppModel& m = startLooping();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m.connectionError().has_value(); }, 5'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.connectionError().has_value(); }, test::patienceMs));
     QTest::qWait(500);
     EXPECT_FALSE(plain.hasPendingConnections());
     EXPECT_FALSE(m.streaming());
@@ -260,6 +280,15 @@ TEST_F(Loops, AFloodOfEventLinesHoldsAPieceAndAsksForOnePassAtItsPace) {
     LoopTimings timings = fast();
     timings.eventPassSpacing = 1h;
     AppModel& m = startLooping(timings);
+    // Nothing more of the view while many more lines are read.
+    const auto quietWhileFlooded = [&] {
+        const std::size_t views = count(kestoView);
+        const quint64 lines = ModelAccess(m).loops().counters().eventLines;
+        return QTest::qWaitFor(
+                   [&] { return ModelAccess(m).loops().counters().eventLines > lines + 100'000; },
+                   patienceMs) &&
+               count(kestoView) == views;
+    };
     // The poll loop's first pass, and the one the lines ask for; the lines that come after it
     // ask for one more, which keeps their pace.
     ASSERT_TRUE(QTest::qWaitFor(
@@ -267,16 +296,16 @@ TEST_F(Loops, AFloodOfEventLinesHoldsAPieceAndAsksForOnePassAtItsPace) {
             return ModelAccess(m).loops().counters().eventLines > 100'000 &&
                    count(kestoView) == 2 && m.refreshAgain();
         },
-        30'000));
-    EXPECT_TRUE(quietFor(kestoView, 300ms));
+        test::patienceMs));
+    EXPECT_TRUE(quietWhileFlooded());
     EXPECT_EQ(ModelAccess(m).loops().counters().passes, 2u);
 
     // The Refresh command doesn't keep their pace: one pass now serves it and every line.
     run(m.refresh());
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return ModelAccess(m).loops().counters().passes == 3; }, 5'000));
-    EXPECT_TRUE(asked(kestoView, 1, 5s));
-    EXPECT_TRUE(quietFor(kestoView, 300ms));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ModelAccess(m).loops().counters().passes == 3; },
+                                test::patienceMs));
+    EXPECT_TRUE(asked(kestoView, 1));
+    EXPECT_TRUE(quietWhileFlooded());
     EXPECT_EQ(ModelAccess(m).loops().counters().passes, 3u);
     EXPECT_LT(ModelAccess(m).loops().counters().mostStreamBytesHeld, aFewPieces);
 
@@ -288,7 +317,7 @@ TEST_F(Loops, AFloodOfEventLinesHoldsAPieceAndAsksForOnePassAtItsPace) {
         [&] {
             return ModelAccess(m).loops().counters().streamsOpened == opened + 1 && m.streaming();
         },
-        10'000));
+        test::patienceMs));
     EXPECT_EQ(count("/api/events"), 2u);
 }
 
@@ -299,7 +328,8 @@ TEST_F(Loops, LinesThatKeepComingGetAPassAtTheirPaceAndNoMore) {
     timings.poll = 1h;
     timings.eventPassSpacing = 300ms;
     AppModel& m = startLooping(timings);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m.streaming() && !m.refreshing(); }, 5'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return m.streaming() && !m.refreshing(); }, test::patienceMs));
 
     const quint64 before = ModelAccess(m).loops().counters().passes;
     bridge.answer("/api/events", flood());
@@ -307,7 +337,7 @@ TEST_F(Loops, LinesThatKeepComingGetAPassAtTheirPaceAndNoMore) {
     flooding.start();
     bridge.closeStreams();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return ModelAccess(m).loops().counters().passes >= before + 3; }, 20'000));
+        [&] { return ModelAccess(m).loops().counters().passes >= before + 3; }, test::patienceMs));
     // The first comes at once, each other a pace after the one before ended.
     const quint64 passes = ModelAccess(m).loops().counters().passes - before;
     EXPECT_LE(passes, 1 + static_cast<quint64>(flooding.elapsed() / 300));
@@ -327,16 +357,19 @@ TEST_F(Loops, AnEndlessLineHoldsNothingAndAsksForOnePass) {
             return bridge.chunkedBytesSent() >= 128 * 64 * 1024 &&
                    ModelAccess(m).loops().counters().eventLines == 1 && !m.refreshing();
         },
-        30'000));
+        test::patienceMs));
     // The poll loop's first pass, and the line's.
     EXPECT_EQ(count(kestoView), 2u);
     EXPECT_LT(ModelAccess(m).loops().counters().mostStreamBytesHeld, aFewPieces);
 
+    // The end of the endless line asks for nothing; the data line after it proves it read.
     bridge.push("xx\n");
-    EXPECT_TRUE(quietFor(kestoView, 300ms));
     bridge.push("data: next\n");
-    EXPECT_TRUE(asked(kestoView, 1, 5s));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return ModelAccess(m).loops().counters().eventLines >= 2 && !m.refreshing(); },
+        patienceMs));
     EXPECT_EQ(ModelAccess(m).loops().counters().eventLines, 2u);
+    EXPECT_EQ(count(kestoView), 3u);
 }
 
 // Header lines that never ended on the stream grew the program by gigabytes, and again each
@@ -346,7 +379,7 @@ TEST_F(Loops, AStreamWhoseHeadersNeverEndIsCutOffAndOpenedAgain) {
                   ScriptedAnswer::rawBytes("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n",
                                            "X-Filler: " + std::string(100, 'a') + "\r\n", 0));
     AppModel& m = startLooping();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return count("/api/events") >= 3; }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("/api/events") >= 3; }, test::patienceMs));
     EXPECT_FALSE(m.streaming());
     EXPECT_EQ(ModelAccess(m).loops().counters().streamsOpened, 0u);
     // What each try let the server write: what the client took before it hung up, and what
@@ -354,7 +387,7 @@ TEST_F(Loops, AStreamWhoseHeadersNeverEndIsCutOffAndOpenedAgain) {
     EXPECT_LT(bridge.rawBytesSent(), count("/api/events") * 32 * 1024 * 1024);
 
     bridge.answer("/api/events", openStream());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m.streaming(); }, 10'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m.streaming(); }, test::patienceMs));
 }
 
 TEST_F(Loops, TheStreamFollowsARedirectOnlyWithinItsServersOrigin) {
@@ -362,13 +395,13 @@ TEST_F(Loops, TheStreamFollowsARedirectOnlyWithinItsServersOrigin) {
     other.answer("/api/events", openStream());
     bridge.answer("/api/events", redirect(other.url(QStringLiteral("api/events"))));
     AppModel& m = startLooping();
-    EXPECT_TRUE(asked("/api/events", 2, 5s));
+    EXPECT_TRUE(asked("/api/events", 2));
     EXPECT_FALSE(m.streaming());
     EXPECT_TRUE(other.requests().empty());
 
     bridge.answer("/api/stream", openStream());
     bridge.answer("/api/events", redirect(bridge.url(QStringLiteral("api/stream"))));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m.streaming(); }, 5'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m.streaming(); }, test::patienceMs));
 }
 
 // Quitting while a pass waited for its answer and the stream for its lines left their frames
@@ -378,7 +411,8 @@ TEST_F(Loops, EndingTheWorkLeavesNoLoopPassOrRequestBehind) {
     bridge.answer("/api/events", openStream());
     bridge.answer("/api/status", ok(answers::status(), 60s));
     AppModel& m = startLooping();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m.streaming() && count("/api/status") > 0; }, 5'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.streaming() && count("/api/status") > 0; },
+                                test::patienceMs));
     EXPECT_GT(exchangeCounters().inFlight, 0);
 
     m.endBackgroundWork();
@@ -404,44 +438,45 @@ TEST_F(PriceLoop, OffMainnetThereIsNoPrice) {
     AppModel& m = startLooping();
     ModelAccess(m).setPrice(LTCPrice{8'000, clock.now()});
     ModelAccess(m).setUsdReady(true);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m.info() && !m.price() && !m.usdReady(); }, 5'000));
-    EXPECT_TRUE(quietFor(pricePath, 200ms));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return m.info() && !m.price() && !m.usdReady(); }, test::patienceMs));
+    EXPECT_TRUE(quietWhilePolling(pricePath));
     EXPECT_EQ(count(pricePath), 0u);
 }
 
 TEST_F(PriceLoop, RenewsAfter300SecondsAndHoldsAStalePriceUnused) {
     AppModel& m = startLooping();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m.usdReady(); }, 5'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.usdReady(); }, test::patienceMs));
     EXPECT_EQ(m.price(), (LTCPrice{8'013, clock.now()}));
     EXPECT_EQ(count(pricePath), 1u);
 
     clock.advance(299s);
-    EXPECT_TRUE(quietFor(pricePath, 200ms));
+    EXPECT_TRUE(quietWhilePolling(pricePath));
     clock.advance(1s);
-    EXPECT_TRUE(asked(pricePath, 1, 2s));
+    EXPECT_TRUE(asked(pricePath, 1));
     const QDateTime fetched = clock.now();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m.price()->fetched == fetched; }, 2'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m.price()->fetched == fetched; }, test::patienceMs));
 
     // The explorer fails from here on: every round retries, and the old price serves 600 s.
     bridge.answer(pricePath, ScriptedAnswer::json(500, "{}"));
     clock.advance(300s);
-    EXPECT_TRUE(asked(pricePath, 3, 2s));
+    EXPECT_TRUE(asked(pricePath, 3));
     clock.advance(300s);
     QTest::qWait(100);
     EXPECT_TRUE(m.usdReady());
     clock.advance(1s);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.usdReady(); }, 2'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.usdReady(); }, test::patienceMs));
     EXPECT_EQ(m.price(), (LTCPrice{8'013, fetched}));
 }
 
 TEST_F(PriceLoop, APriceFromTheFutureIsFetchedAgain) {
     AppModel& m = startLooping();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m.usdReady(); }, 5'000));
-    EXPECT_TRUE(quietFor(pricePath, 200ms));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.usdReady(); }, test::patienceMs));
+    EXPECT_TRUE(quietWhilePolling(pricePath));
     bridge.answer(pricePath, ok({{"USD", 90}}, 300ms));
     ModelAccess(m).setPrice(LTCPrice{8'013, clock.now().addSecs(60)});
-    EXPECT_TRUE(asked(pricePath, 1, 2s));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m.price()->usdCents == 9'000; }, 2'000));
+    EXPECT_TRUE(asked(pricePath, 1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m.price()->usdCents == 9'000; }, test::patienceMs));
 }
 
 }  // namespace

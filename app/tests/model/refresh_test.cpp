@@ -3,6 +3,7 @@
 #include "support/https_test_server.h"
 #include "support/model_test.h"
 #include "support/notification_server.h"
+#include "support/patience.h"
 #include "support/scripted_answers.h"
 
 namespace kesto::test {
@@ -276,14 +277,17 @@ TEST_F(Refresh, TheLitecoinBalanceSaysWhyItIsMissing) {
         holdWallet();
         server.answer("/api/info", ok(answers::info("regtest", litecoin.ltcWallet)));
         server.answer("/api/status", ok(answers::status()));
-        server.answer(kestoView, ok(answers::addressView(ownAddress), 200ms));
+        ScriptedAnswer view = ok(answers::addressView(ownAddress));
+        view.held = true;
+        server.answer(kestoView, view);
         AppModel& m = startModel();
         ModelAccess(m).setLtc(AddressView{});
 
         // The Litecoin requests come right after the KESTO view, and take the queued answers.
         QCoro::Task<> pass = m.refresh();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 3; }, 5'000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.heldCount() == 1; }, test::patienceMs));
         for (const ScriptedAnswer& answer : litecoin.answers) server.enqueue(answer);
+        server.release();
         run(std::move(pass));
 
         std::vector<std::string> seen;
@@ -325,12 +329,15 @@ TEST_F(Refresh, APassDropsWhatItBringsBackAfterAServerChange) {
 TEST_F(Refresh, APassDropsTheOldWalletsBalances) {
     holdWallet();
     scriptBridge();
-    bridge.answer(kestoView, ok(answers::addressView(ownAddress), 300ms));
+    ScriptedAnswer view = ok(answers::addressView(ownAddress));
+    view.held = true;
+    bridge.answer(kestoView, view);
     AppModel& m = startModel();
     QCoro::Task<> pass = m.refresh();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return count("/api/status") == 1; }, 5'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bridge.heldCount() == 1; }, test::patienceMs));
     ModelAccess(m).setAddress(std::nullopt);
     ModelAccess(m).advanceGeneration();
+    bridge.release();
     run(std::move(pass));
     EXPECT_FALSE(m.vm());
     EXPECT_EQ(count(litecoinView), 0u);
@@ -342,7 +349,7 @@ TEST_F(Refresh, AModelGoneDuringAPassIsNotTouched) {
     bridge.answer(kestoView, ok(answers::addressView(ownAddress), 300ms));
     AppModel& m = startModel();
     QCoro::Task<> pass = m.refresh();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return count("/api/status") == 1; }, 5'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("/api/status") == 1; }, test::patienceMs));
     endModel();
     EXPECT_TRUE(pass.isReady());
 }

@@ -2,6 +2,7 @@
 #include "support/bridge_answers.h"
 #include "support/https_test_server.h"
 #include "support/model_test.h"
+#include "support/patience.h"
 #include "support/qt_message_watch.h"
 #include "support/scripted_answers.h"
 
@@ -50,7 +51,8 @@ class ServerChange : public ModelTest {
     AppModel& startHanging() {
         AppModel& m = startModel();
         hanging = m.refresh();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return count(hung, "/api/status") == 1; }, 5'000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return count(hung, "/api/status") == 1; }, test::patienceMs));
         return m;
     }
 
@@ -98,7 +100,7 @@ TEST_F(ServerChange, NoReplyIsUsedAfterItWasAbortedOrFinished) {
     options.timings.poll = 100ms;
     options.timings.streamPause = 50ms;
     AppModel& m = startModel(std::move(options));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m.streaming(); }, 5'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.streaming(); }, test::patienceMs));
 
     for (const QUrl& server :
          {QUrl(QStringLiteral("https:")), QUrl(QStringLiteral("https://127.0.0.1:1/")), sound.url(),
@@ -107,7 +109,7 @@ TEST_F(ServerChange, NoReplyIsUsedAfterItWasAbortedOrFinished) {
         run(m.setServer(server));
         QTest::qWait(200);
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m.streaming(); }, 5'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m.streaming(); }, test::patienceMs));
     endModel();
     EXPECT_EQ(watch.seen(), std::vector<QString>{});
 }

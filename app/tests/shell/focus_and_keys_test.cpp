@@ -11,6 +11,7 @@
 #include "shell/settings_view.h"
 #include "shell_test.h"
 #include "support/accessible_texts.h"
+#include "support/patience.h"
 
 // The window from the keyboard alone: Return on a focused button, Return at the end of a form,
 // and where the focus lands once an action is done.
@@ -112,7 +113,8 @@ TEST_F(FocusAndKeys, TheShownKeyTakesTheKeyboardFromShowKeyAndHideGivesItBack) {
     settings.showKeyButton()->setFocus();
     prompt.passphrases.push_back(passphrase);
     QTest::keyClick(settings.showKeyButton(), Qt::Key_Space);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return settings.hideKeyButton()->isVisible(); }, 10'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return settings.hideKeyButton()->isVisible(); }, test::patienceMs));
     EXPECT_EQ(focused(), settings.keyLabel());
     EXPECT_NE(focused(), settings.serverField());
 
@@ -135,7 +137,7 @@ TEST_F(FocusAndKeys, AfterTheWalletIsRemovedTheKeyboardIsOnCreateANewWallet) {
     ASSERT_NE(remove, nullptr);
     prompt.passphrases.push_back(passphrase);
     QTest::mouseClick(remove, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return onboarding() != nullptr; }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return onboarding() != nullptr; }, test::patienceMs));
     // The window's own focus, which it takes up again as the confirmation goes.
     EXPECT_EQ(window->focusWidget(), onboarding()->createButton());
     window->activateWindow();

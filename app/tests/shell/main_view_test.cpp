@@ -12,6 +12,7 @@
 #include "shell/section_list.h"
 #include "shell_test.h"
 #include "support/appearance.h"
+#include "support/patience.h"
 
 // The main view as the user meets it: sections, title, banner, Refresh.
 namespace kesto::test {
@@ -191,7 +192,7 @@ TEST_F(Main, RefreshPressedTwiceDuringAPassRunsOneMorePass) {
     QTest::mouseClick(view.refreshButton(), Qt::LeftButton);
     QTest::mouseClick(view.refreshButton(), Qt::LeftButton);
     EXPECT_TRUE(view.refreshButton()->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->refreshing(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->refreshing(); }, test::patienceMs));
     EXPECT_EQ(count("/api/status"), 2u);
 }
 

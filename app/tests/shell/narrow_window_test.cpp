@@ -20,6 +20,7 @@
 #include "shell/section_list.h"
 #include "shell/settings_view.h"
 #include "shell_test.h"
+#include "support/patience.h"
 
 // The window at its minimum size, with the longest names and texts a user can give: no screen
 // scrolls sideways, long names give way, and paragraphs wrap.
@@ -158,7 +159,7 @@ TEST_F(NarrowWindow, SettingsFitsWithTheKeyShownAndALongHost) {
     auto& view = select<SettingsView>(Section::settings);
     prompt.passphrases.push_back(passphrase);
     QTest::mouseClick(view.showKeyButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.keyLabel()->isVisible(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.keyLabel()->isVisible(); }, test::patienceMs));
     const QString host =
         QStringLiteral("bridge-") + QString(56, u'a') + QStringLiteral(".example.org");
     view.serverField()->setText(QStringLiteral("https://") + host + QStringLiteral("/"));

@@ -4,6 +4,7 @@
 
 #include "components/result_line.h"
 #include "shell_test.h"
+#include "support/patience.h"
 #include "support/result_of.h"
 
 // Onboarding as the user goes through it: a new key, an imported one, a refused text, and the
@@ -51,7 +52,7 @@ TEST_F(Onboarding, ANewWalletReachesTheMainViewWithItsKeysAddress) {
     EXPECT_TRUE(QFile::exists(walletKeyURL()));
     const SecretBytes key(keyInTheVault().toLatin1());
     expectTheMainViewFor(WalletCore::keyInfo(key));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return count("/api/info") > 0; }, 3'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count("/api/info") > 0; }, test::patienceMs));
 }
 
 TEST_F(Onboarding, AnImportedKeyReachesTheMainViewAsWIFOrAsHex) {
@@ -190,7 +191,7 @@ TEST_F(Onboarding, AKeyFileWithoutItsAddressIsOpenedUnderItsPassphrase) {
 
     prompt.passphrases.push_back(std::nullopt);
     QTest::mouseClick(view.openButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return resultOf(view).has_value(); }, 5'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return resultOf(view).has_value(); }, test::patienceMs));
     EXPECT_EQ(resultOf(view),
               (ActionResult{
                   false, "The passphrase was cancelled or didn't match, so nothing was signed."}));
@@ -199,7 +200,7 @@ TEST_F(Onboarding, AKeyFileWithoutItsAddressIsOpenedUnderItsPassphrase) {
 
     prompt.passphrases.push_back(passphrase);
     QTest::mouseClick(view.openButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mainView() != nullptr; }, 5'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mainView() != nullptr; }, test::patienceMs));
     EXPECT_EQ(prompt.reasonsAsked.back(), "open the wallet on this computer");
     expectTheMainViewFor(WalletCore::keyInfo(key));
 }

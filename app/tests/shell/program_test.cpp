@@ -15,6 +15,7 @@
 #include "services/bridge/tls_trust.h"
 #include "shell/program.h"
 #include "support/https_test_server.h"
+#include "support/patience.h"
 #include "support/private_home.h"
 
 namespace kesto {
@@ -39,7 +40,7 @@ TEST(Program, AnUnreadableAuthorityFileIsToldAndStartUpGoesOn) {
     answer.start(10);
 
     setUpApplication();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty(); }, 20'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty(); }, test::patienceMs));
 
     qputenv(extraCaFileVariable, kept);
     if (!kept.isEmpty()) trustExtraCertificateAuthorities();

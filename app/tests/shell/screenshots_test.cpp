@@ -10,6 +10,7 @@
 #include "shell/section_list.h"
 #include "shell/settings_view.h"
 #include "shell_test.h"
+#include "support/patience.h"
 #include "support/screenshots.h"
 
 namespace kesto::test {
@@ -110,7 +111,7 @@ TEST_F(Screenshots, SettingsWithTheKeyShownInTheNarrowestWindow) {
     ASSERT_TRUE(view);
     prompt.passphrases.push_back(passphrase);
     QTest::mouseClick(view->showKeyButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->keyLabel()->isVisible(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->keyLabel()->isVisible(); }, test::patienceMs));
     view->serverField()->setText("https://bridge.example.org:8443/kesto");
     view->applyServer();
     expectDrawn(takeScreenshots(*window, "settings-view-key-shown-narrowest"));

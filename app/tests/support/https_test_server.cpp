@@ -20,6 +20,7 @@
 #include <stdexcept>
 
 #include "services/bridge/tls_trust.h"
+#include "support/patience.h"
 #include "support/test_certificates.h"
 
 namespace kesto::test {
@@ -145,6 +146,8 @@ struct HttpsTestServer::State {
     std::list<Stream> streams;
     std::size_t chunkedBytesSent = 0;
     std::size_t rawBytesSent = 0;
+    bool released = false;
+    std::size_t held = 0;
 
     void serve(const httplib::Request& request, httplib::Response& response);
     bool sendChunks(const ScriptedAnswer& answer, const httplib::Request& request,
@@ -177,6 +180,12 @@ void HttpsTestServer::State::serve(const httplib::Request& request, httplib::Res
     } else {
         answer = ScriptedAnswer::json(
             404, R"({"error":"nothing scripted for )" + request.path + R"("})");
+    }
+    if (answer.held) {
+        ++held;
+        changed.wait(lock, [this] { return stopping || released; });
+        --held;
+        if (stopping) return;
     }
     if (!sleep(lock, answer.delay)) return;
     lock.unlock();
@@ -316,9 +325,11 @@ HttpsTestServer::HttpsTestServer(Trust trust, int port) : state_(std::make_share
     server_->set_tcp_nodelay(true);
     // Stopping waits for idle connections to time out.
     server_->set_keep_alive_timeout(1);
-    // The head and the body go out in separate writes; Nagle would hold the body back until
-    // the client's delayed acknowledgement.
-    server_->set_tcp_nodelay(true);
+    // The library's own 5 s for a handshake, a request or a write is one a busy machine
+    // reaches: the client then sees a handshake fail or an answer cut short. Tests bound the
+    // client, not the server.
+    server_->set_read_timeout(patience);
+    server_->set_write_timeout(patience);
     const auto handler = [state = state_](const httplib::Request& request,
                                           httplib::Response& response) {
         state->serve(request, response);
@@ -360,6 +371,19 @@ void HttpsTestServer::answer(const std::string& path, ScriptedAnswer answer) {
 void HttpsTestServer::enqueue(ScriptedAnswer answer) {
     std::lock_guard lock(state_->mutex);
     state_->queue.push_back(std::move(answer));
+}
+
+void HttpsTestServer::release() {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->released = true;
+    }
+    state_->changed.notify_all();
+}
+
+size_t HttpsTestServer::heldCount() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->held;
 }
 
 void HttpsTestServer::push(const std::string& chunk) {

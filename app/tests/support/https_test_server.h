@@ -26,6 +26,9 @@ struct ScriptedAnswer {
     std::string body;
     // How long the server waits before it sends anything.
     std::chrono::milliseconds delay{0};
+    // When set, the server sends nothing until the test calls `release`: an answer that is
+    // still out at a point the test chooses, however slow the machine.
+    bool held = false;
     // When not empty, these pieces replace `body` and go out with chunked transfer encoding,
     // each after `chunkDelay`.
     std::vector<std::string> chunks;
@@ -104,6 +107,11 @@ class HttpsTestServer {
     // Answers the next request, whatever its path, before any per-path answer.
     void enqueue(ScriptedAnswer answer);
     // A request with no answer scripted gets 404 with an "error" text naming its path.
+
+    // Lets every held answer go, and those asked for afterwards at once.
+    void release();
+    // The held answers waiting for `release`.
+    size_t heldCount() const;
 
     // Sends `chunk` on every answer that is open and waiting.
     void push(const std::string& chunk);

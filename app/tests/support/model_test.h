@@ -20,6 +20,7 @@
 #include "services/bridge/network_access.h"
 #include "services/vault/key_vault.h"
 #include "support/model_access.h"
+#include "support/patience.h"
 #include "support/private_home.h"
 #include "support/test_clock.h"
 
@@ -68,7 +69,7 @@ class ModelTest : public ::testing::Test {
         if (!model) return;
         const std::weak_ptr<const LoopControl> work = model->backgroundWork();
         model.reset();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return work.expired(); }, 35'000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return work.expired(); }, test::patienceMs));
         // Closes the kept-alive connections, so that a test server stops at once.
         forgetConnections();
     }

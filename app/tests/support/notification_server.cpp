@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "services/notifications.h"
+#include "support/patience.h"
 
 namespace kesto::test {
 namespace {
@@ -70,7 +71,7 @@ void flush() {
     const QDBusPendingCall call =
         QDBusConnection::sessionBus().asyncCall(QDBusMessage::createMethodCall(
             serviceName, objectPath, serviceName, QStringLiteral("GetCapabilities")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return call.isFinished(); }, 10'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return call.isFinished(); }, test::patienceMs));
     --NotificationBus::server().capabilityQuestions;
 }
 

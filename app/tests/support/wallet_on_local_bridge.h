@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/local_bridge_suite.h"
+#include "support/patience.h"
 #include "support/payment_test.h"
 #include "support/result_of.h"
 
@@ -40,7 +41,7 @@ class WalletOnLocalBridge : public OnLocalBridge<Base> {
 
     // One whole refresh pass that begins now.
     void refreshNow() {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !this->model->refreshing(); }, 30'000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !this->model->refreshing(); }, test::patienceMs));
         resultOf(this->model->refresh());
     }
 

@@ -69,7 +69,9 @@ TEST(WipingAllocator, HeldBlocksStayOutOfSwapAndCoreDumps) {
         SecureBytes secret(size, 0x5A);
         const std::string flags = mapping_flags(secret.data() + size / 2);
         EXPECT_TRUE(has_flag(flags, "dd")) << size << ":" << flags;
-        if (may_lock_memory()) EXPECT_TRUE(has_flag(flags, "lo")) << size << ":" << flags;
+        if (may_lock_memory()) {
+            EXPECT_TRUE(has_flag(flags, "lo")) << size << ":" << flags;
+        }
     }
 }
 

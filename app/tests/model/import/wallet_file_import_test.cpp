@@ -9,6 +9,7 @@
 #include "services/core_client/wallet_core.h"
 #include "support/funding_transactions.h"
 #include "support/model_access.h"
+#include "support/patience.h"
 #include "support/payment_test.h"
 
 // The import of a wallet file as the model runs it, with no widget: the real wallet core reads
@@ -58,7 +59,7 @@ class WalletFileImportTest : public PaymentTest {
 
     bool settled() {
         return QTest::qWaitFor([&] { return !import->state().inspecting && !import->state().busy; },
-                               20'000);
+                               test::patienceMs);
     }
 
     // The file opened by the test itself, to know its addresses; closed when the test ends.
@@ -107,7 +108,7 @@ TEST_F(WalletFileImportTest, AFileIsReadOpenedScannedAndItsSweepHandedOffWithIts
     const QString id = import->state().session->id;
     import->reviewSweep();
     EXPECT_EQ(import->state().busy, "Fetching the coins' transactions and planning the sweep…");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return import->state().handedOff; }, 20'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return import->state().handedOff; }, test::patienceMs));
     std::optional<PendingPayment> sweep = import->takeSweep();
     EXPECT_FALSE(import->takeSweep());
     ASSERT_TRUE(sweep && sweep->sweep);

@@ -1,6 +1,7 @@
 #include <QDir>
 
 #include "services/bridge/api.h"
+#include "support/patience.h"
 #include "support/payment_test.h"
 
 namespace kesto::test {
@@ -38,7 +39,7 @@ class Confirmation : public PaymentTest {
     }
 
     // Whether a refresh pass began within `within` milliseconds of the broadcast.
-    bool refreshedSoon(int within = 3'000) {
+    bool refreshedSoon(int within = test::patienceMs) {
         return QTest::qWaitFor([&] { return count("/api/status") > 0; }, within);
     }
 

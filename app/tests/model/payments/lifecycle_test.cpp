@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "services/bridge/api.h"
+#include "support/patience.h"
 #include "support/payment_test.h"
 
 namespace kesto::test {
@@ -81,7 +82,7 @@ TEST_F(Lifecycle, ANewWalletKeepsItsKeyInTheVaultAndItsAddressInTheSettings) {
     ASSERT_EQ(m.outgoing().size(), 1u);
     EXPECT_EQ(m.outgoing()[0].txid, QString(64, u'5'));
     EXPECT_FALSE(m.knownDepositStatus());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return count("/api/info") > 0; }, 3'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count("/api/info") > 0; }, test::patienceMs));
 
     // The key in the vault is this one.
     prompt.passphrases.push_back(passphrase);
@@ -147,7 +148,7 @@ TEST_F(Lifecycle, AKeyFileWithoutItsAddressOpensAgainUnderItsPassphrase) {
     EXPECT_EQ(stored(QStringLiteral("address")).toString(), address);
     ASSERT_EQ(m.outgoing().size(), 1u);
     EXPECT_EQ(m.outgoing()[0].txid, QString(64, u'5'));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return count("/api/info") > 0; }, 3'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count("/api/info") > 0; }, test::patienceMs));
 
     // With the wallet shown, opening asks nothing.
     const std::size_t asked = prompt.reasonsAsked.size();
@@ -265,11 +266,19 @@ TEST_F(Lifecycle, TheSameServerAgainNotifiesNoReaderButIsAskedAfresh) {
 TEST_F(Lifecycle, APreparationAcrossAServerChangeEndsWithoutAReview) {
     FundingTransaction funding = fund(Network::litecoin, {100'000'000});
     ScriptedAnswer slow = ok({{"hex", text(funding.hex)}});
-    slow.delay = 300ms;
+    slow.held = true;
     bridge.answer(rawTxPath(Network::litecoin, funding.txid), slow);
     AppModel& m = startWithCoins(funding.coins);
     HttpsTestServer other;
-    QTimer::singleShot(100, [&] { m.setServer(other.url()); });
+    // The server changes while the preparation waits for its answer.
+    QTimer change;
+    QObject::connect(&change, &QTimer::timeout, [&] {
+        if (bridge.heldCount() == 0) return;
+        change.stop();
+        m.setServer(other.url());
+        bridge.release();
+    });
+    change.start(10);
 
     const auto error = thrownBy<CoreError>(
         m.payments().prepareSend(Network::litecoin, payee, QStringLiteral("0.5")));

@@ -9,6 +9,7 @@
 
 #include "local_bridge_process.h"
 #include "services/bridge/api.h"
+#include "support/patience.h"
 #include "support/payment_test.h"
 #include "support/wallet_on_local_bridge.h"
 
@@ -88,7 +89,7 @@ struct MainnetWallet {
                     return false;
                 }
             },
-            30'000);
+            test::patienceMs);
         if (!answers || node.state() == QProcess::NotRunning) {
             node.kill();
             node.waitForFinished();
@@ -268,7 +269,7 @@ TEST_F(PaymentRoads, ALostBroadcastSignedAgainKeepsItsRecords) {
             const json mempool = node_->callJson({QStringLiteral("getrawmempool")});
             return std::find(mempool.begin(), mempool.end(), text(txid)) != mempool.end();
         },
-        10'000));
+        test::patienceMs));
     localBridge().mine("litecoin", 1);
 
     prompt.passphrases.push_back(passphrase);

@@ -6,6 +6,7 @@
 #include "support/local_bridge_suite.h"
 #include "support/model_test.h"
 #include "support/notification_server.h"
+#include "support/patience.h"
 
 namespace kesto::test {
 namespace {
@@ -137,18 +138,19 @@ TEST_F(Roads, ABlockOnTheStreamRefreshesWithinASecond) {
     // Only the stream can bring the new height within the test's time.
     options.timings.poll = 10min;
     AppModel& m = startModel(std::move(options));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return m.streaming() && m.status() && !m.refreshing(); }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.streaming() && m.status() && !m.refreshing(); },
+                                test::patienceMs));
     const qint64 height = m.status()->kestoHeight;
 
     bridge().mine("kesto", 1);
     QElapsedTimer waited;
     waited.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m.status()->kestoHeight > height; }, 5'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return m.status()->kestoHeight > height; }, test::patienceMs));
     EXPECT_LT(waited.elapsed(), 1'000);
 
     // The bridge reports Litecoin mainnet, so its explorer's price is fetched and shown.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m.usdReady(); }, 10'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m.usdReady(); }, test::patienceMs));
     EXPECT_EQ(m.price()->usdCents, 8'000u);
 }
 

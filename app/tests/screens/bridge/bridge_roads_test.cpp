@@ -4,6 +4,7 @@
 #include "screens/move_in_view.h"
 #include "screens/withdraw_view.h"
 #include "screens/withdrawal_list.h"
+#include "support/patience.h"
 #include "support/wallet_on_local_bridge.h"
 
 // The two screens end to end: a move to KESTO until it is credited and a withdrawal until it is
@@ -44,7 +45,7 @@ TEST_F(BridgeRoads, LtcMovedInThroughTheScreenIsCredited) {
     typeInto(*screen.amountField()->field(), QStringLiteral("0.5"));
     ASSERT_TRUE(screen.reviewButton()->isEnabled());
     QTest::mouseClick(screen.reviewButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.moving(); }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.moving(); }, test::patienceMs));
     ASSERT_FALSE(screen.resultLine()->result())
         << screen.resultLine()->result()->message.toStdString();
     ASSERT_TRUE(m.review());
@@ -92,7 +93,7 @@ TEST_F(BridgeRoads, AWithdrawalThroughTheScreenIsPaidOnLitecoin) {
     typeInto(*screen.toField(), destination);
     typeInto(*screen.amountField()->field(), QStringLiteral("1"));
     QTest::mouseClick(screen.reviewButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.sending(); }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.sending(); }, test::patienceMs));
     ASSERT_FALSE(screen.resultLine()->result())
         << screen.resultLine()->result()->message.toStdString();
     ASSERT_TRUE(m.review());

@@ -12,6 +12,7 @@
 #include "screens/move_in_view.h"
 #include "support/accessible_texts.h"
 #include "support/amount_texts.h"
+#include "support/patience.h"
 
 // The move-in screen and its deposit list, used as a user does.
 namespace kesto::test {
@@ -38,7 +39,7 @@ class MoveIn : public BridgeViewTest {
         typeInto(*view.amountField()->field(), amount);
         ASSERT_TRUE(view.reviewButton()->isEnabled());
         QTest::mouseClick(view.reviewButton(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !view.moving(); }, 30'000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view.moving(); }, test::patienceMs));
     }
 
     QString depositAddress;
@@ -304,7 +305,7 @@ TEST_F(MoveIn, WhilePreparingTheButtonSaysSoAndCannotBePressedAgain) {
     EXPECT_FALSE(view.reviewButton()->isEnabled());
     EXPECT_FALSE(view.resultLine()->result());
     QTest::mouseClick(view.reviewButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.moving(); }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.moving(); }, test::patienceMs));
     EXPECT_EQ(view.reviewButton()->text(), QStringLiteral("Review move"));
     EXPECT_FALSE(view.reviewButton()->isEnabled()) << "the amount was cleared";
     EXPECT_EQ(count("/api/deposit-address"), 1u);
@@ -321,7 +322,7 @@ TEST_F(MoveIn, ReturnInTheAmountIsTheReviewButton) {
     typeInto(*view.amountField()->field(), QStringLiteral("0.5"));
     QTest::keyClick(amount, Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_TRUE(view.moving());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.moving(); }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.moving(); }, test::patienceMs));
     EXPECT_TRUE(model->review());
 }
 
@@ -377,7 +378,7 @@ TEST_F(MoveIn, APreparationOutlivesTheScreenThatStartedIt) {
     typeInto(*view.amountField()->field(), QStringLiteral("0.5"));
     QTest::mouseClick(view.reviewButton(), Qt::LeftButton);
     shown.reset();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->review().has_value(); }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->review().has_value(); }, test::patienceMs));
     EXPECT_EQ(model->review()->litoshis.count(), 50'000'000u);
 }
 

@@ -13,6 +13,7 @@
 #include "screens/withdrawal_list.h"
 #include "support/accessible_texts.h"
 #include "support/amount_texts.h"
+#include "support/patience.h"
 
 // The withdraw screen and its withdrawal list, used as a user does.
 namespace kesto::test {
@@ -36,7 +37,7 @@ class Withdraw : public BridgeViewTest {
         typeInto(*view.amountField()->field(), amount);
         ASSERT_TRUE(view.reviewButton()->isEnabled());
         QTest::mouseClick(view.reviewButton(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !view.sending(); }, 30'000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view.sending(); }, test::patienceMs));
     }
 
     static QString coreRefusal(const QString& to) {
@@ -155,7 +156,7 @@ TEST_F(Withdraw, TermsThatDontReadAreSaidAndNothingCanBeReviewed) {
     ModelAccess(*model).setInfo(BridgeInfo::fromJson(toQt(info)));
     ASSERT_TRUE(view.reviewButton()->isEnabled());
     QTest::mouseClick(view.reviewButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.sending(); }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.sending(); }, test::patienceMs));
     EXPECT_EQ(
         failureShown(*view.resultLine()),
         QStringLiteral(
@@ -295,7 +296,7 @@ TEST_F(Withdraw, WhilePreparingTheButtonSaysSoAndCannotBePressedAgain) {
     EXPECT_EQ(view.reviewButton()->text(), QStringLiteral("Preparing\u2026"));
     EXPECT_FALSE(view.reviewButton()->isEnabled());
     EXPECT_FALSE(view.resultLine()->result());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.sending(); }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.sending(); }, test::patienceMs));
     EXPECT_EQ(view.reviewButton()->text(), QStringLiteral("Review withdrawal"));
     EXPECT_TRUE(model->review());
 }
@@ -311,7 +312,7 @@ TEST_F(Withdraw, ReturnInTheAmountIsTheReviewButton) {
     typeInto(*view.toField(), payee);
     QTest::keyClick(amount, Qt::Key_Return);
     EXPECT_TRUE(view.sending());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.sending(); }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.sending(); }, test::patienceMs));
     EXPECT_TRUE(model->review());
 }
 

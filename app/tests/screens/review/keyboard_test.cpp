@@ -6,6 +6,7 @@
 #include "screens/passphrase_dialog.h"
 #include "screens/passphrase_prompt.h"
 #include "screens/review_presenter.h"
+#include "support/patience.h"
 
 // The review sheet through the keyboard, with the passphrase asked in the real dialog over the
 // window, as the program asks it.
@@ -71,7 +72,7 @@ TEST_F(ReviewKeyboard, AfterThePassphraseReturnPressesDone) {
     ReviewSheet& shown = reviewInWindow();
     answerDialog(QString::fromStdString(passphrase));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.sentTxid().has_value(); }, 20'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.sentTxid().has_value(); }, test::patienceMs));
 
     // The dialog stood over the sheet, and the keyboard is the sheet's again.
     EXPECT_EQ(dialogParent, &shown);
@@ -86,13 +87,13 @@ TEST_F(ReviewKeyboard, AfterACancelledPassphraseReturnSignsAgain) {
     ReviewSheet& shown = reviewInWindow();
     answerDialog(QString());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.error().has_value(); }, 20'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.error().has_value(); }, test::patienceMs));
     EXPECT_TRUE(QTest::qWaitForWindowActive(&shown));
     EXPECT_EQ(QApplication::focusWidget(), shown.signButton());
 
     answerDialog(QString::fromStdString(passphrase));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.sentTxid().has_value(); }, 20'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.sentTxid().has_value(); }, test::patienceMs));
     EXPECT_EQ(broadcasts(), 1u);
 }
 

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 
 #include "screens/review_presenter.h"
+#include "support/patience.h"
 
 namespace kesto::test {
 namespace {
@@ -150,7 +151,7 @@ class ReviewPresentationRoad : public ReviewTest {
         answerBroadcast(sheet->payment(), 3, 1'000ms);
         prompt.passphrases.push_back(passphrase);
         QTest::mouseClick(sheet->signButton(), Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return count("/api/ltc/tx") == 1; }, 10'000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return count("/api/ltc/tx") == 1; }, test::patienceMs));
         return sheet;
     }
 
@@ -189,7 +190,7 @@ TEST_F(ReviewPresentationRoad, ASigningSheetStaysUnderReviewWhenEscapeIsPressed)
     ASSERT_EQ(presenter.sheet(), shown);
     EXPECT_TRUE(model->review());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown->signing(); }, 20'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown->signing(); }, test::patienceMs));
     EXPECT_EQ(shown->sentTxid(), sentTxid);
     EXPECT_TRUE(shown->isVisible());
 }
@@ -209,7 +210,7 @@ TEST_F(ReviewPresentationRoad, APaymentUnderReviewWaitsForTheSheetThatIsSigning)
 
     std::optional<QString> sent;
     QObject::connect(signing, &ReviewSheet::signingEnded, [&] { sent = signing->sentTxid(); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return presenter.sheet() != signing; }, 20'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presenter.sheet() != signing; }, test::patienceMs));
     EXPECT_EQ(sent, sentTxid);
     ASSERT_TRUE(presenter.sheet());
     EXPECT_EQ(presenter.sheet()->payment(), next);

@@ -14,6 +14,7 @@
 #include "components/result_line.h"
 #include "screens/review_sheet.h"
 #include "support/appearance.h"
+#include "support/patience.h"
 #include "support/payment_test.h"
 
 namespace kesto::test {
@@ -175,7 +176,7 @@ class ReviewTest : public PaymentTest, public AppearanceTest {
     // Presses the sign button and waits for the confirmation to end.
     void signAndWait(ReviewSheet& shown) {
         QTest::mouseClick(shown.signButton(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.signing(); }, 20'000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.signing(); }, test::patienceMs));
     }
 
     std::size_t broadcasts() const { return count("/api/ltc/tx") + count("/api/tx"); }

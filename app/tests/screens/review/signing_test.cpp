@@ -1,4 +1,5 @@
 #include "review_test.h"
+#include "support/patience.h"
 
 #include <QCloseEvent>
 #include <QSignalSpy>
@@ -138,7 +139,7 @@ TEST_F(ReviewSigning, NeitherEscapeNorCancelNorTheCloseButtonLeaveASigningSheet)
     prompt.passphrases.push_back(passphrase);
     QTest::mouseClick(shown.signButton(), Qt::LeftButton);
     ASSERT_TRUE(shown.signing());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return count("/api/ltc/tx") == 1; }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("/api/ltc/tx") == 1; }, test::patienceMs));
     ASSERT_TRUE(shown.signing());
 
     EXPECT_EQ(shown.signButton()->text(), "Signing…");
@@ -151,7 +152,7 @@ TEST_F(ReviewSigning, NeitherEscapeNorCancelNorTheCloseButtonLeaveASigningSheet)
     EXPECT_TRUE(shown.isVisible());
     EXPECT_TRUE(finished.isEmpty());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.signing(); }, 20'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.signing(); }, test::patienceMs));
     EXPECT_EQ(shown.sentTxid(), sentTxid);
     EXPECT_EQ(prompt.reasonsAsked.size(), 1u);
     EXPECT_EQ(broadcasts(), 1u);
@@ -167,7 +168,7 @@ TEST_F(ReviewSigning, ASheetClosedByItsOwnerWhileSigningLeavesTheConfirmationToF
     ASSERT_TRUE(shown.signing());
     sheet.reset();
     // The refresh that follows a broadcast.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return count("/api/status") > 0; }, 20'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("/api/status") > 0; }, test::patienceMs));
     EXPECT_EQ(broadcasts(), 1u);
     ASSERT_EQ(model->outgoing().size(), 1u);
     EXPECT_EQ(model->outgoing()[0].txid, sentTxid);

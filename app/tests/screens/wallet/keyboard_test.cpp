@@ -10,6 +10,7 @@
 #include "components/unit_segment.h"
 #include "screens/review_presenter.h"
 #include "support/accessible_texts.h"
+#include "support/patience.h"
 #include "wallet_test.h"
 
 // The send form from the keyboard and through a screen reader: where the focus is after each
@@ -31,7 +32,7 @@ class WalletKeys : public WalletScreenTest {
     QWidget* focused() const { return wallet->window()->focusWidget(); }
 
     void waitForPreparation() {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !wallet->sending(); }, 20'000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !wallet->sending(); }, test::patienceMs));
     }
 
     // A kept payment of the wallet's on KESTO that spends `coin`, which the bridge lists in
@@ -108,7 +109,8 @@ TEST_F(WalletKeys, OnceTheSheetOfTheReviewedPaymentClosesTheKeyboardStartsTheNex
         } else {
             sheet->reject();
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return presenter.sheet() == nullptr; }, 10'000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return presenter.sheet() == nullptr; }, test::patienceMs));
         // The window's own focus, which it takes up again as it becomes active.
         EXPECT_EQ(focused(), view.toField()->lineEdit());
     }

@@ -2,6 +2,7 @@
 
 #include "support/amount_texts.h"
 #include "support/appearance.h"
+#include "support/patience.h"
 #include "support/screenshots.h"
 #include "wallet_test.h"
 
@@ -86,7 +87,7 @@ TEST_F(Screenshots, WalletViewAtItsNarrowest) {
     view.toField()->setText(QStringLiteral("ltc1q").repeated(13));
     view.amountField()->setText(QStringLiteral("8400000000000000"));
     QTest::mouseClick(view.reviewButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.sending(); }, 20'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.sending(); }, test::patienceMs));
     ASSERT_TRUE(view.result());
     view.setContentsMargins(28, 28, 28, 28);
     const int width = 566 + 56;

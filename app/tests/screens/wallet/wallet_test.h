@@ -10,6 +10,7 @@
 #include "components/amount_field.h"
 #include "components/field.h"
 #include "screens/wallet_view.h"
+#include "support/patience.h"
 #include "support/payment_test.h"
 
 // The wallet view over a model of the wallet's own key, against a scripted HTTPS bridge.
@@ -56,7 +57,7 @@ class WalletScreenTest : public PaymentTest {
     // Presses "Review" and waits for the preparation to end.
     void pressReview() {
         QTest::mouseClick(wallet->reviewButton(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !wallet->sending(); }, 20'000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !wallet->sending(); }, test::patienceMs));
     }
 
     void usePrice(quint64 usdCents) {

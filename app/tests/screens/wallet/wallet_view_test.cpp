@@ -20,6 +20,7 @@
 #include "support/accessible_texts.h"
 #include "support/amount_texts.h"
 #include "support/appearance.h"
+#include "support/patience.h"
 #include "wallet_test.h"
 
 // The wallet view driven as a user does: the send form up to the payment under review, its
@@ -170,7 +171,7 @@ TEST_F(WalletScreen, TheButtonWaitsForBothTextsAndIsBusyWhileTheModelPrepares) {
     QTest::keyClicks(view.amountField()->field()->lineEdit(), QStringLiteral("1"));
     EXPECT_EQ(view.amountField()->text(), "0.51");
     QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.sending(); }, 20'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.sending(); }, test::patienceMs));
 
     EXPECT_EQ(button->text(), "Review");
     ASSERT_TRUE(m.review());

@@ -10,6 +10,7 @@
 #include "services/bridge/price.h"
 #include "services/bridge/transport_error.h"
 #include "support/https_test_server.h"
+#include "support/patience.h"
 #include "support/result_of.h"
 
 // Every request is bounded: in the size of its answer, checked as the bytes arrive, in the
@@ -75,7 +76,9 @@ TEST(AnswerLimits, ListsMayTake16MiBAndEveryOtherAnswer1MiB) {
          [](API& api) { return settled(api.addressView("A", Network::kesto)); }, true},
     };
     HttpsTestServer server;
-    API api(server.url());
+    // Bounded in size alone: 16 MiB through a busy machine may take longer than a request may.
+    API api(server.url(), test::patience);
+    api.setDeadline(test::patience);
     for (const BoundCase& bound : cases) {
         SCOPED_TRACE(bound.what);
         server.answer(bound.path, padded(bound.json, bound.pieces));
@@ -180,7 +183,7 @@ TEST(HeaderLimits, BoundTheEventStreamToo) {
         HttpsTestServer server;
         server.answer("/api/events", flood.answer);
         HttpTransfer stream(streamRequest(server.url("api/events")));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return stream.isFinished(); }, 30'000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return stream.isFinished(); }, test::patienceMs));
         ASSERT_TRUE(stream.failure());
         EXPECT_EQ(stream.failure()->message(), "the answer was too large");
         EXPECT_FALSE(stream.status());
@@ -210,7 +213,10 @@ TEST(HeaderLimits, CountTowardTheAnswersLimit) {
 TEST(Deadline, AnAnswerThatDripsFailsAtTheDeadline) {
     HttpsTestServer server;
     API api(server.url(), 5s);
-    api.setDeadline(600ms);
+    // The first request pays for the handshake, so that the deadline meets only the drip.
+    server.enqueue(ScriptedAnswer::json(200, R"({"kestoHeight":5,"litecoinHeight":7})"));
+    resultOf(api.request<BridgeStatus>("api/status"));
+    api.setDeadline(1s);
     server.answer("/api/status", ScriptedAnswer::chunked("application/json",
                                                          std::vector<std::string>(400, " "), 50ms));
     const quint64 before = exchangeCounters().pastDeadline;

@@ -2,6 +2,7 @@
 
 #include "services/bridge/api.h"
 #include "support/https_test_server.h"
+#include "support/patience.h"
 #include "support/result_of.h"
 
 // What goes out: the URL below the base, the method, the header and the body.
@@ -109,17 +110,19 @@ TEST(Requests, InterleaveAndKeepTheBaseTheyStartedWith) {
     HttpsTestServer first;
     HttpsTestServer second;
     ScriptedAnswer slow = ScriptedAnswer::json(200, R"({"status":"slow"})");
-    slow.delay = 2s;
+    slow.held = true;
     first.answer("/api/pegout/slow", slow);
     first.answer("/api/pegout/fast", ScriptedAnswer::json(200, R"({"status":"fast"})"));
     second.answer("/api/pegout/fast", ScriptedAnswer::json(200, R"({"status":"second"})"));
 
-    API api(first.url());
+    // The held answer is silent for as long as the others take.
+    API api(first.url(), test::patience);
     QCoro::Task<PegOutStatus> slowRequest = api.request<PegOutStatus>("api/pegout/slow");
     EXPECT_EQ(resultOf(api.request<PegOutStatus>("api/pegout/fast")).status.text(), "fast");
     api.setBase(second.url());
     EXPECT_EQ(resultOf(api.request<PegOutStatus>("api/pegout/fast")).status.text(), "second");
     EXPECT_FALSE(slowRequest.isReady());
+    first.release();
     EXPECT_EQ(resultOf(std::move(slowRequest)).status.text(), "slow");
     EXPECT_EQ(first.requests().size(), 2u);
     EXPECT_EQ(second.requests().size(), 1u);

@@ -15,6 +15,7 @@
 #include "services/bridge/http_transfer.h"
 #include "services/bridge/transport_error.h"
 #include "support/https_test_server.h"
+#include "support/patience.h"
 #include "support/result_of.h"
 
 // Requests that get no answer: each is an APIError with status 0 and "Can't reach the
@@ -74,19 +75,21 @@ TEST(Transport, AnAnswerThatDoesntComeInTimeFails) {
     EXPECT_EQ(error->message(), "Can't reach the bridge: the request timed out");
 }
 
-// An answer that keeps coming, a piece every 100 ms, outlasts the limit without tripping it.
+// An answer that keeps coming, a piece every 150 ms, outlasts the limit without tripping it. The
+// limit is far above the pieces' spacing: a busy machine may hold the client's turn back a
+// while.
 TEST(Transport, TheLimitIsForSilenceNotForTheWholeAnswer) {
     HttpsTestServer server;
     API api(server.url());
     // The first request pays for the handshake, which the limit also covers.
     server.enqueue(ScriptedAnswer::json(200, R"({"status":"pending"})"));
     resultOf(api.request<PegOutStatus>("api/pegout/t"));
-    api.setTimeout(1500ms);
+    api.setTimeout(5s);
 
-    std::vector<std::string> pieces(20, " ");
+    std::vector<std::string> pieces(40, " ");
     pieces.front() = R"({"status":)";
     pieces.back() = R"("paid"})";
-    server.enqueue(ScriptedAnswer::chunked("application/json", pieces, 100ms));
+    server.enqueue(ScriptedAnswer::chunked("application/json", pieces, 150ms));
     EXPECT_EQ(resultOf(api.request<PegOutStatus>("api/pegout/t")).status.text(), "paid");
 }
 
@@ -141,10 +144,11 @@ TEST(Transport, TheSchemeIsReadWithoutRegardToCase) {
 TEST(Transport, AMendedCertificateIsTriedAfreshWithoutCuttingRequestsInFlight) {
     HttpsTestServer other;
     ScriptedAnswer slow = ScriptedAnswer::json(200, R"({"status":"paid"})");
-    slow.delay = 2s;
+    slow.held = true;
     other.answer("/api/pegout/t", slow);
-    API otherApi(other.url());
+    API otherApi(other.url(), test::patience);
     QCoro::Task<PegOutStatus> inFlight = otherApi.request<PegOutStatus>("api/pegout/t");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.heldCount() == 1; }, test::patienceMs));
 
     auto broken = std::make_unique<HttpsTestServer>(Trust::untrusted);
     const int port = broken->port();
@@ -155,6 +159,7 @@ TEST(Transport, AMendedCertificateIsTriedAfreshWithoutCuttingRequestsInFlight) {
     HttpsTestServer mended(Trust::trusted, port);
     mended.answer("/api/pegout/t", ScriptedAnswer::json(200, R"({"status":"pending"})"));
     EXPECT_FALSE(inFlight.isReady());
+    other.release();
     EXPECT_EQ(resultOf(std::move(inFlight)).status.text(), "paid");
     EXPECT_EQ(resultOf(api.request<PegOutStatus>("api/pegout/t")).status.text(), "pending");
 }
@@ -163,13 +168,12 @@ TEST(Transport, AMendedCertificateIsTriedAfreshWithoutCuttingRequestsInFlight) {
 // mended server is reached all the same.
 TEST(Transport, AMendedCertificateIsTriedAfreshWithoutCuttingAStreamHeldOpen) {
     HttpsTestServer events;
-    events.answer(
-        "/api/events",
-        ScriptedAnswer::chunked("text/event-stream", std::vector<std::string>(100, "\n"), 100ms));
+    // Open until the test ends, however long the rest takes.
+    events.answer("/api/events", ScriptedAnswer::eventStream({"\n"}));
     TransferRequest held = TransferRequest::get(events.url("api/events"));
     held.readBuffer = 1024;
     HttpTransfer stream(held);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.bytesAvailable() > 0; }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.bytesAvailable() > 0; }, test::patienceMs));
 
     auto broken = std::make_unique<HttpsTestServer>(Trust::untrusted);
     const int port = broken->port();
@@ -203,10 +207,10 @@ TEST(Transport, AHandshakeThatNeverEndsFailsAtTheLimitAndTheNextRequestConnectsA
         ASSERT_TRUE(error);
         EXPECT_EQ(error->status(), 0);
         EXPECT_EQ(error->message(), "Can't reach the bridge: the connection timed out");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return accepted.size() == attempt; }, 10'000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return accepted.size() == attempt; }, test::patienceMs));
         QTcpSocket* stuck = accepted.back();
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return stuck->state() == QAbstractSocket::UnconnectedState; }, 10'000));
+            [&] { return stuck->state() == QAbstractSocket::UnconnectedState; }, test::patienceMs));
         // It got a ClientHello and never anything after it.
         EXPECT_GT(stuck->bytesAvailable(), 0);
     }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "support/https_test_server.h"
+#include "support/patience.h"
 
 // Tried with Qt's own client, which trusts the test authority through Qt's default TLS
 // configuration. The test server's streamed answers, which the event stream's tests lean on: chunks
@@ -44,20 +45,21 @@ TEST(TestServerStreams, CarryScriptedAndPushedChunksWhileOpen) {
     Reply reply(manager.get(QNetworkRequest(server.url("api/events"))));
     Received received(*reply);
     ASSERT_TRUE(server.waitForOpenStreams(1, 10s));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.text.size() == 23; }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.text.size() == 23; }, test::patienceMs));
     EXPECT_EQ(received.text, "data: one\n: keep-alive\n");
 
     // A line split across two reads.
     server.push("da");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.text.endsWith("da"); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.text.endsWith("da"); }, test::patienceMs));
     const int readsBefore = received.reads;
     server.push("ta: two\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.text.endsWith("data: two\n"); }, 10'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return received.text.endsWith("data: two\n"); }, test::patienceMs));
     EXPECT_GT(received.reads, readsBefore);
     EXPECT_FALSE(reply->isFinished());
 
     server.closeStreams();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, test::patienceMs));
     EXPECT_EQ(reply->error(), QNetworkReply::NoError);
     EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     EXPECT_EQ(server.openStreamCount(), 0u);
@@ -70,7 +72,7 @@ TEST(TestServerStreams, NoticeAClientThatHangsUp) {
     Reply reply(manager.get(QNetworkRequest(server.url("api/events"))));
     ASSERT_TRUE(server.waitForOpenStreams(1, 10s));
     reply->abort();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return server.openStreamCount() == 0; }, 10'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.openStreamCount() == 0; }, test::patienceMs));
 }
 
 TEST(TestServerStreams, EndWhenTheServerStops) {
@@ -80,7 +82,7 @@ TEST(TestServerStreams, EndWhenTheServerStops) {
     Reply reply(manager.get(QNetworkRequest(server->url("api/events"))));
     ASSERT_TRUE(server->waitForOpenStreams(1, 10s));
     server.reset();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 10'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, test::patienceMs));
 }
 
 TEST(TestServerStreams, SendChunksAfterTheirDelayAndEnd) {
@@ -89,7 +91,7 @@ TEST(TestServerStreams, SendChunksAfterTheirDelayAndEnd) {
     server.answer("/slow", ScriptedAnswer::chunked("", {"a", "b", "c"}, 100ms));
     Reply reply(manager.get(QNetworkRequest(server.url("slow"))));
     Received received(*reply);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, test::patienceMs));
     EXPECT_EQ(received.text + reply->readAll(), "abc");
     EXPECT_EQ(server.openStreamCount(), 0u);
 }
@@ -105,12 +107,12 @@ TEST(TestServerScripts, AnswerFromTheQueueFirstThenByPathAndRecordTheRequest) {
         {202, "queued"}, {201, "by path"}, {201, "by path"}};
     for (const auto& [status, body] : expected) {
         Reply reply(manager.post(post, QByteArray("hello")));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 10'000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, test::patienceMs));
         EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
         EXPECT_EQ(reply->readAll(), body);
     }
     Reply unscripted(manager.get(QNetworkRequest(server.url("q"))));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return unscripted->isFinished(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unscripted->isFinished(); }, test::patienceMs));
     EXPECT_EQ(unscripted->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
     EXPECT_EQ(unscripted->readAll(), R"({"error":"nothing scripted for /q"})");
 

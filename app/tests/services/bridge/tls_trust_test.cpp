@@ -19,6 +19,7 @@
 #include "services/bridge/transport_error.h"
 #include "services/user_error.h"
 #include "support/https_test_server.h"
+#include "support/patience.h"
 
 // The extra certificate authorities join the system's in Qt's default TLS configuration, at
 // once or read on a worker while requests wait for them.
@@ -154,7 +155,7 @@ TEST_F(TlsTrust, ARequestMadeWhileTheAuthoritiesAreReadWaitsForThem) {
     trust.release();
     // However long the reading takes beside other work; only the request has a bound.
     QCoro::waitFor(trustSettled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return early.ended; }, 20'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return early.ended; }, test::patienceMs));
     EXPECT_EQ(early.status, 200) << "failed with "
                                  << static_cast<int>(
                                         early.failure.value_or(QNetworkReply::NoError));
@@ -173,7 +174,7 @@ TEST_F(TlsTrust, ARequestThatDoesntWaitIsSentOnlyOnceTheAuthoritiesAreIn) {
     startTrustingExtraCertificateAuthorities([](const QString&) {});
     // Before the event loop turns, straight through a transfer as the stream is sent.
     HttpTransfer transfer(TransferRequest::get(server.url("q")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return transfer.isFinished(); }, 20'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return transfer.isFinished(); }, test::patienceMs));
     EXPECT_FALSE(transfer.failure()) << transfer.failure()->message().toStdString();
     EXPECT_EQ(transfer.status(), 200);
 }
@@ -196,8 +197,8 @@ TEST_F(TlsTrust, AnUnreadableFileIsToldOnceReadAndTheSystemsAuthoritiesStay) {
 
         trust.release();
         QCoro::waitFor(trustSettled());
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return early.ended && !trust.refusals.empty(); }, 20'000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return early.ended && !trust.refusals.empty(); },
+                                    test::patienceMs));
         EXPECT_EQ(
             trust.refusals,
             std::vector<QString>{

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "services/notifications.h"
+#include "support/patience.h"
 
 namespace kesto {
 namespace {
@@ -120,7 +121,7 @@ TEST_F(Notifications, AskForTheCapabilitiesOnceWithoutWaiting) {
     requestNotificationPermission();
     // The call is only queued: the server, served by this same thread, hasn't seen it yet.
     EXPECT_EQ(server_.capabilityCalls, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return server_.capabilityCalls == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server_.capabilityCalls == 1; }, test::patienceMs));
     settle();
     EXPECT_EQ(server_.capabilityCalls, 1);
     EXPECT_TRUE(server_.notices.empty());
@@ -131,7 +132,7 @@ TEST_F(Notifications, ANoticePostedWhileTheQuestionIsOnItsWayGoesOutBehindIt) {
     requestNotificationPermission();
     postNotification(QStringLiteral("Deposit credited"), QStringLiteral("0.5 LTC is on KESTO."));
     postNotification(QStringLiteral("Withdrawal paid"), QStringLiteral("0.2 LTC was paid."));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server_.calls.size() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server_.calls.size() == 3; }, test::patienceMs));
     EXPECT_EQ(server_.calls.join(u' '), "GetCapabilities Notify Notify");
     ASSERT_EQ(server_.notices.size(), 2u);
     EXPECT_EQ(server_.notices[0].summary, "Deposit credited");
@@ -140,7 +141,7 @@ TEST_F(Notifications, ANoticePostedWhileTheQuestionIsOnItsWayGoesOutBehindIt) {
     // Once the question is out, the notices that follow arrive as well.
     finishSendingNotifications();
     postNotification(QStringLiteral("Withdrawal paid"), QStringLiteral("0.3 LTC was paid."));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server_.notices.size() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server_.notices.size() == 3; }, test::patienceMs));
     EXPECT_EQ(server_.notices[2].body, "0.3 LTC was paid.");
     EXPECT_EQ(server_.capabilityCalls, 1);
 }
@@ -151,7 +152,7 @@ TEST_F(Notifications, PostEveryNoticeAtOnceWithTheAppsNameIconAndSound) {
     postNotification(QStringLiteral("Withdrawal paid"), QStringLiteral("0.2 LTC was paid."));
     postNotification(QStringLiteral("Withdrawal paid"), QStringLiteral("0.2 LTC was paid."));
     EXPECT_TRUE(server_.notices.empty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server_.notices.size() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server_.notices.size() == 3; }, test::patienceMs));
 
     const std::pair<const char*, const char*> expected[] = {
         {"Deposit credited", "0.5 LTC is on KESTO."},
@@ -189,7 +190,7 @@ TEST_F(Notifications, WithoutAServerNothingIsPostedAndNothingFails) {
     EXPECT_EQ(server_.capabilityCalls, 0);
     EXPECT_TRUE(QDBusConnection::sessionBus().isConnected());
     postNotification(QStringLiteral("Withdrawal paid"), QStringLiteral("0.2 LTC was paid."));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return server_.notices.size() == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server_.notices.size() == 1; }, test::patienceMs));
 }
 
 }  // namespace

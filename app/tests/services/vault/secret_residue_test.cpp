@@ -18,6 +18,7 @@
 #include "services/vault/enclave_stand_in.h"
 #include "services/vault/key_vault.h"
 #include "services/vault/vault_crypto.h"
+#include "support/patience.h"
 #include "vault_fixture.h"
 
 // This test program's own crypto_pwhash stands in front of libsodium's and keeps a copy of every
@@ -275,7 +276,7 @@ TEST_F(VaultResidue, NoSecretOfAnUnwrapStaysOnTheStackOfItsWorkerThread) {
             return secretsOnDeadStack(sought);
         });
         // Not waitForFinished: it would run a task that no thread has taken yet on this one.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return search.isFinished(); }, 20'000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return search.isFinished(); }, test::patienceMs));
         pool.setMaxThreadCount(threads);
         ASSERT_TRUE(pthread_equal(searchedOn, tap().derivedOn));
         EXPECT_EQ(search.result(), std::vector<std::string>{});

@@ -3,6 +3,7 @@
 #include <QtEndian>
 
 #include "import_test.h"
+#include "support/patience.h"
 
 // Work the user gave up, by Cancel or by quitting: the wallet core is told to stop it, and its
 // thread, one of the import's own, comes back. A crafted wallet makes the open slow: its master
@@ -56,7 +57,7 @@ class AbandonedWork : public ImportTest {
 
     static bool poolIdle() {
         return QTest::qWaitFor([] { return WalletFileImport::pool().activeThreadCount() == 0; },
-                               10'000);
+                               test::patienceMs);
     }
 
     QTemporaryDir folder;

@@ -9,6 +9,7 @@
 #include "shell/wallet_file_dialog.h"
 #include "support/accessible_texts.h"
 #include "support/appearance.h"
+#include "support/patience.h"
 #include "support/screenshots.h"
 
 namespace kesto::test {
@@ -280,8 +281,8 @@ TEST_F(ImportSheet, ClosingWhileTheScanRunsStopsItAndClosesTheSession) {
     bridge.answer("/api/ltc/scan/job", ok({{"status", "running"}, {"progress", 40}}));
     ImportWalletDatSheet& sheet = openSheet();
     sheet.takeFile(sweepWallet);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return sheet.state().busy == "Looking for coins, 40%…"; }, 20'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.state().busy == "Looking for coins, 40%…"; },
+                                test::patienceMs));
     EXPECT_EQ(button(sheet, "leading")->text(), "Cancel");
     const QString id = sheet.state().session->id;
     QTest::mouseClick(button(sheet, "leading"), Qt::LeftButton);
@@ -371,7 +372,7 @@ TEST_F(FoundSweep, TheSummaryOffersReviewSweepWhichHandsTheSweepToTheReview) {
     QTest::keyClick(sheet, Qt::Key_Return);
     EXPECT_EQ(sheet->state().busy, "Fetching the coins' transactions and planning the sweep…");
     EXPECT_FALSE(button(*sheet, "reviewSweep")->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !section->importing(); }, 20'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !section->importing(); }, test::patienceMs));
 
     ASSERT_TRUE(model->review());
     EXPECT_FALSE(reviewWhileImporting);
@@ -420,7 +421,7 @@ TEST_F(FoundSweep, AFailedPreparationShowsItsSentenceAndKeepsTheSummary) {
     scriptInfo();
     QTest::mouseClick(button(*sheet, "reviewSweep"), Qt::LeftButton);
     EXPECT_FALSE(sheet->state().error);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !section->importing(); }, 20'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !section->importing(); }, test::patienceMs));
     ASSERT_TRUE(model->review());
     EXPECT_EQ(model->review()->sweep->feeRate, 3u);
     WalletCore::closeSession(model->review()->sweep->session);

@@ -16,6 +16,7 @@
 #include "shell/import_wallet_dat_section.h"
 #include "shell/import_wallet_dat_sheet.h"
 #include "shell/wallet_file_dialog.h"
+#include "support/patience.h"
 #include "support/payment_test.h"
 
 // The import section and sheet against a scripted bridge, with the real wallet core reading
@@ -125,13 +126,13 @@ class ImportTest : public PaymentTest {
     // Waits until the core has answered the inspection of the file the sheet took; the open
     // of an unencrypted file has just begun then.
     static bool inspected(ImportWalletDatSheet& sheet) {
-        return QTest::qWaitFor([&] { return !sheet.state().inspecting; }, 20'000);
+        return QTest::qWaitFor([&] { return !sheet.state().inspecting; }, test::patienceMs);
     }
 
     // Waits until the sheet's inspection, open, scan or preparation has ended.
     static bool settled(ImportWalletDatSheet& sheet) {
         return QTest::qWaitFor([&] { return !sheet.state().inspecting && !sheet.state().busy; },
-                               20'000);
+                               test::patienceMs);
     }
 
     // The file opened by the test itself, to know its addresses; closed when the test ends.
@@ -150,7 +151,7 @@ class ImportTest : public PaymentTest {
     // Waits until no open runs off the main thread any more, and its answer was taken.
     static void openEnded() {
         EXPECT_TRUE(QTest::qWaitFor(
-            [] { return WalletFileImport::pool().activeThreadCount() == 0; }, 20'000));
+            [] { return WalletFileImport::pool().activeThreadCount() == 0; }, test::patienceMs));
         QTest::qWait(50);
     }
 

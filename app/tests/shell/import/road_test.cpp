@@ -1,4 +1,5 @@
 #include "import_test.h"
+#include "support/patience.h"
 #include "support/wallet_on_local_bridge.h"
 
 // The import end to end: a Litecoin Core wallet file chosen in the sheet, scanned by the local
@@ -35,7 +36,7 @@ TEST_F(ImportRoad, AWalletFileIsChosenScannedReviewedAndSweptIntoTheWallet) {
     EXPECT_EQ(textOf(sheet, "headline"), "Found 2 coins, 0.5 LTC");
 
     QTest::keyClick(&sheet, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !section->importing(); }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !section->importing(); }, test::patienceMs));
     ASSERT_TRUE(m.review());
     const PendingPayment sweep = *m.review();
     EXPECT_EQ(sweep.litoshis.count(), 50'000'000u - sweep.plan.fee);

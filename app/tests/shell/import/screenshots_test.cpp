@@ -2,6 +2,7 @@
 
 #include "import_test.h"
 #include "support/appearance.h"
+#include "support/patience.h"
 #include "support/screenshots.h"
 
 namespace kesto::test {
@@ -66,7 +67,7 @@ TEST_F(Screenshots, ImportWalletDatSheetStages) {
         ImportWalletDatSheet& sheet = openSheet();
         sheet.takeFile(sweepWallet);
         ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.state().busy == "Looking for coins, 40%…"; },
-                                    20'000));
+                                    test::patienceMs));
         shoot(sheet, "import-wallet-dat-sheet-scanning");
         QTest::keyClick(&sheet, Qt::Key_Escape);
     }

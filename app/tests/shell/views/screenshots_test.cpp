@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "shell/settings_view.h"
+#include "support/patience.h"
 #include "support/view_test.h"
 
 // Pictures of the settings view with realistic content, in both appearances.
@@ -21,7 +22,7 @@ TEST_F(Screenshots, SettingsView) {
 
     prompt.passphrases.push_back(passphrase);
     QTest::mouseClick(view.showKeyButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.keyLabel()->isVisible(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.keyLabel()->isVisible(); }, test::patienceMs));
     view.serverField()->setText(QStringLiteral("http://bridge.example.org"));
     view.applyServer();
     expectDrawn(QStringLiteral("settings-view-key-shown"));

@@ -13,6 +13,7 @@
 #include "components/secret_clipboard.h"
 #include "shell/build_info.h"
 #include "shell/settings_view.h"
+#include "support/patience.h"
 #include "support/view_test.h"
 
 // The Settings section, used as a user does: the server, the key's backup and the removal.
@@ -58,7 +59,8 @@ class SettingsViewTest : public ViewTest {
     void showKey() {
         const std::size_t asked = prompt.reasonsAsked.size();
         QTest::mouseClick(view->showKeyButton(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return keyShown() || result() != before; }, 10'000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return keyShown() || result() != before; }, test::patienceMs));
         EXPECT_EQ(prompt.reasonsAsked.size(), asked + 1);
     }
 
@@ -132,7 +134,7 @@ TEST_F(SettingsViewTest, AnHttpsAddressWithAPortAndAPathIsUsedAndNamedByItsHost)
     EXPECT_EQ(result(), (ActionResult{true, QStringLiteral("Connected to 127.0.0.1.")}));
     EXPECT_EQ(model->server(), typed);
     EXPECT_EQ(stored(QStringLiteral("server")).toString(), typed.toString());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !other.requests().empty(); }, 10'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !other.requests().empty(); }, test::patienceMs));
     EXPECT_EQ(other.requests().front().path, "/kesto/api/info");
 
     // A new screen starts from it.
@@ -277,7 +279,7 @@ TEST_F(SettingsViewTest, RemoveInTheConfirmationRemovesTheWalletAfterThePassphra
     prompt.passphrases.push_back(passphrase);
     confirmRemoval();
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->address(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->address(); }, test::patienceMs));
     EXPECT_EQ(prompt.reasonsAsked,
               std::vector<QString>{QStringLiteral("remove the wallet from this computer")});
     EXPECT_FALSE(QFile::exists(walletKeyURL()));
@@ -290,7 +292,7 @@ TEST_F(SettingsViewTest, ACancelledPassphraseKeepsTheWallet) {
     prompt.passphrases.push_back(std::nullopt);
     confirmRemoval();
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result().has_value(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result().has_value(); }, test::patienceMs));
     EXPECT_EQ(result(), (ActionResult{false, cancelled}));
     EXPECT_EQ(model->address(), address);
     EXPECT_TRUE(QFile::exists(walletKeyURL()));
@@ -309,7 +311,7 @@ TEST_F(SettingsViewTest, AKeyFileThatCannotBeDeletedShowsWhyAndKeepsTheWallet) {
     prompt.passphrases.push_back(passphrase);
     confirmRemoval();
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result().has_value(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result().has_value(); }, test::patienceMs));
     EXPECT_FALSE(result()->ok);
     EXPECT_TRUE(result()->message.startsWith(QStringLiteral("could not remove wallet-key.bin")))
         << result()->message.toStdString();

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "services/notifications.h"
+#include "support/patience.h"
 
 // A program of its own: the session bus is reached once per process, and here the first use
 // of it must find a bus that takes the connection and never answers.
@@ -27,7 +28,7 @@ TEST(SilentBus, TheStartUpQuestionHoldsUpNothingWhileTheBusKeepsSilent) {
     // This thread takes the connection and reads the client's first words while the client still
     // waits for an answer: a thread that waited for the bus would come here only once the client
     // had given up and hung up.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bus.hasPendingConnections(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bus.hasPendingConnections(); }, test::patienceMs));
     QLocalSocket* const client = bus.nextPendingConnection();
     QByteArray heard;
     ASSERT_TRUE(QTest::qWaitFor(
@@ -35,7 +36,7 @@ TEST(SilentBus, TheStartUpQuestionHoldsUpNothingWhileTheBusKeepsSilent) {
             heard += client->readAll();
             return heard.contains("AUTH");
         },
-        10'000));
+        test::patienceMs));
     EXPECT_EQ(client->state(), QLocalSocket::ConnectedState);
 
     // The bus goes away unanswered: the question and the notice behind it are dropped, and
