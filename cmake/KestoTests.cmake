@@ -56,6 +56,9 @@ function(kesto_add_test_suite)
     # instantiate (GoogleTest, Qt, the fixtures), which a batch does once instead of per file.
     # Names local to one test file must therefore differ from those of the others beside it.
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
     target_link_libraries(${target} PRIVATE ${arg_LIBRARIES})
     if(NOT arg_OWN_MAIN)
         target_link_libraries(${target} PRIVATE GTest::gtest_main)

@@ -86,10 +86,9 @@ void BridgeLoops::processDeposits() {
             if (model_.knownDepositStatus()->value(deposit.id()) == DepositStatus::credited) {
                 continue;
             }
-            postNotification(
-                model_message::depositCreditedTitle(),
-                model_message::depositCreditedBody(model_.amountDisplay().formatSigned(
-                    deposit.credited.value_or(deposit.amount))));
+            postNotification(model_message::depositCreditedTitle(),
+                             model_message::depositCreditedBody(model_.amountDisplay().formatSigned(
+                                 deposit.credited.value_or(deposit.amount))));
         }
     }
     model_.setKnownDepositStatus(std::move(current));
@@ -129,10 +128,10 @@ QCoro::Task<> BridgeLoops::pollWithdrawals() {
         }
 
         if (updated.status == paid && !wasPaid) {
-            postNotification(model_message::withdrawalPaidTitle(),
-                             model_message::withdrawalPaidBody(
-                                 model_.amountDisplay().formatSigned(updated.paid()),
-                                 updated.to.left(8)));
+            postNotification(
+                model_message::withdrawalPaidTitle(),
+                model_message::withdrawalPaidBody(
+                    model_.amountDisplay().formatSigned(updated.paid()), updated.to.left(8)));
         }
     }
     model_.withdrawals_.save();

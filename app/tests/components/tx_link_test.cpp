@@ -54,7 +54,8 @@ TEST(TxLink, EachNetworkLinksToItsOwnPage) {
          "https://bridge.example/kesto/#/tx/" + linkedTxid},
         {Network::kesto, "https://bridge.example/", "https://bridge.example/#/tx/" + linkedTxid},
         {Network::kesto, "https://bridge.example", "https://bridge.example/#/tx/" + linkedTxid},
-        {Network::kesto, "https://127.0.0.1:29443/#old", "https://127.0.0.1:29443/#/tx/" + linkedTxid},
+        {Network::kesto, "https://127.0.0.1:29443/#old",
+         "https://127.0.0.1:29443/#/tx/" + linkedTxid},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.server.toStdString());
@@ -71,7 +72,7 @@ TEST(TxLink, AnIdThatFormsNoUrlShowsAsText) {
     const QUrl server(QStringLiteral("https://bridge.example/"));
     for (const Network network : {Network::litecoin, Network::kesto}) {
         SCOPED_TRACE(rawText(network).toStdString());
-        for (const QString& bad : {QStringLiteral("not a linkedTxid at all, has spaces"), QString()}) {
+        for (const QString& bad : {QStringLiteral("not a txid at all, has spaces"), QString()}) {
             EXPECT_FALSE(TxLink::pageUrl(bad, network, server, explorerUrl()).has_value());
             TxLink link(bad, network, server);
             EXPECT_FALSE(link.url().has_value());
@@ -146,7 +147,8 @@ TEST(TxLink, IsALinkToTheAccessibilityTreeThatOpensThePage) {
     element->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     ASSERT_EQ(browser.opened.size(), 1u);
-    EXPECT_EQ(browser.opened.front(), QUrl(QStringLiteral("https://bridge.example/#/tx/") + linkedTxid));
+    EXPECT_EQ(browser.opened.front(),
+              QUrl(QStringLiteral("https://bridge.example/#/tx/") + linkedTxid));
 
     TxLink plain(QString(), Network::kesto, QUrl(QStringLiteral("https://bridge.example/")));
     QAccessibleInterface* text = QAccessible::queryAccessibleInterface(&plain);

@@ -37,22 +37,26 @@ QString stallNote(int minutes) {
 DepositEntry deposit(const QString& status, qint64 confirmations, qint64 required,
                      const QString& amount = QStringLiteral("0.5"),
                      std::optional<QString> reason = std::nullopt, int number = 1) {
-    return {numberedTxid(number),      1,        LenientDecimalLtc::readSigned(amount),
-            confirmations,     required, status,
-            std::move(reason), {},       {}};
+    return {numberedTxid(number), 1,        LenientDecimalLtc::readSigned(amount),
+            confirmations,        required, status,
+            std::move(reason),    {},       {}};
 }
 
 Withdrawal withdrawal(const QString& status, std::optional<qint64> paymentConfirmations,
                       std::optional<QString> pays = std::nullopt,
                       const QString& amount = QStringLiteral("25000000")) {
-    return {numberedTxid(2),          QStringLiteral("ltc1qdestination"),
-            amount,           now,
-            status,           std::move(pays),
-            QString(numberedTxid(3)), paymentConfirmations};
+    return {numberedTxid(2),
+            QStringLiteral("ltc1qdestination"),
+            amount,
+            now,
+            status,
+            std::move(pays),
+            QString(numberedTxid(3)),
+            paymentConfirmations};
 }
 
 Outgoing payment(Network network, PaymentKind kind, quint64 change = 0, int number = 4) {
-    return {numberedTxid(number),         network,          kind, QStringLiteral("somewhere"),
+    return {numberedTxid(number), network,          kind, QStringLiteral("somewhere"),
             Litoshis(12'000'000), Litoshis(change), {},   now};
 }
 
@@ -255,8 +259,9 @@ TEST_F(Cards, DepositsComeFirstThenWithdrawalsThenPaymentsEachInTheModelsOrder) 
                                      payment(Network::litecoin, PaymentKind::send, 0, 42)});
     std::vector<QString> ids;
     for (const InFlightCard& card : cards()) ids.push_back(card.id);
-    EXPECT_EQ(ids, (std::vector<QString>{numberedTxid(21) + ":1", numberedTxid(23) + ":1", numberedTxid(31), numberedTxid(32),
-                                         numberedTxid(41), numberedTxid(42)}));
+    EXPECT_EQ(ids, (std::vector<QString>{numberedTxid(21) + ":1", numberedTxid(23) + ":1",
+                                         numberedTxid(31), numberedTxid(32), numberedTxid(41),
+                                         numberedTxid(42)}));
 }
 
 TEST_F(Cards, TheAmountsFollowTheUnit) {

@@ -27,14 +27,21 @@ TEST_F(Screenshots, WalletView) {
                                       {{scatteredTxid(1), ltcChange(u"0.5"), 0, {}},
                                        {scatteredTxid(2), ltcChange(u"-0.25"), 14, {}},
                                        {scatteredTxid(3), ltcChange(u"1.59"), 220, {}}}});
-    ModelAccess(m).setVm(
-        AddressView{address,
-                    ltc(u"3.4"),
-                    QStringLiteral("-0.1"),
-                    {},
-                    {{scatteredTxid(4), ltcChange(u"-0.1"), 0, {}}, {scatteredTxid(5), ltcChange(u"3.5"), 40, {}}}});
-    ModelAccess(m).setDeposits(
-        {{scatteredTxid(6), 0, ltcChange(u"0.75"), 2, 6, QStringLiteral("confirming"), {}, {}, {}}});
+    ModelAccess(m).setVm(AddressView{address,
+                                     ltc(u"3.4"),
+                                     QStringLiteral("-0.1"),
+                                     {},
+                                     {{scatteredTxid(4), ltcChange(u"-0.1"), 0, {}},
+                                      {scatteredTxid(5), ltcChange(u"3.5"), 40, {}}}});
+    ModelAccess(m).setDeposits({{scatteredTxid(6),
+                                 0,
+                                 ltcChange(u"0.75"),
+                                 2,
+                                 6,
+                                 QStringLiteral("confirming"),
+                                 {},
+                                 {},
+                                 {}}});
     ModelAccess(m).setWithdrawals(
         {{scatteredTxid(7), payee, QStringLiteral("25000000"), QDateTime::currentDateTimeUtc(),
           QStringLiteral("paid"), QStringLiteral("0.2499"), QString(scatteredTxid(8)), 0}});
@@ -75,11 +82,12 @@ TEST_F(Screenshots, WalletView) {
 TEST_F(Screenshots, WalletViewAtItsNarrowest) {
     AppModel& m = startWallet();
     const Litoshis most = Litoshis::supply();
-    ModelAccess(m).setLtc(AddressView{address,
-                                      most,
-                                      QStringLiteral("-83999999.99999999"),
-                                      {},
-                                      {{scatteredTxid(1), ltcChange(u"-83999999.99999999"), 0, {}}}});
+    ModelAccess(m).setLtc(
+        AddressView{address,
+                    most,
+                    QStringLiteral("-83999999.99999999"),
+                    {},
+                    {{scatteredTxid(1), ltcChange(u"-83999999.99999999"), 0, {}}}});
     ModelAccess(m).setVm(AddressView{
         address, most, QStringLiteral("0"), {}, {{scatteredTxid(2), SignedAmount{most}, 3, {}}}});
     m.setUnit(AmountUnit::litoshis);
