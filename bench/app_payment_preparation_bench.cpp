@@ -23,6 +23,7 @@
 #include "services/bridge/api.h"
 #include "services/bridge/network_access.h"
 #include "services/core_client/wallet_core.h"
+#include "support/amount_texts.h"
 #include "support/funding_transactions.h"
 #include "support/https_test_server.h"
 #include "support/model_access.h"
@@ -88,7 +89,7 @@ struct Scene {
         options.explorer = bridge.url(QStringLiteral("explorer"));
         model = std::make_unique<AppModel>(options);
         test::ModelAccess(*model).setLtc(
-            AddressView{address, QStringLiteral("50"), QStringLiteral("0"), coins, {}});
+            AddressView{address, test::ltc(u"50"), QStringLiteral("0"), coins, {}});
     }
 
     static std::string infoJson() {

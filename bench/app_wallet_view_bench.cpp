@@ -16,6 +16,7 @@
 
 #include "model/app_model.h"
 #include "screens/wallet_view.h"
+#include "support/amount_texts.h"
 #include "support/model_access.h"
 #include "support/private_home.h"
 
@@ -35,10 +36,10 @@ double seconds(clockid_t clock) {
 }
 
 AddressView addressView(int firstTxid, int newest) {
-    AddressView view{ownAddress, QStringLiteral("12.5"), QStringLiteral("-0.01"), {}, {}};
+    AddressView view{ownAddress, test::ltc(u"12.5"), QStringLiteral("-0.01"), {}, {}};
     view.history.reserve(1000);
     for (int i = 0; i < 1000; ++i) {
-        view.history.push_back({txid(firstTxid + newest - i), QStringLiteral("-0.01"),
+        view.history.push_back({txid(firstTxid + newest - i), test::ltcChange(u"-0.01"),
                                 i < 3 ? 0 : 3, 1'700'000'000 + i});
     }
     return view;
@@ -59,7 +60,7 @@ struct WalletState {
         for (int i = 0; i < 20; ++i) {
             deposits.push_back({txid(20'000 + i),
                                 0,
-                                QStringLiteral("0.5"),
+                                test::ltcChange(u"0.5"),
                                 (round + i) % 6,
                                 6,
                                 QStringLiteral("confirming"),
@@ -79,11 +80,11 @@ struct WalletState {
         }
         for (int i = 0; i < 15; ++i) {
             outgoing.push_back({txid(50'000 + i),
-                                QStringLiteral("litecoin"),
-                                QStringLiteral("send"),
+                                Network::litecoin,
+                                PaymentKind::send,
                                 QStringLiteral("ltc1qrecipient"),
-                                100'000,
-                                5'000,
+                                Litoshis(100'000),
+                                Litoshis(5'000),
                                 {},
                                 now});
         }
