@@ -1,7 +1,14 @@
 # The headers every test program leans on, compiled once for all of them.
+set(KESTO_TEST_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/test_suites.cmake")
+
 if(KESTO_TESTS AND NOT KESTO_FUZZ)
-    include(GoogleTest)
-    add_library(kesto_test_pch STATIC "${CMAKE_CURRENT_LIST_DIR}/test_pch.cpp")
+    # The status ctest reads as skipped, and main() for the programs without one of their own.
+    add_library(kesto_ctest_status INTERFACE)
+    target_include_directories(kesto_ctest_status INTERFACE "${CMAKE_CURRENT_LIST_DIR}/include")
+    add_library(kesto_test_main STATIC "${CMAKE_CURRENT_LIST_DIR}/test_main.cpp")
+    target_link_libraries(kesto_test_main PRIVATE GTest::gtest kesto_ctest_status)
+
+    add_library(kesto_test_pch STATIC "${CMAKE_CURRENT_LIST_DIR}/pch.cpp")
     # One PCH serves libraries and programs alike only if all compile with the same code model.
     set_target_properties(kesto_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
     target_link_libraries(kesto_test_pch PUBLIC GTest::gtest GTest::gmock nlohmann_json::nlohmann_json)
@@ -23,18 +30,18 @@ endfunction()
 #                      LIBRARIES <libraries...>
 #                      [INCLUDE_DIRECTORIES <directories...>]
 #                      [DEFINITIONS <definitions...>]
-#                      [PCH_FROM <target>] [LABEL <label>]
-#                      [ONE_PROCESS_PER_SUITE] [OWN_MAIN])
-# Builds the test program <area>_<module>_tests and registers its tests with ctest as
-# <area>.<module>.<Suite>.<Test>, labelled <label> (by default <module>). A module may be a path
+#                      [PCH_FROM <target>] [LABEL <label>] [OWN_MAIN])
+# Builds the test program <area>_<module>_tests and registers one ctest test per GoogleTest
+# suite, <area>.<module>.<Suite>, labelled <label> (by default <module>). A module may be a path
 # of folders written with dots, e.g. app.services.bridge.
+# A suite runs in one process: starting a program costs more than most tests (the sanitizers, Qt
+# and its fonts), and a suite's tests may share a costly fixture (a local bridge, regtest nodes)
+# set up once per process. A suite shows as skipped when all its tests were.
 # PCH_FROM: the program compiles with the precompiled headers of that target.
-# ONE_PROCESS_PER_SUITE registers one test per suite instead, <area>.<module>.<Suite>, for suites
-# whose tests share a costly fixture (a local bridge, regtest nodes) set up once per process.
 # OWN_MAIN: main() comes from LIBRARIES (the application's tests start a QApplication first)
-# instead of GoogleTest's.
+# instead of cmake/test_main.cpp; it ends with kesto::test::ctestStatus.
 function(kesto_add_test_suite)
-    cmake_parse_arguments(PARSE_ARGV 0 arg "ONE_PROCESS_PER_SUITE;OWN_MAIN" "NAME;PCH_FROM;LABEL"
+    cmake_parse_arguments(PARSE_ARGV 0 arg "OWN_MAIN" "NAME;PCH_FROM;LABEL"
                           "SOURCES;LIBRARIES;INCLUDE_DIRECTORIES;DEFINITIONS")
     if(arg_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "kesto_add_test_suite: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
@@ -59,9 +66,9 @@ function(kesto_add_test_suite)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
-    target_link_libraries(${target} PRIVATE ${arg_LIBRARIES})
+    target_link_libraries(${target} PRIVATE ${arg_LIBRARIES} kesto_ctest_status)
     if(NOT arg_OWN_MAIN)
-        target_link_libraries(${target} PRIVATE GTest::gtest_main)
+        target_link_libraries(${target} PRIVATE kesto_test_main)
     endif()
     target_include_directories(${target} PRIVATE ${arg_INCLUDE_DIRECTORIES})
     target_compile_definitions(${target} PRIVATE ${arg_DEFINITIONS})
@@ -69,33 +76,27 @@ function(kesto_add_test_suite)
         kesto_test_reuse_pch(${target} ${arg_PCH_FROM})
     endif()
 
-    # A skipped test (no litecoind, no room for a mapping) shows as skipped, not passed.
-    set(skipped "\\[  SKIPPED \\]")
-    if(NOT arg_ONE_PROCESS_PER_SUITE)
-        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${arg_NAME}."
-                             PROPERTIES LABELS "${module}" SKIP_REGULAR_EXPRESSION "${skipped}")
-        return()
-    endif()
-
-    # The suites are read from the sources, so that ctest knows them before the program is built.
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${arg_SOURCES})
-    set(suites "")
-    foreach(source IN LISTS arg_SOURCES)
-        file(STRINGS "${source}" declarations REGEX "^TEST(_F)?\\(")
-        foreach(declaration IN LISTS declarations)
-            string(REGEX REPLACE "^TEST(_F)?\\(([A-Za-z0-9_]+),.*" "\\2" suite "${declaration}")
-            list(APPEND suites "${suite}")
-        endforeach()
-    endforeach()
-    list(REMOVE_DUPLICATES suites)
-    if(NOT suites)
-        message(FATAL_ERROR "kesto_add_test_suite: no TEST or TEST_F found in ${arg_NAME}")
-    endif()
-    foreach(suite IN LISTS suites)
-        add_test(NAME ${arg_NAME}.${suite} COMMAND ${target} --gtest_filter=${suite}.*)
-        set_tests_properties(${arg_NAME}.${suite} PROPERTIES LABELS "${module}"
-                             SKIP_REGULAR_EXPRESSION "${skipped}")
-    endforeach()
+    # ctest asks the program for its suites when the program is newer than the last answer.
+    set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}")
+    string(CONCAT include_content
+        "set(program [==[$<TARGET_FILE:${target}>]==])\n"
+        "set(suites_file [==[${base}_suites.cmake]==])\n"
+        "if(NOT EXISTS \"\${program}\")\n"
+        "    add_test([==[${arg_NAME}.NOT_BUILT]==] [==[${target}_NOT_BUILT]==])\n"
+        "else()\n"
+        "    if(NOT EXISTS \"\${suites_file}\" OR\n"
+        "       NOT \"\${suites_file}\" IS_NEWER_THAN \"\${program}\" OR\n"
+        "       NOT \"\${suites_file}\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")\n"
+        "        include([==[${KESTO_TEST_SUITES_SCRIPT}]==])\n"
+        "        kesto_write_suite_tests(PROGRAM \"\${program}\" PREFIX [==[${arg_NAME}.]==]\n"
+        "            LABEL [==[${module}]==]\n"
+        "            WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==]\n"
+        "            CTEST_FILE \"\${suites_file}\")\n"
+        "    endif()\n"
+        "    include(\"\${suites_file}\")\n"
+        "endif()\n")
+    file(GENERATE OUTPUT "${base}_include.cmake" CONTENT "${include_content}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
 endfunction()
 
 # One test program per folder under a library's tests/, so that each module's tests

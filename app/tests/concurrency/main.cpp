@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "ctest_status.h"
+
 // The threads' tests need no window: a QCoreApplication, with the XDG folders in a private
 // temporary folder so that no vault of the user's is touched.
 int main(int argc, char** argv) {
@@ -17,5 +19,5 @@ int main(int argc, char** argv) {
         qputenv(variable, QByteArray(home.path().toUtf8() + '/' + variable));
     }
     QCoreApplication application(argc, argv);
-    return RUN_ALL_TESTS();
+    return kesto::test::ctestStatus(RUN_ALL_TESTS());
 }

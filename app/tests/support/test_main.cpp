@@ -9,6 +9,7 @@
 
 #include "components/app_style.h"
 #include "components/icon_theme.h"
+#include "ctest_status.h"
 #include "services/bridge/network_access.h"
 #include "support/private_home.h"
 
@@ -44,5 +45,5 @@ int main(int argc, char** argv) {
     const int status = RUN_ALL_TESTS();
     // As the program does at exit: the connections close while the application stands.
     kesto::forgetConnections();
-    return status;
+    return kesto::test::ctestStatus(status);
 }

@@ -1,0 +1,38 @@
+# Run by ctest before the tests (see kesto_add_test_suite): asks a test program for its tests and
+# writes one ctest test per GoogleTest suite to the file CTEST_FILE, which ctest then reads.
+# kesto_write_suite_tests(PROGRAM <file> PREFIX <name prefix> LABEL <label>
+#                         WORKING_DIRECTORY <folder> CTEST_FILE <file>)
+function(kesto_write_suite_tests)
+    cmake_parse_arguments(PARSE_ARGV 0 arg "" "PROGRAM;PREFIX;LABEL;WORKING_DIRECTORY;CTEST_FILE"
+                          "")
+    execute_process(COMMAND "${arg_PROGRAM}" --gtest_list_tests
+                    WORKING_DIRECTORY "${arg_WORKING_DIRECTORY}"
+                    TIMEOUT 120
+                    OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "${arg_PROGRAM} could not list its tests (${status}):\n${errors}")
+    endif()
+
+    # A suite is an unindented line "Suite." or "Instance/Suite/0.  # TypeParam = ...".
+    string(REPLACE "\n" ";" lines "${listing}")
+    set(suites "")
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^([^ .#]+)\\.")
+            list(APPEND suites "${CMAKE_MATCH_1}")
+        endif()
+    endforeach()
+    if(NOT suites)
+        message(FATAL_ERROR "${arg_PROGRAM} lists no tests:\n${listing}")
+    endif()
+
+    set(content "")
+    foreach(suite IN LISTS suites)
+        set(name "${arg_PREFIX}${suite}")
+        # 77: every test of the suite was skipped and none failed (see ctest_status.h).
+        string(APPEND content
+            "add_test([==[${name}]==] [==[${arg_PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
+            "set_tests_properties([==[${name}]==] PROPERTIES LABELS [==[${arg_LABEL}]==]"
+            " WORKING_DIRECTORY [==[${arg_WORKING_DIRECTORY}]==] SKIP_RETURN_CODE 77)\n")
+    endforeach()
+    file(WRITE "${arg_CTEST_FILE}" "${content}")
+endfunction()
