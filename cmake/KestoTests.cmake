@@ -1,4 +1,4 @@
-# The headers every test program leans on, compiled once for all of them.
+# The script with which ctest asks a test program for its suites (see kesto_add_test_suite).
 set(KESTO_TEST_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/test_suites.cmake")
 
 if(KESTO_TESTS AND NOT KESTO_FUZZ)
@@ -8,6 +8,7 @@ if(KESTO_TESTS AND NOT KESTO_FUZZ)
     add_library(kesto_test_main STATIC "${CMAKE_CURRENT_LIST_DIR}/test_main.cpp")
     target_link_libraries(kesto_test_main PRIVATE GTest::gtest kesto_ctest_status)
 
+    # The headers every test program leans on, compiled once for all of them.
     add_library(kesto_test_pch STATIC "${CMAKE_CURRENT_LIST_DIR}/pch.cpp")
     # One PCH serves libraries and programs alike only if all compile with the same code model.
     set_target_properties(kesto_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)

@@ -2,9 +2,12 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
 
 #include <functional>
+#include <memory>
 
 #include "services/vault/key_vault.h"
 #include "vault_fixture.h"
@@ -376,10 +379,19 @@ TEST_F(VaultUnwrap, AsksOnTheMainThreadAndFinishesLater) {
         }
     } threadNoting;
 
+    // Every worker thread held, so that the unwrap's work waits in the pool's queue however the
+    // threads are scheduled.
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const int threads = pool.maxThreadCount();
+    // Shared: a thread may still be waking in acquire() after the test has ended.
+    const auto held = std::make_shared<QSemaphore>();
+    for (int i = 0; i < threads; ++i) pool.start([held] { held->acquire(); });
+
     QCoro::Task<SecretBytes> task = unwrapWalletKey(QStringLiteral("test"), threadNoting);
     EXPECT_EQ(threadNoting.askedOn, QCoreApplication::instance()->thread());
     // The work was handed to a worker thread, so the task can't have ended yet.
     EXPECT_FALSE(task.isReady());
+    held->release(threads);
     EXPECT_EQ(waitForTask(std::move(task)).text(), keyHex);
 }
 
