@@ -13,13 +13,13 @@ function(kesto_write_suite_tests)
         message(FATAL_ERROR "${arg_PROGRAM} could not list its tests (${status}):\n${errors}")
     endif()
 
-    # A suite is an unindented line "Suite." or "Instance/Suite/0.  # TypeParam = ...".
-    string(REPLACE "\n" ";" lines "${listing}")
+    # A suite is an unindented line "Suite." or "Instance/Suite/0.  # TypeParam = ..."; matched
+    # in the whole text, as a parameter's printed value may hold a semicolon, a list's separator.
+    string(REGEX MATCHALL "\n[^ \n.#;]+\\." heads "\n${listing}")
     set(suites "")
-    foreach(line IN LISTS lines)
-        if(line MATCHES "^([^ .#]+)\\.")
-            list(APPEND suites "${CMAKE_MATCH_1}")
-        endif()
+    foreach(head IN LISTS heads)
+        string(REGEX REPLACE "^\n(.*)\\.$" "\\1" suite "${head}")
+        list(APPEND suites "${suite}")
     endforeach()
     if(NOT suites)
         message(FATAL_ERROR "${arg_PROGRAM} lists no tests:\n${listing}")
