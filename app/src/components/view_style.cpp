@@ -1,5 +1,6 @@
 #include "components/view_style.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QLayout>
 #include <QPushButton>
@@ -22,12 +23,40 @@ QFont sheetTitleFont(const QFont& body) {
     return font;
 }
 
+namespace {
+
+// Keeps a button's text in its palette's link colour: a colour set once stays that of the
+// appearance it was set under.
+class LinkColour final : public QObject {
+  public:
+    explicit LinkColour(QPushButton& button) : QObject(&button), button_(button) {
+        recolour();
+        button.installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &button_ && event->type() == QEvent::PaletteChange) recolour();
+        return false;
+    }
+
+  private:
+    void recolour() {
+        QPalette palette = button_.palette();
+        palette.setColor(QPalette::ButtonText, palette.color(QPalette::Link));
+        // Setting the palette comes back here; an unchanged one ends it.
+        if (palette != button_.palette()) button_.setPalette(palette);
+    }
+
+    QPushButton& button_;
+};
+
+}  // namespace
+
 void makeLinkStyled(QPushButton& button) {
     button.setFlat(true);
     button.setCursor(Qt::PointingHandCursor);
-    QPalette palette = button.palette();
-    palette.setColor(QPalette::ButtonText, palette.color(QPalette::Link));
-    button.setPalette(palette);
+    new LinkColour(button);
 }
 
 QFrame* rowDivider(QWidget* parent) {
