@@ -43,7 +43,10 @@ class LinkColour final : public QObject {
   private:
     void recolour() {
         QPalette palette = button_.palette();
-        palette.setColor(QPalette::ButtonText, palette.color(QPalette::Link));
+        // Disabled, it keeps the window's disabled text: it reads as disabled, not as a link.
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            palette.setColor(group, QPalette::ButtonText, palette.color(group, QPalette::Link));
+        }
         // Setting the palette comes back here; an unchanged one ends it.
         if (palette != button_.palette()) button_.setPalette(palette);
     }

@@ -17,7 +17,7 @@ QFont blockTitleFont(const QFont& body);
 // The title of a whole sheet: larger than a block's title, bold.
 QFont sheetTitleFont(const QFont& body);
 
-// A borderless button in the platform's link colour.
+// A borderless button in the platform's link colour, in disabled text while disabled.
 void makeLinkStyled(QPushButton& button);
 
 // The faint line between two rows of a list.

@@ -140,11 +140,6 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent)
     PaletteTint::apply(*version_, QPalette::WindowText, Palette::secondaryInk);
     updates_->setFont(caption);
     makeLinkStyled(*updates_);
-    // Disabled, it reads as disabled text rather than as a link.
-    QPalette updatesPalette = updates_->palette();
-    updatesPalette.setColor(QPalette::Disabled, QPalette::ButtonText,
-                            palette().color(QPalette::Disabled, QPalette::ButtonText));
-    updates_->setPalette(updatesPalette);
     updates_->setEnabled(updaterConfigured());
     auto* versionRow = new QHBoxLayout;
     versionRow->setSpacing(8);

@@ -9,15 +9,23 @@
 namespace kesto {
 namespace {
 
-TEST(LinkStyledButton, TakesTheLinkColourOfANewAppearance) {
+// Enabled in the link colour, disabled in disabled text, in each appearance it is shown in.
+TEST(LinkStyledButton, TakesTheColoursOfANewAppearance) {
     AppearanceTest appearance;
     QPushButton button(QStringLiteral("Saved addresses"));
-    makeLinkStyled(button);
-    button.show();
+    QPushButton disabled(QStringLiteral("Check for updates"));
+    for (QPushButton* each : {&button, &disabled}) {
+        makeLinkStyled(*each);
+        each->show();
+    }
+    disabled.setEnabled(false);
     for (const Appearance each : {Appearance::dark, Appearance::light}) {
         useAppearance(each);
-        EXPECT_EQ(button.palette().color(QPalette::ButtonText),
-                  QApplication::palette().color(QPalette::Link));
+        const QPalette system = QApplication::palette();
+        EXPECT_EQ(button.palette().color(QPalette::Active, QPalette::ButtonText),
+                  system.color(QPalette::Active, QPalette::Link));
+        EXPECT_EQ(disabled.palette().color(QPalette::Disabled, QPalette::ButtonText),
+                  system.color(QPalette::Disabled, QPalette::ButtonText));
     }
 }
 
