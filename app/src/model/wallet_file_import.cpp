@@ -11,6 +11,7 @@
 
 #include <malloc.h>
 
+#include <functional>
 #include <type_traits>
 #include <utility>
 
@@ -221,17 +222,17 @@ QCoro::Task<> WalletFileImport::scan(std::stop_token stop) {
     std::vector<QString> addresses;
     addresses.reserve(session->addresses.size());
     for (const ScanAddress& address : session->addresses) addresses.push_back(address.address);
+    // Named, not written inside the co_await: g++ 12 destroys a lambda there twice, which would
+    // release the stop state its copy of `stop` holds once too often.
+    std::function<void(const QString&)> progress = [self, stop](const QString& sentence) {
+        if (!self || stop.stop_requested()) return;
+        self->state_.busy = sentence;
+        emit self->changed();
+    };
     std::vector<ScannedCoin> scanned;
     std::exception_ptr failure;
     try {
-        scanned = co_await payments.scanCoins(
-            std::move(addresses),
-            [self, stop](const QString& progress) {
-                if (!self || stop.stop_requested()) return;
-                self->state_.busy = progress;
-                emit self->changed();
-            },
-            stop);
+        scanned = co_await payments.scanCoins(std::move(addresses), std::move(progress), stop);
     } catch (...) {
         failure = std::current_exception();
     }
