@@ -25,9 +25,24 @@ namespace {
 // Where work waits until the test opens it with a word; the work then goes on at once.
 class Gate {
   public:
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> waiting) noexcept { waiting_ = waiting; }
-    QString await_resume() const { return word_; }
+    // What work awaits. g++ 12 awaits a copy of an awaiter that QCoro hands back by reference,
+    // so the gate itself is never the awaiter: a copy of this one still points at the gate.
+    class Opening {
+      public:
+        explicit Opening(Gate& gate) : gate_(&gate) {}
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiting) noexcept { gate_->waiting_ = waiting; }
+        QString await_resume() const { return gate_->word_; }
+
+      private:
+        Gate* gate_;
+    };
+
+    Gate() = default;
+    Gate(const Gate&) = delete;
+    Gate& operator=(const Gate&) = delete;
+
+    Opening opened() { return Opening(*this); }
 
     void open(const char* word) {
         word_ = QString::fromLatin1(word);
@@ -42,7 +57,7 @@ class Gate {
 // Work that ends once the gate opens: with its word, or a user error for "refused" and a failure
 // no user should read for "broken".
 QCoro::Task<QString> answerAtGate(Gate& gate) {
-    const QString word = co_await gate;
+    const QString word = co_await gate.opened();
     if (word == u"refused") throw UserError(QStringLiteral("The bridge refused it."));
     if (word == u"broken") throw std::runtime_error("broken");
     co_return word;
