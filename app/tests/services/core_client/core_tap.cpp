@@ -29,9 +29,13 @@ TapState& state() {
     return tap;
 }
 
+// The core's own function of that name. The library is opened by its path: a linker that drops
+// libraries no symbol is taken from (--as-needed) leaves it out of the program, which defines
+// both of its functions itself, so the next definition in the search order may be none.
 template <typename Function>
 Function realFunction(const char* name) {
-    void* symbol = dlsym(RTLD_NEXT, name);
+    static void* const library = dlopen(KESTO_DWC_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    void* symbol = library == nullptr ? nullptr : dlsym(library, name);
     if (symbol == nullptr) std::abort();
     return reinterpret_cast<Function>(symbol);
 }
