@@ -17,16 +17,17 @@ namespace kesto {
 // Amounts in the user's unit: the chosen unit, the dollar price and the clock its age is
 // measured on, as one value that widgets format and read amounts with. A copy doesn't follow
 // the model; screens hand their widgets a new one when the unit or the price changes.
+// Every member has an initializer, so that g++ takes a designated list that leaves some out.
 struct AmountDisplay {
     // The unit the user chose, also dollars while no usable price is held.
     AmountUnit unit = AmountUnit::ltc;
-    std::optional<LTCPrice> price;
+    std::optional<LTCPrice> price{};
     // Whether dollars can be chosen: the last check found the price usable.
     bool usdReady = false;
     // The wall clock of the price's age.
     std::function<QDateTime()> clock = &QDateTime::currentDateTimeUtc;
     // The host the price comes from, named by the dollar note.
-    QString priceSource;
+    QString priceSource{};
     // The bridge runs on test coins, which have no dollar value.
     bool testCoins = false;
 

@@ -131,7 +131,9 @@ TEST_F(Screen, EnablesSaveOnlyForANameAValidAddressAndRoomInTheBook) {
         EXPECT_EQ(view->saveButton()->isEnabled(), c.enabled) << c.address.toStdString();
         EXPECT_EQ(view->problemCaption()->isVisible(), !c.problem.isEmpty())
             << c.address.toStdString();
-        if (!c.problem.isEmpty()) EXPECT_EQ(view->problemCaption()->text(), c.problem);
+        if (!c.problem.isEmpty()) {
+            EXPECT_EQ(view->problemCaption()->text(), c.problem);
+        }
     }
 
     fill(AddressBook::maxEntries);

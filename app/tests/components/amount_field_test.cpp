@@ -78,7 +78,9 @@ TEST_F(AmountFieldTest, TheCaptionSaysWhatATypedAmountSends) {
         type(entry.typed);
         EXPECT_EQ(amount->text(), entry.typed);
         EXPECT_EQ(caption(), entry.caption);
-        if (!entry.caption.isEmpty()) EXPECT_EQ(captionColour(), entry.colour);
+        if (!entry.caption.isEmpty()) {
+            EXPECT_EQ(captionColour(), entry.colour);
+        }
     }
 }
 

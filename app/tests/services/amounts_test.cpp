@@ -279,7 +279,9 @@ TEST(AmountTexts, LtcNeverEndsInAPointOrAZeroAfterIt) {
     for (quint64 n = 0; n < 3'000'000'000; n = n * 7 + 13) {
         const QString text = ltcText(n);
         EXPECT_FALSE(text.endsWith(u'.')) << n;
-        if (text.contains(u'.')) EXPECT_FALSE(text.endsWith(u'0')) << n;
+        if (text.contains(u'.')) {
+            EXPECT_FALSE(text.endsWith(u'0')) << n;
+        }
     }
 }
 

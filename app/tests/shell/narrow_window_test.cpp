@@ -128,8 +128,9 @@ TEST_F(NarrowWindow, TheAddressBookFitsTheLongestNames) {
         if (name.fullText() == unbrokenName) {
             EXPECT_TRUE(name.text().endsWith(u'\u2026'));
         }
-        if (name.fullText() == QStringLiteral("Shop"))
+        if (name.fullText() == QStringLiteral("Shop")) {
             EXPECT_EQ(name.text(), QStringLiteral("Shop"));
+        }
         // The name gives way to its tag, not the other way round.
         const QWidget* tag = row->labelBlock()->findChild<NetworkTag*>();
         ASSERT_NE(tag, nullptr);

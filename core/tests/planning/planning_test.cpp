@@ -4,6 +4,7 @@
 
 #include <secp256k1.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -185,7 +186,8 @@ TEST(PlanPayment, DataOutput) {
     EXPECT_EQ(plan->fee, 141u + 37u);
     ASSERT_EQ(plan->outputs().size(), 3u);
     Bytes script = {0x6a, 0x1a};
-    script.insert(script.end(), data.begin(), data.end());
+    script.resize(2 + data.size());
+    std::copy(data.begin(), data.end(), script.begin() + 2);
     EXPECT_EQ(plan->outputs()[1], (TxOut{0, script}));
 
     auto empty = funding.plan(10'000, 1, Bytes{});

@@ -54,7 +54,7 @@ TEST(Wif, RefusesWrongLengthsVersionsAndSuffixes) {
         {check_encode(wif_payload(0xB0, secret, 0x01)), "Litecoin version byte"},
         {check_encode(wif_payload(0x80, secret, 0x02)), "34 bytes not ending in 01"},
         {check_encode(wif_payload(0x80, Secret(), 0x01)), "zero secret"},
-        {std::string(bip84_wif.substr(0, 51)) + "e", "checksum"},
+        {std::string(bip84_wif.substr(0, 51)).append("e"), "checksum"},
         {"KyZpNDKnfs94vbrwhJneDi77V6jF64PWPF8x5cdJb8ifgg2DUc90", "not Base58"},
     };
     for (const auto& c : cases) EXPECT_FALSE(parse_wif(c.text)) << c.why;

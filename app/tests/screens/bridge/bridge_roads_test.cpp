@@ -70,9 +70,10 @@ TEST_F(BridgeRoads, LtcMovedInThroughTheScreenIsCredited) {
     for (qint64 mined = 1; mined <= required; ++mined) {
         bridge_->mine("litecoin", 1);
         refreshNow();
-        if (mined < required)
+        if (mined < required) {
             EXPECT_EQ(statusShown(),
                       QStringLiteral("%1 of %2 confirmations").arg(mined).arg(required));
+        }
     }
     EXPECT_EQ(statusShown(), QStringLiteral("Crediting now"));
 

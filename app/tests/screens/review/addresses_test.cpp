@@ -110,10 +110,12 @@ TEST_F(ReviewAddresses, EveryAddressAmountAndOutcomeReachesTheAccessibilityTree)
     ReviewSheet& shown = review(payment);
     const std::vector<ShownLine> lines = shownLines(shown);
     for (const ShownLine& line : lines) {
-        if (!line.detail.isEmpty())
+        if (!line.detail.isEmpty()) {
             EXPECT_TRUE(readsAloud(shown, line.detail)) << text(line.detail);
-        if (!line.amount.isEmpty())
+        }
+        if (!line.amount.isEmpty()) {
             EXPECT_TRUE(readsAloud(shown, line.amount)) << text(line.amount);
+        }
     }
     prompt.passphrases.push_back(std::nullopt);
     signAndWait(shown);
