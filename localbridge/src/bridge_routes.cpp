@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "http_answers.h"
@@ -14,6 +16,23 @@ using namespace std::chrono_literals;
 
 // Under the clients' 60 s time-out, so that a quiet stream stays open.
 constexpr auto keep_alive_interval = 15s;
+
+// Takes "br" out of the encodings `request` accepts. The library compresses brotli at its
+// slowest quality, which costs seconds for a large address answer; gzip costs milliseconds, as
+// on a real server. The request is the library's own, which it hands over as const.
+void accept_gzip_not_brotli(const httplib::Request& request) {
+    auto& headers = const_cast<httplib::Headers&>(request.headers);
+    const auto accepted = headers.find("Accept-Encoding");
+    if (accepted == headers.end()) return;
+    std::string kept;
+    std::stringstream encodings(accepted->second);
+    for (std::string encoding; std::getline(encodings, encoding, ',');) {
+        const auto start = encoding.find_first_not_of(' ');
+        if (start == std::string::npos || encoding.compare(start, 2, "br") == 0) continue;
+        kept += (kept.empty() ? "" : ", ") + encoding.substr(start);
+    }
+    accepted->second = kept;
+}
 
 // The chain that a path prefix names: "api/" for KESTO, "api/ltc/" for Litecoin.
 struct ChainRoute {
@@ -125,6 +144,7 @@ void add_explorer_routes(httplib::Server& server, Bridge& bridge, double usd_pri
 void add_faults(httplib::Server& server, Faults& faults) {
     server.set_pre_routing_handler(
         [&faults](const httplib::Request& request, httplib::Response& response) {
+            accept_gzip_not_brotli(request);
             const std::string path = request.path.substr(request.path.empty() ? 0 : 1);
             if (const auto delay = faults.delay_for(path); delay.count() > 0)
                 std::this_thread::sleep_for(delay);

@@ -10,6 +10,9 @@ namespace {
 
 // Each open event stream holds a thread for as long as it lasts.
 constexpr std::size_t server_threads = 32;
+// Requests one kept-alive connection may carry, as a real server allows; the library's default
+// of 5 made a client connect (and shake hands) again every fifth request.
+constexpr std::size_t requests_per_connection = 1000;
 
 }  // namespace
 
@@ -17,6 +20,7 @@ ServerThread::ServerThread(std::unique_ptr<httplib::Server> server, std::uint16_
     : server_(std::move(server)) {
     if (!server_->is_valid()) throw std::runtime_error("the server could not be set up");
     server_->new_task_queue = [] { return new httplib::ThreadPool(server_threads); };
+    server_->set_keep_alive_max_count(requests_per_connection);
     // The library's default also sets SO_REUSEPORT, which would let a second bridge share the
     // port with this one and take half of its requests.
     server_->set_socket_options([](socket_t socket) {

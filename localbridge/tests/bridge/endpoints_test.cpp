@@ -51,6 +51,24 @@ TEST_F(EndpointsTest, StatusReportsBothChainsSyncAuditAndBlockTime) {
     EXPECT_FALSE(status.json.contains("paused"));
 }
 
+// As a real server answers: gzip for a client that also takes brotli (which the library would
+// compress at its slowest quality), and many requests on one kept-alive connection.
+TEST_F(EndpointsTest, CompressesWithGzipAndKeepsAConnectionForManyRequests) {
+    httplib::SSLClient client("127.0.0.1", bridge().port());
+    client.set_ca_cert_path(bridge().ca_file().c_str());
+    client.enable_server_certificate_verification(true);
+    client.set_keep_alive(true);
+    client.set_decompress(false);
+    const httplib::Headers accepting = {{"Accept-Encoding", "deflate, gzip, br"}};
+    for (int request = 1; request <= 20; ++request) {
+        const auto answer = client.Get("/api/info", accepting);
+        ASSERT_TRUE(answer) << request;
+        EXPECT_EQ(answer->status, 200) << request;
+        EXPECT_EQ(answer->get_header_value("Content-Encoding"), "gzip") << request;
+        EXPECT_NE(answer->get_header_value("Connection"), "close") << request;
+    }
+}
+
 TEST_F(EndpointsTest, AnswersOnlyClientsThatTrustItsCA) {
     httplib::SSLClient stranger("127.0.0.1", bridge().port());
     stranger.enable_server_certificate_verification(true);
