@@ -112,6 +112,44 @@ TEST_F(OutgoingReconciliation, AWithdrawalWhosePaymentWasNeverListedEndsUnknown)
     EXPECT_EQ(restarted.withdrawals().front().status.text(), "unknown");
 }
 
+std::vector<QString> statusesOf(const std::vector<Withdrawal>& records) {
+    std::vector<QString> statuses;
+    for (const auto& record : records) statuses.push_back(record.status.text());
+    return statuses;
+}
+
+// A program ended between a withdrawal's record and its payment's kept "Withdrawing …" in
+// progress for ever: with no outgoing record, nothing ever ended it.
+TEST_F(OutgoingReconciliation, AWithdrawalWithoutItsPaymentEndsUnknownUnlessKestoShowedIt) {
+    const QDateTime t = clock.now();
+    store(QStringLiteral("withdrawals.") + ownAddress,
+          storedText(std::vector<Withdrawal>{
+              sampleWithdrawal(1, t),  // never shown
+              sampleWithdrawal(2, t),  // listed unconfirmed
+              sampleWithdrawal(3, t),  // listed on the pass before, no longer
+              sampleWithdrawal(4, t, QStringLiteral("pending")),
+          }));
+    AppModel& m = startModel();
+    ASSERT_EQ(m.withdrawals().size(), 4u);
+    ModelAccess(m).loops().reconcileOutgoing(Network::kesto, {listed(sampleTxid(3), 0)});
+    clock.advance(1h);
+    ModelAccess(m).loops().reconcileOutgoing(Network::kesto, {listed(sampleTxid(2), 0)});
+    EXPECT_EQ(statusesOf(m.withdrawals()),
+              (std::vector<QString>{"sending", "sending", "sending", "pending"}));
+
+    clock.advance(1s);
+    // Another network's history says nothing of KESTO transactions.
+    ModelAccess(m).loops().reconcileOutgoing(Network::litecoin, {});
+    EXPECT_EQ(statusesOf(m.withdrawals()),
+              (std::vector<QString>{"sending", "sending", "sending", "pending"}));
+    ModelAccess(m).loops().reconcileOutgoing(Network::kesto, {listed(sampleTxid(2), 0)});
+    EXPECT_EQ(statusesOf(m.withdrawals()),
+              (std::vector<QString>{"unknown", "sending", "sending", "pending"}));
+    EXPECT_TRUE(m.outgoing().empty());
+    EXPECT_EQ(statusesOf(startModel().withdrawals()),
+              (std::vector<QString>{"unknown", "sending", "sending", "pending"}));
+}
+
 class DepositNotices : public ModelTest {};
 
 TEST_F(DepositNotices, TheFirstPassOnlyRecords) {
