@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "model/loop_control.h"
+#include "model/record_ages.h"
 #include "services/bridge/bridge_records.h"
 #include "services/network.h"
 
@@ -82,7 +83,8 @@ class BridgeLoops {
     // Drops the outgoing payments of `network` that `history` shows mined, or that it hasn't
     // listed for more than an hour; on KESTO, a withdrawal still "sending" becomes "unknown"
     // when its payment is dropped as unlisted, or when it has no payment and no history has
-    // shown it for more than an hour.
+    // shown it for more than an hour. A record dated in the future counts from when this
+    // process first saw it ahead of the clock (RecordAges).
     void reconcileOutgoing(Network network, const std::vector<HistoryEntry>& history);
     // Posts "Deposit credited" for each deposit credited since the last pass.
     void processDeposits();
@@ -113,6 +115,7 @@ class BridgeLoops {
     // The pass asked for by `refreshAgain` keeps the event lines' pace: only they asked for it.
     bool againAtEventPace_ = false;
     QElapsedTimer sinceEventPass_;  // started at the end of every pass at the event lines' pace
+    RecordAges ages_;
     // The withdrawals still "sending" that a KESTO history of this process has listed.
     QSet<QString> shownOnKesto_;
 };

@@ -50,7 +50,7 @@ void BridgeLoops::reconcileOutgoing(Network network, const std::vector<HistoryEn
             const std::optional<qint64> confirmations = listed.value(record.txid);
             if (confirmations) {
                 if (*confirmations >= 1) continue;
-            } else if (record.time.msecsTo(moment) > unlistedLimitMs) {
+            } else if (ages_.msecsSince(record.txid, record.time, moment) > unlistedLimitMs) {
                 unlisted.push_back(record.txid);
                 continue;
             }
@@ -84,9 +84,9 @@ void BridgeLoops::settleSendingWithdrawals(const QHash<QString, std::optional<qi
         if (listed.value(record.txid)) shownOnKesto_.insert(record.txid);
         const bool droppedUnlisted =
             std::find(unlisted.begin(), unlisted.end(), record.txid) != unlisted.end();
-        const bool lostUnrecorded = !recorded.contains(record.txid) &&
-                                    !shownOnKesto_.contains(record.txid) &&
-                                    record.time.msecsTo(moment) > unlistedLimitMs;
+        const bool lostUnrecorded =
+            !recorded.contains(record.txid) && !shownOnKesto_.contains(record.txid) &&
+            ages_.msecsSince(record.txid, record.time, moment) > unlistedLimitMs;
         if (droppedUnlisted || lostUnrecorded) {
             record.status = WithdrawalState(QStringLiteral("unknown"));
             changed = true;
@@ -101,6 +101,7 @@ void BridgeLoops::forgetDroppedRecords() {
     QSet<QString> held;
     for (const Outgoing& record : model_.outgoing()) held.insert(record.txid);
     for (const Withdrawal& record : model_.withdrawals()) held.insert(record.txid);
+    ages_.keepOnly(held);
     shownOnKesto_.removeIf([&](const QString& txid) { return !held.contains(txid); });
 }
 

@@ -1,6 +1,7 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 
+#include "model/held_coins.h"
 #include "record_samples.h"
 #include "support/bridge_answers.h"
 #include "support/https_test_server.h"
@@ -148,6 +149,107 @@ TEST_F(OutgoingReconciliation, AWithdrawalWithoutItsPaymentEndsUnknownUnlessKest
     EXPECT_TRUE(m.outgoing().empty());
     EXPECT_EQ(statusesOf(startModel().withdrawals()),
               (std::vector<QString>{"unknown", "sending", "sending", "pending"}));
+}
+
+// A clock a day ahead when a payment was recorded held its coins, and said they would be
+// released "after an hour", for a day.
+class RecordsDatedAhead : public OutgoingReconciliation {
+  protected:
+    static constexpr qint64 heldValue = 90'000'000;
+
+    // The KESTO view of a confirmed coin that `payment` spends, the bridge listing nothing.
+    AddressView coinSpentBy(const Outgoing& payment) const {
+        const QString outpoint = payment.spent.front();
+        const Utxo coin{outpoint.left(64), 0, QString::number(heldValue), QString(), 1};
+        return AddressView{ownAddress, Litoshis(heldValue), QStringLiteral("0"), {coin}, {}};
+    }
+
+    std::optional<QString> note(const AppModel& m) const {
+        return heldCoinsNote(m.amountDisplay(), *m.vm(), m.outgoing(), Network::kesto);
+    }
+
+    // One pass's reconciling with what the bridge lists.
+    static void pass(AppModel& m) {
+        ModelAccess(m).loops().reconcileOutgoing(Network::kesto, m.vm()->history);
+    }
+};
+
+TEST_F(RecordsDatedAhead, HoldForAnHourOfTheProgramsClock) {
+    AppModel& m = startModel();
+    Outgoing payment = sampleOutgoing(1, clock.now().addDays(1));
+    payment.kind = PaymentKind::withdraw;
+    ModelAccess(m).setOutgoing({payment});
+    ModelAccess(m).setWithdrawals(
+        {sampleWithdrawal(1, payment.time), sampleWithdrawal(2, clock.now().addDays(1))});
+    ModelAccess(m).setVm(coinSpentBy(payment));
+    const QString held =
+        m.amountDisplay().format(heldValue) + QStringLiteral(
+                                                  " held by a payment the bridge doesn't show yet; "
+                                                  "released when it does or after an hour");
+
+    pass(m);
+    clock.advance(1h);
+    pass(m);
+    EXPECT_EQ(note(m), held);
+    EXPECT_EQ(heldLitoshis(*m.vm(), m.outgoing(), Network::kesto), quint64(heldValue));
+    EXPECT_EQ(statusesOf(m.withdrawals()), (std::vector<QString>{"sending", "sending"}));
+
+    clock.advance(1s);
+    pass(m);
+    EXPECT_EQ(note(m), std::nullopt);
+    EXPECT_EQ(heldLitoshis(*m.vm(), m.outgoing(), Network::kesto), 0u);
+    EXPECT_TRUE(m.outgoing().empty());
+    EXPECT_EQ(storedCount(), 0u);
+    EXPECT_EQ(statusesOf(m.withdrawals()), (std::vector<QString>{"unknown", "unknown"}));
+    // The stored dates stay as they were written.
+    const QJsonArray kept =
+        QJsonDocument::fromJson(stored(QStringLiteral("withdrawals.") + ownAddress).toByteArray())
+            .array();
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_EQ(Withdrawal::fromJson(kept[0]).time, payment.time);
+}
+
+// The clock put back after the record was made: the record is then ahead of it, and its hour
+// counts from when the program first saw it so.
+TEST_F(RecordsDatedAhead, AClockPutBackCountsFromWhenTheRecordWasFirstAhead) {
+    AppModel& m = startModel();
+    const Outgoing payment = sampleOutgoing(1, clock.now());
+    ModelAccess(m).setOutgoing({payment});
+    ModelAccess(m).setVm(coinSpentBy(payment));
+    clock.advance(30min);
+    pass(m);
+    clock.advance(-24h);
+    pass(m);
+    clock.advance(1h);
+    pass(m);
+    ASSERT_TRUE(note(m));
+
+    // Put back once more while it is held: it ends an hour after that, not once the clock has
+    // caught up with its first hour.
+    clock.advance(-2h);
+    pass(m);
+    clock.advance(1h + 1s);
+    pass(m);
+    EXPECT_EQ(note(m), std::nullopt);
+    EXPECT_TRUE(m.outgoing().empty());
+}
+
+// A record made again under its txid, with a new date, counts from that date.
+TEST_F(RecordsDatedAhead, ARecordMadeAgainCountsFromItsNewDate) {
+    AppModel& m = startModel();
+    Outgoing payment = sampleOutgoing(1, clock.now().addDays(1));
+    ModelAccess(m).setOutgoing({payment});
+    ModelAccess(m).setVm(coinSpentBy(payment));
+    pass(m);
+    clock.advance(50min);
+    payment.time = clock.now();
+    ModelAccess(m).setOutgoing({payment});
+    clock.advance(50min);
+    pass(m);
+    EXPECT_TRUE(note(m));
+    clock.advance(10min + 1s);
+    pass(m);
+    EXPECT_EQ(note(m), std::nullopt);
 }
 
 class DepositNotices : public ModelTest {};
