@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 #include <QtGlobal>
@@ -10,9 +13,11 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "model/loop_control.h"
+#include "model/record_ages.h"
 #include "services/bridge/bridge_records.h"
 #include "services/network.h"
 
@@ -76,8 +81,10 @@ class BridgeLoops {
 
     // Tracking, at the end of every pass.
     // Drops the outgoing payments of `network` that `history` shows mined, or that it hasn't
-    // listed for more than an hour; a withdrawal still "sending" whose payment is dropped as
-    // unlisted becomes "unknown".
+    // listed for more than an hour; on KESTO, a withdrawal still "sending" becomes "unknown"
+    // when its payment is dropped as unlisted, or when it has no payment and no history has
+    // shown it for more than an hour. A record dated in the future counts from when this
+    // process first saw it ahead of the clock (RecordAges).
     void reconcileOutgoing(Network network, const std::vector<HistoryEntry>& history);
     // Posts "Deposit credited" for each deposit credited since the last pass.
     void processDeposits();
@@ -94,7 +101,10 @@ class BridgeLoops {
     QCoro::Task<> readEventStream(PassScope scope, QPointer<HttpTransfer> stream);
     QCoro::Task<> refreshOnce();
     QCoro::Task<> refreshLitecoin(QString address);
-    void markUnknownWithdrawals(const std::vector<QString>& txids);
+    void settleSendingWithdrawals(const QHash<QString, std::optional<qint64>>& listed,
+                                  const std::vector<QString>& unlisted, const QDateTime& moment);
+    // Forgets what the tracking remembers of records no longer in either list.
+    void forgetDroppedRecords();
 
     AppModel& model_;
     QPointer<HttpTransfer> eventStream_;
@@ -105,6 +115,9 @@ class BridgeLoops {
     // The pass asked for by `refreshAgain` keeps the event lines' pace: only they asked for it.
     bool againAtEventPace_ = false;
     QElapsedTimer sinceEventPass_;  // started at the end of every pass at the event lines' pace
+    RecordAges ages_;
+    // The withdrawals still "sending" that a KESTO history of this process has listed.
+    QSet<QString> shownOnKesto_;
 };
 
 }  // namespace kesto

@@ -200,41 +200,62 @@ void StoredList<Record>::load() {
 }
 
 template <class Record>
-bool StoredList<Record>::save() {
+bool StoredList<Record>::stage(QSettings& settings) const {
     const QString stored = key();
     const QByteArray text = listText(records_);
-    const std::unique_ptr<QSettings> settings = openSettings();
     // What couldn't be read stays beside the list instead of vanishing under the first save.
     if (unreadable_ && unreadable_->key == stored) {
-        settings->setValue(stored + QStringLiteral(".unreadable"), unreadable_->text);
-    } else if (settings->value(stored).toByteArray() == text) {
+        settings.setValue(stored + QStringLiteral(".unreadable"), unreadable_->text);
+    } else if (settings.value(stored).toByteArray() == text) {
         // Every pass saves the withdrawals; the file is rewritten only when they changed.
-        return true;
+        return false;
     }
-    settings->setValue(stored, text);
+    settings.setValue(stored, text);
+    return true;
+}
+
+template <class Record>
+bool StoredList<Record>::save() {
+    const std::unique_ptr<QSettings> settings = openSettings();
+    if (!stage(*settings)) return true;
     if (!syncSettings(*settings)) return false;
     unreadable_.reset();
     return true;
 }
 
 template <class Record>
-bool StoredList<Record>::record(Record record) {
+void StoredList<Record>::put(Record record) {
     std::vector<Record> list = records_;
     std::erase_if(list, [&](const Record& old) { return old.txid == record.txid; });
     list.insert(list.begin(), std::move(record));
     assign(std::move(list));
-    return save();
 }
 
 template <class Record>
-void StoredList<Record>::remove(const QString& txid) {
+void StoredList<Record>::drop(const QString& txid) {
     std::vector<Record> list = records_;
     std::erase_if(list, [&](const Record& old) { return old.txid == txid; });
     assign(std::move(list));
-    save();
+}
+
+template <class Record>
+bool StoredList<Record>::record(Record record) {
+    put(std::move(record));
+    return save();
 }
 
 template class StoredList<Outgoing>;
 template class StoredList<Withdrawal>;
+
+bool saveTogether(StoredList<Withdrawal>& withdrawals, StoredList<Outgoing>& outgoing) {
+    const std::unique_ptr<QSettings> settings = openSettings();
+    const bool withdrawalsStaged = withdrawals.stage(*settings);
+    const bool outgoingStaged = outgoing.stage(*settings);
+    if (!withdrawalsStaged && !outgoingStaged) return true;
+    if (!syncSettings(*settings)) return false;
+    withdrawals.unreadable_.reset();
+    outgoing.unreadable_.reset();
+    return true;
+}
 
 }  // namespace kesto

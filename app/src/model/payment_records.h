@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QLatin1StringView>
+#include <QSettings>
 #include <QString>
 #include <QtGlobal>
 
@@ -106,10 +107,18 @@ class StoredList {
     // Puts `record` first in place of any with its txid and stores the list.
     // Returns: whether the settings file holds it now.
     bool record(Record record);
-    // Drops every record with `txid` and stores the list.
-    void remove(const QString& txid);
+    // Puts `record` first as `record` does, without storing the list.
+    void put(Record record);
+    // Drops every record with `txid`, without storing the list.
+    void drop(const QString& txid);
 
   private:
+    friend bool saveTogether(StoredList<Withdrawal>& withdrawals, StoredList<Outgoing>& outgoing);
+
+    // Sets the first 50 records under the current address in `settings`, which the caller
+    // syncs. Returns: whether the file needs the sync.
+    bool stage(QSettings& settings) const;
+
     // A stored list whose text didn't fully decode, kept until the next save of that key.
     struct UnreadableList {
         QString key;
@@ -127,5 +136,10 @@ class StoredList {
 
 extern template class StoredList<Outgoing>;
 extern template class StoredList<Withdrawal>;
+
+// Stores both lists in one write of the settings file, so that no end of the program between
+// two writes keeps a withdrawal without its payment or a payment without its withdrawal.
+// Returns: whether the file holds both now.
+bool saveTogether(StoredList<Withdrawal>& withdrawals, StoredList<Outgoing>& outgoing);
 
 }  // namespace kesto

@@ -1,4 +1,5 @@
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -20,11 +21,19 @@ constexpr qint64 unlistedLimitMs = 3'600'000;
 }  // namespace
 
 void BridgeLoops::reconcileOutgoing(Network network, const std::vector<HistoryEntry>& history) {
-    // The confirmations of the first listing of each of the network's own records; the
-    // history is far longer than the records, so only their txids are looked up.
+    // The confirmations of the first listing of each of the network's own records, and on
+    // KESTO of each withdrawal still "sending"; the history is far longer than the records,
+    // so only their txids are looked up.
     QHash<QString, std::optional<qint64>> listed;
     for (const Outgoing& record : model_.outgoing()) {
         if (record.network == network) listed.insert(record.txid, std::nullopt);
+    }
+    if (network == Network::kesto) {
+        for (const Withdrawal& record : model_.withdrawals()) {
+            if (record.status == WithdrawalStatus::sending) {
+                listed.insert(record.txid, std::nullopt);
+            }
+        }
     }
     if (listed.isEmpty()) return;
     for (const HistoryEntry& entry : history) {
@@ -41,28 +50,44 @@ void BridgeLoops::reconcileOutgoing(Network network, const std::vector<HistoryEn
             const std::optional<qint64> confirmations = listed.value(record.txid);
             if (confirmations) {
                 if (*confirmations >= 1) continue;
-            } else if (record.time.msecsTo(moment) > unlistedLimitMs) {
+            } else if (ages_.msecsSince(record.txid, record.time, moment) > unlistedLimitMs) {
                 unlisted.push_back(record.txid);
                 continue;
             }
         }
         kept.push_back(record);
     }
-    if (kept.size() == model_.outgoing().size()) return;
-    model_.setOutgoing(std::move(kept));
-    model_.outgoing_.save();
-    markUnknownWithdrawals(unlisted);
+    if (kept.size() != model_.outgoing().size()) {
+        model_.setOutgoing(std::move(kept));
+        model_.outgoing_.save();
+    }
+    if (network == Network::kesto) settleSendingWithdrawals(listed, unlisted, moment);
+    forgetDroppedRecords();
 }
 
-// A withdrawal whose transaction never reached its chain would stay "sending" for ever once
-// its outgoing record is gone; "unknown" ends its card.
-void BridgeLoops::markUnknownWithdrawals(const std::vector<QString>& txids) {
-    if (txids.empty()) return;
+// A withdrawal whose transaction never reached its chain would stay "sending" for ever: the
+// bridge answers "unknown" for it, which never replaces "sending". "unknown" ends its card,
+// once its outgoing record is dropped as unlisted, or, when it has none (the program ended
+// between the two records while they were still written one after the other), once its hour
+// has passed without a KESTO history showing it. The bridge's next word for it still replaces
+// "unknown".
+void BridgeLoops::settleSendingWithdrawals(const QHash<QString, std::optional<qint64>>& listed,
+                                           const std::vector<QString>& unlisted,
+                                           const QDateTime& moment) {
+    QSet<QString> recorded;
+    for (const Outgoing& record : model_.outgoing()) recorded.insert(record.txid);
     std::vector<Withdrawal> updated = model_.withdrawals();
     bool changed = false;
     for (Withdrawal& record : updated) {
-        if (record.status == WithdrawalStatus::sending &&
-            std::find(txids.begin(), txids.end(), record.txid) != txids.end()) {
+        if (record.status != WithdrawalStatus::sending) continue;
+        // Once shown, it reached the chain: a history that no longer lists it proves nothing.
+        if (listed.value(record.txid)) shownOnKesto_.insert(record.txid);
+        const bool droppedUnlisted =
+            std::find(unlisted.begin(), unlisted.end(), record.txid) != unlisted.end();
+        const bool lostUnrecorded =
+            !recorded.contains(record.txid) && !shownOnKesto_.contains(record.txid) &&
+            ages_.msecsSince(record.txid, record.time, moment) > unlistedLimitMs;
+        if (droppedUnlisted || lostUnrecorded) {
             record.status = WithdrawalState(QStringLiteral("unknown"));
             changed = true;
         }
@@ -70,6 +95,14 @@ void BridgeLoops::markUnknownWithdrawals(const std::vector<QString>& txids) {
     if (!changed) return;
     model_.setWithdrawals(std::move(updated));
     model_.withdrawals_.save();
+}
+
+void BridgeLoops::forgetDroppedRecords() {
+    QSet<QString> held;
+    for (const Outgoing& record : model_.outgoing()) held.insert(record.txid);
+    for (const Withdrawal& record : model_.withdrawals()) held.insert(record.txid);
+    ages_.keepOnly(held);
+    shownOnKesto_.removeIf([&](const QString& txid) { return !held.contains(txid); });
 }
 
 void BridgeLoops::processDeposits() {

@@ -109,9 +109,17 @@ QCoro::Task<QString> Payments::broadcastRecorded(PendingPayment payment, SignedT
 
     const std::vector<Outgoing> outgoingBefore = model_.outgoing();
     const std::vector<Withdrawal> withdrawalsBefore = model_.withdrawals();
-    const bool withdrawalOnDisk = !withdrawal || model_.withdrawals_.record(std::move(*withdrawal));
-    const bool outgoingOnDisk = withdrawalOnDisk && model_.outgoing_.record(std::move(outgoing));
-    if (!outgoingOnDisk) {
+    // A withdrawal's two records go in one write: a withdrawal kept without its payment would
+    // show as in progress though nothing was sent.
+    bool onDisk = false;
+    if (withdrawal) {
+        model_.withdrawals_.put(std::move(*withdrawal));
+        model_.outgoing_.put(std::move(outgoing));
+        onDisk = saveTogether(model_.withdrawals_, model_.outgoing_);
+    } else {
+        onDisk = model_.outgoing_.record(std::move(outgoing));
+    }
+    if (!onDisk) {
         model_.setOutgoing(outgoingBefore);
         model_.setWithdrawals(withdrawalsBefore);
         throw notRecorded();
@@ -123,8 +131,11 @@ QCoro::Task<QString> Payments::broadcastRecorded(PendingPayment payment, SignedT
     } catch (const APIError& error) {
         // Refused outright: the coins are free again, unless an earlier try may hold them.
         if (error.status() == 400 && pass.alive() && model_.address() == wallet) {
-            if (!outgoingKnown) model_.outgoing_.remove(txid);
-            if (payment.withdrawalTo && !withdrawalKnown) model_.withdrawals_.remove(txid);
+            if (!outgoingKnown) model_.outgoing_.drop(txid);
+            if (payment.withdrawalTo && !withdrawalKnown) model_.withdrawals_.drop(txid);
+            if (!outgoingKnown || (payment.withdrawalTo && !withdrawalKnown)) {
+                saveTogether(model_.withdrawals_, model_.outgoing_);
+            }
         }
         throw;
     }

@@ -1,6 +1,7 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 
+#include "model/held_coins.h"
 #include "record_samples.h"
 #include "support/bridge_answers.h"
 #include "support/https_test_server.h"
@@ -110,6 +111,145 @@ TEST_F(OutgoingReconciliation, AWithdrawalWhosePaymentWasNeverListedEndsUnknown)
 
     const AppModel& restarted = startModel();
     EXPECT_EQ(restarted.withdrawals().front().status.text(), "unknown");
+}
+
+std::vector<QString> statusesOf(const std::vector<Withdrawal>& records) {
+    std::vector<QString> statuses;
+    for (const auto& record : records) statuses.push_back(record.status.text());
+    return statuses;
+}
+
+// A program ended between a withdrawal's record and its payment's kept "Withdrawing …" in
+// progress for ever: with no outgoing record, nothing ever ended it.
+TEST_F(OutgoingReconciliation, AWithdrawalWithoutItsPaymentEndsUnknownUnlessKestoShowedIt) {
+    const QDateTime t = clock.now();
+    store(QStringLiteral("withdrawals.") + ownAddress,
+          storedText(std::vector<Withdrawal>{
+              sampleWithdrawal(1, t),  // never shown
+              sampleWithdrawal(2, t),  // listed unconfirmed
+              sampleWithdrawal(3, t),  // listed on the pass before, no longer
+              sampleWithdrawal(4, t, QStringLiteral("pending")),
+          }));
+    AppModel& m = startModel();
+    ASSERT_EQ(m.withdrawals().size(), 4u);
+    ModelAccess(m).loops().reconcileOutgoing(Network::kesto, {listed(sampleTxid(3), 0)});
+    clock.advance(1h);
+    ModelAccess(m).loops().reconcileOutgoing(Network::kesto, {listed(sampleTxid(2), 0)});
+    EXPECT_EQ(statusesOf(m.withdrawals()),
+              (std::vector<QString>{"sending", "sending", "sending", "pending"}));
+
+    clock.advance(1s);
+    // Another network's history says nothing of KESTO transactions.
+    ModelAccess(m).loops().reconcileOutgoing(Network::litecoin, {});
+    EXPECT_EQ(statusesOf(m.withdrawals()),
+              (std::vector<QString>{"sending", "sending", "sending", "pending"}));
+    ModelAccess(m).loops().reconcileOutgoing(Network::kesto, {listed(sampleTxid(2), 0)});
+    EXPECT_EQ(statusesOf(m.withdrawals()),
+              (std::vector<QString>{"unknown", "sending", "sending", "pending"}));
+    EXPECT_TRUE(m.outgoing().empty());
+    EXPECT_EQ(statusesOf(startModel().withdrawals()),
+              (std::vector<QString>{"unknown", "sending", "sending", "pending"}));
+}
+
+// A clock a day ahead when a payment was recorded held its coins, and said they would be
+// released "after an hour", for a day.
+class RecordsDatedAhead : public OutgoingReconciliation {
+  protected:
+    static constexpr qint64 heldValue = 90'000'000;
+
+    // The KESTO view of a confirmed coin that `payment` spends, the bridge listing nothing.
+    AddressView coinSpentBy(const Outgoing& payment) const {
+        const QString outpoint = payment.spent.front();
+        const Utxo coin{outpoint.left(64), 0, QString::number(heldValue), QString(), 1};
+        return AddressView{ownAddress, Litoshis(heldValue), QStringLiteral("0"), {coin}, {}};
+    }
+
+    std::optional<QString> note(const AppModel& m) const {
+        return heldCoinsNote(m.amountDisplay(), *m.vm(), m.outgoing(), Network::kesto);
+    }
+
+    // One pass's reconciling with what the bridge lists.
+    static void pass(AppModel& m) {
+        ModelAccess(m).loops().reconcileOutgoing(Network::kesto, m.vm()->history);
+    }
+};
+
+TEST_F(RecordsDatedAhead, HoldForAnHourOfTheProgramsClock) {
+    AppModel& m = startModel();
+    Outgoing payment = sampleOutgoing(1, clock.now().addDays(1));
+    payment.kind = PaymentKind::withdraw;
+    ModelAccess(m).setOutgoing({payment});
+    ModelAccess(m).setWithdrawals(
+        {sampleWithdrawal(1, payment.time), sampleWithdrawal(2, clock.now().addDays(1))});
+    ModelAccess(m).setVm(coinSpentBy(payment));
+    const QString held =
+        m.amountDisplay().format(heldValue) + QStringLiteral(
+                                                  " held by a payment the bridge doesn't show yet; "
+                                                  "released when it does or after an hour");
+
+    pass(m);
+    clock.advance(1h);
+    pass(m);
+    EXPECT_EQ(note(m), held);
+    EXPECT_EQ(heldLitoshis(*m.vm(), m.outgoing(), Network::kesto), quint64(heldValue));
+    EXPECT_EQ(statusesOf(m.withdrawals()), (std::vector<QString>{"sending", "sending"}));
+
+    clock.advance(1s);
+    pass(m);
+    EXPECT_EQ(note(m), std::nullopt);
+    EXPECT_EQ(heldLitoshis(*m.vm(), m.outgoing(), Network::kesto), 0u);
+    EXPECT_TRUE(m.outgoing().empty());
+    EXPECT_EQ(storedCount(), 0u);
+    EXPECT_EQ(statusesOf(m.withdrawals()), (std::vector<QString>{"unknown", "unknown"}));
+    // The stored dates stay as they were written.
+    const QJsonArray kept =
+        QJsonDocument::fromJson(stored(QStringLiteral("withdrawals.") + ownAddress).toByteArray())
+            .array();
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_EQ(Withdrawal::fromJson(kept[0]).time, payment.time);
+}
+
+// The clock put back after the record was made: the record is then ahead of it, and its hour
+// counts from when the program first saw it so.
+TEST_F(RecordsDatedAhead, AClockPutBackCountsFromWhenTheRecordWasFirstAhead) {
+    AppModel& m = startModel();
+    const Outgoing payment = sampleOutgoing(1, clock.now());
+    ModelAccess(m).setOutgoing({payment});
+    ModelAccess(m).setVm(coinSpentBy(payment));
+    clock.advance(30min);
+    pass(m);
+    clock.advance(-24h);
+    pass(m);
+    clock.advance(1h);
+    pass(m);
+    ASSERT_TRUE(note(m));
+
+    // Put back once more while it is held: it ends an hour after that, not once the clock has
+    // caught up with its first hour.
+    clock.advance(-2h);
+    pass(m);
+    clock.advance(1h + 1s);
+    pass(m);
+    EXPECT_EQ(note(m), std::nullopt);
+    EXPECT_TRUE(m.outgoing().empty());
+}
+
+// A record made again under its txid, with a new date, counts from that date.
+TEST_F(RecordsDatedAhead, ARecordMadeAgainCountsFromItsNewDate) {
+    AppModel& m = startModel();
+    Outgoing payment = sampleOutgoing(1, clock.now().addDays(1));
+    ModelAccess(m).setOutgoing({payment});
+    ModelAccess(m).setVm(coinSpentBy(payment));
+    pass(m);
+    clock.advance(50min);
+    payment.time = clock.now();
+    ModelAccess(m).setOutgoing({payment});
+    clock.advance(50min);
+    pass(m);
+    EXPECT_TRUE(note(m));
+    clock.advance(10min + 1s);
+    pass(m);
+    EXPECT_EQ(note(m), std::nullopt);
 }
 
 class DepositNotices : public ModelTest {};

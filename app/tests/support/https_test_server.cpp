@@ -306,12 +306,16 @@ void HttpsTestServer::State::sendRaw(const ScriptedAnswer& answer,
 HttpsTestServer::HttpsTestServer(Trust trust, int port) : state_(std::make_shared<State>()) {
     KeyAndCertificate untrustedAuthority;
     const KeyAndCertificate* authority = &untrustedAuthority;
-    if (trust == Trust::trusted) {
-        authority = &trustedAuthority().authority;
-    } else {
+    Validity validity;
+    if (trust == Trust::untrusted) {
         untrustedAuthority = makeCertificateAuthority("KESTO untrusted test authority");
+    } else {
+        authority = &trustedAuthority().authority;
     }
-    const KeyAndCertificate identity = issueServerCertificate(*authority);
+    constexpr long day = 24 * 3600;
+    if (trust == Trust::notYetValid) validity = {day, 2 * day};
+    if (trust == Trust::expired) validity = {-2 * day, -day};
+    const KeyAndCertificate identity = issueServerCertificate(*authority, validity);
 
     // A raw answer writes to a client that may have hung up.
     signal(SIGPIPE, SIG_IGN);

@@ -83,6 +83,10 @@ struct RecordedRequest {
 enum class Trust {
     trusted,    // signed by the authority that the client trusts
     untrusted,  // signed by an authority of its own that nobody trusts
+    // Signed by the trusted authority, but valid only from a day on, or until a day ago: what
+    // a client sees whose clock is far behind, or far ahead.
+    notYetValid,
+    expired,
 };
 
 // An HTTPS server on 127.0.0.1, serving on its own threads and answering from a script; it

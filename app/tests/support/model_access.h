@@ -48,7 +48,10 @@ class ModelAccess {
     bool saveOutgoing() { return model_.outgoing_.save(); }
     bool saveWithdrawals() { return model_.withdrawals_.save(); }
     bool recordOutgoing(Outgoing record) { return model_.outgoing_.record(std::move(record)); }
-    void removeOutgoing(const QString& txid) { model_.outgoing_.remove(txid); }
+    void removeOutgoing(const QString& txid) {
+        model_.outgoing_.drop(txid);
+        model_.outgoing_.save();
+    }
 
     void advanceGeneration() { model_.advanceGeneration(); }
     BridgeLoops& loops() { return model_.loops_; }

@@ -43,13 +43,16 @@ void addExtension(X509* certificate, X509* issuer, int nid, const char* value) {
     check(ok, "certificate extension");
 }
 
-CertificatePointer startCertificate(EVP_PKEY* key, const std::string& commonName) {
+CertificatePointer startCertificate(EVP_PKEY* key, const std::string& commonName,
+                                    Validity validity = {}) {
     CertificatePointer certificate(X509_new());
     check(certificate != nullptr, "certificate");
     check(X509_set_version(certificate.get(), X509_VERSION_3) == 1, "certificate version");
     setRandomSerial(certificate.get());
-    check(X509_gmtime_adj(X509_getm_notBefore(certificate.get()), -3600) != nullptr, "validity");
-    check(X509_gmtime_adj(X509_getm_notAfter(certificate.get()), 24 * 3600) != nullptr, "validity");
+    check(X509_gmtime_adj(X509_getm_notBefore(certificate.get()), validity.from) != nullptr,
+          "validity");
+    check(X509_gmtime_adj(X509_getm_notAfter(certificate.get()), validity.until) != nullptr,
+          "validity");
     check(X509_set_pubkey(certificate.get(), key) == 1, "public key");
     X509_NAME* name = X509_get_subject_name(certificate.get());
     check(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
@@ -73,9 +76,9 @@ KeyAndCertificate makeCertificateAuthority(const std::string& commonName) {
     return {std::move(key), std::move(certificate)};
 }
 
-KeyAndCertificate issueServerCertificate(const KeyAndCertificate& authority) {
+KeyAndCertificate issueServerCertificate(const KeyAndCertificate& authority, Validity validity) {
     KeyPointer key = makeKey();
-    CertificatePointer certificate = startCertificate(key.get(), "127.0.0.1");
+    CertificatePointer certificate = startCertificate(key.get(), "127.0.0.1", validity);
     X509* raw = certificate.get();
     X509* issuer = authority.certificate.get();
     check(X509_set_issuer_name(raw, X509_get_subject_name(issuer)) == 1, "issuer name");

@@ -27,9 +27,16 @@ struct KeyAndCertificate {
 // Throws std::runtime_error when OpenSSL fails.
 KeyAndCertificate makeCertificateAuthority(const std::string& commonName);
 
+// When a certificate is valid, in seconds from now.
+struct Validity {
+    long from = -3600;
+    long until = 24 * 3600;
+};
+
 // A server certificate for 127.0.0.1 and localhost, signed by `authority`.
 // Throws std::runtime_error when OpenSSL fails.
-KeyAndCertificate issueServerCertificate(const KeyAndCertificate& authority);
+KeyAndCertificate issueServerCertificate(const KeyAndCertificate& authority,
+                                         Validity validity = {});
 
 // The certificate in PEM form.
 std::string pemText(X509* certificate);

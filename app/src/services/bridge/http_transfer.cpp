@@ -464,10 +464,25 @@ TransportError HttpTransfer::failureOf(int code) const {
             return failure(Error::TimeoutError, connected_
                                                     ? QStringLiteral("the request timed out")
                                                     : QStringLiteral("the connection timed out"));
-        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_PEER_FAILED_VERIFICATION: {
+            // A certificate outside its dates is most often a clock that is far off.
+            long verdict = X509_V_OK;
+            curl_easy_getinfo(easy_->handle, CURLINFO_SSL_VERIFYRESULT, &verdict);
+            if (verdict == X509_V_ERR_CERT_NOT_YET_VALID) {
+                return failure(Error::SslHandshakeFailedError,
+                               QStringLiteral("SSL handshake failed: the server's certificate "
+                                              "isn't valid yet, or this computer's clock is "
+                                              "behind"));
+            }
+            if (verdict == X509_V_ERR_CERT_HAS_EXPIRED) {
+                return failure(Error::SslHandshakeFailedError,
+                               QStringLiteral("SSL handshake failed: the server's certificate "
+                                              "has expired, or this computer's clock is ahead"));
+            }
             return failure(Error::SslHandshakeFailedError,
                            QStringLiteral("SSL handshake failed: the server's certificate isn't "
                                           "trusted"));
+        }
         case CURLE_SSL_CONNECT_ERROR:
         case CURLE_SSL_CERTPROBLEM:
         case CURLE_SSL_CIPHER:

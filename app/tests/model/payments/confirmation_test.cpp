@@ -1,4 +1,8 @@
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QFileInfo>
 
 #include "services/bridge/api.h"
 #include "support/patience.h"
@@ -11,6 +15,43 @@ const QString mismatch =
     QStringLiteral("The signed transaction didn't match what you reviewed, so it wasn't sent.");
 const QString refusedPassphrase =
     QStringLiteral("The passphrase was cancelled or didn't match, so nothing was signed.");
+
+// Counts the writes of the settings file as the kernel reports them: each finished version
+// renamed onto it. The renames' other halves are watched as well, since the kernel folds
+// identical events that follow each other into one.
+class SettingsWrites {
+  public:
+    SettingsWrites() {
+        const QFileInfo file(openSettings()->fileName());
+        name_ = QFile::encodeName(file.fileName()).toStdString();
+        EXPECT_GE(descriptor_, 0);
+        EXPECT_GE(inotify_add_watch(descriptor_, QFile::encodeName(file.absolutePath()).constData(),
+                                    IN_MOVE),
+                  0);
+    }
+    ~SettingsWrites() { ::close(descriptor_); }
+    SettingsWrites(const SettingsWrites&) = delete;
+    SettingsWrites& operator=(const SettingsWrites&) = delete;
+
+    // The writes since the last call.
+    int taken() const {
+        alignas(inotify_event) char events[4096];
+        int writes = 0;
+        for (;;) {
+            const ssize_t length = ::read(descriptor_, events, sizeof events);
+            if (length <= 0) return writes;
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if ((event->mask & IN_MOVED_TO) && event->len > 0 && name_ == event->name) ++writes;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+  private:
+    int descriptor_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    std::string name_;
+};
 
 class Confirmation : public PaymentTest {
   protected:
@@ -168,6 +209,34 @@ TEST_F(Confirmation, ABroadcastTheBridgeRefusesFreesItsCoins) {
 
     resultOf(model->payments().prepareWithdraw(payee, QStringLiteral("0.5")));
     EXPECT_EQ(model->review()->utxos, coin.coins);
+}
+
+// A program ended between a withdrawal's record and its payment's kept the withdrawal alone,
+// in progress for ever. Both go in one write, and so do their removals after a refusal.
+TEST_F(Confirmation, AWithdrawalsTwoRecordsAreWrittenAndRemovedInOneWrite) {
+    const PendingPayment payment = reviewedWithdrawal();
+    const SignedTransaction expected = signedAs(payment, 0);
+    ScriptedAnswer refusal = refused(400, "bad-txns-inputs-missingorspent");
+    refusal.held = true;
+    bridge.answer("/api/tx", refusal);
+    prompt.passphrases.push_back(passphrase);
+    const SettingsWrites writes;
+
+    QCoro::Task<QString> confirmed = model->payments().confirm(payment);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bridge.heldCount() == 1; }, test::patienceMs));
+    EXPECT_EQ(writes.taken(), 1);
+    const json withdrawals = storedList(withdrawalsKeyPrefix);
+    const json outgoing = storedList(outgoingKeyPrefix);
+    ASSERT_EQ(withdrawals.size(), 1u);
+    ASSERT_EQ(outgoing.size(), 1u);
+    EXPECT_EQ(withdrawals[0]["txid"], text(expected.txid));
+    EXPECT_EQ(outgoing[0]["txid"], text(expected.txid));
+
+    bridge.release();
+    EXPECT_TRUE(thrownBy<APIError>(std::move(confirmed)));
+    EXPECT_EQ(writes.taken(), 1);
+    EXPECT_EQ(storedList(withdrawalsKeyPrefix), json::array());
+    EXPECT_EQ(storedList(outgoingKeyPrefix), json::array());
 }
 
 TEST_F(Confirmation, ABroadcastWhoseAnswerIsLostKeepsItsRecordsAndItsCoins) {

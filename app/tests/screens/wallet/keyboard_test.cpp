@@ -210,5 +210,34 @@ TEST_F(WalletKeys, CoinsHeldByAPaymentTheBridgeDoesNotShowAreSaidByTheBalanceAnd
     EXPECT_FALSE(view.kestoTile()->caption()->text().contains(QStringLiteral("held")));
 }
 
+// A clock a day ahead when the payment was recorded kept its coins held, and the note saying
+// "after an hour", for a day.
+TEST_F(WalletKeys, CoinsHeldByAPaymentDatedADayAheadAreReleasedAfterAnHour) {
+    const FundingTransaction kesto = fund(Network::kesto, {90'000'000});
+    AppModel& m = startWallet({}, kesto.coins, clock.function());
+    Outgoing payment = heldBy(kesto.coins[0]);
+    payment.time = clock.now().addDays(1);
+    ModelAccess(m).setOutgoing({payment});
+    WalletView& view = showActive();
+    const QString note = m.amountDisplay().format(90'000'000) +
+                         QStringLiteral(
+                             " held by a payment the bridge doesn't show yet; released "
+                             "when it does or after an hour");
+    const auto pass = [&] {
+        ModelAccess(m).loops().reconcileOutgoing(Network::kesto, m.vm()->history);
+    };
+
+    pass();
+    clock.advance(1h);
+    pass();
+    EXPECT_EQ(view.kestoTile()->caption()->text(), note);
+
+    clock.advance(1s);
+    pass();
+    EXPECT_FALSE(view.kestoTile()->caption()->text().contains(QStringLiteral("held")))
+        << view.kestoTile()->caption()->text().toStdString();
+    EXPECT_EQ(storedList(outgoingKeyPrefix), json::array());
+}
+
 }  // namespace
 }  // namespace kesto::test

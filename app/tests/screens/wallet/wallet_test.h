@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 #include "components/amount_field.h"
@@ -25,14 +26,16 @@ class WalletScreenTest : public PaymentTest {
     }
 
     // The model with the bridge's terms and both balances, on the wall clock (the dollar price
-    // is checked against it where amounts are drawn), and the view over it.
-    AppModel& startWallet(const std::vector<Utxo>& litecoinCoins = {},
-                          const std::vector<Utxo>& kestoCoins = {}) {
+    // is checked against it where amounts are drawn) unless a test moves its own, and the view
+    // over it.
+    AppModel& startWallet(
+        const std::vector<Utxo>& litecoinCoins = {}, const std::vector<Utxo>& kestoCoins = {},
+        std::function<QDateTime()> clockUsed = [] { return QDateTime::currentDateTimeUtc(); }) {
         holdKey();
         scriptInfo();
-        AppModel::Options wallClock = options();
-        wallClock.clock = [] { return QDateTime::currentDateTimeUtc(); };
-        AppModel& m = WalletTest::start(std::move(wallClock));
+        AppModel::Options clocked = options();
+        clocked.clock = std::move(clockUsed);
+        AppModel& m = WalletTest::start(std::move(clocked));
         m.setUnit(AmountUnit::ltc);
         ModelAccess(m).setInfo(BridgeInfo::fromJson(toQt(info)));
         ModelAccess(m).setLtc(view(litecoinCoins));

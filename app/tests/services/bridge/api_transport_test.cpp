@@ -114,6 +114,34 @@ TEST(Transport, AServerOfAnUntrustedAuthorityIsRefused) {
     EXPECT_TRUE(server.requests().empty());
 }
 
+// A clock far off made every request fail with a sentence that said nothing of the clock.
+TEST(Transport, ACertificateOutsideItsDatesPointsToTheClock) {
+    const struct {
+        Trust trust;
+        const char* message;
+    } cases[] = {
+        {Trust::notYetValid,
+         "Can't reach the bridge: SSL handshake failed: the server's certificate isn't valid "
+         "yet, or this computer's clock is behind"},
+        {Trust::expired,
+         "Can't reach the bridge: SSL handshake failed: the server's certificate has expired, "
+         "or this computer's clock is ahead"},
+        {Trust::untrusted,
+         "Can't reach the bridge: SSL handshake failed: the server's certificate isn't trusted"},
+    };
+    for (const auto& [trust, message] : cases) {
+        SCOPED_TRACE(message);
+        HttpsTestServer server(trust);
+        server.answer("/api/info", ScriptedAnswer::json(200, "{}"));
+        API api(server.url());
+        const auto error = thrownBy<APIError>(api.request<BridgeInfo>("api/info"));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->status(), 0);
+        EXPECT_EQ(error->message(), message);
+        EXPECT_TRUE(server.requests().empty());
+    }
+}
+
 // The fault mended: an http server address is refused before anything goes out, not sent in
 // the clear.
 TEST(Transport, AServerAddressThatIsntHttpsIsRefusedUnsent) {
