@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "model/stored_settings.h"
 
@@ -203,16 +204,18 @@ template <class Record>
 bool StoredList<Record>::save() {
     const QString stored = key();
     const QByteArray text = listText(records_);
-    const std::unique_ptr<QSettings> settings = openSettings();
+    // The whole list is written from this copy, not merged with the file's: the program holds
+    // the settings folder's lock, so no other one writes the file while this one runs.
+    std::vector<SettingChange> changes;
     // What couldn't be read stays beside the list instead of vanishing under the first save.
     if (unreadable_ && unreadable_->key == stored) {
-        settings->setValue(stored + QStringLiteral(".unreadable"), unreadable_->text);
-    } else if (settings->value(stored).toByteArray() == text) {
+        changes.push_back({stored + QStringLiteral(".unreadable"), QVariant(unreadable_->text)});
+    } else if (openSettings()->value(stored).toByteArray() == text) {
         // Every pass saves the withdrawals; the file is rewritten only when they changed.
         return true;
     }
-    settings->setValue(stored, text);
-    if (!syncSettings(*settings)) return false;
+    changes.push_back({stored, QVariant(text)});
+    if (!storeSettings(changes)) return false;
     unreadable_.reset();
     return true;
 }
