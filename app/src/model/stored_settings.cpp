@@ -202,6 +202,10 @@ std::unique_ptr<const QSettings> openSettings() {
     return settings;
 }
 
+QString settingsFolder() {
+    return QFileInfo(settingsFileName()).absolutePath();
+}
+
 bool storeSettings(const std::vector<SettingChange>& changes) {
     const QString file = settingsFileName();
     createApplicationFolder(QFileInfo(file).absolutePath());

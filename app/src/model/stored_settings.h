@@ -25,6 +25,9 @@ inline constexpr QLatin1StringView addressKey("address");
 // in place of the old one when the disk is full, and says it succeeded.
 std::unique_ptr<const QSettings> openSettings();
 
+// The folder of the settings file: "kesto-wallet" at the XDG config location.
+QString settingsFolder();
+
 // One change to the settings file: `key` gets `value`, or goes when there is none.
 struct SettingChange {
     QString key;

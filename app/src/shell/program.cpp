@@ -11,6 +11,7 @@
 #include "components/images.h"
 #include "services/bridge/network_access.h"
 #include "services/bridge/tls_trust.h"
+#include "shell/shell_messages.h"
 
 namespace kesto {
 
@@ -35,6 +36,11 @@ void setUpApplication() {
     startTrustingExtraCertificateAuthorities([](const QString& refusal) {
         QMessageBox::warning(nullptr, QStringLiteral("KESTO Wallet"), refusal);
     });
+}
+
+int tellAlreadyOpen() {
+    QMessageBox::information(nullptr, QStringLiteral("KESTO Wallet"), shell_message::alreadyOpen());
+    return 1;
 }
 
 Program::Program() : window_(model_) {

@@ -21,6 +21,10 @@ void makeProcessUndumpable();
 // before a Program.
 void setUpApplication();
 
+// Says in a box that the wallet is open in another window that couldn't be brought forward.
+// Returns: the program's exit status then.
+int tellAlreadyOpen();
+
 // What the program runs: the one model, the window over it, and the passphrase prompt of the
 // vault, parented to the window.
 class Program {
