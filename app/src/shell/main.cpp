@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     const std::unique_ptr<kesto::SingleInstance> instance = kesto::SingleInstance::claim(folder);
     // Another program has these folders: its window comes forward, and nothing here is touched.
     if (!instance) return kesto::askToComeForward(folder) ? 0 : kesto::tellAlreadyOpen();
+    if (instance->holdsFolder()) kesto::removeLeftoverTemporaryFiles();
     kesto::setUpApplication();
     kesto::Program program;
     instance->onAskedToComeForward([&program] { kesto::bringToFront(program.window()); });

@@ -16,14 +16,17 @@ class SingleInstance {
     // Takes the folder at `settingsFolder` for this program: an exclusive flock on
     // "kesto-wallet.lock" in it (made 0600, and the folder 0700, when missing), which the system
     // lets go when the process ends, even when killed; then listens on "kesto-wallet.socket"
-    // beside it, replacing the socket a killed program left. When the lock file can't be opened
-    // (a folder that can't be written) the program runs unlocked: its writes then fail and say so.
+    // beside it, replacing the socket a killed program left. When the lock can't be made (a
+    // folder that can't be written) the program runs unlocked: its writes then fail and say so.
     // Returns: nothing while another program holds the folder.
     static std::unique_ptr<SingleInstance> claim(const QString& settingsFolder);
 
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
+
+    // Whether this program holds the folder's lock; only then is it the one writer of the files.
+    bool holdsFolder() const { return lock_ >= 0; }
 
     // Calls `comeForward` on this thread each time another start asks for the window.
     void onAskedToComeForward(std::function<void()> comeForward);

@@ -132,8 +132,8 @@ TEST_F(SingleInstanceTest, ASecondStartBringsTheFirstForwardAndTouchesNothing) {
     EXPECT_EQ(filesUnder(folders()), before);
 }
 
-// A program killed while it held the folder stops nobody: the next one starts and is the one a
-// later start brings forward.
+// A program killed while it held the folder stops nobody: the next one starts, clears what
+// interrupted writes left, and is the one a later start brings forward.
 TEST_F(SingleInstanceTest, AKilledHolderDoesNotBlockTheNextStart) {
     WalletProgram killed;
     ASSERT_TRUE(
@@ -143,9 +143,29 @@ TEST_F(SingleInstanceTest, AKilledHolderDoesNotBlockTheNextStart) {
     ASSERT_TRUE(killed.ended());
     EXPECT_EQ(killed.process().exitStatus(), QProcess::CrashExit);
 
+    const QString settings = openSettings()->fileName();
+    const QStringList leftovers{
+        settings + QStringLiteral(".Ab12Cd"),
+        QFileInfo(settings).path() + QStringLiteral("/.kesto-wallet.ini.x9Y8z7"),
+        AddressBook::fileURL() + QStringLiteral(".Q1w2E3"),
+        QFileInfo(AddressBook::fileURL()).path() + QStringLiteral("/.address-book.json.Q1w2E3"),
+        vaultFolder() + QStringLiteral("/.wallet-key.bin.AbCdEf"),
+        vaultFolder() + QStringLiteral("/.enclave-wrap.bin.AbCdEf"),
+    };
+    const QStringList kept{
+        AddressBook::fileURL() + QStringLiteral(".unreadable"),
+        vaultFolder() + QStringLiteral("/wallet-key.bin"),
+    };
+    for (const QString& path : leftovers + kept) plant(path);
+
     WalletProgram next;
-    ASSERT_TRUE(
-        QTest::qWaitFor([] { return askToComeForward(settingsFolder()); }, test::patienceMs));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::none_of(leftovers.begin(), leftovers.end(),
+                                [](const QString& path) { return QFile::exists(path); });
+        },
+        test::patienceMs));
+    for (const QString& path : kept) EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
     EXPECT_FALSE(SingleInstance::claim(settingsFolder()));
     EXPECT_TRUE(askToComeForward(settingsFolder()));
     EXPECT_EQ(next.process().state(), QProcess::Running);
