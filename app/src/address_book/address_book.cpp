@@ -7,7 +7,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTimeZone>
@@ -18,6 +17,7 @@
 
 #include "address_book/localized_text.h"
 #include "address_book/user_text.h"
+#include "services/atomic_file.h"
 #include "services/core_client/wallet_core.h"
 #include "services/json_decoding.h"
 #include "services/private_files.h"
@@ -257,13 +257,9 @@ void AddressBook::save(const QString& path) const {
     for (const SavedAddress& entry : entries) array.append(entryToJson(entry));
     const QByteArray bytes = QJsonDocument(QJsonObject{{QStringLiteral("entries"), array}})
                                  .toJson(QJsonDocument::Indented);
-    QSaveFile file(path);
-    // The new version is 0600 before its first byte, whatever the umask or an older file's mode.
-    if (!file.open(QIODevice::WriteOnly) ||
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        file.write(bytes) != bytes.size() || !file.commit()) {
+    if (const std::optional<QString> failure = replaceFile(path, bytes)) {
         throw AddressBookError(
-            QStringLiteral("The address book couldn't be saved: %1.").arg(file.errorString()));
+            QStringLiteral("The address book couldn't be saved: %1.").arg(*failure));
     }
 }
 

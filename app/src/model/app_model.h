@@ -135,7 +135,9 @@ class AppModel : public QObject {
     // The wallet key as 64 lower-case hex digits, once the user gave the passphrase.
     // Throws: VaultError.
     QCoro::Task<SecretBytes> unlockKey(QString reason);
-    // Points the model at another bridge and refreshes. Never fails.
+    // Stores `url` as the bridge server, points the model at it and refreshes; the task is the
+    // refresh, which never fails.
+    // Throws: UserError at once, before anything changes, when the settings file can't hold it.
     QCoro::Task<> setServer(QUrl url);
     // Stores `key` (64 lower-case hex digits) in the vault and makes its address the wallet's.
     // Throws: VaultError, CoreError; nothing has changed then.
@@ -207,6 +209,8 @@ class AppModel : public QObject {
     QDateTime now() const { return clock_(); }
     PassScope scope() const { return PassScope(control_); }
 
+    // Points the model at `url`, already stored, and refreshes.
+    QCoro::Task<> useServer(QUrl url);
     // Stores `address` as the wallet's in the settings file. Returns: whether the file holds it.
     static bool storeAddress(const QString& address);
     // Shows `address` as the wallet's, with its stored lists, and refreshes.

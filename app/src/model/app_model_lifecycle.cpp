@@ -25,12 +25,15 @@ QCoro::Task<SecretBytes> AppModel::unlockKey(QString reason) {
 }
 
 QCoro::Task<> AppModel::setServer(QUrl url) {
-    publishServer(url);
-    {
-        const std::unique_ptr<QSettings> settings = openSettings();
-        settings->setValue(serverKey, url.toString(QUrl::FullyEncoded));
-        syncSettings(*settings);
+    // Not a coroutine itself, so that the refusal reaches the caller at once.
+    if (!storeSettings({{QString(serverKey), QVariant(url.toString(QUrl::FullyEncoded))}})) {
+        throw UserError(model_message::serverNotStored());
     }
+    return useServer(std::move(url));
+}
+
+QCoro::Task<> AppModel::useServer(QUrl url) {
+    publishServer(url);
     api_->setBase(url);
     advanceGeneration();
     setInfo(std::nullopt);
@@ -81,9 +84,7 @@ QCoro::Task<> AppModel::openWallet() {
 }
 
 bool AppModel::storeAddress(const QString& address) {
-    const std::unique_ptr<QSettings> settings = openSettings();
-    settings->setValue(addressKey, address);
-    return syncSettings(*settings);
+    return storeSettings({{QString(addressKey), QVariant(address)}});
 }
 
 void AppModel::adoptAddress(const QString& address) {
@@ -114,11 +115,8 @@ QCoro::Task<> AppModel::removeWallet() {
 }
 
 void AppModel::forgetWallet() {
-    {
-        const std::unique_ptr<QSettings> settings = openSettings();
-        settings->remove(addressKey);
-        syncSettings(*settings);
-    }
+    // A stored address without its key file is dropped at the next start.
+    storeSettings({{QString(addressKey), std::nullopt}});
     advanceGeneration();
     setAddress(std::nullopt);
     setVm(std::nullopt);

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "model/app_model.h"
+#include "model/model_log.h"
 #include "model/stored_settings.h"
 #include "services/bridge/api.h"
 #include "services/bridge/network_access.h"
@@ -39,7 +40,7 @@ AppModel::AppModel(Options options, QObject* parent)
       clock_(std::move(options.clock)),
       timings_(options.timings),
       explorer_(std::move(options.explorer)) {
-    const std::unique_ptr<QSettings> settings = openSettings();
+    const std::unique_ptr<const QSettings> settings = openSettings();
     unit_ = amountUnitFromRawText(settings->value(unitKey).toString()).value_or(AmountUnit::ltc);
     addressBook_ = AddressBook::load(AddressBook::fileURL());
     server_ = storedServer(*settings).value_or(defaultServer());
@@ -129,7 +130,10 @@ void AppModel::setConnectionError(std::optional<QString> error) {
 }
 
 void AppModel::setUnit(AmountUnit unit) {
-    openSettings()->setValue(unitKey, rawText(unit));
+    // The unit is shown either way; a unit that didn't reach the file is only not remembered.
+    if (!storeSettings({{QString(unitKey), QVariant(rawText(unit))}})) {
+        qCDebug(lcModel) << "The unit chosen couldn't be stored";
+    }
     publishChange(unit_, unit, &AppModel::unitChanged);
 }
 

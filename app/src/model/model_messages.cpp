@@ -182,6 +182,11 @@ QString scanAnsweredWith(const QString& status) {
     return QStringLiteral("The bridge answered the scan with “") + status + QStringLiteral("”.");
 }
 
+QString serverNotStored() {
+    return QStringLiteral(
+        "The server couldn't be written to the settings file, so it wasn't changed.");
+}
+
 QString walletExists() {
     return QStringLiteral("This computer already has a wallet. Remove it first.");
 }

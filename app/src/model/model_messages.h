@@ -89,6 +89,9 @@ QString lookingForCoinsProgress(const QString& part, int percent);
 QString scanFailed(const QString& error);
 QString scanAnsweredWith(const QString& status);
 
+// The settings screen's bridge server: the new one couldn't be stored, so it isn't used.
+QString serverNotStored();
+
 // The wallet on this computer: creating, opening and removing it.
 
 // A key is made or imported while one is stored.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "model/stored_settings.h"
 
@@ -200,25 +201,27 @@ void StoredList<Record>::load() {
 }
 
 template <class Record>
-bool StoredList<Record>::stage(QSettings& settings) const {
+bool StoredList<Record>::stage(std::vector<SettingChange>& changes) const {
     const QString stored = key();
     const QByteArray text = listText(records_);
     // What couldn't be read stays beside the list instead of vanishing under the first save.
     if (unreadable_ && unreadable_->key == stored) {
-        settings.setValue(stored + QStringLiteral(".unreadable"), unreadable_->text);
-    } else if (settings.value(stored).toByteArray() == text) {
+        changes.push_back({stored + QStringLiteral(".unreadable"), QVariant(unreadable_->text)});
+    } else if (openSettings()->value(stored).toByteArray() == text) {
         // Every pass saves the withdrawals; the file is rewritten only when they changed.
         return false;
     }
-    settings.setValue(stored, text);
+    changes.push_back({stored, QVariant(text)});
     return true;
 }
 
+// The whole list is written from this copy, not merged with the file's: the program holds the
+// settings folder's lock, so no other one writes the file while this one runs.
 template <class Record>
 bool StoredList<Record>::save() {
-    const std::unique_ptr<QSettings> settings = openSettings();
-    if (!stage(*settings)) return true;
-    if (!syncSettings(*settings)) return false;
+    std::vector<SettingChange> changes;
+    if (!stage(changes)) return true;
+    if (!storeSettings(changes)) return false;
     unreadable_.reset();
     return true;
 }
@@ -248,11 +251,11 @@ template class StoredList<Outgoing>;
 template class StoredList<Withdrawal>;
 
 bool saveTogether(StoredList<Withdrawal>& withdrawals, StoredList<Outgoing>& outgoing) {
-    const std::unique_ptr<QSettings> settings = openSettings();
-    const bool withdrawalsStaged = withdrawals.stage(*settings);
-    const bool outgoingStaged = outgoing.stage(*settings);
+    std::vector<SettingChange> changes;
+    const bool withdrawalsStaged = withdrawals.stage(changes);
+    const bool outgoingStaged = outgoing.stage(changes);
     if (!withdrawalsStaged && !outgoingStaged) return true;
-    if (!syncSettings(*settings)) return false;
+    if (!storeSettings(changes)) return false;
     withdrawals.unreadable_.reset();
     outgoing.unreadable_.reset();
     return true;

@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QLatin1StringView>
-#include <QSettings>
 #include <QString>
 #include <QtGlobal>
 
@@ -13,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "model/stored_settings.h"
 #include "services/bridge/bridge_records.h"
 #include "services/json_decoding.h"
 #include "services/litoshis.h"
@@ -115,9 +115,9 @@ class StoredList {
   private:
     friend bool saveTogether(StoredList<Withdrawal>& withdrawals, StoredList<Outgoing>& outgoing);
 
-    // Sets the first 50 records under the current address in `settings`, which the caller
-    // syncs. Returns: whether the file needs the sync.
-    bool stage(QSettings& settings) const;
+    // Adds the first 50 records under the current address to `changes`, which the caller
+    // stores. Returns: whether the file needs them.
+    bool stage(std::vector<SettingChange>& changes) const;
 
     // A stored list whose text didn't fully decode, kept until the next save of that key.
     struct UnreadableList {

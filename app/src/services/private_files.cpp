@@ -41,8 +41,10 @@ void createApplicationFolder(const QString& path) {
 
 void createPrivateFile(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
-    // Read-only: narrowing needs ownership, not the right to write, and changes no byte.
-    const int fd = ::open(native.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, fileMode);
+    // Read-only: narrowing needs ownership, not the right to write, and changes no byte. A link
+    // is left alone, not its target narrowed: the writer replaces the link itself.
+    const int fd = ::open(native.constData(),
+                          O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, fileMode);
     if (fd < 0) return;
     ::fchmod(fd, fileMode);
     ::close(fd);

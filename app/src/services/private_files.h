@@ -16,10 +16,8 @@ void createPrivateFolder(const QString& path);
 // file inside, not even one being written. Failures are ignored, as above.
 void createApplicationFolder(const QString& path);
 
-// Creates the file at `path` empty with mode 0600, or narrows an existing one to 0600, so that
-// a writer that replaces it (QSaveFile, QSettings) makes each new version 0600 from its first
-// byte: such a writer takes the old file's mode, and only a missing file gets the umask's.
-// Failures are ignored: the writer then fails with its own error.
+// Creates the file at `path` empty with mode 0600, or narrows an existing one to 0600; a link
+// at `path` is left as it is. Failures are ignored: the writer then fails with its own error.
 void createPrivateFile(const QString& path);
 
 }  // namespace kesto

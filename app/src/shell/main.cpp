@@ -1,6 +1,10 @@
 #include <QApplication>
 
+#include <memory>
+
+#include "model/stored_settings.h"
 #include "shell/program.h"
+#include "shell/single_instance.h"
 
 int main(int argc, char** argv) {
 #ifndef KESTO_SANITIZE
@@ -8,7 +12,13 @@ int main(int argc, char** argv) {
     kesto::makeProcessUndumpable();
 #endif
     QApplication application(argc, argv);
+    const QString folder = kesto::settingsFolder();
+    const std::unique_ptr<kesto::SingleInstance> instance = kesto::SingleInstance::claim(folder);
+    // Another program has these folders: its window comes forward, and nothing here is touched.
+    if (!instance) return kesto::askToComeForward(folder) ? 0 : kesto::tellAlreadyOpen();
+    if (instance->holdsFolder()) kesto::removeLeftoverTemporaryFiles();
     kesto::setUpApplication();
     kesto::Program program;
+    instance->onAskedToComeForward([&program] { kesto::bringToFront(program.window()); });
     return program.run();
 }

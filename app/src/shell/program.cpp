@@ -6,11 +6,16 @@
 
 #include <sys/prctl.h>
 
+#include "address_book/address_book.h"
 #include "components/app_style.h"
 #include "components/icon_theme.h"
 #include "components/images.h"
+#include "model/stored_settings.h"
+#include "services/atomic_file.h"
 #include "services/bridge/network_access.h"
 #include "services/bridge/tls_trust.h"
+#include "services/vault/key_vault.h"
+#include "shell/shell_messages.h"
 
 namespace kesto {
 
@@ -35,6 +40,18 @@ void setUpApplication() {
     startTrustingExtraCertificateAuthorities([](const QString& refusal) {
         QMessageBox::warning(nullptr, QStringLiteral("KESTO Wallet"), refusal);
     });
+}
+
+void removeLeftoverTemporaryFiles() {
+    for (const QString& path :
+         {openSettings()->fileName(), AddressBook::fileURL(), walletKeyURL(), enclaveKeyURL()}) {
+        removeInterruptedWrites(path);
+    }
+}
+
+int tellAlreadyOpen() {
+    QMessageBox::information(nullptr, QStringLiteral("KESTO Wallet"), shell_message::alreadyOpen());
+    return 1;
 }
 
 Program::Program() : window_(model_) {

@@ -21,6 +21,15 @@ void makeProcessUndumpable();
 // before a Program.
 void setUpApplication();
 
+// Removes the temporary files that interrupted writes of the settings, the address book and
+// the vault left. Call it only while this program holds the settings folder (SingleInstance),
+// so that no other program's write is under way.
+void removeLeftoverTemporaryFiles();
+
+// Says in a box that the wallet is open in another window that couldn't be brought forward.
+// Returns: the program's exit status then.
+int tellAlreadyOpen();
+
 // What the program runs: the one model, the window over it, and the passphrase prompt of the
 // vault, parented to the window.
 class Program {

@@ -21,6 +21,7 @@
 #include "services/core_client/wallet_core.h"
 #include "services/detached_task.h"
 #include "services/secret_bytes.h"
+#include "services/user_error.h"
 #include "shell/build_info.h"
 #include "shell/import_wallet_dat_section.h"
 #include "shell/shell_log.h"
@@ -188,7 +189,12 @@ void SettingsView::applyServer() {
         return;
     }
     // Whether the new bridge answers shows in the chain status, not here.
-    runDetached(model_.setServer(url), lcShell(), "Changing the server");
+    try {
+        runDetached(model_.setServer(url), lcShell(), "Changing the server");
+    } catch (const UserError& error) {
+        setResult(ActionResult{false, error.message()});
+        return;
+    }
     const QString host = url.host(QUrl::FullyEncoded);
     setResult(ActionResult{true, shell_message::connectedTo(host.isEmpty() ? typed : host)});
 }

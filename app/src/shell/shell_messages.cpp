@@ -2,6 +2,10 @@
 
 namespace kesto::shell_message {
 
+QString alreadyOpen() {
+    return QStringLiteral("The wallet is already open in another window. Switch to it to go on.");
+}
+
 QString aboutText(const QString& version, const QString& build) {
     return QStringLiteral("KESTO Wallet\nVersion %1 (%2)").arg(version, build);
 }

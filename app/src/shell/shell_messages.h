@@ -8,6 +8,11 @@
 // to the import of a wallet file. A text built from values takes them already formatted.
 namespace kesto::shell_message {
 
+// Start-up.
+
+// A second start while the wallet's window is open but can't be brought to the front.
+QString alreadyOpen();
+
 // The window.
 
 // The About box: the program's name and its version and build.

@@ -22,6 +22,7 @@
 #include "components/network_choice.h"
 #include "components/result_line.h"
 #include "support/accessible_texts.h"
+#include "support/file_size_limit.h"
 #include "view_fixture.h"
 
 // The Address Book section, used as a user does: add, search, copy, rename, delete.
@@ -442,6 +443,36 @@ TEST_F(Screen, AFailedDeleteShowsItsSentenceAndTheNextDeleteClearsIt) {
 
 // The file a user had, but that this version can't read, loads as an empty book: the first
 // address saved must not wipe it out.
+// On a full disk the book in the file stays whole, and the screen says the address wasn't
+// saved instead of "Saved".
+TEST_F(Screen, AFullDiskKeepsTheBookAndSaysTheAddressWasNotSaved) {
+    add(QStringLiteral("Exchange"), segwitAddress);
+    const auto fileText = [] {
+        QFile file(AddressBook::fileURL());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = fileText();
+    showScreen();
+    type(QStringLiteral("Shop"), legacyAddress);
+    {
+        const FileSizeLimit full(static_cast<rlim_t>(before.size()));
+        view->saveButton()->click();
+    }
+    EXPECT_EQ(resultOf(view->addResultLine()),
+              (ActionResult{
+                  false, QStringLiteral("The address book couldn't be saved: File too large.")}));
+    EXPECT_EQ(nameEdit()->text(), QStringLiteral("Shop"));
+    EXPECT_EQ(rowNames(), (Names{QStringLiteral("Exchange")}));
+    EXPECT_EQ(fileText(), before);
+    EXPECT_EQ(QDir(bookFolder()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("address-book.json")});
+
+    view->saveButton()->click();
+    EXPECT_EQ(resultOf(view->addResultLine()),
+              (ActionResult{true, QStringLiteral("Saved \u201cShop\u201d.")}));
+    EXPECT_EQ(bookInTheFile(), model->addressBook());
+}
+
 TEST_F(Screen, KeepsAnUnreadableFileWhenTheFirstAddressIsSaved) {
     const QByteArray unreadable = R"({"entries": [{"name": "From a newer version"}]})";
     ASSERT_TRUE(QDir().mkpath(bookFolder()));

@@ -85,7 +85,7 @@ TEST_F(StartUp, ReadsWhatIsStoredAndFallsBackForTheRest) {
         start.prepare(time);
         const std::map<QString, QVariant> before = [] {
             std::map<QString, QVariant> values;
-            const std::unique_ptr<QSettings> settings = openSettings();
+            const std::unique_ptr<const QSettings> settings = openSettings();
             for (const QString& key : settings->allKeys()) values[key] = settings->value(key);
             return values;
         }();
@@ -106,7 +106,7 @@ TEST_F(StartUp, ReadsWhatIsStoredAndFallsBackForTheRest) {
                      started.refreshAgain());
 
         // Start-up writes nothing back: a stored text that wasn't used stays as it was.
-        const std::unique_ptr<QSettings> settings = openSettings();
+        const std::unique_ptr<const QSettings> settings = openSettings();
         std::map<QString, QVariant> after;
         for (const QString& key : settings->allKeys()) after[key] = settings->value(key);
         EXPECT_EQ(after, before);

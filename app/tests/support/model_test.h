@@ -43,9 +43,7 @@ class ModelTest : public ::testing::Test {
             if (QFileInfo(path).isDir()) QDir(path).removeRecursively();
             QFile::remove(path);
         }
-        const std::unique_ptr<QSettings> settings = openSettings();
-        settings->clear();
-        ASSERT_TRUE(syncSettings(*settings));
+        ASSERT_TRUE(storeSettings({}));
     }
 
     void TearDown() override { endModel(); }
@@ -75,9 +73,7 @@ class ModelTest : public ::testing::Test {
     }
 
     static void store(const QString& key, const QVariant& value) {
-        const std::unique_ptr<QSettings> settings = openSettings();
-        settings->setValue(key, value);
-        ASSERT_TRUE(syncSettings(*settings));
+        ASSERT_TRUE(storeSettings({{key, value}}));
     }
 
     static QVariant stored(const QString& key) { return openSettings()->value(key); }

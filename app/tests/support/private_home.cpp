@@ -4,9 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 
-#include <memory>
+#include <vector>
 
 #include "model/stored_settings.h"
 #include "services/vault/key_vault.h"
@@ -21,10 +20,9 @@ void usePrivateFolders(const QString& home) {
 }
 
 bool holdWallet(const QString& address, const QString& server) {
-    const std::unique_ptr<QSettings> settings = openSettings();
-    settings->setValue(QStringLiteral("address"), address);
-    if (!server.isEmpty()) settings->setValue(QStringLiteral("server"), server);
-    if (!syncSettings(*settings)) return false;
+    std::vector<SettingChange> changes{{QStringLiteral("address"), QVariant(address)}};
+    if (!server.isEmpty()) changes.push_back({QStringLiteral("server"), QVariant(server)});
+    if (!storeSettings(changes)) return false;
     QDir().mkpath(QFileInfo(walletKeyURL()).absolutePath());
     QFile key(walletKeyURL());
     return key.open(QIODevice::WriteOnly) && key.write(QByteArray(125, '\x01')) == 125;

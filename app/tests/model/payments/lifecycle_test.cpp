@@ -100,11 +100,7 @@ TEST_F(Lifecycle, ASecondWalletOrARejectedKeyChangesNothing) {
     EXPECT_FALSE(QFile::exists(walletKeyURL()));
 
     holdKey();
-    {
-        const std::unique_ptr<QSettings> settings = openSettings();
-        settings->remove(QStringLiteral("address"));
-        ASSERT_TRUE(syncSettings(*settings));
-    }
+    ASSERT_TRUE(storeSettings({{QStringLiteral("address"), std::nullopt}}));
     const auto keyFile = [] {
         QFile file(walletKeyURL());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -123,11 +119,7 @@ TEST_F(Lifecycle, AKeyFileWithoutItsAddressOpensAgainUnderItsPassphrase) {
     holdKey();
     store(outgoingKeyPrefix + address,
           QJsonDocument(QJsonArray{sample(QString(64, u'5')).toJson()}).toJson());
-    {
-        const std::unique_ptr<QSettings> settings = openSettings();
-        settings->remove(QStringLiteral("address"));
-        ASSERT_TRUE(syncSettings(*settings));
-    }
+    ASSERT_TRUE(storeSettings({{QStringLiteral("address"), std::nullopt}}));
     AppModel& m = start();
     ASSERT_FALSE(m.address());
 

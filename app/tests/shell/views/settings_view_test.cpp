@@ -13,6 +13,7 @@
 #include "components/secret_clipboard.h"
 #include "shell/build_info.h"
 #include "shell/settings_view.h"
+#include "support/file_size_limit.h"
 #include "support/patience.h"
 #include "support/view_test.h"
 
@@ -141,6 +142,29 @@ TEST_F(SettingsViewTest, AnHttpsAddressWithAPortAndAPathIsUsedAndNamedByItsHost)
     view = std::make_unique<SettingsView>(*model);
     view->show();
     EXPECT_EQ(view->serverField()->text(), typed.toString());
+}
+
+// A server that can't be written to the settings file isn't used, and the screen says so
+// instead of "Connected to".
+TEST_F(SettingsViewTest, AServerThatCannotBeStoredIsNotUsed) {
+    HttpsTestServer other;
+    showView();
+    const QString settingsFile = openSettings()->fileName();
+    QFile file(settingsFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    {
+        const FileSizeLimit full(static_cast<rlim_t>(before.size() / 2));
+        typeServer(other.url().toString());
+    }
+    EXPECT_EQ(result(), (ActionResult{false, QStringLiteral("The server couldn't be written to "
+                                                            "the settings file, so it wasn't "
+                                                            "changed.")}));
+    EXPECT_EQ(model->server(), bridge.url());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_TRUE(other.requests().empty());
 }
 
 TEST_F(SettingsViewTest, TheKeyShowsAsWIFAfterThePassphraseAndHidesAgain) {

@@ -1,0 +1,123 @@
+#include "services/atomic_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace kesto {
+namespace {
+
+constexpr mode_t temporaryFileMode = 0600;
+
+// A file descriptor that closes itself; `close` reports the error of an explicit close.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    int get() const noexcept { return fd_; }
+    bool valid() const noexcept { return fd_ >= 0; }
+    int close() noexcept {
+        const int result = ::close(fd_);
+        fd_ = -1;
+        return result;
+    }
+
+  private:
+    int fd_;
+};
+
+QString systemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool writeAll(int fd, const char* data, qsizetype size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<std::size_t>(size));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+qint64 millisecondsOf(const timespec& time) {
+    return static_cast<qint64>(time.tv_sec) * 1000 + time.tv_nsec / 1'000'000;
+}
+
+// Dates the new version a millisecond after the old one when the clock hasn't moved past the
+// old one's date, as after two writes within one tick of the file system's clock.
+bool dateAfter(int fd, const QByteArray& target) {
+    struct stat old {};
+    struct stat fresh {};
+    if (::stat(target.constData(), &old) != 0 || ::fstat(fd, &fresh) != 0) return true;
+    if (millisecondsOf(fresh.st_mtim) > millisecondsOf(old.st_mtim)) return true;
+    const qint64 next = millisecondsOf(old.st_mtim) + 1;
+    const timespec times[2] = {{0, UTIME_OMIT},
+                               {static_cast<time_t>(next / 1000), (next % 1000) * 1'000'000}};
+    return ::futimens(fd, times) == 0;
+}
+
+// The names of temporary files beside `name`: ".name.XXXXXX" (mkstemp's) and "name.XXXXXX"
+// (QSaveFile's), the six characters letters or digits.
+QRegularExpression leftoverName(const QString& name) {
+    return QRegularExpression(QStringLiteral("^\\.?") + QRegularExpression::escape(name) +
+                              QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+}
+
+}  // namespace
+
+std::optional<QString> replaceFile(const QString& path, QByteArrayView contents) {
+    const QFileInfo info(path);
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    QByteArray temporary = folder + "/." + QFile::encodeName(info.fileName()) + ".XXXXXX";
+
+    // mkostemp creates the file 0600 and opens it exclusively; fchmod makes the mode exact
+    // whatever the umask, still before any byte is written.
+    Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!file.valid()) return systemReason(errno);
+    const auto fail = [&](int error) {
+        ::unlink(temporary.constData());
+        return systemReason(error);
+    };
+    if (::fchmod(file.get(), temporaryFileMode) != 0 ||
+        !writeAll(file.get(), contents.data(), contents.size()) || !dateAfter(file.get(), target) ||
+        ::fsync(file.get()) != 0 || file.close() != 0) {
+        return fail(errno);
+    }
+    if (::rename(temporary.constData(), target.constData()) != 0) return fail(errno);
+
+    Descriptor directory(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!directory.valid() || ::fsync(directory.get()) != 0) return systemReason(errno);
+    return std::nullopt;
+}
+
+void removeInterruptedWrites(const QString& path) {
+    const QFileInfo info(path);
+    const QRegularExpression leftover = leftoverName(info.fileName());
+    const QDir folder(info.absolutePath());
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (leftover.match(name).hasMatch()) {
+            ::unlink(QFile::encodeName(folder.filePath(name)).constData());
+        }
+    }
+}
+
+}  // namespace kesto
