@@ -222,7 +222,9 @@ QCoro::Task<SecretBytes> unwrapWalletKey(QString reason, VaultPrompt& prompt) {
 
     const std::optional<QByteArray> standInBytes =
         readVaultFile(enclaveKeyURL(), EnclaveStandIn::fileSize);
-    if (!standInBytes) throw VaultError::fileFailure(u"read", enclaveKeyURL(), ENOENT);
+    if (!standInBytes) {
+        throw VaultError::fileFailure(VaultError::FileAction::read, enclaveKeyURL(), ENOENT);
+    }
     EnclaveStandIn standIn = EnclaveStandIn::fromFileBytes(*standInBytes);
 
     std::optional<SecretBytes> passphrase = prompt.askPassphrase(reason);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringView>
 
 #include "services/user_error.h"
 
@@ -28,9 +27,10 @@ class VaultError : public UserError {
     static VaultError boxTooShort();
     // "enclave-wrap.bin" isn't in the form this program writes.
     static VaultError damagedEnclaveKey();
-    // A file operation failed: `action` ("read", "write", "remove") of the file at `path`,
-    // with the system's own sentence for `error` (an errno value).
-    static VaultError fileFailure(QStringView action, const QString& path, int error);
+    // A file operation failed: `action` of the file at `path`, named by its role in the wallet,
+    // with the system's own sentence for `error` (an errno value). Screens show it as it is.
+    enum class FileAction { read, write, remove };
+    static VaultError fileFailure(FileAction action, const QString& path, int error);
     // A cryptographic operation failed for a reason of OpenSSL's; its first error text.
     static VaultError cryptoFailure();
 };

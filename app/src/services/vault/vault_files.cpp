@@ -16,6 +16,7 @@ namespace kesto {
 namespace {
 
 constexpr mode_t fileMode = 0600;
+using Action = VaultError::FileAction;
 
 // A file descriptor that closes itself; `close` reports the error of an explicit close.
 class Descriptor {
@@ -55,7 +56,7 @@ bool writeAll(int fd, const char* data, qsizetype size) {
 void syncFolder(const QByteArray& folder, const QString& path) {
     Descriptor directory(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!directory.valid() || ::fsync(directory.get()) != 0) {
-        throw VaultError::fileFailure(u"write", path, errno);
+        throw VaultError::fileFailure(Action::write, path, errno);
     }
 }
 
@@ -66,7 +67,7 @@ std::optional<QByteArray> readVaultFile(const QString& path, qsizetype largest) 
     Descriptor file(::open(native.constData(), O_RDONLY | O_CLOEXEC));
     if (!file.valid()) {
         if (errno == ENOENT) return std::nullopt;
-        throw VaultError::fileFailure(u"read", path, errno);
+        throw VaultError::fileFailure(Action::read, path, errno);
     }
     // Read straight into the result, which never grows past what the caller could take.
     QByteArray contents(largest + 1, Qt::Uninitialized);
@@ -76,7 +77,7 @@ std::optional<QByteArray> readVaultFile(const QString& path, qsizetype largest) 
                                      static_cast<std::size_t>(contents.size() - filled));
         if (count < 0) {
             if (errno == EINTR) continue;
-            throw VaultError::fileFailure(u"read", path, errno);
+            throw VaultError::fileFailure(Action::read, path, errno);
         }
         if (count == 0) break;
         filled += count;
@@ -95,16 +96,16 @@ void writeVaultFile(const QString& path, QByteArrayView contents,
     // mkostemp creates the file 0600 and opens it exclusively; fchmod makes the mode exact
     // whatever the umask, still before any byte is written.
     Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (!file.valid()) throw VaultError::fileFailure(u"write", path, errno);
+    if (!file.valid()) throw VaultError::fileFailure(Action::write, path, errno);
     try {
         if (::fchmod(file.get(), fileMode) != 0 ||
             !writeAll(file.get(), contents.data(), contents.size()) || ::fsync(file.get()) != 0 ||
             file.close() != 0) {
-            throw VaultError::fileFailure(u"write", path, errno);
+            throw VaultError::fileFailure(Action::write, path, errno);
         }
         if (beforeReplace) beforeReplace();
         if (::rename(temporary.constData(), target.constData()) != 0) {
-            throw VaultError::fileFailure(u"write", path, errno);
+            throw VaultError::fileFailure(Action::write, path, errno);
         }
     } catch (...) {
         ::unlink(temporary.constData());
@@ -116,7 +117,7 @@ void writeVaultFile(const QString& path, QByteArrayView contents,
 void removeVaultFile(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
     if (::unlink(native.constData()) != 0 && errno != ENOENT) {
-        throw VaultError::fileFailure(u"remove", path, errno);
+        throw VaultError::fileFailure(Action::remove, path, errno);
     }
 }
 

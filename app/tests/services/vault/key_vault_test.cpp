@@ -184,7 +184,7 @@ TEST_F(VaultStore, CancelledChoiceStoresNothing) {
 TEST_F(VaultStore, NeverReplacesAnEnclaveKeyItCannotRead) {
     ASSERT_TRUE(QDir().mkpath(enclaveKeyURL()));
     EXPECT_EQ(vaultErrorOf([&] { storeWalletKey(QString::fromLatin1(keyHex), prompt, options); }),
-              "could not read enclave-wrap.bin: Is a directory");
+              "Couldn't read the wallet's protected key store: Is a directory.");
     EXPECT_TRUE(prompt.refusalsShown.empty());
     EXPECT_TRUE(QFileInfo(enclaveKeyURL()).isDir());
     EXPECT_FALSE(QFileInfo::exists(walletKeyURL()));
@@ -362,7 +362,8 @@ TEST_F(VaultUnwrap, RefusesAWrongOrCancelledPassphraseAndChangesNothing) {
 TEST_F(VaultUnwrap, NeedsTheEnclaveKeyFile) {
     storeNew();
     ASSERT_TRUE(QFile::remove(enclaveKeyURL()));
-    EXPECT_EQ(unwrapErrorOf(prompt), "could not read enclave-wrap.bin: No such file or directory");
+    EXPECT_EQ(unwrapErrorOf(prompt),
+              "Couldn't read the wallet's protected key store: No such file or directory.");
     EXPECT_TRUE(prompt.reasonsAsked.empty());
 }
 
@@ -424,7 +425,7 @@ TEST_F(VaultRemove, ReportsEveryOtherFailureAndKeepsTheEnclaveKey) {
     // A folder that isn't empty can't be unlinked, whoever runs the tests.
     ASSERT_TRUE(QDir().mkpath(walletKeyURL() + "/inside"));
     EXPECT_EQ(vaultErrorOf([] { removeWalletKey(); }),
-              "could not remove wallet-key.bin: Is a directory");
+              "Couldn't delete the wallet key: Is a directory.");
     EXPECT_EQ(fileBytes(enclaveKeyURL()), enclave);
 }
 

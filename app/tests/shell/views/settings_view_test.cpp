@@ -313,7 +313,7 @@ TEST_F(SettingsViewTest, AKeyFileThatCannotBeDeletedShowsWhyAndKeepsTheWallet) {
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return result().has_value(); }, test::patienceMs));
     EXPECT_FALSE(result()->ok);
-    EXPECT_TRUE(result()->message.startsWith(QStringLiteral("could not remove wallet-key.bin")))
+    EXPECT_TRUE(result()->message.startsWith(QStringLiteral("Couldn't delete the wallet key: ")))
         << result()->message.toStdString();
     EXPECT_EQ(model->address(), address);
     EXPECT_EQ(stored(QStringLiteral("address")).toString(), address);
