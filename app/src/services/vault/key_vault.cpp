@@ -209,16 +209,12 @@ QCoro::Task<SecretBytes> unwrapWalletKey(QString reason, VaultPrompt& prompt) {
             << "Reading the wrapped key failed:" << loggable(error.message());
         throw VaultError::noWalletKey();
     }
-    // A file longer than this program writes is no wallet key of its own.
-    if (!wrapped || wrapped->size() <= ephemeralKeySize || wrapped->size() > walletKeyFileSize) {
-        throw VaultError::noWalletKey();
-    }
+    if (!wrapped || wrapped->size() <= ephemeralKeySize) throw VaultError::noWalletKey();
+    // Cut short or grown, it holds a key no longer: the passphrase isn't asked for in vain.
+    if (wrapped->size() != walletKeyFileSize) throw VaultError::damagedWalletKey();
     P256PublicKey ephemeralKey =
         P256PublicKey::fromX963(QByteArrayView(*wrapped).first(ephemeralKeySize));
     QByteArray box = wrapped->sliced(ephemeralKeySize);
-    if (box.size() < static_cast<qsizetype>(boxNonceSize + boxTagSize)) {
-        throw VaultError::boxTooShort();
-    }
 
     const std::optional<QByteArray> standInBytes =
         readVaultFile(enclaveKeyURL(), EnclaveStandIn::fileSize);

@@ -56,10 +56,10 @@ void storeWalletKey(QStringView keyHex, VaultPrompt& prompt, const VaultOptions&
 // unseals the enclave key and unwraps on a worker thread (Argon2id, ECDH, HKDF, AES-GCM), so the
 // main thread keeps running. `prompt` is asked before the first suspension, so it need only
 // outlive the call. Nothing on disk changes.
-// Throws VaultError: noWalletKey ("wallet-key.bin" missing, unreadable, of 65 bytes or fewer, or
-// longer than the 125 this program writes: read no further),
-// invalidPublicKey, boxTooShort (66 to 92 bytes), a file failure or damagedEnclaveKey for
-// "enclave-wrap.bin", passphraseRefused (cancelled, wrong passphrase, or altered bytes).
+// Throws VaultError: noWalletKey ("wallet-key.bin" missing, unreadable, or of 65 bytes or
+// fewer), damagedWalletKey (any other length than the 125 this program writes: read no
+// further), invalidPublicKey, a file failure or damagedEnclaveKey for "enclave-wrap.bin",
+// passphraseRefused (cancelled, wrong passphrase, or altered bytes).
 QCoro::Task<SecretBytes> unwrapWalletKey(QString reason, VaultPrompt& prompt);
 
 // Deletes "wallet-key.bin", then "enclave-wrap.bin", so that the next store asks for a new

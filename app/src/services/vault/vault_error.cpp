@@ -26,6 +26,10 @@ VaultError VaultError::noWalletKey() {
     return VaultError(QStringLiteral("No wallet key on this computer."));
 }
 
+VaultError VaultError::damagedWalletKey() {
+    return VaultError(QStringLiteral("wallet-key.bin is damaged"));
+}
+
 VaultError VaultError::passphraseRefused() {
     return VaultError(
         QStringLiteral("The passphrase was cancelled or didn't match, so nothing was signed."));

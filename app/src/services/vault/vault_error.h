@@ -17,8 +17,10 @@ class VaultError : public UserError {
     static VaultError invalidKey();
     // The enclave key couldn't be made and sealed, or no passphrase was chosen for it.
     static VaultError couldNotProtectKey();
-    // "wallet-key.bin" is missing, unreadable, too short to hold a key or longer than its form.
+    // "wallet-key.bin" is missing, unreadable or too short to hold more than its public key.
     static VaultError noWalletKey();
+    // "wallet-key.bin" holds more than a public key but isn't the 125 bytes of a wrapped key.
+    static VaultError damagedWalletKey();
     // The passphrase was cancelled, or it or the wrapped key doesn't open.
     static VaultError passphraseRefused();
     // A stored public key isn't an uncompressed P-256 point.

@@ -6,6 +6,7 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -260,21 +261,33 @@ TEST_F(VaultStore, TakesArgon2idCostsWithinBoundsOnly) {
     }
 }
 
-TEST_F(VaultUnwrap, NeedsAWalletKeyFileLongerThanItsPublicKey) {
+// Up to its public key a file holds no key at all; any other length than the 125 bytes of a
+// wrapped key is a damaged one, never a wrong passphrase, and nothing is asked.
+TEST_F(VaultUnwrap, AWalletKeyFileOfAnotherLengthIsNoKeyOrDamaged) {
     storeNew();
     const QByteArray stored = fileBytes(walletKeyURL());
+    ASSERT_EQ(stored.size(), 125);
     ASSERT_TRUE(QFile::remove(walletKeyURL()));
     EXPECT_EQ(unwrapErrorOf(prompt), "No wallet key on this computer.");
-    for (qsizetype size : {0, 1, 64, 65}) {
-        writeBytes(walletKeyURL(), stored.first(size));
-        EXPECT_EQ(unwrapErrorOf(prompt), "No wallet key on this computer.") << size;
+    const char* const noKey = "No wallet key on this computer.";
+    const char* const damaged = "wallet-key.bin is damaged";
+    struct Case {
+        qsizetype size;
+        const char* failure;
+    };
+    const Case cases[] = {{0, noKey},     {1, noKey},     {64, noKey},    {65, noKey},
+                          {66, damaged},  {92, damaged},  {93, damaged},  {100, damaged},
+                          {124, damaged}, {126, damaged}, {200, damaged}, {1 << 20, damaged}};
+    for (const Case& c : cases) {
+        QByteArray bytes = stored.first(std::min(c.size, stored.size()));
+        bytes.append(QByteArray(c.size - bytes.size(), '\x01'));
+        writeBytes(walletKeyURL(), bytes);
+        EXPECT_EQ(unwrapErrorOf(prompt), c.failure) << c.size;
     }
-    for (qsizetype size = 66; size <= 92; ++size) {
-        writeBytes(walletKeyURL(), stored.first(size));
-        EXPECT_EQ(unwrapErrorOf(prompt), "the sealed box is too short") << size;
-    }
-    // Not asked while the files can't be used.
     EXPECT_TRUE(prompt.reasonsAsked.empty());
+    writeBytes(walletKeyURL(), stored);
+    prompt.passphrases.push_back(passphrase);
+    EXPECT_EQ(unwrap(prompt), keyHex);
 }
 
 TEST_F(VaultUnwrap, RefusesAnAlteredWrappedKeyAfterAsking) {
@@ -314,11 +327,11 @@ TEST_F(VaultUnwrap, RefusesFilesLongerThanTheirFormBeforeReadingThemWhole) {
     };
     const Case cases[] = {
         {"wallet key and one byte", [&] { writeBytes(walletKeyURL(), wallet + '\0'); },
-         "No wallet key on this computer."},
+         "wallet-key.bin is damaged"},
         {"wallet key of 1 MiB",
          [&] { writeBytes(walletKeyURL(), wallet + QByteArray(1 << 20, '\x01')); },
-         "No wallet key on this computer."},
-        {"endless wallet key", [&] { endless(walletKeyURL()); }, "No wallet key on this computer."},
+         "wallet-key.bin is damaged"},
+        {"endless wallet key", [&] { endless(walletKeyURL()); }, "wallet-key.bin is damaged"},
         {"endless enclave key", [&] { endless(enclaveKeyURL()); }, "enclave-wrap.bin is damaged"},
     };
     for (const Case& c : cases) {
