@@ -200,7 +200,8 @@ QCoro::Task<SecretBytes> unwrapWalletKey(QString reason, VaultPrompt& prompt) {
     Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
     if (!protectedKeyStoreReady()) throw VaultError::noProtectedKeyStore();
 
-    // Layout: see the table above.
+    // Layout: see the table above. A link is said as such, not as a missing key.
+    refuseLinks(walletKeyURL());
     std::optional<QByteArray> wrapped;
     try {
         wrapped = readVaultFile(walletKeyURL(), walletKeyFileSize);
@@ -238,6 +239,9 @@ QCoro::Task<SecretBytes> unwrapWalletKey(QString reason, VaultPrompt& prompt) {
 }
 
 void removeWalletKey() {
+    // Both looked at first: nothing is deleted while either is a link.
+    refuseLinks(walletKeyURL());
+    refuseLinks(enclaveKeyURL());
     removeVaultFile(walletKeyURL());
     removeVaultFile(enclaveKeyURL());
 }

@@ -47,6 +47,11 @@ VaultError VaultError::damagedEnclaveKey() {
     return VaultError(QStringLiteral("enclave-wrap.bin is damaged"));
 }
 
+VaultError VaultError::linkedFile(const QString& path) {
+    return VaultError(QStringLiteral("%1 is a link, which the vault doesn't follow")
+                          .arg(QFileInfo(path).fileName()));
+}
+
 VaultError VaultError::fileFailure(FileAction action, const QString& path, int error) {
     const QString name = QFileInfo(path).fileName();
     const QString role = name == u"wallet-key.bin" ? QStringLiteral("the wallet key")

@@ -29,6 +29,9 @@ class VaultError : public UserError {
     static VaultError boxTooShort();
     // "enclave-wrap.bin" isn't in the form this program writes.
     static VaultError damagedEnclaveKey();
+    // A vault file, or the vault's folder, at `path` is a symbolic link, which the vault never
+    // follows: the file behind it may be anybody's, and deleting the link would leave it.
+    static VaultError linkedFile(const QString& path);
     // A file operation failed: `action` of the file at `path`, named by its role in the wallet,
     // with the system's own sentence for `error` (an errno value). Screens show it as it is.
     enum class FileAction { read, write, remove };

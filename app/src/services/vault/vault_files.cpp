@@ -53,8 +53,14 @@ bool writeAll(int fd, const char* data, qsizetype size) {
     return true;
 }
 
+bool isLink(const QByteArray& native) {
+    struct stat status {};
+    return ::lstat(native.constData(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
 void syncFolder(const QByteArray& folder, const QString& path) {
-    Descriptor directory(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Descriptor directory(
+        ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!directory.valid() || ::fsync(directory.get()) != 0) {
         throw VaultError::fileFailure(Action::write, path, errno);
     }
@@ -62,11 +68,21 @@ void syncFolder(const QByteArray& folder, const QString& path) {
 
 }  // namespace
 
+void refuseLinks(const QString& path) {
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    if (isLink(QFile::encodeName(folder))) throw VaultError::linkedFile(folder);
+    if (isLink(QFile::encodeName(info.absoluteFilePath()))) throw VaultError::linkedFile(path);
+}
+
 std::optional<QByteArray> readVaultFile(const QString& path, qsizetype largest) {
+    refuseLinks(path);
     const QByteArray native = QFile::encodeName(path);
-    Descriptor file(::open(native.constData(), O_RDONLY | O_CLOEXEC));
+    // O_NOFOLLOW also refuses a link put in the file's place since it was looked at.
+    Descriptor file(::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!file.valid()) {
         if (errno == ENOENT) return std::nullopt;
+        if (errno == ELOOP) throw VaultError::linkedFile(path);
         throw VaultError::fileFailure(Action::read, path, errno);
     }
     // Read straight into the result, which never grows past what the caller could take.
@@ -88,6 +104,7 @@ std::optional<QByteArray> readVaultFile(const QString& path, qsizetype largest) 
 
 void writeVaultFile(const QString& path, QByteArrayView contents,
                     const std::function<void()>& beforeReplace) {
+    refuseLinks(path);
     const QFileInfo info(path);
     const QByteArray folder = QFile::encodeName(info.absolutePath());
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
@@ -115,6 +132,7 @@ void writeVaultFile(const QString& path, QByteArrayView contents,
 }
 
 void removeVaultFile(const QString& path) {
+    refuseLinks(path);
     const QByteArray native = QFile::encodeName(path);
     if (::unlink(native.constData()) != 0 && errno != ENOENT) {
         throw VaultError::fileFailure(Action::remove, path, errno);

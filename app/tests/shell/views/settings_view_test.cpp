@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "components/copy_button.h"
@@ -319,6 +320,30 @@ TEST_F(SettingsViewTest, AKeyFileThatCannotBeDeletedShowsWhyAndKeepsTheWallet) {
     EXPECT_EQ(stored(QStringLiteral("address")).toString(), address);
     EXPECT_TRUE(view->isVisible());
     QDir(walletKeyURL()).removeRecursively();
+}
+
+// A link stands where the key file should be: deleting it would leave the wrapped key it points
+// to behind, so the removal refuses it by name, before asking, and deletes nothing.
+TEST_F(SettingsViewTest, ALinkedKeyFileIsNotRemovedAndSaysWhy) {
+    const QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString target = elsewhere.filePath(QStringLiteral("wallet-key.bin"));
+    ASSERT_TRUE(QFile::copy(walletKeyURL(), target));
+    ASSERT_TRUE(QFile::remove(walletKeyURL()));
+    ASSERT_TRUE(QFile::link(target, walletKeyURL()));
+    showView();
+    confirmRemoval();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result().has_value(); }, test::patienceMs));
+    EXPECT_EQ(result(),
+              (ActionResult{false, "wallet-key.bin is a link, which the vault doesn't follow"}));
+    EXPECT_TRUE(prompt.reasonsAsked.empty());
+    EXPECT_TRUE(QFileInfo(walletKeyURL()).isSymLink());
+    EXPECT_EQ(QFileInfo(target).size(), 125);
+    EXPECT_TRUE(QFile::exists(enclaveKeyURL()));
+    EXPECT_EQ(model->address(), address);
+    EXPECT_EQ(stored(QStringLiteral("address")).toString(), address);
+    QFile::remove(walletKeyURL());
 }
 
 TEST_F(SettingsViewTest, TheVersionRowNamesTheBuildAndUpdatesStayOffWithoutAKey) {
