@@ -9,6 +9,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -56,12 +58,15 @@ class AppModel : public QObject {
         LoopTimings timings;
         QUrl explorer = explorerUrl();
         bool startLoops = true;
+        // How start-up narrows the vault's modes; tests make it fail.
+        ModeChange vaultModeChange = ::chmod;
     };
 
     // The bridge server used while no valid URL is stored: fixed when the program is built.
     static QUrl defaultServer();
 
-    // Start-up: reads the unit, the address book, the server and the address, forgets an
+    // Start-up: narrows the vault's folder and files to their owner, reads the unit, the
+    // address book, the server and the address, forgets an
     // address whose wrapped key is gone, loads that address's lists, asks the notification
     // server once, then starts the poll loop, the event stream and the price loop. Never fails:
     // what can't be read falls back to its default.
@@ -110,6 +115,9 @@ class AppModel : public QObject {
     const std::vector<Withdrawal>& withdrawals() const { return withdrawals_.records(); }
     using DepositStatuses = QHash<QString, DepositState>;  // status by "txid:vout"
     const std::optional<DepositStatuses>& knownDepositStatus() const { return knownDepositStatus_; }
+    // Why other users may read the vault's files, when start-up couldn't narrow their modes;
+    // set by start-up alone, so it has no change signal.
+    const std::optional<QString>& vaultNote() const { return vaultNote_; }
 
     // Removes every entry with `id` from a copy of the book, writes the copy to the book's
     // file and only then holds it. An id that matches nothing still rewrites the file.
@@ -245,6 +253,7 @@ class AppModel : public QObject {
     StoredList<Withdrawal> withdrawals_{withdrawalsKeyPrefix, address_,
                                         [this] { emit withdrawalsChanged(); }};
     std::optional<DepositStatuses> knownDepositStatus_;
+    std::optional<QString> vaultNote_;
 };
 
 }  // namespace kesto

@@ -6,6 +6,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -62,6 +64,11 @@ void storeWalletKey(QStringView keyHex, VaultPrompt& prompt, const VaultOptions&
 // or damagedEnclaveKey for "enclave-wrap.bin", passphraseRefused (cancelled, wrong passphrase,
 // or altered bytes).
 QCoro::Task<SecretBytes> unwrapWalletKey(QString reason, VaultPrompt& prompt);
+
+// Narrows the vault's folder to 0700 and its two files to 0600 where they are wider (as a copy,
+// a restore or an older build may leave them), never through a link. `changeMode` is chmod;
+// tests make it fail. Returns: whether nothing is left wider than that.
+bool narrowVaultModes(const ModeChange& changeMode = ::chmod);
 
 // Deletes "wallet-key.bin", then "enclave-wrap.bin", so that the next store asks for a new
 // passphrase instead of sealing the new wallet under the old one. A file that isn't there is
