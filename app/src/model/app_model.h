@@ -140,8 +140,9 @@ class AppModel : public QObject {
     // How the vault asks for the passphrase (the window's dialog; a script in tests) and how it
     // makes a new vault. `prompt` must outlive the model.
     void setVault(VaultPrompt& prompt, VaultOptions options = {});
-    // The wallet key as 64 lower-case hex digits, once the user gave the passphrase.
-    // Throws: VaultError.
+    // The wallet key as 64 lower-case hex digits, once the user gave the passphrase, for a
+    // signature or the key's display. When the wallet's address isn't the key's, the key's own
+    // is stored and shown from then on and the key isn't given. Throws: VaultError.
     QCoro::Task<SecretBytes> unlockKey(QString reason);
     // Points the model at another bridge and refreshes. Never fails.
     QCoro::Task<> setServer(QUrl url);
@@ -215,6 +216,8 @@ class AppModel : public QObject {
     QDateTime now() const { return clock_(); }
     PassScope scope() const { return PassScope(control_); }
 
+    // The wallet key, once the user gave the passphrase, with no check of the address.
+    QCoro::Task<SecretBytes> unwrapKey(QString reason);
     // Stores `address` as the wallet's in the settings file. Returns: whether the file holds it.
     static bool storeAddress(const QString& address);
     // Shows `address` as the wallet's, with its stored lists, and refreshes.

@@ -191,6 +191,33 @@ TEST_F(SettingsViewTest, TheKeyAndTheResultReachTheAccessibilityTreeAsTheirText)
     EXPECT_EQ(key->text(QAccessible::Name), QStringLiteral(""));
 }
 
+// The settings file names another key's address: the key isn't shown, the result line says why,
+// and the key's own address is the wallet's from then on, so that the next try shows the key.
+TEST_F(SettingsViewTest, AStoredAddressOfAnotherKeyShowsNoKeyAndGivesWayToTheKeys) {
+    const QString other = WalletCore::keyInfo(WalletCore::newKey());
+    store(QStringLiteral("address"), other);
+    start();
+    ASSERT_EQ(model->address(), other);
+    showView();
+    prompt.passphrases.push_back(passphrase);
+    showKey();
+
+    EXPECT_EQ(result(),
+              (ActionResult{false,
+                            "The address stored for this wallet isn't its key's, so the key wasn't "
+                            "used. The wallet now shows the key's own address."}));
+    EXPECT_FALSE(keyShown());
+    EXPECT_TRUE(view->keyLabel()->text().isEmpty());
+    EXPECT_EQ(model->address(), address);
+    EXPECT_EQ(stored(QStringLiteral("address")).toString(), address);
+
+    before = result();
+    prompt.passphrases.push_back(passphrase);
+    showKey();
+    ASSERT_TRUE(keyShown());
+    EXPECT_EQ(view->keyLabel()->text(), wif());
+}
+
 TEST_F(SettingsViewTest, TheCopiedKeyIsMarkedSecretAndTakenOffAgain) {
     showView();
     prompt.passphrases.push_back(passphrase);
