@@ -205,6 +205,39 @@ TEST_F(Onboarding, AKeyFileWithoutItsAddressIsOpenedUnderItsPassphrase) {
     expectTheMainViewFor(WalletCore::keyInfo(key));
 }
 
+// A setup killed after the vault's sealed key was written and before the wrapped key: the next
+// one finishes it under the passphrase chosen then, asks for none, and says so beforehand.
+TEST_F(Onboarding, ASetupKilledAfterItsPassphraseIsFinishedWithItAndSaysSo) {
+    EXPECT_FALSE(showOnboarding().earlierSetupLine()->isVisible());
+    window.reset();
+
+    struct Killed {};
+    int replaced = 0;
+    VaultOptions killedAtTheKey = cheapVault();
+    killedAtTheKey.beforeReplace = [&] {
+        if (++replaced == 2) throw Killed();
+    };
+    prompt.choose(passphrase);
+    const SecretBytes first = WalletCore::newKey();
+    EXPECT_THROW(storeWalletKey(QString::fromLatin1(first.view()), prompt, killedAtTheKey), Killed);
+    ASSERT_TRUE(QFile::exists(enclaveKeyURL()));
+    ASSERT_FALSE(QFile::exists(walletKeyURL()));
+
+    OnboardingView& view = showOnboarding();
+    EXPECT_TRUE(view.earlierSetupLine()->isVisible());
+    EXPECT_EQ(view.earlierSetupLine()->text(),
+              "An earlier setup stopped after you chose its passphrase. Creating or importing a "
+              "wallet now finishes that setup, with the passphrase you chose then.");
+    EXPECT_TRUE(view.createButton()->isVisible());
+    const std::size_t choicesAsked = prompt.refusalsShown.size();
+    QTest::mouseClick(view.createButton(), Qt::LeftButton);
+
+    ASSERT_TRUE(model->address());
+    EXPECT_EQ(prompt.refusalsShown.size(), choicesAsked);
+    const SecretBytes key(keyInTheVault().toLatin1());
+    expectTheMainViewFor(WalletCore::keyInfo(key));
+}
+
 TEST_F(Onboarding, TheWindowKeepsItsMinimumAndOffersNoUpdateOrNewWindowCommand) {
     showWindow();
     EXPECT_FALSE(window->checkForUpdatesAction()->isEnabled());
