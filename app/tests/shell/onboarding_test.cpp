@@ -1,9 +1,11 @@
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "components/result_line.h"
 #include "shell_test.h"
+#include "support/file_size_limit.h"
 #include "support/patience.h"
 #include "support/result_of.h"
 
@@ -173,6 +175,26 @@ TEST_F(Onboarding, ACancelledPassphraseChoiceShowsTheVaultsSentence) {
     EXPECT_EQ(resultOf(view), (ActionResult{false, "could not protect the key"}));
     EXPECT_FALSE(model->address());
     EXPECT_EQ(onboarding(), &view);
+}
+
+// The disk refuses the vault's first file: the result line names the file by its role in a
+// sentence, and nothing of the wallet is left, not even a temporary file.
+TEST_F(Onboarding, AFullDiskIsSaidInASentenceAndLeavesNoFile) {
+    OnboardingView& view = showOnboarding();
+    prompt.choose(passphrase);
+    {
+        const FileSizeLimit full(0);
+        QTest::mouseClick(view.createButton(), Qt::LeftButton);
+    }
+    EXPECT_EQ(
+        resultOf(view),
+        (ActionResult{false, "Couldn't save the wallet's protected key store: File too large."}));
+    EXPECT_EQ(onboarding(), &view);
+    EXPECT_FALSE(model->address());
+    EXPECT_FALSE(stored(QStringLiteral("address")).isValid());
+    EXPECT_TRUE(QDir(vaultFolder())
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .isEmpty());
 }
 
 // The stored address is gone but the wrapped key stayed: making a wallet would be refused, so
