@@ -14,6 +14,7 @@
 #include "components/secret_clipboard.h"
 #include "shell/build_info.h"
 #include "shell/settings_view.h"
+#include "support/accessible_texts.h"
 #include "support/patience.h"
 #include "support/view_test.h"
 
@@ -171,9 +172,10 @@ TEST_F(SettingsViewTest, TheKeyShowsAsWIFAfterThePassphraseAndHidesAgain) {
     EXPECT_EQ(view->keyLabel()->text(), wif());
 }
 
-// The key shown for a backup is read out as itself, under the word for what it is, and so is
-// the result line's sentence.
-TEST_F(SettingsViewTest, TheKeyAndTheResultReachTheAccessibilityTreeAsTheirText) {
+// The result line's sentence is read out as its text. The key shown for a backup is read as
+// what it is but never as its text, which the accessibility layer would copy where nothing
+// wipes it; after Hide the label holds no text at all.
+TEST_F(SettingsViewTest, TheResultReachesTheAccessibilityTreeAsItsTextAndTheKeyDoesNot) {
     showView();
     typeServer(QStringLiteral("http://127.0.0.1/"));
     QAccessibleInterface* sentence =
@@ -185,10 +187,22 @@ TEST_F(SettingsViewTest, TheKeyAndTheResultReachTheAccessibilityTreeAsTheirText)
     showKey();
     ASSERT_TRUE(keyShown());
     QAccessibleInterface* key = QAccessible::queryAccessibleInterface(view->keyLabel());
-    EXPECT_EQ(key->text(QAccessible::Name), wif());
-    EXPECT_EQ(key->text(QAccessible::Description), QStringLiteral("Key"));
+    EXPECT_EQ(key->text(QAccessible::Name), QStringLiteral("Key"));
+    EXPECT_EQ(key->text(QAccessible::Description),
+              QStringLiteral("Shown on screen, not read aloud. Copy puts it on the clipboard."));
+    EXPECT_EQ(key->textInterface(), nullptr);
+    EXPECT_FALSE(readsAloud(*view, wif()));
+    for (const AccessibleText& element : accessibleTexts(*view)) {
+        for (const QString& text : {element.name, element.description, element.value}) {
+            EXPECT_FALSE(text.contains(wif().left(8))) << text.toStdString();
+        }
+    }
+
     QTest::mouseClick(view->hideKeyButton(), Qt::LeftButton);
-    EXPECT_EQ(key->text(QAccessible::Name), QStringLiteral(""));
+    EXPECT_TRUE(view->keyLabel()->text().isEmpty());
+    EXPECT_TRUE(view->keyCopyButton()->copyText().isEmpty());
+    EXPECT_EQ(key->text(QAccessible::Name), QStringLiteral("Key"));
+    EXPECT_FALSE(readsAloud(*view, wif()));
 }
 
 // The settings file names another key's address: the key isn't shown, the result line says why,
