@@ -9,6 +9,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -56,12 +58,15 @@ class AppModel : public QObject {
         LoopTimings timings;
         QUrl explorer = explorerUrl();
         bool startLoops = true;
+        // How start-up narrows the vault's modes; tests make it fail.
+        ModeChange vaultModeChange = ::chmod;
     };
 
     // The bridge server used while no valid URL is stored: fixed when the program is built.
     static QUrl defaultServer();
 
-    // Start-up: reads the unit, the address book, the server and the address, forgets an
+    // Start-up: narrows the vault's folder and files to their owner, reads the unit, the
+    // address book, the server and the address, forgets an
     // address whose wrapped key is gone, loads that address's lists, asks the notification
     // server once, then starts the poll loop, the event stream and the price loop. Never fails:
     // what can't be read falls back to its default.
@@ -110,6 +115,9 @@ class AppModel : public QObject {
     const std::vector<Withdrawal>& withdrawals() const { return withdrawals_.records(); }
     using DepositStatuses = QHash<QString, DepositState>;  // status by "txid:vout"
     const std::optional<DepositStatuses>& knownDepositStatus() const { return knownDepositStatus_; }
+    // Why other users may read the vault's files, when start-up couldn't narrow their modes;
+    // set by start-up alone, so it has no change signal.
+    const std::optional<QString>& vaultNote() const { return vaultNote_; }
 
     // Removes every entry with `id` from a copy of the book, writes the copy to the book's
     // file and only then holds it. An id that matches nothing still rewrites the file.
@@ -132,8 +140,9 @@ class AppModel : public QObject {
     // How the vault asks for the passphrase (the window's dialog; a script in tests) and how it
     // makes a new vault. `prompt` must outlive the model.
     void setVault(VaultPrompt& prompt, VaultOptions options = {});
-    // The wallet key as 64 lower-case hex digits, once the user gave the passphrase.
-    // Throws: VaultError.
+    // The wallet key as 64 lower-case hex digits, once the user gave the passphrase, for a
+    // signature or the key's display. When the wallet's address isn't the key's, the key's own
+    // is stored and shown from then on and the key isn't given. Throws: VaultError.
     QCoro::Task<SecretBytes> unlockKey(QString reason);
     // Stores `url` as the bridge server, points the model at it and refreshes; the task is the
     // refresh, which never fails.
@@ -211,6 +220,8 @@ class AppModel : public QObject {
 
     // Points the model at `url`, already stored, and refreshes.
     QCoro::Task<> useServer(QUrl url);
+    // The wallet key, once the user gave the passphrase, with no check of the address.
+    QCoro::Task<SecretBytes> unwrapKey(QString reason);
     // Stores `address` as the wallet's in the settings file. Returns: whether the file holds it.
     static bool storeAddress(const QString& address);
     // Shows `address` as the wallet's, with its stored lists, and refreshes.
@@ -249,6 +260,7 @@ class AppModel : public QObject {
     StoredList<Withdrawal> withdrawals_{withdrawalsKeyPrefix, address_,
                                         [this] { emit withdrawalsChanged(); }};
     std::optional<DepositStatuses> knownDepositStatus_;
+    std::optional<QString> vaultNote_;
 };
 
 }  // namespace kesto

@@ -19,6 +19,23 @@ void AppModel::setVault(VaultPrompt& prompt, VaultOptions options) {
 }
 
 QCoro::Task<SecretBytes> AppModel::unlockKey(QString reason) {
+    const PassScope pass = scope();
+    SecretBytes key = co_await unwrapKey(std::move(reason));
+    if (!pass.alive() || !address_) co_return key;
+    // Nothing but this ties the settings file's address to the key: an edited or restored file
+    // would have the wallet offer, and plan payments from, an address that isn't the user's.
+    const QString own = WalletCore::keyInfo(key);
+    if (own == *address_) co_return key;
+    key.wipe();
+    if (!storeAddress(own)) {
+        qCDebug(lcModel) << "Storing the key's own address failed: it is shown, and checked again "
+                            "at the next unlock";
+    }
+    adoptAddress(own);
+    throw VaultError(model_message::addressNotTheKeys());
+}
+
+QCoro::Task<SecretBytes> AppModel::unwrapKey(QString reason) {
     if (!vaultPrompt_) throw VaultError::passphraseRefused();
     // The vault asks on this thread and unwraps on a worker, so the window keeps running.
     co_return co_await unwrapWalletKey(std::move(reason), *vaultPrompt_);
@@ -73,7 +90,7 @@ void AppModel::createWallet(const SecretBytes& key) {
 QCoro::Task<> AppModel::openWallet() {
     if (address_) co_return;
     const PassScope pass = scope();
-    SecretBytes key = co_await unlockKey(model_message::openWalletReason());
+    SecretBytes key = co_await unwrapKey(model_message::openWalletReason());
     if (!pass.alive() || address_) co_return;
     const QString address = WalletCore::keyInfo(key);
     key.wipe();
@@ -99,7 +116,8 @@ void AppModel::adoptAddress(const QString& address) {
 QCoro::Task<> AppModel::removeWallet() {
     const PassScope pass = scope();
     {
-        SecretBytes key = co_await unlockKey(model_message::removeWalletReason());
+        // Unchecked against the address: the key goes, whichever address was shown for it.
+        SecretBytes key = co_await unwrapKey(model_message::removeWalletReason());
         key.wipe();
     }
     if (!pass.alive()) co_return;

@@ -1,10 +1,12 @@
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
 
 #include "model/app_model.h"
 #include "model/model_log.h"
+#include "model/model_messages.h"
 #include "model/stored_settings.h"
 #include "services/bridge/api.h"
 #include "services/bridge/network_access.h"
@@ -40,6 +42,10 @@ AppModel::AppModel(Options options, QObject* parent)
       clock_(std::move(options.clock)),
       timings_(options.timings),
       explorer_(std::move(options.explorer)) {
+    // A copy or a restore may have left the wrapped key readable by every user of the computer.
+    if (!narrowVaultModes(options.vaultModeChange)) {
+        vaultNote_ = model_message::vaultNotPrivate(QDir::toNativeSeparators(vaultFolder()));
+    }
     const std::unique_ptr<const QSettings> settings = openSettings();
     unit_ = amountUnitFromRawText(settings->value(unitKey).toString()).value_or(AmountUnit::ltc);
     addressBook_ = AddressBook::load(AddressBook::fileURL());

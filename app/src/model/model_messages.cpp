@@ -201,6 +201,19 @@ QString walletNotOpened() {
         "The wallet couldn't be written to the settings file, so it wasn't opened.");
 }
 
+QString addressNotTheKeys() {
+    return QStringLiteral(
+        "The address stored for this wallet isn't its key's, so the key wasn't used. The wallet "
+        "now shows the key's own address.");
+}
+
+QString vaultNotPrivate(const QString& folder) {
+    return QStringLiteral(
+               "Other users of this computer may be able to read the wallet's key files: their "
+               "permissions in %1 couldn't be narrowed to yours alone.")
+        .arg(folder);
+}
+
 QString openWalletReason() {
     return QStringLiteral("open the wallet on this computer");
 }

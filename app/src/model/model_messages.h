@@ -99,6 +99,10 @@ QString walletExists();
 // The address couldn't be stored, so the wallet isn't kept.
 QString walletNotCreated();
 QString walletNotOpened();
+// The wallet's stored address isn't its key's: the key's own replaces it.
+QString addressNotTheKeys();
+// Start-up couldn't narrow the modes of the vault's folder or files in `folder`.
+QString vaultNotPrivate(const QString& folder);
 // The reasons the passphrase prompt names.
 QString openWalletReason();
 QString removeWalletReason();

@@ -78,6 +78,11 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent)
       import_(new QPushButton(QStringLiteral("Import"), this)),
       held_(wrappedLine(QStringLiteral("This computer already has a wallet. Remove it first."),
                         this)),
+      earlierSetup_(wrappedLine(QStringLiteral("An earlier setup stopped after you chose its "
+                                               "passphrase. Creating or importing a wallet now "
+                                               "finishes that setup, with the passphrase you "
+                                               "chose then."),
+                                this)),
       open_(new ProminentButton(QStringLiteral("Open this wallet"), this)),
       result_(new ResultLine(this)),
       noKeyStore_(wrappedLine(QStringLiteral("This computer has no protected key store, so the "
@@ -153,6 +158,8 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent)
 
     held_->setAlignment(Qt::AlignHCenter);
     held_->setFixedWidth(columnWidth);
+    earlierSetup_->setAlignment(Qt::AlignHCenter);
+    earlierSetup_->setFixedWidth(columnWidth);
     PaletteTint::apply(*held_, QPalette::WindowText, Palette::danger);
     result_->setFixedWidth(columnWidth);
     noKeyStore_->setFixedWidth(columnWidth);
@@ -165,6 +172,7 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent)
     column->addWidget(coin, 0, Qt::AlignHCenter);
     column->addLayout(titles);
     column->addWidget(held_, 0, Qt::AlignHCenter);
+    column->addWidget(earlierSetup_, 0, Qt::AlignHCenter);
     column->addWidget(create_, 0, Qt::AlignHCenter);
     column->addWidget(open_, 0, Qt::AlignHCenter);
     column->addWidget(importBlock, 0, Qt::AlignHCenter);
@@ -179,6 +187,9 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent)
     open_->setVisible(held);
     create_->setVisible(!held);
     importBlock->setVisible(!held);
+    // A setup killed between its two files left the vault's sealed key, which the next store
+    // reuses without asking: the user is told whose passphrase that is.
+    earlierSetup_->setVisible(!held && QFile::exists(enclaveKeyURL()));
     noKeyStore_->setVisible(!protectedKeyStoreReady());
 }
 

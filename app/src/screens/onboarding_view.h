@@ -37,6 +37,8 @@ class OnboardingView : public QWidget {
     QPushButton* importButton() const { return import_; }
     QPushButton* openButton() const { return open_; }
     QLabel* heldWalletLine() const { return held_; }
+    // Shown while an earlier setup's passphrase is in the vault without a key under it.
+    QLabel* earlierSetupLine() const { return earlierSetup_; }
     QLabel* noKeyStoreLine() const { return noKeyStore_; }
     ResultLine* resultLine() const { return result_; }
 
@@ -48,6 +50,7 @@ class OnboardingView : public QWidget {
     QLineEdit* key_;
     QPushButton* import_;
     QLabel* held_;
+    QLabel* earlierSetup_;
     QPushButton* open_;
     ResultLine* result_;
     QLabel* noKeyStore_;

@@ -1,8 +1,14 @@
 #include "shell/root_view.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <optional>
+
+#include "components/palette.h"
+#include "components/palette_tint.h"
 
 #include "model/app_model.h"
 #include "screens/onboarding_view.h"
@@ -28,6 +34,15 @@ RootView::RootView(AppModel& model, QWidget* parent) : QWidget(parent), model_(m
     setMinimumSize(designedMinimum);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // Rare, and about every view: one line across the top of whichever is shown.
+    if (const std::optional<QString>& note = model_.vaultNote()) {
+        vaultNote_ = new QLabel(*note, this);
+        vaultNote_->setTextFormat(Qt::PlainText);
+        vaultNote_->setWordWrap(true);
+        vaultNote_->setContentsMargins(12, 8, 12, 8);
+        PaletteTint::apply(*vaultNote_, QPalette::WindowText, Palette::danger);
+        layout->addWidget(vaultNote_);
+    }
     connect(&model_, &AppModel::addressChanged, this, &RootView::choose);
     choose();
 }

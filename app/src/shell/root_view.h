@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+class QLabel;
+
 namespace kesto {
 
 class AppModel;
@@ -32,6 +34,10 @@ class RootView : public QWidget {
     // The window's title: "KESTO Wallet" during onboarding, else the main view's.
     QString title() const;
 
+    // The line above either view that says the vault's files may be readable by others
+    // (the model's vault note); absent while there is nothing to say.
+    QLabel* vaultNoteLine() const { return vaultNote_; }
+
   signals:
     void titleChanged(const QString& title);
 
@@ -39,6 +45,7 @@ class RootView : public QWidget {
     void choose();
 
     AppModel& model_;
+    QLabel* vaultNote_ = nullptr;
     QPointer<MainView> main_;
     QPointer<OnboardingView> onboarding_;
     // Onboarding's column, which scrolls where the window is lower than it.

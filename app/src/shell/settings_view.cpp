@@ -9,7 +9,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "components/accessible_value.h"
 #include "components/awaited_action.h"
 #include "components/copy_button.h"
 #include "components/palette.h"
@@ -95,7 +94,10 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent)
     key_->setTextFormat(Qt::PlainText);
     key_->setFont(Palette::mono());
     key_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    exposeAsValue(*key_, QStringLiteral("Key"));
+    // The key is no text of the accessibility tree: every program on the accessibility bus may
+    // read the tree, and each read leaves copies of the text that nothing here can wipe.
+    key_->setAccessibleName(QStringLiteral("Key"));
+    key_->setAccessibleDescription(shell_message::keyNotReadAloud());
     copyKey_->setAutoDefault(false);
     auto* keyRow = new QHBoxLayout;
     keyRow->setSpacing(8);

@@ -25,6 +25,10 @@ QString showKeyReason() {
     return QStringLiteral("show your wallet key");
 }
 
+QString keyNotReadAloud() {
+    return QStringLiteral("Shown on screen, not read aloud. Copy puts it on the clipboard.");
+}
+
 QString bridgeExplanation() {
     return QStringLiteral(
         "The bridge this wallet reads balances from and sends transactions through. It never "

@@ -26,6 +26,8 @@ QString bridgePaused(const QString& reason);
 QString backUpKeyAdvice();
 // The reason the passphrase prompt names when the key is shown.
 QString showKeyReason();
+// What the accessibility tree says of the shown key in its place.
+QString keyNotReadAloud();
 // Under the bridge's title: what the server is for.
 QString bridgeExplanation();
 // Under the removal's title: what removing does.

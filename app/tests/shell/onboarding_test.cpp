@@ -1,9 +1,11 @@
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "components/result_line.h"
 #include "shell_test.h"
+#include "support/file_size_limit.h"
 #include "support/patience.h"
 #include "support/result_of.h"
 
@@ -175,6 +177,26 @@ TEST_F(Onboarding, ACancelledPassphraseChoiceShowsTheVaultsSentence) {
     EXPECT_EQ(onboarding(), &view);
 }
 
+// The disk refuses the vault's first file: the result line names the file by its role in a
+// sentence, and nothing of the wallet is left, not even a temporary file.
+TEST_F(Onboarding, AFullDiskIsSaidInASentenceAndLeavesNoFile) {
+    OnboardingView& view = showOnboarding();
+    prompt.choose(passphrase);
+    {
+        const FileSizeLimit full(0);
+        QTest::mouseClick(view.createButton(), Qt::LeftButton);
+    }
+    EXPECT_EQ(
+        resultOf(view),
+        (ActionResult{false, "Couldn't save the wallet's protected key store: File too large."}));
+    EXPECT_EQ(onboarding(), &view);
+    EXPECT_FALSE(model->address());
+    EXPECT_FALSE(stored(QStringLiteral("address")).isValid());
+    EXPECT_TRUE(QDir(vaultFolder())
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .isEmpty());
+}
+
 // The stored address is gone but the wrapped key stayed: making a wallet would be refused, so
 // onboarding offers to open the one that is here.
 TEST_F(Onboarding, AKeyFileWithoutItsAddressIsOpenedUnderItsPassphrase) {
@@ -202,6 +224,39 @@ TEST_F(Onboarding, AKeyFileWithoutItsAddressIsOpenedUnderItsPassphrase) {
     QTest::mouseClick(view.openButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return mainView() != nullptr; }, test::patienceMs));
     EXPECT_EQ(prompt.reasonsAsked.back(), "open the wallet on this computer");
+    expectTheMainViewFor(WalletCore::keyInfo(key));
+}
+
+// A setup killed after the vault's sealed key was written and before the wrapped key: the next
+// one finishes it under the passphrase chosen then, asks for none, and says so beforehand.
+TEST_F(Onboarding, ASetupKilledAfterItsPassphraseIsFinishedWithItAndSaysSo) {
+    EXPECT_FALSE(showOnboarding().earlierSetupLine()->isVisible());
+    window.reset();
+
+    struct Killed {};
+    int replaced = 0;
+    VaultOptions killedAtTheKey = cheapVault();
+    killedAtTheKey.beforeReplace = [&] {
+        if (++replaced == 2) throw Killed();
+    };
+    prompt.choose(passphrase);
+    const SecretBytes first = WalletCore::newKey();
+    EXPECT_THROW(storeWalletKey(QString::fromLatin1(first.view()), prompt, killedAtTheKey), Killed);
+    ASSERT_TRUE(QFile::exists(enclaveKeyURL()));
+    ASSERT_FALSE(QFile::exists(walletKeyURL()));
+
+    OnboardingView& view = showOnboarding();
+    EXPECT_TRUE(view.earlierSetupLine()->isVisible());
+    EXPECT_EQ(view.earlierSetupLine()->text(),
+              "An earlier setup stopped after you chose its passphrase. Creating or importing a "
+              "wallet now finishes that setup, with the passphrase you chose then.");
+    EXPECT_TRUE(view.createButton()->isVisible());
+    const std::size_t choicesAsked = prompt.refusalsShown.size();
+    QTest::mouseClick(view.createButton(), Qt::LeftButton);
+
+    ASSERT_TRUE(model->address());
+    EXPECT_EQ(prompt.refusalsShown.size(), choicesAsked);
+    const SecretBytes key(keyInTheVault().toLatin1());
     expectTheMainViewFor(WalletCore::keyInfo(key));
 }
 

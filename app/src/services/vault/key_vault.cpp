@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
@@ -11,8 +13,11 @@
 #include <openssl/rand.h>
 #include <sodium.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <memory>
+#include <system_error>
 #include <utility>
 #include <variant>
 
@@ -42,6 +47,9 @@ constexpr std::size_t walletKeySize = 32;
 constexpr qsizetype walletKeyFileSize =
     ephemeralKeySize + boxNonceSize + walletKeySize + boxTagSize;
 static_assert(walletKeyFileSize == 125);
+
+constexpr mode_t ownerFolderMode = 0700;
+constexpr mode_t ownerFileMode = 0600;
 
 constexpr char16_t saltLabel[] = u"app.kesto.wallet.wrapped.key";
 static_assert(std::size(saltLabel) - 1 == 28);
@@ -200,7 +208,8 @@ QCoro::Task<SecretBytes> unwrapWalletKey(QString reason, VaultPrompt& prompt) {
     Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
     if (!protectedKeyStoreReady()) throw VaultError::noProtectedKeyStore();
 
-    // Layout: see the table above.
+    // Layout: see the table above. A link is said as such, not as a missing key.
+    refuseLinks(walletKeyURL());
     std::optional<QByteArray> wrapped;
     try {
         wrapped = readVaultFile(walletKeyURL(), walletKeyFileSize);
@@ -209,20 +218,18 @@ QCoro::Task<SecretBytes> unwrapWalletKey(QString reason, VaultPrompt& prompt) {
             << "Reading the wrapped key failed:" << loggable(error.message());
         throw VaultError::noWalletKey();
     }
-    // A file longer than this program writes is no wallet key of its own.
-    if (!wrapped || wrapped->size() <= ephemeralKeySize || wrapped->size() > walletKeyFileSize) {
-        throw VaultError::noWalletKey();
-    }
+    if (!wrapped || wrapped->size() <= ephemeralKeySize) throw VaultError::noWalletKey();
+    // Cut short or grown, it holds a key no longer: the passphrase isn't asked for in vain.
+    if (wrapped->size() != walletKeyFileSize) throw VaultError::damagedWalletKey();
     P256PublicKey ephemeralKey =
         P256PublicKey::fromX963(QByteArrayView(*wrapped).first(ephemeralKeySize));
     QByteArray box = wrapped->sliced(ephemeralKeySize);
-    if (box.size() < static_cast<qsizetype>(boxNonceSize + boxTagSize)) {
-        throw VaultError::boxTooShort();
-    }
 
     const std::optional<QByteArray> standInBytes =
         readVaultFile(enclaveKeyURL(), EnclaveStandIn::fileSize);
-    if (!standInBytes) throw VaultError::fileFailure(u"read", enclaveKeyURL(), ENOENT);
+    if (!standInBytes) {
+        throw VaultError::fileFailure(VaultError::FileAction::read, enclaveKeyURL(), ENOENT);
+    }
     EnclaveStandIn standIn = EnclaveStandIn::fromFileBytes(*standInBytes);
 
     std::optional<SecretBytes> passphrase = prompt.askPassphrase(reason);
@@ -239,7 +246,34 @@ QCoro::Task<SecretBytes> unwrapWalletKey(QString reason, VaultPrompt& prompt) {
     co_return std::move(std::get<SecretBytes>(work->outcome));
 }
 
+bool narrowVaultModes(const ModeChange& changeMode) {
+    // Only what is there and is what it should be: a link is refused when it is used, and its
+    // target is nobody's business here.
+    const auto narrow = [&](const QString& path, mode_t type, mode_t mode) {
+        const QByteArray native = QFile::encodeName(path);
+        struct stat status {};
+        if (::lstat(native.constData(), &status) != 0 || (status.st_mode & S_IFMT) != type) {
+            return true;
+        }
+        const mode_t current = status.st_mode & 07777;
+        if ((current & ~mode) == 0) return true;
+        if (changeMode(native.constData(), current & mode) == 0) return true;
+        qCDebug(lcVault).noquote()
+            << "Narrowing" << QFileInfo(path).fileName()
+            << "failed:" << QString::fromStdString(std::generic_category().message(errno));
+        return false;
+    };
+    bool narrowed = narrow(vaultFolder(), S_IFDIR, ownerFolderMode);
+    for (const QString& path : {walletKeyURL(), enclaveKeyURL()}) {
+        narrowed = narrow(path, S_IFREG, ownerFileMode) && narrowed;
+    }
+    return narrowed;
+}
+
 void removeWalletKey() {
+    // Both looked at first: nothing is deleted while either is a link.
+    refuseLinks(walletKeyURL());
+    refuseLinks(enclaveKeyURL());
     removeVaultFile(walletKeyURL());
     removeVaultFile(enclaveKeyURL());
 }

@@ -6,6 +6,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -56,16 +58,22 @@ void storeWalletKey(QStringView keyHex, VaultPrompt& prompt, const VaultOptions&
 // unseals the enclave key and unwraps on a worker thread (Argon2id, ECDH, HKDF, AES-GCM), so the
 // main thread keeps running. `prompt` is asked before the first suspension, so it need only
 // outlive the call. Nothing on disk changes.
-// Throws VaultError: noWalletKey ("wallet-key.bin" missing, unreadable, of 65 bytes or fewer, or
-// longer than the 125 this program writes: read no further),
-// invalidPublicKey, boxTooShort (66 to 92 bytes), a file failure or damagedEnclaveKey for
-// "enclave-wrap.bin", passphraseRefused (cancelled, wrong passphrase, or altered bytes).
+// Throws VaultError: linkedFile (either file or the folder is a link), noWalletKey
+// ("wallet-key.bin" missing, unreadable, or of 65 bytes or fewer), damagedWalletKey (any other
+// length than the 125 this program writes: read no further), invalidPublicKey, a file failure
+// or damagedEnclaveKey for "enclave-wrap.bin", passphraseRefused (cancelled, wrong passphrase,
+// or altered bytes).
 QCoro::Task<SecretBytes> unwrapWalletKey(QString reason, VaultPrompt& prompt);
+
+// Narrows the vault's folder to 0700 and its two files to 0600 where they are wider (as a copy,
+// a restore or an older build may leave them), never through a link. `changeMode` is chmod;
+// tests make it fail. Returns: whether nothing is left wider than that.
+bool narrowVaultModes(const ModeChange& changeMode = ::chmod);
 
 // Deletes "wallet-key.bin", then "enclave-wrap.bin", so that the next store asks for a new
 // passphrase instead of sealing the new wallet under the old one. A file that isn't there is
 // no failure; any other failure is thrown (and "enclave-wrap.bin" is kept when the first
-// deletion fails).
+// deletion fails), and so is a link in place of either: deleting it would keep the key behind.
 void removeWalletKey();
 
 // The enclave key's public key, read from "enclave-wrap.bin"; when there is no such file, a

@@ -26,6 +26,10 @@ VaultError VaultError::noWalletKey() {
     return VaultError(QStringLiteral("No wallet key on this computer."));
 }
 
+VaultError VaultError::damagedWalletKey() {
+    return VaultError(QStringLiteral("wallet-key.bin is damaged"));
+}
+
 VaultError VaultError::passphraseRefused() {
     return VaultError(
         QStringLiteral("The passphrase was cancelled or didn't match, so nothing was signed."));
@@ -43,12 +47,24 @@ VaultError VaultError::damagedEnclaveKey() {
     return VaultError(QStringLiteral("enclave-wrap.bin is damaged"));
 }
 
-VaultError VaultError::fileFailure(QStringView action, const QString& path, int error) {
+VaultError VaultError::linkedFile(const QString& path) {
+    return VaultError(QStringLiteral("%1 is a link, which the vault doesn't follow")
+                          .arg(QFileInfo(path).fileName()));
+}
+
+VaultError VaultError::fileFailure(FileAction action, const QString& path, int error) {
+    const QString name = QFileInfo(path).fileName();
+    const QString role = name == u"wallet-key.bin" ? QStringLiteral("the wallet key")
+                         : name == u"enclave-wrap.bin"
+                             ? QStringLiteral("the wallet's protected key store")
+                             : name;
+    const QString verb = action == FileAction::read    ? QStringLiteral("read")
+                         : action == FileAction::write ? QStringLiteral("save")
+                                                       : QStringLiteral("delete");
     // std::generic_category's text is strerror's, without strerror's shared buffer.
     const std::string sentence = std::generic_category().message(error);
     return VaultError(
-        QStringLiteral("could not %1 %2: %3")
-            .arg(action, QFileInfo(path).fileName(), QString::fromStdString(sentence)));
+        QStringLiteral("Couldn't %1 %2: %3.").arg(verb, role, QString::fromStdString(sentence)));
 }
 
 VaultError VaultError::cryptoFailure() {

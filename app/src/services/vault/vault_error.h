@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringView>
 
 #include "services/user_error.h"
 
@@ -18,8 +17,10 @@ class VaultError : public UserError {
     static VaultError invalidKey();
     // The enclave key couldn't be made and sealed, or no passphrase was chosen for it.
     static VaultError couldNotProtectKey();
-    // "wallet-key.bin" is missing, unreadable, too short to hold a key or longer than its form.
+    // "wallet-key.bin" is missing, unreadable or too short to hold more than its public key.
     static VaultError noWalletKey();
+    // "wallet-key.bin" holds more than a public key but isn't the 125 bytes of a wrapped key.
+    static VaultError damagedWalletKey();
     // The passphrase was cancelled, or it or the wrapped key doesn't open.
     static VaultError passphraseRefused();
     // A stored public key isn't an uncompressed P-256 point.
@@ -28,9 +29,13 @@ class VaultError : public UserError {
     static VaultError boxTooShort();
     // "enclave-wrap.bin" isn't in the form this program writes.
     static VaultError damagedEnclaveKey();
-    // A file operation failed: `action` ("read", "write", "remove") of the file at `path`,
-    // with the system's own sentence for `error` (an errno value).
-    static VaultError fileFailure(QStringView action, const QString& path, int error);
+    // A vault file, or the vault's folder, at `path` is a symbolic link, which the vault never
+    // follows: the file behind it may be anybody's, and deleting the link would leave it.
+    static VaultError linkedFile(const QString& path);
+    // A file operation failed: `action` of the file at `path`, named by its role in the wallet,
+    // with the system's own sentence for `error` (an errno value). Screens show it as it is.
+    enum class FileAction { read, write, remove };
+    static VaultError fileFailure(FileAction action, const QString& path, int error);
     // A cryptographic operation failed for a reason of OpenSSL's; its first error text.
     static VaultError cryptoFailure();
 };

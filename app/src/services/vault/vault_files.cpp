@@ -16,6 +16,7 @@ namespace kesto {
 namespace {
 
 constexpr mode_t fileMode = 0600;
+using Action = VaultError::FileAction;
 
 // A file descriptor that closes itself; `close` reports the error of an explicit close.
 class Descriptor {
@@ -52,21 +53,37 @@ bool writeAll(int fd, const char* data, qsizetype size) {
     return true;
 }
 
+bool isLink(const QByteArray& native) {
+    struct stat status {};
+    return ::lstat(native.constData(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
 void syncFolder(const QByteArray& folder, const QString& path) {
-    Descriptor directory(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Descriptor directory(
+        ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!directory.valid() || ::fsync(directory.get()) != 0) {
-        throw VaultError::fileFailure(u"write", path, errno);
+        throw VaultError::fileFailure(Action::write, path, errno);
     }
 }
 
 }  // namespace
 
+void refuseLinks(const QString& path) {
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    if (isLink(QFile::encodeName(folder))) throw VaultError::linkedFile(folder);
+    if (isLink(QFile::encodeName(info.absoluteFilePath()))) throw VaultError::linkedFile(path);
+}
+
 std::optional<QByteArray> readVaultFile(const QString& path, qsizetype largest) {
+    refuseLinks(path);
     const QByteArray native = QFile::encodeName(path);
-    Descriptor file(::open(native.constData(), O_RDONLY | O_CLOEXEC));
+    // O_NOFOLLOW also refuses a link put in the file's place since it was looked at.
+    Descriptor file(::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!file.valid()) {
         if (errno == ENOENT) return std::nullopt;
-        throw VaultError::fileFailure(u"read", path, errno);
+        if (errno == ELOOP) throw VaultError::linkedFile(path);
+        throw VaultError::fileFailure(Action::read, path, errno);
     }
     // Read straight into the result, which never grows past what the caller could take.
     QByteArray contents(largest + 1, Qt::Uninitialized);
@@ -76,7 +93,7 @@ std::optional<QByteArray> readVaultFile(const QString& path, qsizetype largest) 
                                      static_cast<std::size_t>(contents.size() - filled));
         if (count < 0) {
             if (errno == EINTR) continue;
-            throw VaultError::fileFailure(u"read", path, errno);
+            throw VaultError::fileFailure(Action::read, path, errno);
         }
         if (count == 0) break;
         filled += count;
@@ -87,6 +104,7 @@ std::optional<QByteArray> readVaultFile(const QString& path, qsizetype largest) 
 
 void writeVaultFile(const QString& path, QByteArrayView contents,
                     const std::function<void()>& beforeReplace) {
+    refuseLinks(path);
     const QFileInfo info(path);
     const QByteArray folder = QFile::encodeName(info.absolutePath());
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
@@ -95,16 +113,16 @@ void writeVaultFile(const QString& path, QByteArrayView contents,
     // mkostemp creates the file 0600 and opens it exclusively; fchmod makes the mode exact
     // whatever the umask, still before any byte is written.
     Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (!file.valid()) throw VaultError::fileFailure(u"write", path, errno);
+    if (!file.valid()) throw VaultError::fileFailure(Action::write, path, errno);
     try {
         if (::fchmod(file.get(), fileMode) != 0 ||
             !writeAll(file.get(), contents.data(), contents.size()) || ::fsync(file.get()) != 0 ||
             file.close() != 0) {
-            throw VaultError::fileFailure(u"write", path, errno);
+            throw VaultError::fileFailure(Action::write, path, errno);
         }
         if (beforeReplace) beforeReplace();
         if (::rename(temporary.constData(), target.constData()) != 0) {
-            throw VaultError::fileFailure(u"write", path, errno);
+            throw VaultError::fileFailure(Action::write, path, errno);
         }
     } catch (...) {
         ::unlink(temporary.constData());
@@ -114,9 +132,10 @@ void writeVaultFile(const QString& path, QByteArrayView contents,
 }
 
 void removeVaultFile(const QString& path) {
+    refuseLinks(path);
     const QByteArray native = QFile::encodeName(path);
     if (::unlink(native.constData()) != 0 && errno != ENOENT) {
-        throw VaultError::fileFailure(u"remove", path, errno);
+        throw VaultError::fileFailure(Action::remove, path, errno);
     }
 }
 

@@ -10,7 +10,11 @@
 namespace kesto {
 
 // The key vault's files on disk. Failures are VaultError values that name the file and carry
-// the system's sentence.
+// the system's sentence. No operation follows a symbolic link, neither at the file nor at the
+// folder it is in: a link is refused with VaultError::linkedFile.
+
+// Throws VaultError::linkedFile when the file at `path`, or the folder it is in, is a link.
+void refuseLinks(const QString& path);
 
 // The contents of the file at `path`, or nothing when there is no such file. Reads no more
 // than `largest` + 1 bytes: a longer file comes back cut there, one byte longer than any the
@@ -27,7 +31,7 @@ void writeVaultFile(const QString& path, QByteArrayView contents,
                     const std::function<void()>& beforeReplace = {});
 
 // Deletes the file at `path`. A file that isn't there is no failure; any other is thrown as
-// VaultError.
+// VaultError. A link is refused rather than deleted: the file it points to would stay.
 void removeVaultFile(const QString& path);
 
 }  // namespace kesto

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 
@@ -17,6 +19,9 @@ struct PassphraseCost {
 
     friend bool operator==(const PassphraseCost&, const PassphraseCost&) = default;
 };
+
+// How the vault changes a file's mode: chmod's signature.
+using ModeChange = std::function<int(const char* path, mode_t mode)>;
 
 // Whether libsodium and OpenSSL's random source work; without them no key is protected.
 bool protectedKeyStoreReady();

@@ -179,6 +179,51 @@ TEST_F(Confirmation, AWrongOrCancelledPassphraseSignsNothing) {
     EXPECT_TRUE(requestsTo("/api/tx").empty());
 }
 
+// The settings file names another key's address, as an edited or restored one may: the payment
+// was planned from that address's coins. Signing refuses, and the key's own address replaces it
+// in the model and the file; the vault's files stay as they were.
+TEST_F(Confirmation, AStoredAddressOfAnotherKeySignsNothingAndGivesWayToTheKeys) {
+    const QString other = WalletCore::keyInfo(WalletCore::newKey());
+    coin = fundingTransaction(scriptOf(other), {100'000'000}, 99, 1);
+    bridge.answer(rawTxPath(Network::litecoin, coin.txid), ok({{"hex", text(coin.hex)}}));
+    holdKey();
+    store(QStringLiteral("address"), other);
+    scriptInfo();
+    AppModel& m = start();
+    ASSERT_EQ(m.address(), other);
+    ModelAccess(m).setInfo(BridgeInfo::fromJson(toQt(info)));
+    ModelAccess(m).setLtc(
+        AddressView{other, Litoshis(100'000'000), QStringLiteral("0"), coin.coins, {}});
+    resultOf(m.payments().prepareSend(Network::litecoin, payee, QStringLiteral("0.5")));
+    const PendingPayment payment = *m.review();
+    answerBroadcast(Network::litecoin, numberedTxid(1));
+    const auto bytesOf = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray wallet = bytesOf(walletKeyURL());
+    const QByteArray enclave = bytesOf(enclaveKeyURL());
+    prompt.passphrases.push_back(passphrase);
+
+    const auto error = thrownBy<VaultError>(m.payments().confirm(payment));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message(),
+              "The address stored for this wallet isn't its key's, so the key wasn't used. The "
+              "wallet now shows the key's own address.");
+    EXPECT_TRUE(requestsTo("/api/ltc/tx").empty());
+    EXPECT_TRUE(m.outgoing().empty());
+    EXPECT_EQ(m.address(), address);
+    EXPECT_EQ(stored(QStringLiteral("address")).toString(), address);
+    EXPECT_EQ(storedList(outgoingKeyPrefix), nullptr);
+    EXPECT_FALSE(openSettings()->contains(outgoingKeyPrefix + other));
+    EXPECT_EQ(bytesOf(walletKeyURL()), wallet);
+    EXPECT_EQ(bytesOf(enclaveKeyURL()), enclave);
+
+    // From then on the key and the address agree: the next unlock gives the key.
+    prompt.passphrases.push_back(passphrase);
+    EXPECT_EQ(resultOf(m.unlockKey(QStringLiteral("check"))).view(), key.view());
+}
+
 TEST_F(Confirmation, AFeeRateChangedSinceTheReviewSendsNothing) {
     const PendingPayment payment = reviewedSend();
     json terms = info;

@@ -193,7 +193,7 @@ TEST_F(Lifecycle, AKeyFileThatCannotBeDeletedKeepsTheWalletShown) {
 
     const auto error = thrownBy<VaultError>(m.removeWallet());
     ASSERT_TRUE(error);
-    EXPECT_TRUE(error->message().startsWith("could not remove wallet-key.bin"))
+    EXPECT_TRUE(error->message().startsWith("Couldn't delete the wallet key: "))
         << text(error->message());
     EXPECT_EQ(m.address(), address);
     EXPECT_EQ(stored(QStringLiteral("address")).toString(), address);
@@ -210,7 +210,7 @@ TEST_F(Lifecycle, AWalletWhoseKeyFileIsGoneIsForgottenThoughItsVaultFileStays) {
 
     const auto error = thrownBy<VaultError>(m.removeWallet());
     ASSERT_TRUE(error);
-    EXPECT_TRUE(error->message().startsWith("could not remove enclave-wrap.bin"))
+    EXPECT_TRUE(error->message().startsWith("Couldn't delete the wallet's protected key store: "))
         << text(error->message());
     EXPECT_FALSE(QFile::exists(walletKeyURL()));
     EXPECT_FALSE(m.address());

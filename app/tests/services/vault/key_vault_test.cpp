@@ -6,6 +6,7 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -184,7 +185,7 @@ TEST_F(VaultStore, CancelledChoiceStoresNothing) {
 TEST_F(VaultStore, NeverReplacesAnEnclaveKeyItCannotRead) {
     ASSERT_TRUE(QDir().mkpath(enclaveKeyURL()));
     EXPECT_EQ(vaultErrorOf([&] { storeWalletKey(QString::fromLatin1(keyHex), prompt, options); }),
-              "could not read enclave-wrap.bin: Is a directory");
+              "Couldn't read the wallet's protected key store: Is a directory.");
     EXPECT_TRUE(prompt.refusalsShown.empty());
     EXPECT_TRUE(QFileInfo(enclaveKeyURL()).isDir());
     EXPECT_FALSE(QFileInfo::exists(walletKeyURL()));
@@ -260,21 +261,33 @@ TEST_F(VaultStore, TakesArgon2idCostsWithinBoundsOnly) {
     }
 }
 
-TEST_F(VaultUnwrap, NeedsAWalletKeyFileLongerThanItsPublicKey) {
+// Up to its public key a file holds no key at all; any other length than the 125 bytes of a
+// wrapped key is a damaged one, never a wrong passphrase, and nothing is asked.
+TEST_F(VaultUnwrap, AWalletKeyFileOfAnotherLengthIsNoKeyOrDamaged) {
     storeNew();
     const QByteArray stored = fileBytes(walletKeyURL());
+    ASSERT_EQ(stored.size(), 125);
     ASSERT_TRUE(QFile::remove(walletKeyURL()));
     EXPECT_EQ(unwrapErrorOf(prompt), "No wallet key on this computer.");
-    for (qsizetype size : {0, 1, 64, 65}) {
-        writeBytes(walletKeyURL(), stored.first(size));
-        EXPECT_EQ(unwrapErrorOf(prompt), "No wallet key on this computer.") << size;
+    const char* const noKey = "No wallet key on this computer.";
+    const char* const damaged = "wallet-key.bin is damaged";
+    struct Case {
+        qsizetype size;
+        const char* failure;
+    };
+    const Case cases[] = {{0, noKey},     {1, noKey},     {64, noKey},    {65, noKey},
+                          {66, damaged},  {92, damaged},  {93, damaged},  {100, damaged},
+                          {124, damaged}, {126, damaged}, {200, damaged}, {1 << 20, damaged}};
+    for (const Case& c : cases) {
+        QByteArray bytes = stored.first(std::min(c.size, stored.size()));
+        bytes.append(QByteArray(c.size - bytes.size(), '\x01'));
+        writeBytes(walletKeyURL(), bytes);
+        EXPECT_EQ(unwrapErrorOf(prompt), c.failure) << c.size;
     }
-    for (qsizetype size = 66; size <= 92; ++size) {
-        writeBytes(walletKeyURL(), stored.first(size));
-        EXPECT_EQ(unwrapErrorOf(prompt), "the sealed box is too short") << size;
-    }
-    // Not asked while the files can't be used.
     EXPECT_TRUE(prompt.reasonsAsked.empty());
+    writeBytes(walletKeyURL(), stored);
+    prompt.passphrases.push_back(passphrase);
+    EXPECT_EQ(unwrap(prompt), keyHex);
 }
 
 TEST_F(VaultUnwrap, RefusesAnAlteredWrappedKeyAfterAsking) {
@@ -298,15 +311,11 @@ TEST_F(VaultUnwrap, RefusesAnAlteredWrappedKeyAfterAsking) {
 }
 
 // The vault's files have one length each; a longer one is refused as soon as a byte past it is
-// read, before anything is asked, even when it never ends.
+// read, before anything is asked.
 TEST_F(VaultUnwrap, RefusesFilesLongerThanTheirFormBeforeReadingThemWhole) {
     storeNew();
     const QByteArray wallet = fileBytes(walletKeyURL());
     const QByteArray enclave = fileBytes(enclaveKeyURL());
-    const auto endless = [](const QString& path) {
-        ASSERT_TRUE(QFile::remove(path));
-        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path));
-    };
     struct Case {
         const char* name;
         std::function<void()> plant;
@@ -314,28 +323,19 @@ TEST_F(VaultUnwrap, RefusesFilesLongerThanTheirFormBeforeReadingThemWhole) {
     };
     const Case cases[] = {
         {"wallet key and one byte", [&] { writeBytes(walletKeyURL(), wallet + '\0'); },
-         "No wallet key on this computer."},
+         "wallet-key.bin is damaged"},
         {"wallet key of 1 MiB",
          [&] { writeBytes(walletKeyURL(), wallet + QByteArray(1 << 20, '\x01')); },
-         "No wallet key on this computer."},
-        {"endless wallet key", [&] { endless(walletKeyURL()); }, "No wallet key on this computer."},
-        {"endless enclave key", [&] { endless(enclaveKeyURL()); }, "enclave-wrap.bin is damaged"},
+         "wallet-key.bin is damaged"},
+        {"enclave key and one byte", [&] { writeBytes(enclaveKeyURL(), enclave + '\0'); },
+         "enclave-wrap.bin is damaged"},
     };
     for (const Case& c : cases) {
         c.plant();
         EXPECT_EQ(unwrapErrorOf(prompt), c.failure) << c.name;
-        for (const auto& [path, bytes] :
-             {std::pair(walletKeyURL(), wallet), std::pair(enclaveKeyURL(), enclave)}) {
-            ASSERT_TRUE(QFile::remove(path));
-            writeBytes(path, bytes);
-        }
+        writeBytes(walletKeyURL(), wallet);
+        writeBytes(enclaveKeyURL(), enclave);
     }
-    EXPECT_EQ(vaultErrorOf([&] {
-                  endless(enclaveKeyURL());
-                  storeWalletKey(QString::fromLatin1(otherKeyHex), prompt, options);
-              }),
-              "enclave-wrap.bin is damaged");
-    EXPECT_EQ(fileBytes(walletKeyURL()), wallet);
     EXPECT_TRUE(prompt.reasonsAsked.empty());
 }
 
@@ -362,7 +362,8 @@ TEST_F(VaultUnwrap, RefusesAWrongOrCancelledPassphraseAndChangesNothing) {
 TEST_F(VaultUnwrap, NeedsTheEnclaveKeyFile) {
     storeNew();
     ASSERT_TRUE(QFile::remove(enclaveKeyURL()));
-    EXPECT_EQ(unwrapErrorOf(prompt), "could not read enclave-wrap.bin: No such file or directory");
+    EXPECT_EQ(unwrapErrorOf(prompt),
+              "Couldn't read the wallet's protected key store: No such file or directory.");
     EXPECT_TRUE(prompt.reasonsAsked.empty());
 }
 
@@ -424,7 +425,7 @@ TEST_F(VaultRemove, ReportsEveryOtherFailureAndKeepsTheEnclaveKey) {
     // A folder that isn't empty can't be unlinked, whoever runs the tests.
     ASSERT_TRUE(QDir().mkpath(walletKeyURL() + "/inside"));
     EXPECT_EQ(vaultErrorOf([] { removeWalletKey(); }),
-              "could not remove wallet-key.bin: Is a directory");
+              "Couldn't delete the wallet key: Is a directory.");
     EXPECT_EQ(fileBytes(enclaveKeyURL()), enclave);
 }
 

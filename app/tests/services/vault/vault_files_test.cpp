@@ -9,6 +9,7 @@
 #include "services/vault/key_vault.h"
 #include "services/vault/vault_files.h"
 #include "support/file_modes.h"
+#include "support/file_size_limit.h"
 #include "vault_fixture.h"
 
 namespace kesto {
@@ -80,8 +81,29 @@ TEST_F(VaultFiles, ReplacesAFileWholeAndReportsWhatFails) {
 
     const QString missingFolder = vaultFolder() + "/absent/file.bin";
     EXPECT_EQ(vaultErrorOf([&] { writeVaultFile(missingFolder, "x"); }),
-              "could not write file.bin: No such file or directory");
+              "Couldn't save file.bin: No such file or directory.");
     EXPECT_TRUE(vaultEntries().isEmpty());
+}
+
+// A write the disk refuses leaves no vault file and no temporary one, and says which of the
+// wallet's files couldn't be saved in the words a screen shows.
+TEST_F(VaultFiles, AFailingWriteLeavesNothingAndNamesTheFilesRole) {
+    {
+        const test::FileSizeLimit full(0);
+        EXPECT_EQ(vaultErrorOf([&] { storeNew(); }),
+                  "Couldn't save the wallet's protected key store: File too large.");
+    }
+    EXPECT_TRUE(vaultEntries().isEmpty());
+
+    prompt.choose(passphrase);
+    ASSERT_NO_THROW(enclavePublicKey(prompt, options));
+    {
+        const test::FileSizeLimit full(0);
+        EXPECT_EQ(
+            vaultErrorOf([&] { storeWalletKey(QString::fromLatin1(keyHex), prompt, options); }),
+            "Couldn't save the wallet key: File too large.");
+    }
+    EXPECT_EQ(vaultEntries(), QStringList{"enclave-wrap.bin"});
 }
 
 // A file is read no further than one byte past the longest the caller takes, however long it

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include "support/qt_message_watch.h"
@@ -21,7 +20,6 @@ class VaultLog : public VaultTest {
 // A wrapped key that can't be read reaches the user as no key at all; the vault's category says
 // why when asked, and nothing by default.
 TEST_F(VaultLog, SaysWhyTheWrappedKeyCouldNotBeReadOnlyWhenAsked) {
-    const QString name = QFileInfo(walletKeyURL()).fileName();
     for (const bool asked : {false, true}) {
         SCOPED_TRACE(asked ? "asked for" : "by default");
         QLoggingCategory::setFilterRules(asked ? QStringLiteral("kesto.vault.debug=true")
@@ -32,9 +30,9 @@ TEST_F(VaultLog, SaysWhyTheWrappedKeyCouldNotBeReadOnlyWhenAsked) {
         const test::QtMessageWatch watch({QStringLiteral("wrapped key")});
         EXPECT_EQ(unwrapErrorOf(prompt), "No wallet key on this computer.");
         const std::vector<QString> expected =
-            asked ? std::vector<QString>{QStringLiteral("Reading the wrapped key failed: could not "
-                                                        "read ") +
-                                         name + QStringLiteral(": Is a directory")}
+            asked ? std::vector<QString>{QStringLiteral(
+                        "Reading the wrapped key failed: Couldn't read the wallet key: "
+                        "Is a directory.")}
                   : std::vector<QString>{};
         EXPECT_EQ(watch.seen(), expected);
         emptyVaultFolder();

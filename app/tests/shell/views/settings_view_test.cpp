@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "components/copy_button.h"
@@ -13,6 +14,7 @@
 #include "components/secret_clipboard.h"
 #include "shell/build_info.h"
 #include "shell/settings_view.h"
+#include "support/accessible_texts.h"
 #include "support/file_size_limit.h"
 #include "support/patience.h"
 #include "support/view_test.h"
@@ -194,9 +196,10 @@ TEST_F(SettingsViewTest, TheKeyShowsAsWIFAfterThePassphraseAndHidesAgain) {
     EXPECT_EQ(view->keyLabel()->text(), wif());
 }
 
-// The key shown for a backup is read out as itself, under the word for what it is, and so is
-// the result line's sentence.
-TEST_F(SettingsViewTest, TheKeyAndTheResultReachTheAccessibilityTreeAsTheirText) {
+// The result line's sentence is read out as its text. The key shown for a backup is read as
+// what it is but never as its text, which the accessibility layer would copy where nothing
+// wipes it; after Hide the label holds no text at all.
+TEST_F(SettingsViewTest, TheResultReachesTheAccessibilityTreeAsItsTextAndTheKeyDoesNot) {
     showView();
     typeServer(QStringLiteral("http://127.0.0.1/"));
     QAccessibleInterface* sentence =
@@ -208,10 +211,49 @@ TEST_F(SettingsViewTest, TheKeyAndTheResultReachTheAccessibilityTreeAsTheirText)
     showKey();
     ASSERT_TRUE(keyShown());
     QAccessibleInterface* key = QAccessible::queryAccessibleInterface(view->keyLabel());
-    EXPECT_EQ(key->text(QAccessible::Name), wif());
-    EXPECT_EQ(key->text(QAccessible::Description), QStringLiteral("Key"));
+    EXPECT_EQ(key->text(QAccessible::Name), QStringLiteral("Key"));
+    EXPECT_EQ(key->text(QAccessible::Description),
+              QStringLiteral("Shown on screen, not read aloud. Copy puts it on the clipboard."));
+    EXPECT_EQ(key->textInterface(), nullptr);
+    EXPECT_FALSE(readsAloud(*view, wif()));
+    for (const AccessibleText& element : accessibleTexts(*view)) {
+        for (const QString& text : {element.name, element.description, element.value}) {
+            EXPECT_FALSE(text.contains(wif().left(8))) << text.toStdString();
+        }
+    }
+
     QTest::mouseClick(view->hideKeyButton(), Qt::LeftButton);
-    EXPECT_EQ(key->text(QAccessible::Name), QStringLiteral(""));
+    EXPECT_TRUE(view->keyLabel()->text().isEmpty());
+    EXPECT_TRUE(view->keyCopyButton()->copyText().isEmpty());
+    EXPECT_EQ(key->text(QAccessible::Name), QStringLiteral("Key"));
+    EXPECT_FALSE(readsAloud(*view, wif()));
+}
+
+// The settings file names another key's address: the key isn't shown, the result line says why,
+// and the key's own address is the wallet's from then on, so that the next try shows the key.
+TEST_F(SettingsViewTest, AStoredAddressOfAnotherKeyShowsNoKeyAndGivesWayToTheKeys) {
+    const QString other = WalletCore::keyInfo(WalletCore::newKey());
+    store(QStringLiteral("address"), other);
+    start();
+    ASSERT_EQ(model->address(), other);
+    showView();
+    prompt.passphrases.push_back(passphrase);
+    showKey();
+
+    EXPECT_EQ(result(),
+              (ActionResult{false,
+                            "The address stored for this wallet isn't its key's, so the key wasn't "
+                            "used. The wallet now shows the key's own address."}));
+    EXPECT_FALSE(keyShown());
+    EXPECT_TRUE(view->keyLabel()->text().isEmpty());
+    EXPECT_EQ(model->address(), address);
+    EXPECT_EQ(stored(QStringLiteral("address")).toString(), address);
+
+    before = result();
+    prompt.passphrases.push_back(passphrase);
+    showKey();
+    ASSERT_TRUE(keyShown());
+    EXPECT_EQ(view->keyLabel()->text(), wif());
 }
 
 TEST_F(SettingsViewTest, TheCopiedKeyIsMarkedSecretAndTakenOffAgain) {
@@ -337,12 +379,36 @@ TEST_F(SettingsViewTest, AKeyFileThatCannotBeDeletedShowsWhyAndKeepsTheWallet) {
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return result().has_value(); }, test::patienceMs));
     EXPECT_FALSE(result()->ok);
-    EXPECT_TRUE(result()->message.startsWith(QStringLiteral("could not remove wallet-key.bin")))
+    EXPECT_TRUE(result()->message.startsWith(QStringLiteral("Couldn't delete the wallet key: ")))
         << result()->message.toStdString();
     EXPECT_EQ(model->address(), address);
     EXPECT_EQ(stored(QStringLiteral("address")).toString(), address);
     EXPECT_TRUE(view->isVisible());
     QDir(walletKeyURL()).removeRecursively();
+}
+
+// A link stands where the key file should be: deleting it would leave the wrapped key it points
+// to behind, so the removal refuses it by name, before asking, and deletes nothing.
+TEST_F(SettingsViewTest, ALinkedKeyFileIsNotRemovedAndSaysWhy) {
+    const QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString target = elsewhere.filePath(QStringLiteral("wallet-key.bin"));
+    ASSERT_TRUE(QFile::copy(walletKeyURL(), target));
+    ASSERT_TRUE(QFile::remove(walletKeyURL()));
+    ASSERT_TRUE(QFile::link(target, walletKeyURL()));
+    showView();
+    confirmRemoval();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result().has_value(); }, test::patienceMs));
+    EXPECT_EQ(result(),
+              (ActionResult{false, "wallet-key.bin is a link, which the vault doesn't follow"}));
+    EXPECT_TRUE(prompt.reasonsAsked.empty());
+    EXPECT_TRUE(QFileInfo(walletKeyURL()).isSymLink());
+    EXPECT_EQ(QFileInfo(target).size(), 125);
+    EXPECT_TRUE(QFile::exists(enclaveKeyURL()));
+    EXPECT_EQ(model->address(), address);
+    EXPECT_EQ(stored(QStringLiteral("address")).toString(), address);
+    QFile::remove(walletKeyURL());
 }
 
 TEST_F(SettingsViewTest, TheVersionRowNamesTheBuildAndUpdatesStayOffWithoutAKey) {
