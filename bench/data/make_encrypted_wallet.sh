@@ -18,7 +18,8 @@ rpcbind=127.0.0.1
 rpcallowip=127.0.0.1
 rpcport=19555
 CONF
-litecoind -datadir="$datadir" -daemon >/dev/null
+# A home of its own: Debian's litecoind wrapper writes ~/.litecoin/litecoin.conf and DB_CONFIG.
+HOME="$datadir" litecoind -datadir="$datadir" -daemon >/dev/null
 cli() { litecoin-cli -datadir="$datadir" -regtest -rpcwait "$@"; }
 cli createwallet bench false false "" false false >/dev/null
 for _ in $(seq 4000); do cli -rpcwallet=bench getnewaddress >/dev/null; done

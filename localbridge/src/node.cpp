@@ -27,10 +27,25 @@ constexpr const char* wallet_name = "bridge";
 constexpr int rpc_in_warmup = -28;
 constexpr int rpc_wallet_not_found = -18;
 constexpr int rpc_wallet_already_loaded = -35;
+// Debian's daemon behind the /usr/bin/litecoind wrapper, which writes ~/.litecoin/litecoin.conf
+// and DB_CONFIG into the user's home folder before it starts the daemon.
+constexpr const char* debian_daemon = "/usr/lib/litecoin/litecoind";
+
+// The process's environment with HOME set to `home`, so that no litecoind (nor a wrapper in
+// front of one) writes into the user's home folder.
+std::vector<std::string> environment_with_home(const std::filesystem::path& home) {
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        if (!std::string_view(*variable).starts_with("HOME=")) variables.emplace_back(*variable);
+    }
+    variables.push_back("HOME=" + home.string());
+    return variables;
+}
 
 }  // namespace
 
 std::optional<std::filesystem::path> Node::find_litecoind() {
+    if (::access(debian_daemon, X_OK) == 0) return std::filesystem::path(debian_daemon);
     const char* path = std::getenv("PATH");
     std::string_view dirs = path != nullptr ? path : "/usr/bin:/bin";
     while (!dirs.empty()) {
@@ -92,6 +107,12 @@ void Node::launch() {
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
+    // Made before the fork: the child of a threaded process may only make async-signal-safe
+    // calls, and an allocation is none.
+    std::vector<std::string> variables = environment_with_home(options_.datadir);
+    std::vector<char*> envp;
+    for (auto& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
 
     const pid_t parent = ::getpid();
     pid_ = ::fork();
@@ -113,7 +134,7 @@ void Node::launch() {
         }
         const int in = ::open("/dev/null", O_RDONLY);
         if (in >= 0) ::dup2(in, STDIN_FILENO);
-        ::execv(argv[0], argv.data());
+        ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
 }

@@ -27,7 +27,7 @@ class Node {
         bool zero_fees = false;
     };
 
-    // The litecoind on PATH, or nothing.
+    // Debian's daemon itself when it is there, else the litecoind on PATH, or nothing.
     static std::optional<std::filesystem::path> find_litecoind();
 
     // Starts the node; call from the main thread, since the node is killed when the thread

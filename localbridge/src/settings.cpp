@@ -36,7 +36,8 @@ std::string usage() {
            "  --mine-every S      mine a block on each chain every S seconds (default 5;\n"
            "                      0 mines only on command)\n"
            "  --usd-price D       the explorer's price of one LTC in US dollars (default 80)\n"
-           "  --litecoind PATH    the litecoind to run (default: the one on PATH)\n";
+           "  --litecoind PATH    the litecoind to run (default: Debian's daemon,\n"
+           "                      /usr/lib/litecoin/litecoind, else the one on PATH)\n";
 }
 
 std::variant<Settings, std::string> parse_command_line(int argc, const char* const* argv) {

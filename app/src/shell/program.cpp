@@ -29,7 +29,8 @@ void setUpApplication() {
     // No display name: the platform would append it to every window title, and the window's
     // title is its section's alone.
     QApplication::setApplicationName(QStringLiteral("kesto-wallet"));
-    QApplication::setDesktopFileName(QStringLiteral("kesto-wallet"));
+    // The name of the installed desktop entry, by which a Wayland compositor finds the icon.
+    QApplication::setDesktopFileName(QStringLiteral("org.kesto.Wallet"));
     QApplication::setWindowIcon(QIcon(QString(applicationIconImage)));
     useIconTheme();
     useAppStyle();

@@ -48,6 +48,7 @@ TEST(Program, AnUnreadableAuthorityFileIsToldAndStartUpGoesOn) {
               "The certificate authorities in “/nonexistent/authorities.pem” can't be read.");
     EXPECT_EQ(QApplication::organizationName(), "kesto-wallet");
     EXPECT_EQ(QApplication::applicationName(), "kesto-wallet");
+    EXPECT_EQ(QApplication::desktopFileName(), "org.kesto.Wallet");
     EXPECT_EQ(QSettings(QSettings::IniFormat, QSettings::UserScope,
                         QApplication::organizationName(), QApplication::applicationName())
                   .fileName(),

@@ -29,8 +29,12 @@ using namespace std::chrono_literals;
 constexpr auto start_timeout = 60s;
 constexpr auto stop_timeout = 30s;
 constexpr int start_attempts = 3;
+// Debian's daemon behind the /usr/bin/litecoind wrapper, which writes ~/.litecoin/litecoin.conf
+// and DB_CONFIG into the user's home folder before it starts the daemon.
+constexpr const char* debian_daemon = "/usr/lib/litecoin/litecoind";
 
 std::optional<std::filesystem::path> find_litecoind() {
+    if (access(debian_daemon, X_OK) == 0) return std::filesystem::path(debian_daemon);
     const char* path = std::getenv("PATH");
     std::string_view dirs = path != nullptr ? path : "/usr/bin:/bin";
     while (!dirs.empty()) {
@@ -42,6 +46,17 @@ std::optional<std::filesystem::path> find_litecoind() {
         dirs.remove_prefix(colon + 1);
     }
     return std::nullopt;
+}
+
+// The process's environment with HOME set to `home`, so that no litecoind (nor a wrapper in
+// front of one) writes into the user's home folder.
+std::vector<std::string> environment_with_home(const std::filesystem::path& home) {
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        if (!std::string_view(*variable).starts_with("HOME=")) variables.emplace_back(*variable);
+    }
+    variables.push_back("HOME=" + home.string());
+    return variables;
 }
 
 std::string base64(std::string_view text) {
@@ -225,6 +240,10 @@ bool RegtestNode::launch(const RegtestOptions& options, std::string& failure) {
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
+    std::vector<std::string> variables = environment_with_home(datadir_);
+    std::vector<char*> envp;
+    for (auto& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
 
     const pid_t parent = ::getpid();
     pid_ = ::fork();
@@ -241,7 +260,7 @@ bool RegtestNode::launch(const RegtestOptions& options, std::string& failure) {
             ::dup2(out, STDOUT_FILENO);
             ::dup2(out, STDERR_FILENO);
         }
-        ::execv(argv[0], argv.data());
+        ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
 

@@ -6,10 +6,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 
 #include "support/bridge_test.h"
 
@@ -49,6 +52,36 @@ std::vector<std::string> listening_addresses(const std::set<std::string>& inodes
     return addresses;
 }
 
+// HOME pointed at an empty folder of its own while it lives, inherited by the processes started
+// meanwhile; the folder is removed at the end.
+class TemporaryHome {
+  public:
+    TemporaryHome() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "kesto-bridge-home-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot create a temporary home folder");
+        path_ = pattern;
+        if (const char* home = std::getenv("HOME")) kept_ = home;
+        ::setenv("HOME", path_.c_str(), 1);
+    }
+    ~TemporaryHome() {
+        if (kept_)
+            ::setenv("HOME", kept_->c_str(), 1);
+        else
+            ::unsetenv("HOME");
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TemporaryHome(const TemporaryHome&) = delete;
+    TemporaryHome& operator=(const TemporaryHome&) = delete;
+    const std::filesystem::path& path() const noexcept { return path_; }
+
+  private:
+    std::filesystem::path path_;
+    std::optional<std::string> kept_;
+};
+
 bool answers_on(std::uint16_t port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -74,7 +107,10 @@ TEST_F(LifecycleTest, ListensOnLoopbackOnly) {
         EXPECT_TRUE(address.starts_with("0100007F:")) << address;
 }
 
-TEST_F(LifecycleTest, StopsItsNodesAndRemovesItsTemporaryDataOnSigterm) {
+// Nothing is left outside its own data folder either: Debian's /usr/bin/litecoind is a wrapper
+// that writes ~/.litecoin/litecoin.conf and DB_CONFIG into the home folder.
+TEST_F(LifecycleTest, StopsItsNodesAndLeavesNothingBehindOnSigterm) {
+    const TemporaryHome home;
     const auto bridge = LocalBridgeProcess::start();
     const std::filesystem::path data_dir = bridge->printed("data-dir");
     const auto rpc_ports = {std::stoi(bridge->printed("litecoin-rpc-port")),
@@ -86,6 +122,7 @@ TEST_F(LifecycleTest, StopsItsNodesAndRemovesItsTemporaryDataOnSigterm) {
     for (const int port : rpc_ports) EXPECT_FALSE(answers_on(static_cast<std::uint16_t>(port)));
     for (const pid_t node : nodes)
         EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(node)));
+    EXPECT_TRUE(std::filesystem::is_empty(home.path()));
 }
 
 TEST_F(LifecycleTest, FailsAtOnceWhenItsPortIsTaken) {

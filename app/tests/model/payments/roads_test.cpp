@@ -70,6 +70,11 @@ struct MainnetWallet {
                                   QStringLiteral("-rpcport=%1").arg(freePort())};
         QProcess node;
         node.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        // Debian's litecoind is a wrapper that writes ~/.litecoin/litecoin.conf and DB_CONFIG
+        // into the home folder; this node's home is its own folder.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), folder);
+        node.setProcessEnvironment(environment);
         node.start(
             QStringLiteral("litecoind"),
             datadir + QStringList{QStringLiteral("-connect=0"), QStringLiteral("-dnsseed=0"),

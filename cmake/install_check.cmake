@@ -1,0 +1,71 @@
+# Installs the build into a folder of its own and checks what a package would hold: the wallet
+# core's library only in the program's private folder, where the installed program finds it,
+# and a desktop entry and AppStream metainfo that their validators accept.
+# cmake -DBUILD_DIR=<build> -DDESTDIR=<folder> -DPREFIX=<prefix> -DBINDIR=<full bindir>
+#       -DLIBDIR=<full libdir> -DDATADIR=<full datadir> -P install_check.cmake
+foreach(variable BUILD_DIR DESTDIR PREFIX BINDIR LIBDIR DATADIR)
+    if(NOT DEFINED ${variable})
+        message(FATAL_ERROR "install_check: ${variable} is not set")
+    endif()
+endforeach()
+
+file(REMOVE_RECURSE "${DESTDIR}")
+set(ENV{DESTDIR} "${DESTDIR}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}"
+                RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed: ${status}")
+endif()
+
+set(program "${DESTDIR}${BINDIR}/kesto-wallet")
+set(private_library "${DESTDIR}${LIBDIR}/kesto-wallet/libdwc.so")
+foreach(file "${program}" "${private_library}")
+    if(NOT EXISTS "${file}")
+        message(FATAL_ERROR "not installed: ${file}")
+    endif()
+endforeach()
+
+# A library directly in the library folder would be public, for every program's linker.
+file(GLOB public_libraries "${DESTDIR}${LIBDIR}/*.so*")
+if(public_libraries)
+    message(FATAL_ERROR "public libraries installed: ${public_libraries}")
+endif()
+
+# The installed program must load the installed library, not the build's.
+execute_process(COMMAND ldd "${program}" OUTPUT_VARIABLE libraries RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT libraries MATCHES "libdwc\\.so => ([^ ]+)")
+    message(FATAL_ERROR "the installed program does not find libdwc.so:\n${libraries}")
+endif()
+file(REAL_PATH "${CMAKE_MATCH_1}" loaded)
+file(REAL_PATH "${private_library}" expected)
+if(NOT loaded STREQUAL expected)
+    message(FATAL_ERROR "the installed program loads ${loaded}, not ${expected}")
+endif()
+
+set(missing "")
+find_program(desktop_file_validate desktop-file-validate)
+if(desktop_file_validate)
+    execute_process(COMMAND "${desktop_file_validate}"
+                            "${DESTDIR}${DATADIR}/applications/org.kesto.Wallet.desktop"
+                    RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "desktop-file-validate refused the desktop entry")
+    endif()
+else()
+    list(APPEND missing desktop-file-validate)
+endif()
+find_program(appstreamcli appstreamcli)
+if(appstreamcli)
+    # Over the installed tree, so that the metainfo's desktop entry and icon are checked too;
+    # without the network, which would check that its addresses answer.
+    execute_process(COMMAND "${appstreamcli}" validate-tree --no-net "${DESTDIR}${PREFIX}"
+                    RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "appstreamcli refused the metainfo")
+    endif()
+else()
+    list(APPEND missing appstreamcli)
+endif()
+if(missing)
+    message("install_check: validator not found: ${missing}")
+endif()
