@@ -152,7 +152,8 @@ TEST_F(WalletFileRequests, OpenAnswersAddressesInKeyRefOrder) {
     EXPECT_EQ(answer.at("skipped"), json::array());
     const auto& addresses = answer.at("addresses");
     EXPECT_EQ(answer.at("keyCount"), addresses.size());
-    ASSERT_EQ(addresses.size(), 120u);
+    // Three kinds of address for each of its 40 keys but the 12 of its MWEB keychain.
+    ASSERT_EQ(addresses.size(), 84u);
     for (std::size_t i = 0; i < addresses.size(); ++i) {
         const auto& a = addresses[i];
         EXPECT_EQ(a.size(), 5u) << a;

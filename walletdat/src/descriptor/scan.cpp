@@ -225,7 +225,9 @@ struct Plan {
 
 Plan plan_scan(const Extracted& extracted, std::uint32_t gap) {
     Plan plan;
-    for (const ExtractedKey& key : extracted.keys) plan.keys += key.compressed ? 3 : 1;
+    for (const ExtractedKey& key : extracted.keys) {
+        if (!key.mweb_keychain()) plan.keys += key.compressed ? 3 : 1;
+    }
 
     std::vector<ParseOutcome> parsed;
     parsed.reserve(extracted.descriptors.size());
@@ -352,11 +354,20 @@ ScanKey ScanKey::from_derived(const bip32::ExtendedPrivKey& key, AddressKind kin
     return scan;
 }
 
+bool is_mweb_keychain_path(std::string_view path) {
+    return path.starts_with("x/");
+}
+
+bool ExtractedKey::mweb_keychain() const {
+    return hd_key_path && is_mweb_keychain_path(*hd_key_path);
+}
+
 ScanKeys Extracted::keys_for_scan(std::uint32_t gap, StopToken stop) const {
     Plan plan = plan_scan(*this, gap);
     ScanKeys result;
     result.keys.reserve(3 * keys.size());
     for (const ExtractedKey& key : keys) {
+        if (key.mweb_keychain()) continue;
         const auto add = [&](AddressKind kind) {
             ScanKey scan;
             scan.public_key = key.public_key;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bip32/extended_key.h"
@@ -63,7 +64,14 @@ struct ExtractedKey {
     Secret secret;
     bool compressed = false;  // exactly when the public key has 33 bytes
     bool hd_seed = false;     // its hash160 is the wallet's HD seed id
+
+    // Whether it is a key of Litecoin Core's MWEB keychain, whose metadata gives the path
+    // "x/N": coins to it are MWEB outputs, never paid to any address kind searched here.
+    bool mweb_keychain() const;
 };
+
+// Whether `path`, a legacy key's metadata path, is one of the MWEB keychain's ("x/N").
+bool is_mweb_keychain_path(std::string_view path);
 
 // One descriptor record prepared for derivation.
 struct ExtractedDescriptor {
@@ -84,7 +92,8 @@ struct Extracted {
     std::vector<ExtractedKey> keys;
     std::vector<ExtractedDescriptor> descriptors;
 
-    // Each legacy key as P2PKH (and, compressed, as P2SH-P2WPKH and P2WPKH), then the keys
+    // Each legacy key but the MWEB keychain's as P2PKH (and, compressed, as P2SH-P2WPKH and
+    // P2WPKH), then the keys
     // of each pkh, wpkh, sh(wpkh) and key-path tr descriptor: a wildcard chain up to
     // min(max(next index, range end, 0) + gap, 100000) children, with its sibling /0 or /1
     // chain when no other descriptor covers it.  Never fails: a descriptor that yields

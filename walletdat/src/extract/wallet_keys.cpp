@@ -21,13 +21,16 @@ bool byte_less(ByteView a, ByteView b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
 }
 
-// The addresses the legacy keys give, read from their public keys alone: P2PKH, and for a
-// compressed key P2SH-P2WPKH and P2WPKH too.
+// The addresses the legacy keys give, read from their public keys and metadata alone: P2PKH,
+// and for a compressed key P2SH-P2WPKH and P2WPKH too; none for a key of the MWEB keychain.
 std::uint64_t legacy_address_count(const WalletFile& file) {
     std::set<ByteView, bool (*)(ByteView, ByteView)> seen(&byte_less);
     std::uint64_t count = 0;
     const auto add = [&](const Bytes& public_key) {
-        if (seen.insert(ByteView(public_key)).second) count += public_key.size() == 33 ? 3 : 1;
+        if (!seen.insert(ByteView(public_key)).second) return;
+        const auto path = file.key_paths.find(public_key);
+        if (path != file.key_paths.end() && is_mweb_keychain_path(path->second)) return;
+        count += public_key.size() == 33 ? 3 : 1;
     };
     for (const auto& record : file.keys) add(record.public_key);
     for (const auto& record : file.crypted_keys) add(record.public_key);

@@ -61,6 +61,7 @@ std::string key_id(const Secret& secret, bool compressed) {
 
 struct DumpKey {
     std::vector<std::string> programs;  // the non-MWEB addresses the node lists
+    bool mweb_keychain = false;         // its path is the MWEB keychain's, "x/N"
 };
 
 std::map<std::string, DumpKey> read_dump(const std::filesystem::path& path) {
@@ -75,6 +76,7 @@ std::map<std::string, DumpKey> read_dump(const std::filesystem::path& path) {
         const auto key = parse_wif(wif);
         if (!key) continue;
         DumpKey& entry = keys[key_id(key->secret, key->compressed)];
+        entry.mweb_keychain = line.find("hdkeypath=x/") != std::string::npos;
         const auto at = line.find("addr=");
         std::string list = line.substr(at + 5, line.find(' ', at) - at - 5);
         std::istringstream addresses(list);
@@ -112,11 +114,18 @@ TEST_P(LitecoinRegtestWallets, GiveTheNodesKeysAndAddresses) {
         ASSERT_TRUE(address);
         ours[key_id(key.secret, key.compressed)].insert(program_of(*address));
     }
+    // Every key of the dump is searched, but those of the MWEB keychain, whose coins are never
+    // paid to an address of these kinds.
     const auto dump = read_dump(real_wallets() / c.dump);
-    ASSERT_EQ(ours.size(), dump.size());
+    std::size_t mweb_keys = 0;
     std::size_t listed = 0;
     for (const auto& [id, entry] : dump) {
         const auto found = ours.find(id);
+        if (entry.mweb_keychain) {
+            EXPECT_EQ(found, ours.end()) << "a key of the MWEB keychain is searched";
+            ++mweb_keys;
+            continue;
+        }
         ASSERT_NE(found, ours.end()) << "a key of the dump is missing";
         EXPECT_EQ(found->second.size(), id.back() == 'c' ? 3u : 1u);
         for (const std::string& program : entry.programs) {
@@ -125,6 +134,8 @@ TEST_P(LitecoinRegtestWallets, GiveTheNodesKeysAndAddresses) {
         }
     }
     EXPECT_GT(listed, 0u);
+    EXPECT_GT(mweb_keys, 0u);
+    EXPECT_EQ(ours.size(), dump.size() - mweb_keys);
 
     // Every coin the node saw pays to one of these keys.
     std::set<std::string> scripts;

@@ -9,6 +9,7 @@
 #include "encoding/hex.h"
 #include "key_fixtures.h"
 #include "keys/unlock.h"
+#include "storage/load.h"
 
 namespace walletdat {
 namespace {
@@ -299,6 +300,28 @@ TEST(WalletKeys, TheCallersBoundRefusesBeforeDecryptingOrDeriving) {
     const auto fits = wallet_keys(descriptors.file, std::nullopt, 5, {StopToken(), 30});
     ASSERT_TRUE(fits) << fits.error().display();
     EXPECT_EQ(fits->keys.size(), 30u);
+}
+
+// Litecoin Core 0.21 keeps a key of its MWEB keychain (metadata path "x/N") beside the HD keys
+// of a legacy wallet. Coins to it are never paid to an address kind searched here, so it is
+// neither searched nor counted against the bound: the node's file of 40 keys, 12 of them the
+// MWEB keychain's, gives 84 addresses, counted before any key is decrypted.
+TEST(WalletKeys, KeysOfTheMwebKeychainAreNeitherSearchedNorCounted) {
+    auto wallet = load((testing::real_wallets() / "ltc-regtest-encrypted-wallet.dat").string());
+    ASSERT_TRUE(wallet) << wallet.error().display();
+    const auto refused = wallet_keys(*wallet, text_bytes("wrong"), 20, {StopToken(), 83});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), error::Error::TooManyAddresses(84));
+    const auto fits = wallet_keys(*wallet, text_bytes("dwc-fixture-pass"), 20, {StopToken(), 84});
+    ASSERT_TRUE(fits) << fits.error().display();
+    EXPECT_EQ(fits->keys.size(), 84u);
+    std::size_t mweb_paths = 0;
+    for (const auto& [public_key, path] : wallet->key_paths) {
+        if (!is_mweb_keychain_path(path)) continue;
+        ++mweb_paths;
+        for (const ScanKey& key : fits->keys) EXPECT_NE(key.public_key, public_key) << path;
+    }
+    EXPECT_EQ(mweb_paths, 12u);
 }
 
 // Descriptor records that share one id share its keys: each is privatized from the one
