@@ -39,6 +39,8 @@ QCoro::Task<QString> Payments::confirm(PendingPayment payment) {
     SecretBytes key = co_await model_.unlockKey(payment.reason());
     if (!pass.current() || !model_.address()) throw paymentChanged();
 
+    // Built afresh at the rate held now, then held to the review: a rate that changed while the
+    // sheet was open gives another fee, which is refused rather than signed unseen.
     const SignedTransaction signedTx =
         WalletCore::buildPayment(key, payment.utxos, payment.rawTxs, payment.to,
                                  payment.litoshis.count(), payment.data, feeRate(payment.network));
@@ -79,6 +81,8 @@ QCoro::Task<QString> Payments::confirmSweep(PendingPayment payment, SweepContext
     }
     if (!pass.current() || !model_.address()) throw paymentChanged();
 
+    // The reviewed rate and transaction: a sweep pays the whole rest to the wallet, so a rate
+    // read afresh would change the amount the user reviewed.
     const SignedTransaction signedTx = WalletCore::buildSweepSession(
         sweep.session, sweep.coins, payment.rawTxs, payment.to, sweep.feeRate, sweep.unsignedHex);
     const DecodedTransaction decoded = WalletCore::decodeTx(signedTx.hex);
