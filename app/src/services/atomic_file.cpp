@@ -13,48 +13,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "services/file_descriptor.h"
+
 namespace kesto {
 namespace {
 
 constexpr mode_t temporaryFileMode = 0600;
 
-// A file descriptor that closes itself; `close` reports the error of an explicit close.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-
-    int get() const noexcept { return fd_; }
-    bool valid() const noexcept { return fd_ >= 0; }
-    int close() noexcept {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-  private:
-    int fd_;
-};
-
 QString systemReason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-bool writeAll(int fd, const char* data, qsizetype size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<std::size_t>(size));
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += written;
-        size -= written;
-    }
-    return true;
 }
 
 qint64 millisecondsOf(const timespec& time) {
@@ -91,20 +58,19 @@ std::optional<QString> replaceFile(const QString& path, QByteArrayView contents)
 
     // mkostemp creates the file 0600 and opens it exclusively; fchmod makes the mode exact
     // whatever the umask, still before any byte is written.
-    Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+    FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!file.valid()) return systemReason(errno);
     const auto fail = [&](int error) {
         ::unlink(temporary.constData());
         return systemReason(error);
     };
-    if (::fchmod(file.get(), temporaryFileMode) != 0 ||
-        !writeAll(file.get(), contents.data(), contents.size()) || !dateAfter(file.get(), target) ||
-        ::fsync(file.get()) != 0 || file.close() != 0) {
+    if (::fchmod(file.get(), temporaryFileMode) != 0 || !writeAll(file.get(), contents) ||
+        !dateAfter(file.get(), target) || ::fsync(file.get()) != 0 || file.close() != 0) {
         return fail(errno);
     }
     if (::rename(temporary.constData(), target.constData()) != 0) return fail(errno);
 
-    Descriptor directory(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor directory(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!directory.valid() || ::fsync(directory.get()) != 0) return systemReason(errno);
     return std::nullopt;
 }

@@ -1,46 +1,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "support/regtest_node.h"
+#include "temporary_home.h"
 
 namespace dwc::test {
 namespace {
 
-// HOME pointed at an empty folder of its own while it lives, inherited by the processes started
-// meanwhile; the folder is removed at the end.
-class TemporaryHome {
-  public:
-    TemporaryHome() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "kesto-regtest-home-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot create a temporary home folder");
-        path_ = pattern;
-        if (const char* home = std::getenv("HOME")) kept_ = home;
-        ::setenv("HOME", path_.c_str(), 1);
-    }
-    ~TemporaryHome() {
-        if (kept_)
-            ::setenv("HOME", kept_->c_str(), 1);
-        else
-            ::unsetenv("HOME");
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TemporaryHome(const TemporaryHome&) = delete;
-    TemporaryHome& operator=(const TemporaryHome&) = delete;
-    const std::filesystem::path& path() const noexcept { return path_; }
-
-  private:
-    std::filesystem::path path_;
-    std::optional<std::string> kept_;
-};
+using kesto::test::TemporaryHome;
 
 using RegtestNodeSmoke = RegtestNodeTest;
 using ZeroFeeRegtestNodeSmoke = ZeroFeeRegtestNodeTest;

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "services/file_descriptor.h"
 #include "services/vault/vault_error.h"
 
 namespace kesto {
@@ -18,48 +19,13 @@ namespace {
 constexpr mode_t fileMode = 0600;
 using Action = VaultError::FileAction;
 
-// A file descriptor that closes itself; `close` reports the error of an explicit close.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-
-    int get() const noexcept { return fd_; }
-    bool valid() const noexcept { return fd_ >= 0; }
-    int close() noexcept {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-  private:
-    int fd_;
-};
-
-bool writeAll(int fd, const char* data, qsizetype size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<std::size_t>(size));
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += written;
-        size -= written;
-    }
-    return true;
-}
-
 bool isLink(const QByteArray& native) {
     struct stat status {};
     return ::lstat(native.constData(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
 void syncFolder(const QByteArray& folder, const QString& path) {
-    Descriptor directory(
+    FileDescriptor directory(
         ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!directory.valid() || ::fsync(directory.get()) != 0) {
         throw VaultError::fileFailure(Action::write, path, errno);
@@ -79,7 +45,7 @@ std::optional<QByteArray> readVaultFile(const QString& path, qsizetype largest) 
     refuseLinks(path);
     const QByteArray native = QFile::encodeName(path);
     // O_NOFOLLOW also refuses a link put in the file's place since it was looked at.
-    Descriptor file(::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor file(::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!file.valid()) {
         if (errno == ENOENT) return std::nullopt;
         if (errno == ELOOP) throw VaultError::linkedFile(path);
@@ -112,12 +78,11 @@ void writeVaultFile(const QString& path, QByteArrayView contents,
 
     // mkostemp creates the file 0600 and opens it exclusively; fchmod makes the mode exact
     // whatever the umask, still before any byte is written.
-    Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+    FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!file.valid()) throw VaultError::fileFailure(Action::write, path, errno);
     try {
-        if (::fchmod(file.get(), fileMode) != 0 ||
-            !writeAll(file.get(), contents.data(), contents.size()) || ::fsync(file.get()) != 0 ||
-            file.close() != 0) {
+        if (::fchmod(file.get(), fileMode) != 0 || !writeAll(file.get(), contents) ||
+            ::fsync(file.get()) != 0 || file.close() != 0) {
             throw VaultError::fileFailure(Action::write, path, errno);
         }
         if (beforeReplace) beforeReplace();
