@@ -33,8 +33,9 @@ void PrintTo(const RealWallet& wallet, std::ostream* out) {
     *out << wallet.file;
 }
 
-// Legacy keys give three addresses when compressed, one when not; the descriptor wallet's six
-// chains are scanned to their range end 1000 plus the gap.
+// Legacy keys give three addresses when compressed, one when not, and none when they are of
+// Litecoin's MWEB keychain; the descriptor wallet's six chains are scanned to their range end
+// 1000 plus the gap.
 const RealWallet real_wallets[] = {
     {"bitcoincore-wallet.dat",
      "btcr-test-password",
@@ -65,7 +66,7 @@ const RealWallet real_wallets[] = {
      "dwc-fixture-pass",
      {"legacy", "berkeleyDb", true, 40, 0, "regtest"},
      "regtest",
-     40 * 3},
+     (40 - 12) * 3},  // twelve of its keys are the MWEB keychain's
 };
 
 class RealWallets : public ::testing::TestWithParam<RealWallet> {

@@ -92,8 +92,9 @@ TEST_F(WalletFiles, OpenWithThePassphraseSendsItAndGivesEveryKeysAddresses) {
     EXPECT_TRUE(session.encrypted);
     EXPECT_EQ(session.network, QStringLiteral("regtest"));
     EXPECT_TRUE(session.skipped.empty());
-    // Three addresses for each of the 40 compressed keys, in key-number order.
-    ASSERT_EQ(session.addresses.size(), 120u);
+    // Three addresses for each of the 40 compressed keys but the 12 of the MWEB keychain, in
+    // key-number order.
+    ASSERT_EQ(session.addresses.size(), 84u);
     EXPECT_EQ(session.addresses[0],
               (ScanAddress{QStringLiteral("mtFEUgmHUnx4kfxurPa14qetRhpQUjGeZE"),
                            QStringLiteral("76a9148ba07d2c06615f2b14e9474fc5fa7e895e24660388ac"),
@@ -117,7 +118,8 @@ class Sweep : public WalletFiles {
         EXPECT_EQ(lastRequest(),
                   (QJsonObject{{QStringLiteral("op"), QStringLiteral("openWalletDat")},
                                {QStringLiteral("path"), plainWallet}}));
-        ASSERT_EQ(session.addresses.size(), 205u);
+        // 69 keys, 12 of them the MWEB keychain's, each of the rest compressed but one.
+        ASSERT_EQ(session.addresses.size(), 169u);
         for (const QString& kind :
              {QStringLiteral("p2pkh"), QStringLiteral("p2shP2wpkh"), QStringLiteral("p2wpkh")}) {
             for (const ScanAddress& address : session.addresses) {
