@@ -12,5 +12,7 @@ inline constexpr std::uint64_t fee_cap = 250'000;
 inline constexpr std::uint32_t tx_version = 2;
 // Replaceable, with no relative lock time.
 inline constexpr std::uint32_t input_sequence = 0xFFFFFFFD;
+// The largest transaction a node relays: 400,000 weight units, 100,000 virtual bytes.
+inline constexpr std::uint64_t max_standard_vsize = 100'000;
 
 }  // namespace dwc::policy
