@@ -105,6 +105,14 @@ bool pays_witness_v8_first(const Transaction& funding) {
     return script.size() == 34 && script[0] == 0x58 && script[1] == 0x20;
 }
 
+// A coinbase transaction: one input, spending no coin.
+bool is_coinbase(const Transaction& funding) {
+    if (funding.inputs.size() != 1) return false;
+    const OutPoint& spent = funding.inputs.front().previous;
+    return spent.vout == 0xFFFFFFFF && std::all_of(spent.txid.bytes.begin(), spent.txid.bytes.end(),
+                                                   [](std::uint8_t byte) { return byte == 0; });
+}
+
 }  // namespace
 
 std::vector<TxOut> Plan::outputs() const {
@@ -248,6 +256,9 @@ kesto::Result<Plan> plan_payment(ByteView from_script, const std::vector<Utxo>& 
             return kesto::Failure{message::not_yours(coin.txid, coin.vout)};
         if (coin.confirmations <= confirmations_examined &&
             pays_witness_v8_first(*funding.find(coin.txid)))
+            continue;
+        // A node refuses to spend a coin of mining before it matures.
+        if (coin.confirmations < policy::coinbase_maturity && is_coinbase(*funding.find(coin.txid)))
             continue;
         // The coins taken so far are the most that one relayable transaction can spend.
         if (virtual_size(tx.inputs.size() + 1) > policy::max_standard_vsize)

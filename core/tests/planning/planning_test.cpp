@@ -371,6 +371,47 @@ TEST(PlanPayment, RefusesACoinListedTwice) {
     EXPECT_EQ(outcome(many.plan(10'000, 2)), "coin " + many.coins[40].txid + ":0 is listed twice");
 }
 
+// A coin of mining is spendable from its 100th confirmation on; before that it is passed over
+// like an unconfirmed one. A transaction whose one input spends a real coin is no coinbase.
+TEST(PlanPayment, PassesOverCoinsOfMiningUntilTheyMature) {
+    const auto funding_with = [](const OutPoint& spent, std::int64_t confirmations) {
+        Funding funding;
+        Transaction tx;
+        tx.version = 2;
+        TxIn input;
+        input.previous = spent;
+        tx.inputs.push_back(input);
+        tx.outputs = {TxOut{100'000, wallet_script}};
+        const Bytes raw = serialize_tx(tx, false);
+        const std::string id = txid(raw).value();
+        funding.raw_txs[id] = kesto::hex_encode(raw);
+        funding.coins.push_back(Utxo{id, 0, "100000", wallet_hex, confirmations});
+        return funding;
+    };
+    const OutPoint none{Txid{}, 0xFFFFFFFF};
+    Txid other;
+    other.bytes[0] = 1;
+    const struct {
+        const char* name;
+        OutPoint spent;
+        std::int64_t confirmations;
+        bool taken;
+    } cases[] = {
+        {"coinbase, 99 confirmations", none, 99, false},
+        {"coinbase, 1 confirmation", none, 1, false},
+        {"coinbase, 100 confirmations", none, 100, true},
+        {"a coin's vout 0xFFFFFFFF, 1 confirmation", OutPoint{other, 0xFFFFFFFF}, 1, true},
+        {"the null txid at vout 0, 1 confirmation", OutPoint{Txid{}, 0}, 1, true},
+    };
+    for (const auto& c : cases) {
+        const auto plan = funding_with(c.spent, c.confirmations).plan(10'000, 2);
+        EXPECT_EQ(outcome(plan), c.taken ? "ok"
+                                         : "not enough confirmed LTC: have 0, need 0.0001 "
+                                           "including the fee")
+            << c.name;
+    }
+}
+
 TEST(PlanPayment, SkipsRecentCoinsOfWitnessVersion8Funding) {
     const auto program = [](std::size_t length) {
         Bytes script = {0x58, static_cast<std::uint8_t>(0x20)};
