@@ -160,6 +160,8 @@ Result<bool> Parser::parse(std::span<const std::uint8_t> type, Cursor& key, Curs
         fatal = descriptor_key_record(key, value);
     } else if (equals(type, "walletdescriptorckey")) {
         fatal = descriptor_crypted_key_record(key, value);
+    } else if (equals(type, "cscript")) {
+        ++file_.script_count;
     } else if (std::none_of(std::begin(counted_only), std::end(counted_only),
                             [&](std::string_view name) { return equals(type, name); })) {
         return false;
