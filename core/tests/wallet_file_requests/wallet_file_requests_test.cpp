@@ -150,6 +150,7 @@ TEST_F(WalletFileRequests, OpenAnswersAddressesInKeyRefOrder) {
     EXPECT_EQ(answer.at("format"), "legacy");
     EXPECT_EQ(answer.at("encrypted"), true);
     EXPECT_EQ(answer.at("skipped"), json::array());
+    EXPECT_EQ(answer.at("scriptCount"), 4);  // its "cscript" records
     const auto& addresses = answer.at("addresses");
     EXPECT_EQ(answer.at("keyCount"), addresses.size());
     ASSERT_EQ(addresses.size(), 120u);
