@@ -102,6 +102,11 @@ QString nextReview(const QString& address) {
            address + QStringLiteral(", less Litecoin's network fee.");
 }
 
+QString immatureLeftOut(const QString& total, qint64 blocks) {
+    return total + QStringLiteral(" from mining can be swept after ") + QString::number(blocks) +
+           (blocks == 1 ? QStringLiteral(" more block.") : QStringLiteral(" more blocks."));
+}
+
 QString noCoinsFound(const QString& addressCount) {
     return QStringLiteral("No coins found at this wallet's ") + addressCount +
            QStringLiteral(" addresses.");
