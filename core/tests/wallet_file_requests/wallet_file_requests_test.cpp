@@ -150,7 +150,8 @@ TEST_F(WalletFileRequests, OpenAnswersAddressesInKeyRefOrder) {
     EXPECT_EQ(answer.at("format"), "legacy");
     EXPECT_EQ(answer.at("encrypted"), true);
     EXPECT_EQ(answer.at("skipped"), json::array());
-    EXPECT_EQ(answer.at("scriptCount"), 4);  // its "cscript" records
+    // Its four "cscript" records are its keys' nested SegWit programs, which are swept.
+    EXPECT_EQ(answer.at("scriptCount"), 0);
     const auto& addresses = answer.at("addresses");
     EXPECT_EQ(answer.at("keyCount"), addresses.size());
     ASSERT_EQ(addresses.size(), 120u);

@@ -138,12 +138,14 @@ TEST(BuildInfo, RealWallets) {
         bool encrypted;
         bool descriptors;
         StorageFormat storage;
-        std::uint64_t scripts;  // "cscript" records
+        // Scripts beside the keys' own: the Litecoin files' 34 and 4 "cscript" records are
+        // all nested SegWit programs of their keys.
+        std::uint64_t scripts;
     } cases[] = {
         {"ltc-regtest-plain-wallet.dat", WalletNetwork::Regtest, 69, false, false,
-         StorageFormat::BerkeleyDb, 34},
+         StorageFormat::BerkeleyDb, 0},
         {"ltc-regtest-encrypted-wallet.dat", WalletNetwork::Regtest, 40, true, false,
-         StorageFormat::BerkeleyDb, 4},
+         StorageFormat::BerkeleyDb, 0},
         {"bitcoincore-wallet.dat", WalletNetwork::Mainnet, 201, true, false,
          StorageFormat::BerkeleyDb, 0},
         // Its six descriptors share one master key.
