@@ -137,6 +137,21 @@ FoundCoinsSummary::FoundCoinsSummary(AppModel& model, const std::vector<FoundCoi
         layout->addLayout(nothing);
     }
 
+    if (session.scriptCount > 0) {
+        QLabel* scripts =
+            secondary(label(shell_message::scriptsLeftOut(session.scriptCount,
+                                                          locale.toString(session.scriptCount)),
+                            this, "scriptsLeftOut"));
+        scripts->setFont(styledFont(TextStyle::callout, font()));
+        scripts->setWordWrap(true);
+        layout->addWidget(scripts);
+    }
+    QLabel* unconfirmed =
+        secondary(label(shell_message::unconfirmedLeftOut(), this, "unconfirmedLeftOut"));
+    unconfirmed->setFont(styledFont(TextStyle::callout, font()));
+    unconfirmed->setWordWrap(true);
+    layout->addWidget(unconfirmed);
+
     QLabel* searched =
         secondary(label(shell_message::searched(addressCount, session.format, session.encrypted),
                         this, "searched"));

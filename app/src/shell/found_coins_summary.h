@@ -23,8 +23,8 @@ QString coinCountText(qsizetype count);
 
 // What the scan of an opened wallet file found: the headline with the count and the value of
 // the coins the sweep takes, the coins of mining left out, a table by address kind and what the
-// sweep will do; or that nothing was found. Then what was searched. Amounts follow the model's
-// unit.
+// sweep will do; or that nothing was found. Then what the sweep can't include (the file's
+// scripts, unconfirmed coins) and what was searched. Amounts follow the model's unit.
 class FoundCoinsSummary : public QWidget {
     Q_OBJECT
 

@@ -212,6 +212,34 @@ TEST_F(Summary, CoinsOfMiningNotYetSpendableAreSaidApart) {
     EXPECT_TRUE(texts(*summary({}), "immature").empty());
 }
 
+// What the sweep can't include is said whatever was found: the file's scripts by their count,
+// and the coins the scan can't see yet.
+TEST_F(Summary, WhatTheSweepLeavesBehindIsSaid) {
+    const QString unconfirmed =
+        QStringLiteral("Coins still unconfirmed aren't found; import again once they confirm.");
+    const struct {
+        qint64 scripts;
+        bool found;
+        std::vector<QString> scriptLine;
+    } cases[] = {
+        {0, true, {}},
+        {0, false, {}},
+        {1, true, {"This wallet also holds 1 script, such as a multisig, that isn't swept here."}},
+        {1234,
+         false,
+         {"This wallet also holds 1,234 scripts, such as multisigs, that aren't swept here."}},
+    };
+    for (const auto& c : cases) {
+        session.scriptCount = c.scripts;
+        std::vector<FoundCoin> found;
+        if (c.found) found.push_back({coin(1, "5000"), address("p2pkh", 1)});
+        const auto shown = summary(std::move(found));
+        EXPECT_EQ(texts(*shown, "scriptsLeftOut"), c.scriptLine) << c.scripts;
+        EXPECT_EQ(texts(*shown, "unconfirmedLeftOut"), std::vector<QString>{unconfirmed})
+            << c.scripts;
+    }
+}
+
 TEST_F(SkippedDescriptors, SixAreListedAndMoreAreCounted) {
     const auto skipped = [](int count) {
         std::vector<SkippedDescriptor> list;

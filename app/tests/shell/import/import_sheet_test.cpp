@@ -135,6 +135,9 @@ TEST_F(ImportSheet, AWalletFolderIsChosenOpenedAndScanned) {
     EXPECT_EQ(textOf(sheet, "nothingFound"),
               QStringLiteral("No coins found at this wallet's %1 addresses.")
                   .arg(known.addresses.size()));
+    EXPECT_EQ(textOf(sheet, "unconfirmedLeftOut"),
+              "Coins still unconfirmed aren't found; import again once they confirm.");
+    EXPECT_FALSE(part(sheet, "scriptsLeftOut"));  // the file holds no scripts
     EXPECT_EQ(button(sheet, "leading")->text(), "Close");
     EXPECT_FALSE(shown(button(sheet, "reviewSweep")));
     EXPECT_FALSE(shown(button(sheet, "choose")));
@@ -200,6 +203,29 @@ TEST_F(ImportSheet, CoinsOfMiningThatCantBeSpentYetAreLeftOutAndSaid) {
         EXPECT_EQ(count(rawTxPath(Network::litecoin, coins[i].tx.txid)), i == 2 || i == 4 ? 0u : 1u)
             << i;
     }
+}
+
+// What the sweep leaves behind is said beside what it takes: the file's scripts by their
+// number, and the coins the scan can't see yet.
+TEST_F(ImportSheet, TheSummarySaysWhatTheSweepLeavesBehind) {
+    startSection();
+    WalletDatSession session = peek(sweepWallet);
+    session.scriptCount = 2;
+    scanFinds(fundedCoins(session.addresses[0], {40'000'000}));
+    ImportWalletDatSheet& sheet = openSheet();
+    sheet.import().checkOpened(WalletFileSession(QStringLiteral("made-up")), session);
+    ASSERT_TRUE(settled(sheet));
+    EXPECT_EQ(textOf(sheet, "headline"), "Found 1 coin, 0.4 LTC");
+    EXPECT_EQ(textOf(sheet, "scriptsLeftOut"),
+              "This wallet also holds 2 scripts, such as multisigs, that aren't swept here.");
+    EXPECT_EQ(textOf(sheet, "unconfirmedLeftOut"),
+              "Coins still unconfirmed aren't found; import again once they confirm.");
+    // A widget added to a shown sheet shows once the event loop turns.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return shown(part(sheet, "scriptsLeftOut")) && shown(part(sheet, "unconfirmedLeftOut"));
+        },
+        test::patienceMs));
 }
 
 TEST_F(ImportSheet, AnEncryptedWalletAsksForItsPassphraseAndRefusesAWrongOne) {
