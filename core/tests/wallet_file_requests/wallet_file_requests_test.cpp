@@ -141,6 +141,16 @@ TEST_F(WalletFileRequests, SessionFailuresAreMessagesAlone) {
               (json{{"closed", false}}));
 }
 
+// Of its 15 scripts, 14 are its keys' nested SegWit programs; the 2-of-2 multisig is the one a
+// sweep leaves behind.
+TEST_F(WalletFileRequests, OpenAnswersTheScriptsASweepLeavesBehind) {
+    const json answer =
+        call_core({{"op", "openWalletDat"}, {"path", wallet("ltc-regtest-multisig-wallet.dat")}});
+    ASSERT_FALSE(answer.contains("error")) << answer;
+    EXPECT_EQ(answer.at("scriptCount"), 1);
+    call_core({{"op", "closeSession"}, {"session", answer.at("session")}});
+}
+
 TEST_F(WalletFileRequests, OpenAnswersAddressesInKeyRefOrder) {
     const json answer = call_core({{"op", "openWalletDat"},
                                    {"path", wallet("ltc-regtest-encrypted-wallet.dat")},

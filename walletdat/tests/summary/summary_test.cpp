@@ -169,5 +169,15 @@ TEST(BuildInfo, RealWallets) {
     }
 }
 
+// Litecoin Core keeps a script behind each key's nested SegWit address, and one for the 2-of-2
+// multisig added to this file (its dumpwallet lists 15 with script=1): only the multisig's
+// coins are left behind by a sweep of the keys.
+TEST(BuildInfo, OnlyScriptsBesideTheKeysOwnAreCounted) {
+    const auto wallet =
+        load((testing::real_wallets() / "ltc-regtest-multisig-wallet.dat").string());
+    ASSERT_TRUE(wallet);
+    EXPECT_EQ(build_info(*wallet).script_count, 1u);
+}
+
 }  // namespace
 }  // namespace walletdat
