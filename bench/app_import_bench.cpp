@@ -139,6 +139,9 @@ struct Scene {
         options.timings.scanPoll = scanPoll;
         model = std::make_unique<AppModel>(options);
         bridge.answer("/api/ltc/scan", test::ScriptedAnswer::json(200, R"({"id":"job"})"));
+        // The found coins, at block 100, are deep: none of their transactions is fetched.
+        bridge.answer("/api/status", test::ScriptedAnswer::json(
+                                         200, R"({"kestoHeight":1000,"litecoinHeight":1000})"));
 
         keys = prepared(keysWallet, keysPassphrase, false);
         const QString large = folder.filePath(QStringLiteral("large-wallet.dat"));

@@ -37,25 +37,28 @@ std::vector<dwc::SweepKey> bench_keys() {
     return keys;
 }
 
-// A plan of n coins of one kind, spread over the keys, all outputs of one funding transaction.
+// A plan of n coins of one kind, spread over the keys, each an output of one made-up funding
+// transaction, at fee rate 0. Made here rather than by plan_sweep, which refuses a sweep past
+// 100,000 virtual bytes (1,000 p2pkh coins): signing is measured beyond that size too.
 dwc::SweepPlan bench_plan(const std::vector<dwc::SweepKey>& keys, dwc::AddressKind kind,
                           std::size_t inputs) {
-    dwc::Transaction funding;
-    funding.version = 2;
-    funding.inputs.push_back(dwc::TxIn{});
-    std::vector<dwc::Bytes> scripts;
-    for (const auto& key : keys) scripts.push_back(key.destination(kind).value()->pk_script());
-    for (std::size_t i = 0; i < inputs; ++i)
-        funding.outputs.push_back({100'000, scripts[i % keys.size()]});
-    const dwc::Bytes plain = dwc::serialize_tx(funding, false);
-    const std::string txid = dwc::txid_of_plain(plain).hex();
-    const dwc::RawTxs raw_txs = {{txid, kesto::hex_encode(plain)}};
-    std::vector<dwc::SweepInput> coins;
-    for (std::size_t i = 0; i < inputs; ++i)
-        coins.push_back({txid, static_cast<std::uint32_t>(i), i % keys.size()});
-    const dwc::Bytes destination(22, 0x00);
-    // Fee rate 0: 1,700 p2pkh coins at rate 1 would pass the fee cap.
-    return dwc::sweep::plan_sweep(coins, keys, raw_txs, destination, 0).value();
+    dwc::Txid funding;
+    funding.bytes.fill(0x42);
+    dwc::SweepPlan plan;
+    plan.transaction.version = 2;
+    for (std::size_t i = 0; i < inputs; ++i) {
+        dwc::TxIn input;
+        input.previous = dwc::OutPoint{funding, static_cast<std::uint32_t>(i)};
+        input.sequence = 0xFFFFFFFD;
+        input.spent_value = 100'000;
+        input.spent_script = keys[i % keys.size()].destination(kind).value()->pk_script();
+        plan.transaction.inputs.push_back(std::move(input));
+        plan.input_keys.push_back({i % keys.size(), kind});
+        plan.total_in += 100'000;
+    }
+    plan.transaction.outputs.push_back({plan.total_in, dwc::Bytes(22, 0x00)});
+    plan.unsigned_hex = kesto::hex_encode(dwc::encode_tx(plan.transaction));
+    return plan;
 }
 
 // n raw signatures of the kind: ECDSA for the P2WPKH kinds and p2pkh, BIP 340 for p2tr; for

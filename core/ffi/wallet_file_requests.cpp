@@ -86,6 +86,7 @@ kesto::Result<Answer> handle_open_wallet_dat(requests::OpenWalletDat request) {
     answer.put("format", Answer::text(opened->format));
     answer.put("keyCount", Answer::number(opened->key_count));
     answer.put("network", Answer::text(opened->network));
+    answer.put("scriptCount", Answer::number(opened->script_count));
     answer.put("session", Answer::text(opened->id));
     answer.put("skipped", skipped_answer(opened->skipped));
     return answer;

@@ -1,13 +1,17 @@
+#include <QHash>
 #include <QJsonObject>
 
 #include <algorithm>
 
 #include "model/app_model.h"
 #include "model/coin_scan.h"
+#include "model/model_log.h"
 #include "model/model_messages.h"
 #include "model/payments.h"
 #include "services/bridge/api.h"
 #include "services/core_client/core_error.h"
+#include "services/core_client/wallet_core.h"
+#include "services/log_text.h"
 
 namespace kesto {
 
@@ -130,6 +134,45 @@ QCoro::Task<std::vector<ScannedCoin>> Payments::scanCoins(
         }
     }
     co_return found;
+}
+
+QCoro::Task<SpendableFound> Payments::leaveOutImmature(std::vector<FoundCoin> found,
+                                                       std::stop_token stop) {
+    const PassScope pass = model_.scope();
+    std::optional<BridgeStatus> status;
+    try {
+        status = co_await model_.api().request<BridgeStatus>(QStringLiteral("api/status"));
+    } catch (const std::exception&) {
+        qCDebug(lcModel).noquote().nospace()
+            << "Reading the bridge's status for the coins' depth failed ("
+            << loggableFailure(std::current_exception()) << "); the held one is used.";
+    }
+    if (!pass.alive() || stop.stop_requested()) throw scanStopped();
+    if (!status) status = model_.status();
+    const qint64 tip = status ? status->litecoinHeight : -1;
+
+    // Only a coin still short of the maturity could be one that can't be spent; each of their
+    // transactions is fetched once and tells whether it is a coinbase.
+    QHash<QString, bool> coinbase;
+    for (const FoundCoin& coin : found) {
+        if (blocksUntilMature(coin.coin.height, tip) == 0 || coinbase.contains(coin.coin.txid)) {
+            continue;
+        }
+        const QString hex = co_await rawTransaction(coin.coin.txid);
+        if (!pass.alive() || stop.stop_requested()) throw scanStopped();
+        coinbase.insert(coin.coin.txid, isCoinbase(WalletCore::decodeTx(hex)));
+    }
+    SpendableFound sorted;
+    sorted.spendable.reserve(found.size());
+    for (FoundCoin& coin : found) {
+        const qint64 left = blocksUntilMature(coin.coin.height, tip);
+        if (left > 0 && coinbase.value(coin.coin.txid)) {
+            sorted.immature.push_back({std::move(coin), left});
+        } else {
+            sorted.spendable.push_back(std::move(coin));
+        }
+    }
+    co_return sorted;
 }
 
 }  // namespace kesto

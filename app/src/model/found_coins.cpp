@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QHashFunctions>
 
+#include <algorithm>
 #include <array>
 
 #include "services/amounts.h"
@@ -15,6 +16,17 @@ quint64 FoundCoin::litoshis() const {
 
 size_t qHash(const FoundCoin& found, size_t seed) noexcept {
     return qHashMulti(seed, found.coin, found.address);
+}
+
+qint64 blocksUntilMature(std::optional<qint64> height, qint64 tip) {
+    if (!height || *height < 0 || *height > tip) return coinbaseMaturity;
+    const qint64 confirmations = tip - *height + 1;
+    return confirmations >= coinbaseMaturity ? 0 : coinbaseMaturity - confirmations;
+}
+
+bool isCoinbase(const DecodedTransaction& transaction) {
+    static const QString noCoin = QString(64, u'0') + QStringLiteral(":4294967295");
+    return transaction.inputs.size() == 1 && transaction.inputs.front() == noCoin;
 }
 
 std::vector<FoundCoin> foundCoins(const std::vector<ScanAddress>& addresses,
@@ -61,6 +73,18 @@ quint64 foundTotal(const std::vector<FoundCoin>& found) {
     quint64 total = 0;
     for (const FoundCoin& coin : found) total = saturatingSum(total, coin.litoshis());
     return total;
+}
+
+quint64 immatureTotal(const std::vector<ImmatureCoin>& immature) {
+    quint64 total = 0;
+    for (const ImmatureCoin& coin : immature) total = saturatingSum(total, coin.found.litoshis());
+    return total;
+}
+
+qint64 longestWait(const std::vector<ImmatureCoin>& immature) {
+    qint64 longest = 0;
+    for (const ImmatureCoin& coin : immature) longest = std::max(longest, coin.blocksLeft);
+    return longest;
 }
 
 }  // namespace kesto

@@ -11,6 +11,7 @@
 #include <stop_token>
 #include <vector>
 
+#include "model/found_coins.h"
 #include "model/loop_control.h"
 #include "model/payment_records.h"
 #include "model/pending_payment.h"
@@ -64,6 +65,12 @@ class Payments {
     QCoro::Task<std::vector<ScannedCoin>> scanCoins(std::vector<QString> addresses,
                                                     std::function<void(const QString&)> progress,
                                                     std::stop_token stop = {});
+    // The found coins a sweep can spend now, apart from the coins of mining transactions still
+    // short of their maturity at the bridge's Litecoin height (read afresh, else the held one).
+    // Only the transactions of coins that shallow, or of unknown height, are fetched.
+    // Throws: CoreError.
+    QCoro::Task<SpendableFound> leaveOutImmature(std::vector<FoundCoin> found,
+                                                 std::stop_token stop = {});
 
   private:
     QCoro::Task<> readInfoAfresh();

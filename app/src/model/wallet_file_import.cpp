@@ -110,6 +110,7 @@ void WalletFileImport::take(const QString& path) {
     if (ended_ || state_.busy || state_.session || state_.handedOff) return;
     state_.error.reset();
     state_.found.reset();
+    state_.immature.clear();
     state_.info.reset();
     state_.file = path;
     state_.inspecting = true;
@@ -252,9 +253,30 @@ void WalletFileImport::match(std::vector<ScannedCoin> scanned, std::stop_token s
         },
         [this, stop](std::vector<FoundCoin> found) {
             if (stop.stop_requested()) return;
-            state_.found = std::move(found);
-            finish();
+            runDetached(leaveOutImmature(std::move(found), stop), lcModel(),
+                        "The found coins' maturity check");
         });
+}
+
+QCoro::Task<> WalletFileImport::leaveOutImmature(std::vector<FoundCoin> found,
+                                                 std::stop_token stop) {
+    const QPointer<WalletFileImport> self(this);
+    Payments& payments = model_.payments();
+    std::optional<SpendableFound> sorted;
+    std::exception_ptr failure;
+    try {
+        sorted = co_await payments.leaveOutImmature(std::move(found), stop);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || stop.stop_requested()) co_return;
+    if (failure) {
+        finish(failureSentence(failure));
+        co_return;
+    }
+    state_.found = std::move(sorted->spendable);
+    state_.immature = std::move(sorted->immature);
+    finish();
 }
 
 void WalletFileImport::reviewSweep() {
@@ -317,6 +339,7 @@ void WalletFileImport::stopAll() {
     // The session's lists and the found coins can be large; the memory goes back at once.
     state_.session.reset();
     state_.found.reset();
+    state_.immature.clear();
     state_.busy.reset();
     state_.inspecting = false;
     ::malloc_trim(0);

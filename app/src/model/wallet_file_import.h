@@ -46,8 +46,10 @@ class WalletFileImport : public QObject {
         std::optional<WalletDatInfo> info;
         // The opened wallet, once it passed the network check.
         std::shared_ptr<const WalletDatSession> session;
-        // The coins the scan found; absent until it has finished.
+        // The coins the scan found that the sweep takes; absent until it has finished.
         std::optional<std::vector<FoundCoin>> found;
+        // The coins of mining it found that can't be spent yet, left out of the sweep.
+        std::vector<ImmatureCoin> immature;
         std::optional<QString> busy;  // the busy line, while a step runs
         std::optional<QString> error;
         bool inspecting = false;  // the core is reading what `file` is
@@ -101,6 +103,7 @@ class WalletFileImport : public QObject {
     void open(std::optional<SecretBytes> passphrase);
     QCoro::Task<> scan(std::stop_token stop);
     void match(std::vector<ScannedCoin> scanned, std::stop_token stop);
+    QCoro::Task<> leaveOutImmature(std::vector<FoundCoin> found, std::stop_token stop);
     QCoro::Task<> prepare(std::vector<SweepCoin> coins, std::stop_token stop);
     // Starts a new step in place of any other: that one's outcome is dropped, its try called
     // off.

@@ -70,12 +70,15 @@ QString coinCountText(qsizetype count) {
 }
 
 FoundCoinsSummary::FoundCoinsSummary(AppModel& model, const std::vector<FoundCoin>& found,
+                                     const std::vector<ImmatureCoin>& immature,
                                      const WalletDatSession& session, QWidget* parent)
     : QWidget(parent),
       model_(model),
       count_(std::ssize(found)),
       total_(foundTotal(found)),
-      totals_(kindTotals(found)) {
+      totals_(kindTotals(found)),
+      immatureTotal_(immatureTotal(immature)),
+      immatureBlocks_(longestWait(immature)) {
     const QLocale locale;
     const QString addressCount = locale.toString(static_cast<qint64>(session.addresses.size()));
     auto* layout = new QVBoxLayout(this);
@@ -87,7 +90,14 @@ FoundCoinsSummary::FoundCoinsSummary(AppModel& model, const std::vector<FoundCoi
         headline_->setFont(styledFont(TextStyle::headline, font()));
         headline_->setWordWrap(true);
         layout->addWidget(headline_);
-
+    }
+    if (!immature.empty()) {
+        immature_ = label(QString(), this, "immature");
+        immature_->setFont(styledFont(TextStyle::callout, font()));
+        immature_->setWordWrap(true);
+        layout->addWidget(immature_);
+    }
+    if (count_ > 0) {
         auto* table = new KindTable(this);
         table->setObjectName(QStringLiteral("kindTable"));
         auto* rows = new QVBoxLayout(table);
@@ -115,7 +125,7 @@ FoundCoinsSummary::FoundCoinsSummary(AppModel& model, const std::vector<FoundCoi
         next_->setFont(styledFont(TextStyle::callout, font()));
         next_->setWordWrap(true);
         layout->addWidget(next_);
-    } else {
+    } else if (immature.empty()) {
         auto* nothing = new QHBoxLayout;
         nothing->setSpacing(6);
         nothing->addWidget(
@@ -126,6 +136,21 @@ FoundCoinsSummary::FoundCoinsSummary(AppModel& model, const std::vector<FoundCoi
         nothing->addWidget(text, 1);
         layout->addLayout(nothing);
     }
+
+    if (session.scriptCount > 0) {
+        QLabel* scripts =
+            secondary(label(shell_message::scriptsLeftOut(session.scriptCount,
+                                                          locale.toString(session.scriptCount)),
+                            this, "scriptsLeftOut"));
+        scripts->setFont(styledFont(TextStyle::callout, font()));
+        scripts->setWordWrap(true);
+        layout->addWidget(scripts);
+    }
+    QLabel* unconfirmed =
+        secondary(label(shell_message::unconfirmedLeftOut(), this, "unconfirmedLeftOut"));
+    unconfirmed->setFont(styledFont(TextStyle::callout, font()));
+    unconfirmed->setWordWrap(true);
+    layout->addWidget(unconfirmed);
 
     QLabel* searched =
         secondary(label(shell_message::searched(addressCount, session.format, session.encrypted),
@@ -142,6 +167,10 @@ FoundCoinsSummary::FoundCoinsSummary(AppModel& model, const std::vector<FoundCoi
 }
 
 void FoundCoinsSummary::redraw() {
+    if (immature_) {
+        immature_->setText(shell_message::immatureLeftOut(
+            model_.amountDisplay().format(immatureTotal_), immatureBlocks_));
+    }
     if (count_ == 0) return;
     headline_->setText(
         shell_message::foundCoins(coinCountText(count_), model_.amountDisplay().format(total_)));

@@ -212,7 +212,7 @@ void ImportWalletDatSheet::showFound() {
     summary_ = nullptr;
     summaryOf_ = session;
     if (session) {
-        summary_ = new FoundCoinsSummary(model_, *now.found, *session, this);
+        summary_ = new FoundCoinsSummary(model_, *now.found, now.immature, *session, this);
         summarySlot_->addWidget(summary_);
     }
 }

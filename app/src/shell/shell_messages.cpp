@@ -110,6 +110,23 @@ QString nextReview(const QString& address) {
            address + QStringLiteral(", less Litecoin's network fee.");
 }
 
+QString immatureLeftOut(const QString& total, qint64 blocks) {
+    return total + QStringLiteral(" from mining can be swept after ") + QString::number(blocks) +
+           (blocks == 1 ? QStringLiteral(" more block.") : QStringLiteral(" more blocks."));
+}
+
+QString scriptsLeftOut(qint64 count, const QString& grouped) {
+    return count == 1 ? QStringLiteral(
+                            "This wallet also holds 1 script, such as a multisig, that "
+                            "isn't swept here.")
+                      : QStringLiteral("This wallet also holds ") + grouped +
+                            QStringLiteral(" scripts, such as multisigs, that aren't swept here.");
+}
+
+QString unconfirmedLeftOut() {
+    return QStringLiteral("Coins still unconfirmed aren't found; import again once they confirm.");
+}
+
 QString noCoinsFound(const QString& addressCount) {
     return QStringLiteral("No coins found at this wallet's ") + addressCount +
            QStringLiteral(" addresses.");

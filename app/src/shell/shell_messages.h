@@ -61,6 +61,12 @@ QString moreNotSearched(std::size_t count);
 QString foundCoins(const QString& coins, const QString& total);
 // What the review will show: everything to this wallet's address.
 QString nextReview(const QString& address);
+// What the sweep leaves out: the coins of mining that can't be spent yet (their sum, and the
+// blocks until the last of them can), the file's scripts (their count), and the coins the
+// scan can't see.
+QString immatureLeftOut(const QString& total, qint64 blocks);
+QString scriptsLeftOut(qint64 count, const QString& grouped);
+QString unconfirmedLeftOut();
 // The summary of a wallet without coins, and what was searched.
 QString noCoinsFound(const QString& addressCount);
 QString searched(const QString& addressCount, const QString& format, bool encrypted);

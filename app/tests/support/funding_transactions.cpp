@@ -21,19 +21,19 @@ void appendCompactSize(QByteArray& bytes, quint64 value) {
     }
 }
 
-}  // namespace
-
-FundingTransaction fundingTransaction(const QString& script, const std::vector<quint64>& values,
-                                      quint32 seed, qint64 confirmations) {
+// A transaction of one input, spending output `spentVout` of `spentTxid` with `scriptSig`,
+// paying each of `values` to `script`.
+FundingTransaction oneInputTransaction(const QByteArray& spentTxid, quint32 spentVout,
+                                       const QByteArray& scriptSig, const QString& script,
+                                       const std::vector<quint64>& values, qint64 confirmations) {
     const QByteArray scriptBytes = QByteArray::fromHex(script.toLatin1());
     QByteArray tx;
     appendLittleEndian(tx, 2, 4);
     appendCompactSize(tx, 1);
-    QByteArray spent =
-        QCryptographicHash::hash(QByteArray::number(seed), QCryptographicHash::Sha256);
-    tx.append(spent);
-    appendLittleEndian(tx, 0, 4);
-    appendCompactSize(tx, 0);
+    tx.append(spentTxid);
+    appendLittleEndian(tx, spentVout, 4);
+    appendCompactSize(tx, static_cast<quint64>(scriptSig.size()));
+    tx.append(scriptSig);
     appendLittleEndian(tx, 0xffffffff, 4);
     appendCompactSize(tx, values.size());
     for (const quint64 value : values) {
@@ -55,6 +55,23 @@ FundingTransaction fundingTransaction(const QString& script, const std::vector<q
                                      confirmations});
     }
     return funding;
+}
+
+}  // namespace
+
+FundingTransaction fundingTransaction(const QString& script, const std::vector<quint64>& values,
+                                      quint32 seed, qint64 confirmations) {
+    return oneInputTransaction(
+        QCryptographicHash::hash(QByteArray::number(seed), QCryptographicHash::Sha256), 0, {},
+        script, values, confirmations);
+}
+
+FundingTransaction miningTransaction(const QString& script, const std::vector<quint64>& values,
+                                     quint32 seed, qint64 confirmations) {
+    QByteArray height;
+    appendLittleEndian(height, seed, 4);
+    return oneInputTransaction(QByteArray(32, '\0'), 0xffffffff, QByteArray(1, '\x04') + height,
+                               script, values, confirmations);
 }
 
 }  // namespace kesto::test

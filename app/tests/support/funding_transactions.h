@@ -20,5 +20,9 @@ struct FundingTransaction {
 // made-up coin that `seed` tells apart. Its coins carry `confirmations`.
 FundingTransaction fundingTransaction(const QString& script, const std::vector<quint64>& values,
                                       quint32 seed, qint64 confirmations = 1);
+// A coinbase transaction, as a miner's, paying each of `values` to `script`; `seed` goes in its
+// input's script, as a block height does.
+FundingTransaction miningTransaction(const QString& script, const std::vector<quint64>& values,
+                                     quint32 seed, qint64 confirmations = 1);
 
 }  // namespace kesto::test

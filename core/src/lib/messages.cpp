@@ -51,6 +51,11 @@ std::string fee_too_high(std::uint64_t fee) {
     return "the fee would be " + format_ltc(fee) + " LTC; refusing to sign";
 }
 
+std::string too_many_coins(std::uint64_t largest) {
+    return "this payment needs more coins than one transaction can hold; at most " +
+           format_ltc(largest) + " LTC can be sent in one transaction now";
+}
+
 std::string coin(std::string_view txid, std::uint32_t vout) {
     return std::string(txid) + ":" + kesto::decimal(vout);
 }

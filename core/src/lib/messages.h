@@ -71,6 +71,9 @@ std::string no_output(std::string_view txid, std::uint32_t vout);
 std::string not_yours(std::string_view txid, std::uint32_t vout);
 std::string not_enough(std::uint64_t have, std::uint64_t need);
 std::string fee_too_high(std::uint64_t fee);
+// The payment would spend more coins than a relayable transaction holds; `largest` is what the
+// coins that fit can pay, less their fee.
+std::string too_many_coins(std::uint64_t largest);
 inline constexpr std::string_view not_the_plans_key = "this key does not own the plan's inputs";
 inline constexpr std::string_view outputs_differ =
     "the signed transaction differs from the one reviewed; nothing was sent";

@@ -105,6 +105,14 @@ bool pays_witness_v8_first(const Transaction& funding) {
     return script.size() == 34 && script[0] == 0x58 && script[1] == 0x20;
 }
 
+// A coinbase transaction: one input, spending no coin.
+bool is_coinbase(const Transaction& funding) {
+    if (funding.inputs.size() != 1) return false;
+    const OutPoint& spent = funding.inputs.front().previous;
+    return spent.vout == 0xFFFFFFFF && std::all_of(spent.txid.bytes.begin(), spent.txid.bytes.end(),
+                                                   [](std::uint8_t byte) { return byte == 0; });
+}
+
 }  // namespace
 
 std::vector<TxOut> Plan::outputs() const {
@@ -234,6 +242,8 @@ kesto::Result<Plan> plan_payment(ByteView from_script, const std::vector<Utxo>& 
     FundingTransactions funding(raw_txs);
     std::uint64_t total_in = 0;
     std::uint64_t fee = 0;
+    // The most that the coins taken so far could pay, within the fee cap.
+    std::uint64_t largest = 0;
     const auto covered = [&] { return amount <= u64_max - fee && total_in >= amount + fee; };
     for (auto end = candidates.end(); end != candidates.begin(); --end) {
         std::pop_heap(candidates.begin(), end, tried_after);
@@ -247,6 +257,12 @@ kesto::Result<Plan> plan_payment(ByteView from_script, const std::vector<Utxo>& 
         if (coin.confirmations <= confirmations_examined &&
             pays_witness_v8_first(*funding.find(coin.txid)))
             continue;
+        // A node refuses to spend a coin of mining before it matures.
+        if (coin.confirmations < policy::coinbase_maturity && is_coinbase(*funding.find(coin.txid)))
+            continue;
+        // The coins taken so far are the most that one relayable transaction can spend.
+        if (virtual_size(tx.inputs.size() + 1) > policy::max_standard_vsize)
+            return kesto::Failure{message::too_many_coins(largest)};
 
         TxIn input;
         input.previous = OutPoint{prevout->txid, coin.vout};
@@ -264,6 +280,7 @@ kesto::Result<Plan> plan_payment(ByteView from_script, const std::vector<Utxo>& 
         } else {
             fee = std::max<std::uint64_t>(vsize / 1000, 1);
         }
+        if (fee <= policy::fee_cap && total_in >= fee) largest = std::max(largest, total_in - fee);
         if (covered()) break;
     }
 

@@ -106,7 +106,9 @@ kesto::Result<Txid> check_signed_matches(ByteView signed_tx, std::string_view un
  *      per virtual byte.
  * Returns: the plan, or the first failure among the messages of planning, in the order the
  *          planning meets them (smallest payment, paying script, listed coins, push size,
- *          proofs of the coins taken, amount overflows, not enough LTC, fee cap).
+ *          proofs of the coins taken, a coin past the size a node relays, amount overflows,
+ *          not enough LTC, fee cap). Past that size it names the most that the coins taken
+ *          could pay within the fee cap.
  */
 kesto::Result<Plan> plan_payment(ByteView from_script, const std::vector<Utxo>& coins,
                                  const RawTxs& raw_txs, ByteView to_script, std::uint64_t amount,

@@ -122,6 +122,7 @@ kesto::Result<OpenedSession, WalletError> open(const WalletFileReader& reader, S
     opened.encrypted = wallet->info.encrypted;
     opened.network = std::string(*network_name(network));
     opened.key_count = table.size();
+    opened.script_count = wallet->info.script_count;
 
     std::optional<std::string> id = new_session_id();
     if (!id) return kesto::Failure{key_failure("the system's random source could not be read")};

@@ -52,6 +52,7 @@ struct OpenedSession {
     bool encrypted = false;
     std::string network;  // the resolved network, always named
     std::uint64_t key_count = 0;
+    std::uint64_t script_count = 0;         // the file's redeem scripts, which are not swept
     std::vector<SessionAddress> addresses;  // in key-table order
     std::vector<SkippedEntry> skipped;
 };

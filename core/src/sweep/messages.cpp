@@ -2,6 +2,7 @@
 
 #include "encoding/decimal.h"
 #include "lib/amount.h"
+#include "lib/policy.h"
 
 namespace dwc::sweep::message {
 
@@ -23,6 +24,12 @@ std::string too_little(std::uint64_t total_in, std::uint64_t fee) {
 std::string fee_over_half(std::uint64_t fee, std::uint64_t total_in) {
     return "the fee would be " + format_ltc(fee) + " LTC, more than half of the " +
            format_ltc(total_in) + " LTC swept; refusing to sign";
+}
+
+std::string too_many_to_sweep(std::uint64_t coins, std::uint64_t vsize) {
+    return "a sweep of " + group_thousands(coins) + " coins needs " + group_thousands(vsize) +
+           " virtual bytes, more than the " + group_thousands(policy::max_standard_vsize) +
+           " one transaction can hold";
 }
 
 std::string needs_key(std::uint64_t key_index) {

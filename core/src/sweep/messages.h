@@ -21,6 +21,8 @@ std::string no_such_key(std::string_view txid, std::uint32_t vout, std::uint64_t
 std::string not_paid_to_key(std::string_view txid, std::uint32_t vout, std::uint64_t key);
 std::string too_little(std::uint64_t total_in, std::uint64_t fee);
 std::string fee_over_half(std::uint64_t fee, std::uint64_t total_in);
+// The sweep's transaction would be larger than a node relays.
+std::string too_many_to_sweep(std::uint64_t coins, std::uint64_t vsize);
 std::string needs_key(std::uint64_t key_index);
 std::string does_not_own(std::uint64_t key_index, const OutPoint& coin);
 

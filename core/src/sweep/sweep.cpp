@@ -156,6 +156,8 @@ kesto::Result<SweepPlan> plan_sweep(std::span<const SweepInput> coins,
     }
 
     plan.vsize = estimate_vsize(sized, destination_script.size());
+    if (plan.vsize > policy::max_standard_vsize)
+        return kesto::Failure{message::too_many_to_sweep(coins.size(), plan.vsize)};
     if (fee_rate != 0 && plan.vsize > std::numeric_limits<std::uint64_t>::max() / fee_rate)
         return kesto::Failure{message::amount_too_large};
     plan.fee = plan.vsize * fee_rate;

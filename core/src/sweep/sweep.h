@@ -77,7 +77,8 @@ std::uint64_t estimate_vsize(std::span<const SizedInput> inputs,
  * Returns: the plan, or the first failure in this order: "there is nothing to sweep"; the
  *          failure of a key's addresses; for each coin in order "coin {}:{} is listed twice",
  *          "coin {}:{} names key {}, which there isn't", a failure of check_prevouts,
- *          "output {}:{} is not paid to key {}", "amount too large"; then "amount too large"
+ *          "output {}:{} is not paid to key {}", "amount too large"; then "a sweep of {} coins
+ *          needs {} virtual bytes, ..." past the size a node relays; "amount too large"
  *          for the fee and the three fee refusals ("... too little to sweep ...",
  *          "the fee would be {} LTC; refusing to sign", "... more than half of ...").
  * In:      coins: txid texts (as given), vouts and key indexes; keys: the key list that the

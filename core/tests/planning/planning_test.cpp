@@ -255,6 +255,48 @@ TEST(PlanPayment, StopsTakingOnceCovered) {
     EXPECT_EQ(plan->unsigned_tx.inputs.size(), 1u);
 }
 
+// 1,464 inputs, a payment and a change output make 99,991 virtual bytes; 1,465 make 100,059,
+// past what a node relays. The largest payment is the 1,464 coins less their fee, or fewer
+// coins where the fee cap binds first (1,219 inputs make 83,270 virtual bytes).
+TEST(PlanPayment, RefusesWhatOneTransactionCantHold) {
+    Funding funding;
+    for (int i = 0; i < 1'465; ++i) funding.add_coin(100'000);
+    const struct {
+        const char* name;
+        std::uint64_t amount;
+        std::uint64_t fee_rate;
+        std::string outcome;
+        std::size_t inputs;
+    } cases[] = {
+        {"the largest payment, 1,464 inputs", 146'400'000 - 199'982, 2, "ok", 1'464},
+        {"one litoshi more needs 1,465 inputs", 146'400'000 - 199'982 + 1, 2,
+         "this payment needs more coins than one transaction can hold; at most 1.46200018 LTC "
+         "can be sent in one transaction now",
+         0},
+        {"the largest at rate 0", 146'400'000 - 99, 0, "ok", 1'464},
+        {"one litoshi more at rate 0", 146'400'000 - 98, 0,
+         "this payment needs more coins than one transaction can hold; at most 1.46399901 LTC "
+         "can be sent in one transaction now",
+         0},
+        {"at rate 3 the fee cap holds the largest to 1,219 inputs", 146'400'000, 3,
+         "this payment needs more coins than one transaction can hold; at most 1.2165019 LTC "
+         "can be sent in one transaction now",
+         0},
+        {"the largest at rate 3, its fee 249,810", 121'900'000 - 249'810, 3, "ok", 1'219},
+        {"more than every coin holds", 200'000'000, 2,
+         "this payment needs more coins than one transaction can hold; at most 1.46200018 LTC "
+         "can be sent in one transaction now",
+         0},
+    };
+    for (const auto& c : cases) {
+        const auto plan = funding.plan(c.amount, c.fee_rate);
+        EXPECT_EQ(outcome(plan), c.outcome) << c.name;
+        if (!plan) continue;
+        EXPECT_EQ(plan->unsigned_tx.inputs.size(), c.inputs) << c.name;
+        EXPECT_EQ(plan->unsigned_tx.outputs.size(), 1u) << c.name;
+    }
+}
+
 TEST(PlanPayment, PassesOverUnusableCoins) {
     Funding funding;
     funding.add_coin(100'000, 0);
@@ -327,6 +369,47 @@ TEST(PlanPayment, RefusesACoinListedTwice) {
     EXPECT_EQ(outcome(many.plan(10'000, 2)), "coin " + many.coins[50].txid + ":0 is listed twice");
     many.coins.erase(many.coins.begin() + 60);
     EXPECT_EQ(outcome(many.plan(10'000, 2)), "coin " + many.coins[40].txid + ":0 is listed twice");
+}
+
+// A coin of mining is spendable from its 100th confirmation on; before that it is passed over
+// like an unconfirmed one. A transaction whose one input spends a real coin is no coinbase.
+TEST(PlanPayment, PassesOverCoinsOfMiningUntilTheyMature) {
+    const auto funding_with = [](const OutPoint& spent, std::int64_t confirmations) {
+        Funding funding;
+        Transaction tx;
+        tx.version = 2;
+        TxIn input;
+        input.previous = spent;
+        tx.inputs.push_back(input);
+        tx.outputs = {TxOut{100'000, wallet_script}};
+        const Bytes raw = serialize_tx(tx, false);
+        const std::string id = txid(raw).value();
+        funding.raw_txs[id] = kesto::hex_encode(raw);
+        funding.coins.push_back(Utxo{id, 0, "100000", wallet_hex, confirmations});
+        return funding;
+    };
+    const OutPoint none{Txid{}, 0xFFFFFFFF};
+    Txid other;
+    other.bytes[0] = 1;
+    const struct {
+        const char* name;
+        OutPoint spent;
+        std::int64_t confirmations;
+        bool taken;
+    } cases[] = {
+        {"coinbase, 99 confirmations", none, 99, false},
+        {"coinbase, 1 confirmation", none, 1, false},
+        {"coinbase, 100 confirmations", none, 100, true},
+        {"a coin's vout 0xFFFFFFFF, 1 confirmation", OutPoint{other, 0xFFFFFFFF}, 1, true},
+        {"the null txid at vout 0, 1 confirmation", OutPoint{Txid{}, 0}, 1, true},
+    };
+    for (const auto& c : cases) {
+        const auto plan = funding_with(c.spent, c.confirmations).plan(10'000, 2);
+        EXPECT_EQ(outcome(plan), c.taken ? "ok"
+                                         : "not enough confirmed LTC: have 0, need 0.0001 "
+                                           "including the fee")
+            << c.name;
+    }
 }
 
 TEST(PlanPayment, SkipsRecentCoinsOfWitnessVersion8Funding) {

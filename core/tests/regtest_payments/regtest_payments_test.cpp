@@ -10,6 +10,7 @@
 #include "encoding/hex.h"
 #include "lib/destination.h"
 #include "lib/key.h"
+#include "lib/planner.h"
 #include "lib/transaction.h"
 #include "support/core_call.h"
 #include "support/regtest_node.h"
@@ -93,6 +94,68 @@ void expect_accepted_and_mined(RegtestNode& node, const json& built) {
     EXPECT_EQ(node.send_raw_transaction(built["hex"]), built["txid"]);
     node.mine(1);
     EXPECT_EQ(node.confirmations(built["txid"]), 1);
+}
+
+// Gives the wallet `count` coins of 100,000 litoshis in one confirmed transaction, spending a
+// matured coinbase coin of its own; returns that transaction's id and raw form.
+std::pair<std::string, std::string> fan_out(RegtestNode& node, Wallet& wallet, int count) {
+    wallet.mine_coins(node, 1);
+    const Wallet::Coin coinbase = wallet.coins.back();
+    wallet.coins.pop_back();
+    const Bytes script = wallet.key.destination().pk_script();
+    Plan plan;
+    plan.unsigned_tx.version = 2;
+    TxIn input;
+    input.previous = OutPoint{*Txid::from_hex(coinbase.txid), 0};
+    input.sequence = 0xFFFFFFFD;
+    input.spent_value = coinbase.value;
+    input.spent_script = script;
+    plan.unsigned_tx.inputs.push_back(std::move(input));
+    const std::uint64_t paid = 100'000ULL * static_cast<std::uint64_t>(count);
+    EXPECT_GT(coinbase.value, paid + 1'000'000) << "the regtest subsidy has halved too often";
+    plan.unsigned_tx.outputs.assign(static_cast<std::size_t>(count), TxOut{100'000, script});
+    plan.unsigned_tx.outputs.push_back(TxOut{coinbase.value - paid - 1'000'000, script});
+    plan.from_script = script;
+    plan.unsigned_hex = kesto::hex_encode(encode_tx(plan.unsigned_tx));
+    const auto signed_tx = sign_plan(wallet.key, plan);
+    EXPECT_TRUE(signed_tx) << signed_tx.error();
+    EXPECT_EQ(node.send_raw_transaction(signed_tx->hex), signed_tx->txid);
+    node.mine(1);
+    return {signed_tx->txid, signed_tx->hex};
+}
+
+// The most that 1,464 coins can pay is accepted by the node; a litoshi more needs a 1,465th
+// input, past what the node relays, and is refused before anything is signed.
+void pays_the_most_one_transaction_holds(RegtestNode& node, std::uint64_t fee_rate,
+                                         std::uint64_t largest, const std::string& refusal) {
+    Wallet wallet;
+    const auto [id, raw] = fan_out(node, wallet, 1'465);
+    json utxos = json::array();
+    for (int vout = 0; vout < 1'465; ++vout)
+        utxos.push_back({{"txid", id},
+                         {"vout", vout},
+                         {"value", "100000"},
+                         {"script", wallet.script},
+                         {"confirmations", 1}});
+    json request = {
+        {"op", "buildPayment"},
+        {"key", kesto::hex_encode(wallet.key.secret().span())},
+        {"utxos", utxos},
+        {"rawTxs", {{id, raw}}},
+        {"toAddress", node.new_address()},
+        {"feeRate", fee_rate},
+        {"versions", regtest_json},
+    };
+
+    request["amount"] = std::to_string(largest + 1);
+    EXPECT_EQ(call_core(request), json({{"error", refusal}}));
+
+    request["amount"] = std::to_string(largest);
+    const json built = call_core(request);
+    ASSERT_FALSE(built.contains("error")) << built;
+    EXPECT_EQ(node.decode_raw_transaction(built["hex"])["vin"].size(), 1'464u);
+    const json verdict = node.test_mempool_accept(built["hex"]);
+    EXPECT_TRUE(verdict["allowed"].get<bool>()) << verdict;
 }
 
 class RegtestPayments : public test::RegtestNodeTest {};
@@ -192,7 +255,21 @@ TEST_F(RegtestPayments, DecodesTheNodesOwnTransactions) {
     EXPECT_TRUE(found) << ours;
 }
 
+TEST_F(RegtestPayments, RefusesBeforeSigningWhatTheNodeWouldNotRelay) {
+    pays_the_most_one_transaction_holds(
+        node(), 2, 146'400'000 - 199'982,
+        "this payment needs more coins than one transaction can hold; at most 1.46200018 LTC can "
+        "be sent in one transaction now");
+}
+
 class ZeroFeePayments : public test::ZeroFeeRegtestNodeTest {};
+
+TEST_F(ZeroFeePayments, RefusesBeforeSigningWhatTheNodeWouldNotRelay) {
+    pays_the_most_one_transaction_holds(
+        node(), 0, 146'400'000 - 99,
+        "this payment needs more coins than one transaction can hold; at most 1.46399901 LTC can "
+        "be sent in one transaction now");
+}
 
 TEST_F(ZeroFeePayments, AcceptsAPaymentAtFeeRateZero) {
     Wallet wallet;

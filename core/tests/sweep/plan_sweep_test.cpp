@@ -255,6 +255,27 @@ TEST(PlanSweep, PlanOfMixedKindsAndKeys) {
               plan->unsigned_hex);
 }
 
+// 1,464 native SegWit coins make 99,962 virtual bytes; 1,465 make 100,030, past what a node
+// relays.
+TEST(PlanSweep, RefusesWhatOneTransactionCantHold) {
+    Funding funding;
+    const std::vector<SweepKey> keys = {sweep_key(0x44, 0x04)};
+    const std::string id =
+        funding.fund(std::vector<TxOut>(1'465, TxOut{10'000, script_of(keys[0], native)}));
+    std::vector<SweepInput> coins;
+    for (std::uint32_t vout = 0; vout < 1'464; ++vout) coins.push_back({id, vout, 0});
+    const auto fits = plan_sweep(coins, keys, funding.raw_txs, p2wpkh_destination, 1);
+    ASSERT_TRUE(fits) << fits.error();
+    EXPECT_EQ(fits->vsize, 99'962U);
+
+    coins.push_back({id, 1'464, 0});
+    const auto too_large = plan_sweep(coins, keys, funding.raw_txs, p2wpkh_destination, 1);
+    ASSERT_FALSE(too_large);
+    EXPECT_EQ(too_large.error(),
+              "a sweep of 1,465 coins needs 100,030 virtual bytes, more than the 100,000 one "
+              "transaction can hold");
+}
+
 TEST(PlanSweep, TwoHundredFiftyThreeCoinsOfOneFundingTransaction) {
     Funding funding;
     const std::vector<SweepKey> keys = {sweep_key(0x44, 0x04)};

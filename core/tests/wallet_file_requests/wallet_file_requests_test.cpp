@@ -141,6 +141,16 @@ TEST_F(WalletFileRequests, SessionFailuresAreMessagesAlone) {
               (json{{"closed", false}}));
 }
 
+// Of its 15 scripts, 14 are its keys' nested SegWit programs; the 2-of-2 multisig is the one a
+// sweep leaves behind.
+TEST_F(WalletFileRequests, OpenAnswersTheScriptsASweepLeavesBehind) {
+    const json answer =
+        call_core({{"op", "openWalletDat"}, {"path", wallet("ltc-regtest-multisig-wallet.dat")}});
+    ASSERT_FALSE(answer.contains("error")) << answer;
+    EXPECT_EQ(answer.at("scriptCount"), 1);
+    call_core({{"op", "closeSession"}, {"session", answer.at("session")}});
+}
+
 TEST_F(WalletFileRequests, OpenAnswersAddressesInKeyRefOrder) {
     const json answer = call_core({{"op", "openWalletDat"},
                                    {"path", wallet("ltc-regtest-encrypted-wallet.dat")},
@@ -150,6 +160,8 @@ TEST_F(WalletFileRequests, OpenAnswersAddressesInKeyRefOrder) {
     EXPECT_EQ(answer.at("format"), "legacy");
     EXPECT_EQ(answer.at("encrypted"), true);
     EXPECT_EQ(answer.at("skipped"), json::array());
+    // Its four "cscript" records are its keys' nested SegWit programs, which are swept.
+    EXPECT_EQ(answer.at("scriptCount"), 0);
     const auto& addresses = answer.at("addresses");
     EXPECT_EQ(answer.at("keyCount"), addresses.size());
     // Three kinds of address for each of its 40 keys but the 12 of its MWEB keychain.

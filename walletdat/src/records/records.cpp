@@ -123,6 +123,7 @@ class Parser {
     void key_metadata_record(Cursor& key, Cursor& value);
     Result<void> hd_chain_record(Cursor& value);
     void text_map_record(std::map<std::string, std::string>& map, Cursor& key, Cursor& value);
+    void script_record(Cursor& value);
     Result<void> descriptor_record(Cursor& key, Cursor& value);
     Result<void> descriptor_key_record(Cursor& key, Cursor& value);
     Result<void> descriptor_crypted_key_record(Cursor& key, Cursor& value);
@@ -160,12 +161,24 @@ Result<bool> Parser::parse(std::span<const std::uint8_t> type, Cursor& key, Curs
         fatal = descriptor_key_record(key, value);
     } else if (equals(type, "walletdescriptorckey")) {
         fatal = descriptor_crypted_key_record(key, value);
+    } else if (equals(type, "cscript")) {
+        script_record(value);
     } else if (std::none_of(std::begin(counted_only), std::end(counted_only),
                             [&](std::string_view name) { return equals(type, name); })) {
         return false;
     }
     if (!fatal) return fatal.failure();
     return true;
+}
+
+// A key's nested SegWit address keeps its witness program (0x00 0x14 and the key's hash) as a
+// script; the sweep finds that coin by the key. Any other script, or one that doesn't read,
+// may hold coins the sweep leaves behind.
+void Parser::script_record(Cursor& value) {
+    auto script = read_var_view(value);
+    const bool key_program =
+        script && script->size() == 22 && (*script)[0] == 0x00 && (*script)[1] == 0x14;
+    if (!key_program) ++file_.script_count;
 }
 
 Result<void> Parser::key_record(Cursor& key, Cursor& value) {
@@ -361,6 +374,7 @@ Need need_of(std::span<const std::uint8_t> key) {
         "walletdescriptor",
         "walletdescriptorkey",
         "walletdescriptorckey",
+        "cscript",
     };
     Cursor cursor{key};
     auto type = read_var_view(cursor);

@@ -104,6 +104,8 @@ struct WalletFile {
     std::map<std::string, std::string> purposes;  // address text -> purpose
     std::map<Bytes, std::string> key_paths;       // public key -> HD key path, e.g. "m/0'/0'/1'"
     std::uint64_t recognised = 0;                 // records of a recognised type
+    // "cscript" records other than a key's nested SegWit program: multisig and the like.
+    std::uint64_t script_count = 0;
     std::optional<SeedId> hd_seed_id;
     StorageFormat storage = StorageFormat::BerkeleyDb;
     WalletNetwork network = WalletNetwork::Unknown;

@@ -108,6 +108,7 @@ WalletInfo build_info(const WalletFile& wallet) {
     for (const auto& key : wallet.descriptor_keys) keys.insert(key.public_key);
     for (const auto& key : wallet.descriptor_crypted_keys) keys.insert(key.public_key);
     info.key_count = keys.size();
+    info.script_count = wallet.script_count;
     info.descriptor_wallet = !wallet.descriptors.empty();
     info.storage = wallet.storage;
     info.encrypted = !wallet.master_keys.empty() || !wallet.crypted_keys.empty() ||

@@ -39,6 +39,9 @@ struct WalletInfo {
     std::optional<std::uint32_t> minversion;
     // Distinct public keys of the keys, crypted keys, descriptor keys and descriptor crypted keys.
     std::uint64_t key_count = 0;
+    // The scripts of a legacy wallet that are not a key's (multisig and the like), whose coins
+    // a sweep of its keys leaves behind.
+    std::uint64_t script_count = 0;
     bool descriptor_wallet = false;
     StorageFormat storage = StorageFormat::BerkeleyDb;
     bool encrypted = false;  // a master key, a crypted key or a descriptor crypted key

@@ -161,6 +161,30 @@ TEST(RecordRules, SkippedAndToleratedRecordsCountAsTheRulesSay) {
     }
 }
 
+// A key's nested SegWit program is the key's, and not counted; every other script is, also
+// one that doesn't read.
+TEST(RecordRules, ScriptsOtherThanAKeysProgramAreCounted) {
+    const Bytes hash = fill(20, 0x55);
+    const struct {
+        const char* what;
+        Bytes value;
+        std::uint64_t counted;
+    } cases[] = {
+        {"a key's P2WPKH program", var(Bytes{0x00, 0x14} + hash), 0},
+        {"a 2-of-2 multisig", var(Bytes{0x52, 33} + pub + Bytes{33} + pub + Bytes{0x52, 0xae}), 1},
+        {"a P2WSH program", var(Bytes{0x00, 0x20} + fill(32, 1)), 1},
+        {"a program one byte short", var(Bytes{0x00, 0x14} + fill(19, 1)), 1},
+        {"a truncated script", Bytes{22, 0x00, 0x14}, 1},
+        {"no value", {}, 1},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = parse_records({record("cscript", hash, c.value)});
+        ASSERT_TRUE(parsed) << c.what;
+        EXPECT_EQ(parsed->script_count, c.counted) << c.what;
+        EXPECT_EQ(parsed->recognised, 1u) << c.what;
+    }
+}
+
 TEST(RecordRules, KeyRecordsTakeAnAbsentZeroOrCorrectChecksum) {
     RecordPairs pairs = {
         record("key", var(pub), var(der)),

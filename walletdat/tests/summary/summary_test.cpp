@@ -138,18 +138,21 @@ TEST(BuildInfo, RealWallets) {
         bool encrypted;
         bool descriptors;
         StorageFormat storage;
+        // Scripts beside the keys' own: the Litecoin files' 34 and 4 "cscript" records are
+        // all nested SegWit programs of their keys.
+        std::uint64_t scripts;
     } cases[] = {
         {"ltc-regtest-plain-wallet.dat", WalletNetwork::Regtest, 69, false, false,
-         StorageFormat::BerkeleyDb},
+         StorageFormat::BerkeleyDb, 0},
         {"ltc-regtest-encrypted-wallet.dat", WalletNetwork::Regtest, 40, true, false,
-         StorageFormat::BerkeleyDb},
+         StorageFormat::BerkeleyDb, 0},
         {"bitcoincore-wallet.dat", WalletNetwork::Mainnet, 201, true, false,
-         StorageFormat::BerkeleyDb},
+         StorageFormat::BerkeleyDb, 0},
         // Its six descriptors share one master key.
         {"bitcoincore-0.21.1-wallet.dat", WalletNetwork::Mainnet, 1, true, true,
-         StorageFormat::Sqlite},
+         StorageFormat::Sqlite, 0},
         {"bitcoin-0.6-testnet-unencrypted-wallet.dat", WalletNetwork::Testnet, 109, false, false,
-         StorageFormat::BerkeleyDb},
+         StorageFormat::BerkeleyDb, 0},
     };
     for (const auto& c : cases) {
         const auto wallet = load((testing::real_wallets() / c.file).string());
@@ -160,9 +163,20 @@ TEST(BuildInfo, RealWallets) {
         EXPECT_EQ(info.encrypted, c.encrypted) << c.file;
         EXPECT_EQ(info.descriptor_wallet, c.descriptors) << c.file;
         EXPECT_EQ(info.storage, c.storage) << c.file;
+        EXPECT_EQ(info.script_count, c.scripts) << c.file;
         for (std::size_t i = 1; i < info.address_book.size(); ++i)
             EXPECT_LT(info.address_book[i - 1].address, info.address_book[i].address);
     }
+}
+
+// Litecoin Core keeps a script behind each key's nested SegWit address, and one for the 2-of-2
+// multisig added to this file (its dumpwallet lists 15 with script=1): only the multisig's
+// coins are left behind by a sweep of the keys.
+TEST(BuildInfo, OnlyScriptsBesideTheKeysOwnAreCounted) {
+    const auto wallet =
+        load((testing::real_wallets() / "ltc-regtest-multisig-wallet.dat").string());
+    ASSERT_TRUE(wallet);
+    EXPECT_EQ(build_info(*wallet).script_count, 1u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <limits>
 
 #include "services/core_client/core_exchange.h"
@@ -164,6 +165,7 @@ WalletDatSession sessionOf(const QJsonObject& answer) {
     session.format = textField(answer, u"format").value_or(QString());
     session.encrypted = boolField(answer, u"encrypted").value_or(false);
     session.network = textField(answer, u"network").value_or(QString());
+    session.scriptCount = std::max<qint64>(integerField(answer, u"scriptCount").value_or(0), 0);
     return session;
 }
 

@@ -111,6 +111,7 @@ struct WalletDatSession {
     QString network;  // empty when the answer lacks it
     std::vector<ScanAddress> addresses;
     std::vector<SkippedDescriptor> skipped;
+    qint64 scriptCount = 0;  // the file's scripts (multisig and the like), which aren't swept
 
     friend bool operator==(const WalletDatSession&, const WalletDatSession&) = default;
 };

@@ -291,6 +291,41 @@ TEST_F(Preparation, AWithdrawalPaysTheReserveWithTheInstructionNamingItsAddress)
     EXPECT_NE(error->message(), "The smallest withdrawal is 0.01 LTC.");
 }
 
+// 1,465 coins of 0.001 LTC on each network: a payment that needs all of them is past the size a
+// node relays. It is refused while it is planned, so nothing comes to review and no passphrase
+// is asked; the sentence names the most that one transaction can pay.
+TEST_F(Preparation, APaymentTooLargeToRelayIsRefusedBeforeAnyPassphrase) {
+    const std::vector<quint64> values(1'465, 100'000);
+    const FundingTransaction litecoin = fund(Network::litecoin, values);
+    const FundingTransaction kesto = fund(Network::kesto, values);
+    AppModel& m = startWithCoins(litecoin.coins, kesto.coins);
+    const QString tooMany =
+        QStringLiteral("this payment needs more coins than one transaction can hold; ");
+
+    auto error = thrownBy<CoreError>(
+        m.payments().prepareSend(Network::litecoin, payee, QStringLiteral("1.465")));
+    ASSERT_TRUE(error);
+    // At Litecoin's rate of 3 the fee cap holds the payment to 1,219 coins.
+    EXPECT_EQ(error->message(),
+              tooMany + "at most 1.2165019 LTC can be sent in one transaction now");
+
+    error = thrownBy<CoreError>(
+        m.payments().prepareSend(Network::kesto, payee, QStringLiteral("1.465")));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message(),
+              tooMany + "at most 1.46399901 LTC can be sent in one transaction now");
+
+    error = thrownBy<CoreError>(m.payments().prepareWithdraw(payee, QStringLiteral("1.465")));
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->message().startsWith(tooMany)) << text(error->message());
+
+    // What the sentence names does go to review.
+    resultOf(m.payments().prepareSend(Network::litecoin, payee, QStringLiteral("1.2165019")));
+    ASSERT_TRUE(m.review());
+    EXPECT_EQ(m.review()->plan.fee, 249'810u);
+    EXPECT_TRUE(prompt.reasonsAsked.empty());
+}
+
 TEST_F(Preparation, EveryPreparationReadsTheBridgesTermsAfresh) {
     const FundingTransaction litecoin = fund(Network::litecoin, {100'000'000});
     const FundingTransaction kesto = fund(Network::kesto, {100'000'000});
@@ -401,6 +436,29 @@ TEST_F(Preparation, ASweepIsPlannedFromTheOpenWalletFilesCoins) {
     EXPECT_EQ(sweep.litoshis.count(), sweep.plan.outputs[0].value);
     EXPECT_EQ(sweep.plan.outputs[0].address, address);
     EXPECT_FALSE(m.review());
+    WalletCore::closeSession(session.id);
+}
+
+TEST_F(Preparation, ASweepTooLargeToRelayIsRefusedBeforeAnyPassphrase) {
+    const WalletDatSession session = WalletCore::openWalletDat(
+        QStringLiteral(KESTO_APP_TEST_DATA_DIR "/wallets/ltc-mainnet-sweep-wallet.dat"),
+        std::nullopt);
+    ASSERT_FALSE(session.addresses.empty());
+    const ScanAddress& first = session.addresses[0];
+    const FundingTransaction funding =
+        fundingTransaction(first.script, std::vector<quint64>(1'465, 100'000), 803);
+    bridge.answer(rawTxPath(Network::litecoin, funding.txid), ok({{"hex", text(funding.hex)}}));
+    std::vector<SweepCoin> coins;
+    for (qint64 vout = 0; vout < 1'465; ++vout) coins.push_back({funding.txid, vout, first.keyRef});
+    AppModel& m = startWithCoins({});
+
+    const auto error = thrownBy<CoreError>(m.payments().prepareSweep(session, coins));
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->message().startsWith(u"a sweep of 1,465 coins needs "))
+        << text(error->message());
+    EXPECT_TRUE(error->message().endsWith(u", more than the 100,000 one transaction can hold"))
+        << text(error->message());
+    EXPECT_TRUE(prompt.reasonsAsked.empty());
     WalletCore::closeSession(session.id);
 }
 

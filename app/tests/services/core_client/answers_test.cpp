@@ -304,7 +304,8 @@ TEST_F(Answers, WalletFileInfoDefaultsWhatIsMissing) {
 
 TEST_F(Answers, OpenedWalletsDropAddressesThatDontReadAndKeepTheOrder) {
     CoreTap::scriptNextAnswer(
-        R"({"session":"ab","network":null,"encrypted":true,"keyCount":4,"addresses":[)"
+        R"({"session":"ab","network":null,"encrypted":true,"keyCount":4,"scriptCount":2,)"
+        R"("addresses":[)"
         R"({"address":"A","script":"00","kind":"p2pkh","keyRef":0,"change":false},)"
         R"({"address":"B","script":"01","kind":"p2wpkh","keyRef":"1"},)"
         R"({"address":"C","script":"02","kind":"p2tr","keyRef":2},)"
@@ -324,7 +325,8 @@ TEST_F(Answers, OpenedWalletsDropAddressesThatDontReadAndKeepTheOrder) {
                    {QStringLiteral("F"), QStringLiteral("05"), QStringLiteral("p2shP2wpkh"), 5}},
                   {{QStringLiteral("tr(x)"), QStringLiteral("no key")},
                    {QString(), QString()},
-                   {QString(), QString()}}}));
+                   {QString(), QString()}},
+                  2}));
 
     for (const char* lists :
          {R"("addresses":{},"skipped":"none")", R"("addresses":[7],"skipped":[{},1])"}) {
@@ -332,6 +334,7 @@ TEST_F(Answers, OpenedWalletsDropAddressesThatDontReadAndKeepTheOrder) {
         const WalletDatSession other = WalletCore::openWalletDat(QStringLiteral("w"), std::nullopt);
         EXPECT_TRUE(other.addresses.empty()) << lists;
         EXPECT_TRUE(other.skipped.empty()) << lists;
+        EXPECT_EQ(other.scriptCount, 0) << lists;
     }
 }
 

@@ -88,6 +88,34 @@ TEST_F(FoundCoins, KindsHaveTheirLabels) {
     EXPECT_EQ(kindLabel(QStringLiteral("p2wsh")), "p2wsh");
 }
 
+TEST_F(FoundCoins, ACoinOfMiningMaturesAtItsHundredthConfirmation) {
+    const struct {
+        std::optional<qint64> height;
+        qint64 tip;
+        qint64 blocksLeft;
+    } cases[] = {
+        {500, 500, 99},           {402, 500, 1},  {401, 500, 0}, {1, 500, 0}, {501, 500, 100},
+        {std::nullopt, 500, 100}, {-1, 500, 100}, {0, -1, 100},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(blocksUntilMature(c.height, c.tip), c.blocksLeft)
+            << c.height.value_or(-99) << " at " << c.tip;
+    }
+}
+
+TEST_F(FoundCoins, ACoinbaseHasOneInputThatSpendsNoCoin) {
+    const QString none = QString(64, u'0') + QStringLiteral(":4294967295");
+    const QString spent = QString(64, u'a') + QStringLiteral(":0");
+    const std::vector<std::pair<std::vector<QString>, bool>> cases{
+        {{none}, true},   {{none, spent}, false},
+        {{spent}, false}, {{QString(64, u'0') + QStringLiteral(":0")}, false},
+        {{}, false},
+    };
+    for (const auto& [inputs, coinbase] : cases) {
+        EXPECT_EQ(isCoinbase(DecodedTransaction{QString(), inputs, {}}), coinbase) << inputs.size();
+    }
+}
+
 class Summary : public ModelTest {
   protected:
     void SetUp() override {
@@ -99,8 +127,10 @@ class Summary : public ModelTest {
         for (int n = 0; n < 1200; ++n) session.addresses.push_back(address("p2pkh", n));
     }
 
-    std::unique_ptr<FoundCoinsSummary> summary(std::vector<FoundCoin> found) {
-        return std::make_unique<FoundCoinsSummary>(*model, std::move(found), session);
+    std::unique_ptr<FoundCoinsSummary> summary(std::vector<FoundCoin> found,
+                                               std::vector<ImmatureCoin> immature = {}) {
+        return std::make_unique<FoundCoinsSummary>(*model, std::move(found), std::move(immature),
+                                                   session);
     }
 
     static std::vector<QString> texts(QWidget& widget, const char* name) {
@@ -155,6 +185,59 @@ TEST_F(Summary, NothingFoundNamesTheAddressesSearched) {
               std::vector<QString>{"Searched 1,200 addresses (descriptor wallet, encrypted)."});
     EXPECT_TRUE(texts(*shown, "headline").empty());
     EXPECT_TRUE(texts(*shown, "kindLabel").empty());
+}
+
+// The headline counts only what the sweep takes; the coins of mining left out are said beside
+// it, in the user's unit, with the blocks until the last of them can be spent.
+TEST_F(Summary, CoinsOfMiningNotYetSpendableAreSaidApart) {
+    const auto shown = summary({{coin(1, "252000000"), address("p2wpkh", 1)}},
+                               {{{coin(2, "1250000000", 0), address("p2wpkh", 2)}, 99},
+                                {{coin(2, "1250000000", 1), address("p2wpkh", 2)}, 40}});
+    EXPECT_EQ(texts(*shown, "headline"), std::vector<QString>{"Found 1 coin, 2.52 LTC"});
+    EXPECT_EQ(texts(*shown, "immature"),
+              std::vector<QString>{"25 LTC from mining can be swept after 99 more blocks."});
+    EXPECT_EQ(texts(*shown, "kindCount"), std::vector<QString>{"1 coin"});
+    model->setUnit(AmountUnit::litoshis);
+    EXPECT_EQ(texts(*shown, "immature"),
+              std::vector<QString>{
+                  "2,500,000,000 litoshis from mining can be swept after 99 more blocks."});
+
+    // Only coins of mining: nothing to sweep yet, but something was found.
+    const auto onlyMining = summary({}, {{{coin(2, "100000000"), address("p2pkh", 2)}, 1}});
+    EXPECT_EQ(texts(*onlyMining, "immature"),
+              std::vector<QString>{"100,000,000 litoshis from mining can be swept after 1 more "
+                                   "block."});
+    EXPECT_TRUE(texts(*onlyMining, "nothingFound").empty());
+    EXPECT_TRUE(texts(*onlyMining, "headline").empty());
+    EXPECT_TRUE(texts(*summary({}), "immature").empty());
+}
+
+// What the sweep can't include is said whatever was found: the file's scripts by their count,
+// and the coins the scan can't see yet.
+TEST_F(Summary, WhatTheSweepLeavesBehindIsSaid) {
+    const QString unconfirmed =
+        QStringLiteral("Coins still unconfirmed aren't found; import again once they confirm.");
+    const struct {
+        qint64 scripts;
+        bool found;
+        std::vector<QString> scriptLine;
+    } cases[] = {
+        {0, true, {}},
+        {0, false, {}},
+        {1, true, {"This wallet also holds 1 script, such as a multisig, that isn't swept here."}},
+        {1234,
+         false,
+         {"This wallet also holds 1,234 scripts, such as multisigs, that aren't swept here."}},
+    };
+    for (const auto& c : cases) {
+        session.scriptCount = c.scripts;
+        std::vector<FoundCoin> found;
+        if (c.found) found.push_back({coin(1, "5000"), address("p2pkh", 1)});
+        const auto shown = summary(std::move(found));
+        EXPECT_EQ(texts(*shown, "scriptsLeftOut"), c.scriptLine) << c.scripts;
+        EXPECT_EQ(texts(*shown, "unconfirmedLeftOut"), std::vector<QString>{unconfirmed})
+            << c.scripts;
+    }
 }
 
 TEST_F(SkippedDescriptors, SixAreListedAndMoreAreCounted) {

@@ -135,6 +135,9 @@ TEST_F(ImportSheet, AWalletFolderIsChosenOpenedAndScanned) {
     EXPECT_EQ(textOf(sheet, "nothingFound"),
               QStringLiteral("No coins found at this wallet's %1 addresses.")
                   .arg(known.addresses.size()));
+    EXPECT_EQ(textOf(sheet, "unconfirmedLeftOut"),
+              "Coins still unconfirmed aren't found; import again once they confirm.");
+    EXPECT_FALSE(part(sheet, "scriptsLeftOut"));  // the file holds no scripts
     EXPECT_EQ(button(sheet, "leading")->text(), "Close");
     EXPECT_FALSE(shown(button(sheet, "reviewSweep")));
     EXPECT_FALSE(shown(button(sheet, "choose")));
@@ -150,6 +153,79 @@ TEST_F(ImportSheet, AWalletFolderIsChosenOpenedAndScanned) {
     QTest::mouseClick(button(sheet, "leading"), Qt::LeftButton);
     EXPECT_FALSE(section->importing());
     EXPECT_FALSE(sessionHeld(id));
+}
+
+// Coins of mining short of 100 confirmations can't be spent: the sweep leaves them out, and the
+// summary says how much and for how many more blocks. A coin of mining without a height counts
+// as one of them; one 100 blocks deep, and a coin of an ordinary transaction 1 block deep, are
+// swept. Only the transactions of the shallow coins are fetched.
+TEST_F(ImportSheet, CoinsOfMiningThatCantBeSpentYetAreLeftOutAndSaid) {
+    startSection();
+    const WalletDatSession known = peek(sweepWallet);
+    const QString& script = known.addresses[0].script;
+    const struct {
+        FundingTransaction tx;
+        std::optional<int> height;
+    } coins[] = {
+        {miningTransaction(script, {1'250'000'000}, 1), litecoinTip},       // 1 deep
+        {miningTransaction(script, {600'000'000}, 2), std::nullopt},        // depth unknown
+        {miningTransaction(script, {2'500'000'000}, 3), litecoinTip - 99},  // 100 deep
+        {fundingTransaction(script, {40'000'000}, 4), litecoinTip},         // 1 deep
+        {fundingTransaction(script, {20'000'000}, 5), litecoinTip - 500},   // deep
+    };
+    json utxos = json::array();
+    for (const auto& coin : coins) {
+        bridge.answer(rawTxPath(Network::litecoin, coin.tx.txid), ok({{"hex", text(coin.tx.hex)}}));
+        json utxo = {{"txid", text(coin.tx.txid)},
+                     {"vout", 0},
+                     {"script", text(script)},
+                     {"value", text(coin.tx.coins[0].value.text())}};
+        if (coin.height) utxo["height"] = *coin.height;
+        utxos.push_back(utxo);
+    }
+    scanFinds(utxos);
+
+    ImportWalletDatSheet& sheet = openSheet();
+    sheet.takeFile(sweepWallet);
+    ASSERT_TRUE(settled(sheet));
+    ASSERT_TRUE(sheet.state().found);
+    std::vector<QString> swept;
+    for (const FoundCoin& found : *sheet.state().found) swept.push_back(found.coin.txid);
+    EXPECT_EQ(swept, (std::vector<QString>{coins[2].tx.txid, coins[3].tx.txid, coins[4].tx.txid}));
+    ASSERT_EQ(sheet.state().immature.size(), 2u);
+    EXPECT_EQ(sheet.state().immature[0].blocksLeft, 99);
+    EXPECT_EQ(sheet.state().immature[1].blocksLeft, 100);
+    EXPECT_EQ(textOf(sheet, "headline"), "Found 3 coins, 25.6 LTC");
+    EXPECT_EQ(textOf(sheet, "immature"),
+              "18.5 LTC from mining can be swept after 100 more blocks.");
+    EXPECT_TRUE(shown(button(sheet, "reviewSweep")));
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(count(rawTxPath(Network::litecoin, coins[i].tx.txid)), i == 2 || i == 4 ? 0u : 1u)
+            << i;
+    }
+}
+
+// What the sweep leaves behind is said beside what it takes: the file's scripts by their
+// number, and the coins the scan can't see yet.
+TEST_F(ImportSheet, TheSummarySaysWhatTheSweepLeavesBehind) {
+    startSection();
+    WalletDatSession session = peek(sweepWallet);
+    session.scriptCount = 2;
+    scanFinds(fundedCoins(session.addresses[0], {40'000'000}));
+    ImportWalletDatSheet& sheet = openSheet();
+    sheet.import().checkOpened(WalletFileSession(QStringLiteral("made-up")), session);
+    ASSERT_TRUE(settled(sheet));
+    EXPECT_EQ(textOf(sheet, "headline"), "Found 1 coin, 0.4 LTC");
+    EXPECT_EQ(textOf(sheet, "scriptsLeftOut"),
+              "This wallet also holds 2 scripts, such as multisigs, that aren't swept here.");
+    EXPECT_EQ(textOf(sheet, "unconfirmedLeftOut"),
+              "Coins still unconfirmed aren't found; import again once they confirm.");
+    // A widget added to a shown sheet shows once the event loop turns.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return shown(part(sheet, "scriptsLeftOut")) && shown(part(sheet, "unconfirmedLeftOut"));
+        },
+        test::patienceMs));
 }
 
 TEST_F(ImportSheet, AnEncryptedWalletAsksForItsPassphraseAndRefusesAWrongOne) {

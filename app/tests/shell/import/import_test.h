@@ -107,10 +107,12 @@ class ImportTest : public PaymentTest {
         PaymentTest::TearDown();
     }
 
-    // The wallet with its key, against the scripted bridge, and the section over it.
+    // The wallet with its key, against the scripted bridge, and the section over it. The
+    // bridge's Litecoin chain is at block 1,000, so that found coins at block 100 are deep.
     AppModel& startSection() {
         holdKey();
         scriptInfo();
+        bridge.answer("/api/status", ok({{"kestoHeight", 100}, {"litecoinHeight", litecoinTip}}));
         AppModel& m = start();
         ModelAccess(m).setInfo(BridgeInfo::fromJson(toQt(info)));
         section = std::make_unique<ImportWalletDatSection>(m);
@@ -159,6 +161,7 @@ class ImportTest : public PaymentTest {
         return part<QPushButton>(sheet, name);
     }
 
+    static constexpr int litecoinTip = 1'000;
     std::unique_ptr<ImportWalletDatSection> section;
     std::vector<QString> ownSessions;
 };
