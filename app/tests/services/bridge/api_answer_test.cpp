@@ -65,8 +65,12 @@ TEST_F(Answers, FailWithTheBridgesErrorTextOrTheGeneralMessage) {
         {500, "", "", "request failed (500)"},
         {503, "application/json", R"({"error":"the node is catching up"})",
          "the node is catching up"},
-        // An empty "error" says nothing to the user.
+        // An empty "error" says nothing to the user, nor one of controls alone.
         {503, "application/json", R"({"error":""})", "request failed (503)"},
+        {503, "application/json", R"({"error":"\u0007\n\u202e"})", "request failed (503)"},
+        // The bridge's words come on one line, in their order.
+        {400, "application/json", R"({"error":"pay \u202elive\u202c\r\nnow\t\u0007!"})",
+         "pay live  now !"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
