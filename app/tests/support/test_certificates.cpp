@@ -74,7 +74,16 @@ KeyAndCertificate makeCertificateAuthority(const std::string& commonName) {
 }
 
 KeyAndCertificate issueServerCertificate(const KeyAndCertificate& authority) {
-    KeyPointer key = makeKey();
+    return issueServerCertificate(authority, makeKey());
+}
+
+KeyPointer makeRsaKey(unsigned bits) {
+    KeyPointer key(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", static_cast<size_t>(bits)));
+    check(key != nullptr, "key generation");
+    return key;
+}
+
+KeyAndCertificate issueServerCertificate(const KeyAndCertificate& authority, KeyPointer key) {
     CertificatePointer certificate = startCertificate(key.get(), "127.0.0.1");
     X509* raw = certificate.get();
     X509* issuer = authority.certificate.get();

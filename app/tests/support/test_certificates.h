@@ -31,6 +31,12 @@ KeyAndCertificate makeCertificateAuthority(const std::string& commonName);
 // Throws std::runtime_error when OpenSSL fails.
 KeyAndCertificate issueServerCertificate(const KeyAndCertificate& authority);
 
+// An RSA key of `bits` bits. Throws std::runtime_error when OpenSSL fails.
+KeyPointer makeRsaKey(unsigned bits);
+// A server certificate for 127.0.0.1 and localhost with `key`, signed by `authority`.
+// Throws std::runtime_error when OpenSSL fails.
+KeyAndCertificate issueServerCertificate(const KeyAndCertificate& authority, KeyPointer key);
+
 // The certificate in PEM form.
 std::string pemText(X509* certificate);
 

@@ -114,7 +114,8 @@ QCoro::Task<QJsonValue> API::requestJson(QString path, std::optional<QJsonObject
                                               << answer.status << "): " << loggable(message);
         throw APIError(answer.status, message);
     }
-    co_return parseJson(answer.body);
+    co_return parseJson(answer.body,
+                        QStringLiteral("the bridge's answer (status %1)").arg(answer.status));
 }
 
 QCoro::Task<AddressView> API::addressView(QString address, Network network) {

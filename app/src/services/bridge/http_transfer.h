@@ -96,6 +96,8 @@ class HttpTransfer final : public QObject {
     void announce(void (HttpTransfer::*signal)());
     void end();
     TransportError failureOf(int code) const;
+    // The sentence of a failed TLS handshake, which curl ended with `code`.
+    QString handshakeFailure(int code) const;
     bool sameOrigin(const QUrl& other) const;
 
     TransferRequest request_;

@@ -89,8 +89,8 @@ TEST_F(Answers, ThatDontDecodeThrowTheReadersError) {
         std::string body;
         QString message;
     } cases[] = {
-        {"", "the answer is empty"},
-        {"<html></html>", "the answer is not JSON: illegal value at byte 1"},
+        {"", "the bridge's answer (status 200) is empty"},
+        {"<html></html>", "the bridge's answer (status 200) is not JSON: illegal value at byte 1"},
         {"[]", "the answer holds an array where an object is expected"},
         {R"({"pays":"0.5"})", "\"status\" is missing"},
         {R"({"status":7})", "\"status\" holds a number where text is expected"},
@@ -124,7 +124,7 @@ TEST_F(Answers, EmptySuccessFailsForEveryAnswerType) {
         server->enqueue(ScriptedAnswer::json(200, ""));
         const auto error = thrownBy<DecodingError>(requests[i](api));
         ASSERT_TRUE(error);
-        EXPECT_EQ(error->message(), "the answer is empty");
+        EXPECT_EQ(error->message(), "the bridge's answer (status 200) is empty");
     }
 }
 
