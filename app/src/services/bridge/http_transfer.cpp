@@ -286,6 +286,9 @@ HttpTransfer::HttpTransfer(TransferRequest request, QObject* parent)
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
                          static_cast<curl_off_t>(easy_->body.size()));
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, easy_->body.constData());
+        // curl sends a request again, on a new connection, when a connection it kept alive
+        // closes before any answer; a broadcast or a scan goes once, on a connection of its own.
+        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
     }
 
     silence_.setSingleShot(true);

@@ -1,18 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <QJsonObject>
+
 #include "services/bridge/api.h"
 #include "support/https_test_server.h"
 #include "support/patience.h"
 #include "support/result_of.h"
 
 // A failed request says what was wrong with the bridge's answer, or with the bridge, in words
-// of its own.
+// of its own; and the requests that move coins go out once, whatever the connection does.
 
 namespace kesto {
 namespace {
 
 using test::Handshake;
 using test::HttpsTestServer;
+using test::resultOf;
 using test::ScriptedAnswer;
 using test::thrownBy;
 using test::Trust;
@@ -93,6 +96,43 @@ TEST(Reasons, AnUnaskedSwitchOfProtocolsEndsTheRequestAtOnce) {
     EXPECT_EQ(error->status(), 0);
     EXPECT_EQ(error->message(),
               "Can't reach the bridge: the server switched protocols unasked (101)");
+}
+
+// When a kept-alive connection closed with no answer, curl sent the broadcast again on a new
+// connection. Each POST here finds a connection kept alive by the GET before it, and the server
+// closes the connection that carries the POST without a word.
+TEST(PostsGoOnce, APostWhoseConnectionClosesUnansweredIsNotSentAgain) {
+    HttpsTestServer server;
+    server.answer("/api/status",
+                  ScriptedAnswer::json(200, R"({"kestoHeight":1,"litecoinHeight":2})"));
+    server.answer("/api/tx", ScriptedAnswer::json(200, R"({"txid":"aa"})"));
+    server.answer("/api/ltc/scan", ScriptedAnswer::json(200, R"({"id":"s1"})"));
+    API api(server.url());
+    const auto posts = [&](const std::string& path) {
+        std::size_t count = 0;
+        for (const auto& request : server.requests()) {
+            if (request.method == "POST" && request.path == path) ++count;
+        }
+        return count;
+    };
+
+    resultOf(api.request<BridgeStatus>("api/status"));
+    server.enqueue(ScriptedAnswer::rawBytes("", "", 1));
+    const auto broadcast = thrownBy<APIError>(api.broadcast("00", Network::kesto));
+    ASSERT_TRUE(broadcast);
+    EXPECT_EQ(broadcast->message(),
+              "Can't reach the bridge: the connection closed before the answer was whole");
+    EXPECT_EQ(posts("/api/tx"), 1u);
+
+    resultOf(api.request<BridgeStatus>("api/status"));
+    server.enqueue(ScriptedAnswer::rawBytes("", "", 1));
+    QJsonObject scan;
+    scan.insert(QStringLiteral("addresses"), QJsonArray{QStringLiteral("ltc1q")});
+    EXPECT_TRUE(thrownBy<APIError>(api.request<QString>("api/ltc/scan", scan)));
+    EXPECT_EQ(posts("/api/ltc/scan"), 1u);
+
+    // The connection the GETs keep alive still serves them.
+    EXPECT_EQ(resultOf(api.request<BridgeStatus>("api/status")).kestoHeight, 1);
 }
 
 }  // namespace
