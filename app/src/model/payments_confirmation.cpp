@@ -9,6 +9,7 @@
 #include "services/bridge/api.h"
 #include "services/core_client/wallet_core.h"
 #include "services/detached_task.h"
+#include "services/server_text.h"
 #include "services/vault/key_vault.h"
 
 namespace kesto {
@@ -129,7 +130,7 @@ QCoro::Task<QString> Payments::broadcastRecorded(PendingPayment payment, SignedT
         throw;
     }
     if (reported != txid) {
-        throw CoreError(model_message::bridgeReportedOther(reported, txid));
+        throw CoreError(model_message::bridgeReportedOther(serverText(reported), txid));
     }
     if (pass.alive()) {
         runDetached(refreshAfterBroadcast(pass), lcModel(), "The refresh after a broadcast");

@@ -87,6 +87,19 @@ TEST_F(ReviewSigning, AFailedBroadcastShowsTheBridgesSentence) {
     EXPECT_EQ(model->review(), payment);
 }
 
+// The bridge's words come on one line, however it wrote them.
+TEST_F(ReviewSigning, ARefusalShowsTheBridgesWordsInTheirOrderOnOneLine) {
+    const PendingPayment payment = preparedSend();
+    bridge.answer("/api/ltc/tx", refused(400, "pay \u202Elive\u202C\nnow\t\a"));
+    ReviewSheet& shown = review(payment);
+    prompt.passphrases.push_back(passphrase);
+
+    signAndWait(shown);
+
+    EXPECT_EQ(shownText(*shown.errorLine()), "pay live now");
+    EXPECT_TRUE(shown.signButton()->isEnabled());
+}
+
 TEST_F(ReviewSigning, ReturnSignsAndEscapeCancels) {
     ReviewSheet& shown = reviewedSend();
     QSignalSpy finished(&shown, &QDialog::finished);
