@@ -122,12 +122,16 @@ QCoro::Task<QString> Payments::broadcastRecorded(PendingPayment payment, SignedT
     try {
         reported = co_await model_.api().broadcast(signedTx.hex, payment.network);
     } catch (const APIError& error) {
+        if (error.status() != 400) throw BroadcastOutcomeUnknown(error.status(), error.message());
         // Refused outright: the coins are free again, unless an earlier try may hold them.
-        if (error.status() == 400 && pass.alive() && model_.address() == wallet) {
+        if (pass.alive() && model_.address() == wallet) {
             if (!outgoingKnown) model_.outgoing_.remove(txid);
             if (payment.withdrawalTo && !withdrawalKnown) model_.withdrawals_.remove(txid);
         }
         throw;
+    } catch (const DecodingError& error) {
+        // Accepted, perhaps, and answered in a way that can't be read.
+        throw BroadcastOutcomeUnknown(0, error.message());
     }
     if (reported != txid) {
         throw CoreError(model_message::bridgeReportedOther(serverText(reported), txid));
