@@ -84,6 +84,10 @@ QUrl joinedUrl(const QUrl& base, QStringView path) {
     return url;
 }
 
+bool carriesUserInfo(const QUrl& url) {
+    return !url.userInfo().isEmpty() || url.authority(QUrl::FullyEncoded).contains(u'@');
+}
+
 API::API(QUrl base, std::chrono::milliseconds timeout)
     : base_(std::move(base)), timeout_(timeout) {}
 

@@ -22,6 +22,10 @@ namespace kesto {
 // percent-encoded, so a value never reaches the query or the fragment.
 QUrl joinedUrl(const QUrl& base, QStringView path);
 
+// Whether `url` names a user or a password (even an empty one), which a server address may not:
+// they would go out with every request.
+bool carriesUserInfo(const QUrl& url);
+
 // The bridge server's client. It lives on the main thread; its requests interleave, each
 // awaiting its own reply, so several may be in flight at once and finish in any order. Each
 // request reads `base` once, when it starts, and nothing after its reply.
