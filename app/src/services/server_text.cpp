@@ -18,7 +18,7 @@ bool drawnFormat(char32_t c) {
            c == 0x0891 || c == 0x08E2 || c == 0x110BD || c == 0x110CD;
 }
 
-bool dropped(char32_t c) {
+bool droppedCharacter(char32_t c) {
     switch (QChar::category(c)) {
         case QChar::Other_Control:
         case QChar::Other_Surrogate:
@@ -45,7 +45,7 @@ QString serverText(QStringView text) {
             ++at;
         }
         if (breaksLine(c)) c = u' ';
-        if (dropped(c)) continue;
+        if (droppedCharacter(c)) continue;
         if (c == u' ' && (characters == 0 || characters == serverTextLimit)) continue;
         if (characters == serverTextLimit) {
             cut = true;
