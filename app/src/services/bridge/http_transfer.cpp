@@ -246,8 +246,8 @@ struct HttpTransfer::Easy {
         return static_cast<HttpTransfer*>(self)->takeBody(data, size * count);
     }
     static int onConnected(void* self, char*, char*, int, int) {
-        static_cast<HttpTransfer*>(self)->connectionMade();
-        return CURL_PREREQFUNC_OK;
+        return static_cast<HttpTransfer*>(self)->requestStarting() ? CURL_PREREQFUNC_OK
+                                                                   : CURL_PREREQFUNC_ABORT;
     }
 };
 
@@ -286,9 +286,6 @@ HttpTransfer::HttpTransfer(TransferRequest request, QObject* parent)
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
                          static_cast<curl_off_t>(easy_->body.size()));
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, easy_->body.constData());
-        // curl sends a request again, on a new connection, when a connection it kept alive
-        // closes before any answer; a broadcast or a scan goes once, on a connection of its own.
-        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
     }
 
     silence_.setSingleShot(true);
@@ -357,6 +354,22 @@ void HttpTransfer::completed(int code) {
     }
     end();
     announce(&HttpTransfer::finished);
+}
+
+bool HttpTransfer::requestStarting() {
+    connected_ = true;
+    // curl sends a request again, on a new connection, when a connection it kept alive closes
+    // before any answer to it. A POST (a broadcast, a scan) goes once: a second start with no
+    // answer since the first is that retry. A redirect follows an answer, and is let through.
+    if (request_.jsonBody && requestStarted_ && headerBytes_ == headerBytesAtStart_) {
+        refusal_ = TransportError(QNetworkReply::RemoteHostClosedError,
+                                  QStringLiteral("the connection closed before the answer was "
+                                                 "whole"));
+        return false;
+    }
+    requestStarted_ = true;
+    headerBytesAtStart_ = headerBytes_;
+    return true;
 }
 
 void HttpTransfer::end() {
