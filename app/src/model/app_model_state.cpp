@@ -19,13 +19,20 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// The URL stored under "server", when it is one; its scheme is not checked here.
+// The URL stored under "server", when it is one without a user name or password; its scheme
+// is not checked here.
 std::optional<QUrl> storedServer(const QSettings& settings) {
     const QVariant value = settings.value(serverKey);
     if (!value.isValid()) return std::nullopt;
     const QString text = value.toString();
     QUrl url(text, QUrl::StrictMode);
     if (text.isEmpty() || !url.isValid()) return std::nullopt;
+    if (carriesUserInfo(url)) {
+        // They would go out with every request, and show in Settings.
+        qCDebug(lcModel) << "The stored server address names a user or a password, so the "
+                            "built-in server is used.";
+        return std::nullopt;
+    }
     return url;
 }
 

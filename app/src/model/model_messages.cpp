@@ -141,6 +141,15 @@ QString bridgeReportedOther(const QString& reported, const QString& signedTxid) 
            QStringLiteral(", but this wallet signed ") + signedTxid + u'.';
 }
 
+QString mayHaveGoneOut(const QString& bridgeWords) {
+    const bool ended = bridgeWords.endsWith(u'.') || bridgeWords.endsWith(u'!') ||
+                       bridgeWords.endsWith(u'?') || bridgeWords.endsWith(u'\u2026');
+    return bridgeWords + (ended ? QStringLiteral(" ") : QStringLiteral(". ")) +
+           QStringLiteral(
+               "It may have gone out: its coins stay held until the bridge shows it, or for an "
+               "hour.");
+}
+
 QString scanStopped() {
     return QStringLiteral("The coin scan was stopped.");
 }

@@ -71,6 +71,9 @@ QString signedMismatch();
 QString paymentNotRecorded();
 // The bridge broadcast a transaction other than the signed one.
 QString bridgeReportedOther(const QString& reported, const QString& signedTxid);
+// The broadcast failed in a way that leaves its outcome unknown: the bridge's words, then what
+// becomes of the payment.
+QString mayHaveGoneOut(const QString& bridgeWords);
 
 // The coin scan of an imported wallet: its progress and its failures.
 

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "model/model_messages.h"
+#include "services/bridge/bridge_records.h"
 #include "services/core_client/core_error.h"
 
 namespace kesto {
@@ -12,6 +13,15 @@ namespace kesto {
 inline CoreError paymentChanged() {
     return CoreError(model_message::paymentChanged());
 }
+
+// A broadcast that failed other than by the bridge's refusal (a status other than 400, a lost or
+// unreadable answer): the transaction may be out, so the payment must not be signed again. It
+// keeps the status of the failure, 0 when no answer came or it didn't decode.
+class BroadcastOutcomeUnknown : public APIError {
+  public:
+    BroadcastOutcomeUnknown(int status, const QString& bridgeWords)
+        : APIError(status, model_message::mayHaveGoneOut(bridgeWords)) {}
+};
 
 // A preparation whose screen asked it to stop (the import sheet, gone): nobody reads it.
 inline CoreError preparationStopped() {

@@ -9,6 +9,7 @@
 #include "services/bridge/api.h"
 #include "services/core_client/wallet_core.h"
 #include "services/detached_task.h"
+#include "services/server_text.h"
 #include "services/vault/key_vault.h"
 
 namespace kesto {
@@ -133,8 +134,9 @@ QCoro::Task<QString> Payments::broadcastRecorded(PendingPayment payment, SignedT
     try {
         reported = co_await model_.api().broadcast(signedTx.hex, payment.network);
     } catch (const APIError& error) {
+        if (error.status() != 400) throw BroadcastOutcomeUnknown(error.status(), error.message());
         // Refused outright: the coins are free again, unless an earlier try may hold them.
-        if (error.status() == 400 && pass.alive() && model_.address() == wallet) {
+        if (pass.alive() && model_.address() == wallet) {
             if (!outgoingKnown) model_.outgoing_.drop(txid);
             if (payment.withdrawalTo && !withdrawalKnown) model_.withdrawals_.drop(txid);
             if (!outgoingKnown || (payment.withdrawalTo && !withdrawalKnown)) {
@@ -142,9 +144,12 @@ QCoro::Task<QString> Payments::broadcastRecorded(PendingPayment payment, SignedT
             }
         }
         throw;
+    } catch (const DecodingError& error) {
+        // Accepted, perhaps, and answered in a way that can't be read.
+        throw BroadcastOutcomeUnknown(0, error.message());
     }
     if (reported != txid) {
-        throw CoreError(model_message::bridgeReportedOther(reported, txid));
+        throw CoreError(model_message::bridgeReportedOther(serverText(reported), txid));
     }
     if (pass.alive()) {
         runDetached(refreshAfterBroadcast(pass), lcModel(), "The refresh after a broadcast");

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -27,6 +28,7 @@
 #include "components/view_style.h"
 #include "model/app_model.h"
 #include "model/bridge_terms.h"
+#include "model/payment_refusals.h"
 #include "services/amounts.h"
 #include "services/core_client/wallet_core.h"
 #include "services/detached_task.h"
@@ -46,9 +48,13 @@ const QString signingText = QStringLiteral("Signing…");
 const QString signIcon = QStringLiteral("dialog-password-symbolic");
 
 // Any failure ends the signing with a sentence, the user's own or the system's.
-QString refusalSentence(std::exception_ptr refusal) {
+// `outcomeUnknown` learns whether the payment may have gone out.
+QString refusalSentence(std::exception_ptr refusal, bool& outcomeUnknown) {
     try {
         std::rethrow_exception(refusal);
+    } catch (const BroadcastOutcomeUnknown& error) {
+        outcomeUnknown = true;
+        return error.message();
     } catch (const UserError& error) {
         return error.message();
     } catch (const std::exception& error) {
@@ -281,7 +287,7 @@ ReviewSheet::~ReviewSheet() {
 }
 
 void ReviewSheet::sign() {
-    if (signing_ || sentTxid_ || termsRefusal()) return;
+    if (signing_ || sentTxid_ || outcomeUnknown_ || termsRefusal()) return;
     runDetached(confirm(), lcComponents(), "Signing the payment");
 }
 
@@ -301,7 +307,14 @@ QCoro::Task<> ReviewSheet::confirm() {
                  takeKeyboard();
                  emit signingEnded();
              },
-         .describe = refusalSentence});
+         // Asked whether or not the sheet is still there.
+         .describe =
+             [sheet = QPointer<ReviewSheet>(this)](std::exception_ptr refusal) {
+                 bool outcomeUnknown = false;
+                 QString sentence = refusalSentence(std::move(refusal), outcomeUnknown);
+                 if (sheet && outcomeUnknown) sheet->outcomeUnknown_ = true;
+                 return sentence;
+             }});
 }
 
 void ReviewSheet::reject() {
@@ -337,7 +350,7 @@ void ReviewSheet::showState() {
     cancel_->setVisible(!sent);
     cancel_->setEnabled(!signing_);
     sign_->setVisible(!sent);
-    sign_->setEnabled(!signing_ && !termsRefusal());
+    sign_->setEnabled(!signing_ && !outcomeUnknown_ && !termsRefusal());
     sign_->setDefault(!sent);
     sign_->setText(signing_ ? signingText : signText);
     sign_->setIcon(signing_ ? QIcon()
@@ -359,7 +372,8 @@ void ReviewSheet::takeKeyboard() {
     // The passphrase dialog had the keyboard, and the desktop may hand it back to another
     // window: the sheet takes it, on the button Return presses now.
     if (isVisible()) activateWindow();
-    (sentTxid_ ? done_ : sign_)->setFocus(Qt::ActiveWindowFocusReason);
+    QPushButton* next = sentTxid_ ? done_ : sign_->isEnabled() ? sign_ : cancel_;
+    next->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void ReviewSheet::fitHeight() {
@@ -376,7 +390,7 @@ void ReviewSheet::redraw() {
     const std::optional<QString> text = refusal ? refusal : note();
     note_->setText(text.value_or(QString()));
     note_->setVisible(text.has_value());
-    sign_->setEnabled(!signing_ && !refusal);
+    sign_->setEnabled(!signing_ && !outcomeUnknown_ && !refusal);
 
     std::vector<Line> rows = lines();
     if (rows == shownLines_) {

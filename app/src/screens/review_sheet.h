@@ -105,6 +105,8 @@ class ReviewSheet : public QDialog {
     bool signing_ = false;
     std::optional<QString> sentTxid_;
     std::optional<QString> error_;
+    // The broadcast failed so that the payment may be out: it is not signed again.
+    bool outcomeUnknown_ = false;
     bool sessionClosed_ = false;
 
     std::vector<Line> shownLines_;

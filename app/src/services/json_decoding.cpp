@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "services/server_text.h"
+
 namespace kesto {
 
 using namespace Qt::Literals::StringLiterals;
@@ -59,7 +61,7 @@ void throwWrongType(const QJsonValue& value, const JsonPath& at, QLatin1StringVi
 }
 
 void throwUnexpectedText(const QString& text, const JsonPath& at, QLatin1StringView expected) {
-    throwDecodingError(subject(at) + QStringLiteral(" holds \"") + text +
+    throwDecodingError(subject(at) + QStringLiteral(" holds \"") + serverText(text) +
                        QStringLiteral("\" where ") + expected + QStringLiteral(" is expected"));
 }
 

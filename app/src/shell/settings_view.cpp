@@ -17,6 +17,7 @@
 #include "components/text_style.h"
 #include "components/view_style.h"
 #include "model/app_model.h"
+#include "services/bridge/api.h"
 #include "services/core_client/wallet_core.h"
 #include "services/detached_task.h"
 #include "services/secret_bytes.h"
@@ -188,6 +189,10 @@ void SettingsView::applyServer() {
     const QUrl url(typed, QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != "https"_L1) {
         setResult(ActionResult{false, shell_message::useHttps()});
+        return;
+    }
+    if (carriesUserInfo(url)) {
+        setResult(ActionResult{false, shell_message::noUserInfo()});
         return;
     }
     // Whether the new bridge answers shows in the chain status, not here.

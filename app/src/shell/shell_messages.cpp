@@ -52,6 +52,10 @@ QString useHttps() {
     return QStringLiteral("Use an https:// address.");
 }
 
+QString noUserInfo() {
+    return QStringLiteral("Leave the user name and password out of the server address.");
+}
+
 QString connectedTo(const QString& host) {
     return QStringLiteral("Connected to ") + host + u'.';
 }

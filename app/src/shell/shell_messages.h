@@ -37,6 +37,8 @@ QString removeQuestion();
 QString removeConfirmation();
 // The result of saving a server: an address that isn't https, or the host now used.
 QString useHttps();
+// An address that names a user or a password.
+QString noUserInfo();
 QString connectedTo(const QString& host);
 
 // Importing a wallet file: the section, the file chooser and the sheet.

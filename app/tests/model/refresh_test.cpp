@@ -97,6 +97,33 @@ TEST_F(Refresh, AFailedStatusKeepsTheOldOneAndAGoodOneClearsTheError) {
     EXPECT_EQ(m.status()->kestoHeight, 101);
 }
 
+// A bridge's "error" text went into the sidebar whole: a megabyte of it, a right-to-left
+// override that turned words around, line breaks, tabs and BEL.
+TEST_F(Refresh, TheBridgesWordsReachTheModelOnOneBoundedLine) {
+    holdWallet();
+    scriptBridge();
+    AppModel& m = startModel();
+    run(m.refresh());
+    const std::string override = "pay \u202elive\u202c\r\nnow\t\u0007";
+
+    const auto failing = [](int status, const std::string& error) {
+        return ScriptedAnswer::json(status, json({{"error", error}}).dump());
+    };
+    bridge.answer("/api/status", failing(500, std::string(1'000'000, 'e')));
+    run(m.refresh());
+    EXPECT_EQ(m.connectionError(), QString(299, u'e') + QStringLiteral("…"));
+
+    bridge.answer("/api/status", failing(503, override));
+    run(m.refresh());
+    EXPECT_EQ(m.connectionError(), "pay live  now");
+
+    bridge.answer("/api/status", ok(answers::status(101)));
+    bridge.answer(litecoinView, failing(500, override));
+    run(m.refresh());
+    EXPECT_FALSE(m.connectionError());
+    EXPECT_EQ(m.ltcNote(), "Can't load your Litecoin balance: pay live  now");
+}
+
 TEST_F(Refresh, AnUnreachableBridgeSaysSo) {
     store(QStringLiteral("server"), "https://127.0.0.1:1/");
     AppModel& m = startModel();

@@ -57,6 +57,15 @@ TEST_F(StartUp, ReadsWhatIsStoredAndFallsBackForTheRest) {
          defaultServer, std::nullopt, 0, 0, 0},
         {"an empty server text", [](const QDateTime&) { store(QStringLiteral("server"), ""); },
          AmountUnit::ltc, defaultServer, std::nullopt, 0, 0, 0},
+        // A user name and password would go out with every request, and show in Settings.
+        {"a server URL with a user and a password",
+         [](const QDateTime&) {
+             store(QStringLiteral("server"), "https://user:secret@bridge.example/base/");
+         },
+         AmountUnit::ltc, defaultServer, std::nullopt, 0, 0, 0},
+        {"a server URL with a user alone",
+         [](const QDateTime&) { store(QStringLiteral("server"), "https://user@bridge.example/"); },
+         AmountUnit::ltc, defaultServer, std::nullopt, 0, 0, 0},
         {"an address with its key file",
          [](const QDateTime& time) {
              holdWallet();

@@ -299,11 +299,22 @@ void HttpsTestServer::State::sendRaw(const ScriptedAnswer& answer,
          ++sent) {
         open = write(answer.rawRepeated);
     }
+    if (answer.rawStaysOpen) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return stopping; });
+    }
     // What the library would write after the handler finds the connection gone.
     ::shutdown(SSL_get_fd(ssl), SHUT_RDWR);
 }
 
-HttpsTestServer::HttpsTestServer(Trust trust, int port) : state_(std::make_shared<State>()) {
+HttpsTestServer::HttpsTestServer(Trust trust, int port)
+    : HttpsTestServer(trust, port, Handshake::usual) {}
+
+HttpsTestServer::HttpsTestServer(Handshake handshake)
+    : HttpsTestServer(Trust::trusted, 0, handshake) {}
+
+HttpsTestServer::HttpsTestServer(Trust trust, int port, Handshake handshake)
+    : state_(std::make_shared<State>()) {
     KeyAndCertificate untrustedAuthority;
     const KeyAndCertificate* authority = &untrustedAuthority;
     Validity validity;
@@ -315,12 +326,29 @@ HttpsTestServer::HttpsTestServer(Trust trust, int port) : state_(std::make_share
     constexpr long day = 24 * 3600;
     if (trust == Trust::notYetValid) validity = {day, 2 * day};
     if (trust == Trust::expired) validity = {-2 * day, -day};
-    const KeyAndCertificate identity = issueServerCertificate(*authority, validity);
+    const KeyAndCertificate identity = issueServerCertificate(
+        *authority, validity, handshake == Handshake::rsa1024Key ? makeRsaKey(1024) : KeyPointer());
 
     // A raw answer writes to a client that may have hung up.
     signal(SIGPIPE, SIG_IGN);
     // The server takes its own references to the certificate and the key.
-    server_ = std::make_unique<httplib::SSLServer>(identity.certificate.get(), identity.key.get());
+    if (handshake == Handshake::usual) {
+        server_ =
+            std::make_unique<httplib::SSLServer>(identity.certificate.get(), identity.key.get());
+    } else {
+        // What OpenSSL would refuse to offer at its usual security level.
+        server_ = std::make_unique<httplib::SSLServer>([&](SSL_CTX& context) {
+            SSL_CTX_set_security_level(&context, 0);
+            if (handshake == Handshake::tls10Only &&
+                (SSL_CTX_set_min_proto_version(&context, TLS1_VERSION) != 1 ||
+                 SSL_CTX_set_max_proto_version(&context, TLS1_VERSION) != 1 ||
+                 SSL_CTX_set_cipher_list(&context, "DEFAULT@SECLEVEL=0") != 1)) {
+                return false;
+            }
+            return SSL_CTX_use_certificate(&context, identity.certificate.get()) == 1 &&
+                   SSL_CTX_use_PrivateKey(&context, identity.key.get()) == 1;
+        });
+    }
     if (!server_->is_valid()) throw std::runtime_error("the test server's TLS setup failed");
     server_->new_task_queue = [] { return new httplib::ThreadPool(24); };
     server_->set_keep_alive_max_count(1000);

@@ -47,6 +47,9 @@ struct ScriptedAnswer {
     std::optional<std::string> raw;
     std::string rawRepeated;
     std::size_t rawRepeatCount = 0;
+    // When set, the connection of a raw answer stays open after its bytes, until the server
+    // stops.
+    bool rawStaysOpen = false;
 
     // A whole answer with "Content-Type: application/json".
     static ScriptedAnswer json(int status, std::string body);
@@ -89,6 +92,13 @@ enum class Trust {
     expired,
 };
 
+// What the server's TLS offers, by a trusted certificate.
+enum class Handshake {
+    usual,       // TLS 1.2 or 1.3 with a P-256 key
+    tls10Only,   // TLS 1.0 and nothing newer
+    rsa1024Key,  // a 1024-bit RSA key
+};
+
 // An HTTPS server on 127.0.0.1, serving on its own threads and answering from a script; it
 // stops when destroyed. The first trusted server makes the authority of all of them, writes it
 // into a private temporary file, names that in KESTO_EXTRA_CA_FILE and applies it with
@@ -98,6 +108,8 @@ class HttpsTestServer {
   public:
     // On a free port when `port` is 0.
     explicit HttpsTestServer(Trust trust = Trust::trusted, int port = 0);
+    // On a free port, with a trusted certificate.
+    explicit HttpsTestServer(Handshake handshake);
     ~HttpsTestServer();
     HttpsTestServer(const HttpsTestServer&) = delete;
     HttpsTestServer& operator=(const HttpsTestServer&) = delete;
@@ -137,6 +149,8 @@ class HttpsTestServer {
     static QString trustedAuthorityFile();
 
   private:
+    HttpsTestServer(Trust trust, int port, Handshake handshake);
+
     struct State;
     std::shared_ptr<State> state_;
     std::unique_ptr<httplib::SSLServer> server_;

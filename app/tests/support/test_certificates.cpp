@@ -76,8 +76,15 @@ KeyAndCertificate makeCertificateAuthority(const std::string& commonName) {
     return {std::move(key), std::move(certificate)};
 }
 
-KeyAndCertificate issueServerCertificate(const KeyAndCertificate& authority, Validity validity) {
-    KeyPointer key = makeKey();
+KeyPointer makeRsaKey(unsigned bits) {
+    KeyPointer key(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", static_cast<size_t>(bits)));
+    check(key != nullptr, "key generation");
+    return key;
+}
+
+KeyAndCertificate issueServerCertificate(const KeyAndCertificate& authority, Validity validity,
+                                         KeyPointer key) {
+    if (!key) key = makeKey();
     CertificatePointer certificate = startCertificate(key.get(), "127.0.0.1", validity);
     X509* raw = certificate.get();
     X509* issuer = authority.certificate.get();

@@ -33,10 +33,13 @@ struct Validity {
     long until = 24 * 3600;
 };
 
-// A server certificate for 127.0.0.1 and localhost, signed by `authority`.
-// Throws std::runtime_error when OpenSSL fails.
-KeyAndCertificate issueServerCertificate(const KeyAndCertificate& authority,
-                                         Validity validity = {});
+// An RSA key of `bits` bits. Throws std::runtime_error when OpenSSL fails.
+KeyPointer makeRsaKey(unsigned bits);
+
+// A server certificate for 127.0.0.1 and localhost with `key` (a new P-256 key when none),
+// signed by `authority`. Throws std::runtime_error when OpenSSL fails.
+KeyAndCertificate issueServerCertificate(const KeyAndCertificate& authority, Validity validity = {},
+                                         KeyPointer key = {});
 
 // The certificate in PEM form.
 std::string pemText(X509* certificate);

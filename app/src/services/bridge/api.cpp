@@ -9,6 +9,7 @@
 #include "services/bridge/json_parsing.h"
 #include "services/bridge/transport_error.h"
 #include "services/log_text.h"
+#include "services/server_text.h"
 
 namespace kesto {
 
@@ -29,18 +30,20 @@ TextObject textObject(const QJsonValue& value) {
     const QJsonObject object = value.toObject();
     TextObject texts;
     for (auto it = object.begin(); it != object.end(); ++it) {
-        const QByteArray key = it.key().toLatin1();
+        // A key whose value isn't text is named in the reader's message.
+        const QByteArray key = serverText(it.key()).toLatin1();
         texts.insert(it.key(), JsonValueDecoder<QString>::decode(it.value(),
                                                                  root.key(QLatin1StringView(key))));
     }
     return texts;
 }
 
-// The message of a failed answer: the bridge's own "error" text when its body is an object of
-// texts that has one; an empty text says nothing, so it gets the general form too.
+// The message of a failed answer: the bridge's own "error" text, made fit to show, when its body
+// is an object of texts that has one; a text that says nothing gets the general form too.
 QString failureMessage(const HttpAnswer& answer) {
     try {
-        const QString error = textObject(parseJson(answer.body)).value(QStringLiteral("error"));
+        const QString error =
+            serverText(textObject(parseJson(answer.body)).value(QStringLiteral("error")));
         if (!error.isEmpty()) return error;
     } catch (const DecodingError&) {
     }
@@ -81,6 +84,10 @@ QUrl joinedUrl(const QUrl& base, QStringView path) {
     return url;
 }
 
+bool carriesUserInfo(const QUrl& url) {
+    return !url.userInfo().isEmpty() || url.authority(QUrl::FullyEncoded).contains(u'@');
+}
+
 API::API(QUrl base, std::chrono::milliseconds timeout)
     : base_(std::move(base)), timeout_(timeout) {}
 
@@ -111,7 +118,8 @@ QCoro::Task<QJsonValue> API::requestJson(QString path, std::optional<QJsonObject
                                               << answer.status << "): " << loggable(message);
         throw APIError(answer.status, message);
     }
-    co_return parseJson(answer.body);
+    co_return parseJson(answer.body,
+                        QStringLiteral("the bridge's answer (status %1)").arg(answer.status));
 }
 
 QCoro::Task<AddressView> API::addressView(QString address, Network network) {

@@ -22,15 +22,19 @@ namespace kesto {
 // percent-encoded, so a value never reaches the query or the fragment.
 QUrl joinedUrl(const QUrl& base, QStringView path);
 
+// Whether `url` names a user or a password (even an empty one), which a server address may not:
+// they would go out with every request.
+bool carriesUserInfo(const QUrl& url);
+
 // The bridge server's client. It lives on the main thread; its requests interleave, each
 // awaiting its own reply, so several may be in flight at once and finish in any order. Each
 // request reads `base` once, when it starts, and nothing after its reply.
 //
 // A failed request throws APIError: status 0 and "Can't reach the bridge: " followed by the
 // transport's description when no answer came (a base URL that isn't https is refused so,
-// before anything is sent); otherwise the answer's status and the bridge's "error" text, or
-// "request failed (<status>)". A successful answer that doesn't decode throws the reader's
-// DecodingError.
+// before anything is sent); otherwise the answer's status and the bridge's "error" text, made
+// fit to show (serverText), or "request failed (<status>)". A successful answer that doesn't
+// decode throws the reader's DecodingError.
 //
 // Every request is bounded: a request whose answer stands still for the time-out, or that runs
 // past the deadline, fails with "the request timed out"; one whose answer passes its size

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "services/litoshis.h"
+#include "services/server_text.h"
 
 namespace kesto {
 
@@ -41,6 +42,10 @@ struct LenientChange {
 // A found coin's value: 0 when its digits don't read.
 struct FoundCoinValue {
     Litoshis value;
+};
+// The bridge's own words for the user (a reason, an error), made fit to show as they arrive.
+struct BridgeWords {
+    QString value;
 };
 
 QString textAt(const QJsonValue& value, const JsonPath& at) {
@@ -105,6 +110,13 @@ template <>
 struct JsonValueDecoder<LenientChange> {
     static LenientChange decode(const QJsonValue& value, const JsonPath& at) {
         return {LenientDecimalLtc::readSigned(textAt(value, at))};
+    }
+};
+
+template <>
+struct JsonValueDecoder<BridgeWords> {
+    static BridgeWords decode(const QJsonValue& value, const JsonPath& at) {
+        return {serverText(textAt(value, at))};
     }
 };
 
@@ -259,7 +271,7 @@ BridgeStatus::Audit BridgeStatus::Audit::fromJson(const QJsonValue& value, const
 
 BridgeStatus::Pause BridgeStatus::Pause::fromJson(const QJsonValue& value, const JsonPath& at) {
     const JsonObjectReader json(value, at);
-    return {.reason = json.required<QString>("reason"_L1)};
+    return {.reason = json.required<BridgeWords>("reason"_L1).value};
 }
 
 BridgeStatus BridgeStatus::fromJson(const QJsonValue& value, const JsonPath& at) {
@@ -326,7 +338,7 @@ DepositEntry DepositEntry::fromJson(const QJsonValue& value, const JsonPath& at)
         .confirmations = json.required<qint64>("confirmations"_L1),
         .required = json.required<qint64>("required"_L1),
         .status = json.required<DepositState>("status"_L1),
-        .reason = json.optional<QString>("reason"_L1),
+        .reason = optionalValue(json.optional<BridgeWords>("reason"_L1)),
         .credited = optionalValue(json.optional<LenientChange>("credited"_L1)),
         .creditTxid = json.optional<QString>("creditTxid"_L1),
     };
@@ -374,7 +386,7 @@ ScanStatus ScanStatus::fromJson(const QJsonValue& value, const JsonPath& at) {
         .status = json.required<ScanState>("status"_L1),
         .progress = json.optional<double>("progress"_L1),
         .utxos = json.optional<std::vector<ScannedCoin>>("utxos"_L1),
-        .error = json.optional<QString>("error"_L1),
+        .error = optionalValue(json.optional<BridgeWords>("error"_L1)),
     };
 }
 

@@ -12,6 +12,7 @@
 #include "services/json_decoding.h"
 #include "services/litoshis.h"
 #include "services/network.h"
+#include "services/server_text.h"
 #include "services/user_error.h"
 
 // The records in which the bridge answers. Each `fromJson` reads one JSON value strictly: a
@@ -22,7 +23,9 @@
 namespace kesto {
 
 // A state word the bridge sends: the case the application tells apart, `other` for a word it
-// doesn't know, and the word itself, which is stored and shown as it came.
+// doesn't know, and the word itself. A decoded word is made fit to show (`serverText`) as it
+// arrives, so the word stored is the one the model holds and compares, and a word of a
+// megabyte never reaches the settings file.
 template <typename Case>
 class StateWord {
   public:
@@ -44,7 +47,7 @@ class StateWord {
 template <typename Case>
 struct JsonValueDecoder<StateWord<Case>> {
     static StateWord<Case> decode(const QJsonValue& value, const JsonPath& at) {
-        return StateWord<Case>(JsonValueDecoder<QString>::decode(value, at));
+        return StateWord<Case>(serverText(JsonValueDecoder<QString>::decode(value, at)));
     }
 };
 

@@ -44,7 +44,9 @@ const ExchangeCounters& exchangeCounters();
 // headers pass their bound or its headers and body together pass `limits.answerBytes`, "the
 // request timed out" when it stands still for `limits.silence` or runs past
 // `limits.deadline`, "the connection timed out" when the connection or its TLS handshake
-// isn't made in time.
+// isn't made in time, "the server switched protocols unasked (101)" for a 101, and "SSL
+// handshake failed" with the reason when there is one. A POST is sent once: a connection that
+// closes before its answer fails it.
 QCoro::Task<HttpAnswer> exchange(QUrl url, TransferLimits limits,
                                  std::optional<QByteArray> jsonBody = {});
 

@@ -1,8 +1,10 @@
 #include "services/bridge/http_transfer.h"
 
 #include <curl/curl.h>
+#include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -10,6 +12,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <utility>
@@ -243,8 +246,8 @@ struct HttpTransfer::Easy {
         return static_cast<HttpTransfer*>(self)->takeBody(data, size * count);
     }
     static int onConnected(void* self, char*, char*, int, int) {
-        static_cast<HttpTransfer*>(self)->connectionMade();
-        return CURL_PREREQFUNC_OK;
+        return static_cast<HttpTransfer*>(self)->requestStarting() ? CURL_PREREQFUNC_OK
+                                                                   : CURL_PREREQFUNC_ABORT;
     }
 };
 
@@ -264,6 +267,8 @@ HttpTransfer::HttpTransfer(TransferRequest request, QObject* parent)
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, redirectLimit);
     const auto connecting = std::min(request_.silence, connectionLimit);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connecting.count()));
+    // TLS 1.2 at least; an older server is refused in the handshake, for what it is.
+    curl_easy_setopt(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &addTrustedAuthorities);
@@ -351,6 +356,22 @@ void HttpTransfer::completed(int code) {
     announce(&HttpTransfer::finished);
 }
 
+bool HttpTransfer::requestStarting() {
+    connected_ = true;
+    // curl sends a request again, on a new connection, when a connection it kept alive closes
+    // before any answer to it. A POST (a broadcast, a scan) goes once: a second start with no
+    // answer since the first is that retry. A redirect follows an answer, and is let through.
+    if (request_.jsonBody && requestStarted_ && headerBytes_ == headerBytesAtStart_) {
+        refusal_ = TransportError(QNetworkReply::RemoteHostClosedError,
+                                  QStringLiteral("the connection closed before the answer was "
+                                                 "whole"));
+        return false;
+    }
+    requestStarted_ = true;
+    headerBytesAtStart_ = headerBytes_;
+    return true;
+}
+
 void HttpTransfer::end() {
     if (finished_) return;
     finished_ = true;
@@ -405,6 +426,13 @@ std::size_t HttpTransfer::takeHeader(const char* data, std::size_t size) {
         }
     }
     const bool blockEnds = line == "\r\n" || line == "\n";
+    if (blockEnds && status == 101) {
+        // No request asks to switch protocols; curl would read what follows as the body until
+        // the time-out.
+        refusal_ = TransportError(QNetworkReply::ProtocolFailure,
+                                  QStringLiteral("the server switched protocols unasked (101)"));
+        return 0;
+    }
     if (line.startsWith("HTTP/")) interimStatus_.reset();
     if (blockEnds && status / 100 == 1) interimStatus_ = static_cast<int>(status);
     if (blockEnds && status / 100 != 1) {
@@ -464,31 +492,13 @@ TransportError HttpTransfer::failureOf(int code) const {
             return failure(Error::TimeoutError, connected_
                                                     ? QStringLiteral("the request timed out")
                                                     : QStringLiteral("the connection timed out"));
-        case CURLE_PEER_FAILED_VERIFICATION: {
-            // A certificate outside its dates is most often a clock that is far off.
-            long verdict = X509_V_OK;
-            curl_easy_getinfo(easy_->handle, CURLINFO_SSL_VERIFYRESULT, &verdict);
-            if (verdict == X509_V_ERR_CERT_NOT_YET_VALID) {
-                return failure(Error::SslHandshakeFailedError,
-                               QStringLiteral("SSL handshake failed: the server's certificate "
-                                              "isn't valid yet, or this computer's clock is "
-                                              "behind"));
-            }
-            if (verdict == X509_V_ERR_CERT_HAS_EXPIRED) {
-                return failure(Error::SslHandshakeFailedError,
-                               QStringLiteral("SSL handshake failed: the server's certificate "
-                                              "has expired, or this computer's clock is ahead"));
-            }
-            return failure(Error::SslHandshakeFailedError,
-                           QStringLiteral("SSL handshake failed: the server's certificate isn't "
-                                          "trusted"));
-        }
+        case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CONNECT_ERROR:
         case CURLE_SSL_CERTPROBLEM:
         case CURLE_SSL_CIPHER:
         case CURLE_SSL_CACERT_BADFILE:
         case CURLE_SSL_ISSUER_ERROR:
-            return failure(Error::SslHandshakeFailedError, QStringLiteral("SSL handshake failed"));
+            return failure(Error::SslHandshakeFailedError, handshakeFailure(code));
         case CURLE_URL_MALFORMAT:
             return failure(Error::ProtocolUnknownError,
                            QStringLiteral("the server address can't be used"));
@@ -506,6 +516,64 @@ TransportError HttpTransfer::failureOf(int code) const {
         default:
             return failure(Error::ProtocolFailure, QStringLiteral("the answer couldn't be read"));
     }
+}
+
+QString HttpTransfer::handshakeFailure(int code) const {
+    const QString failed = QStringLiteral("SSL handshake failed");
+    if (code == CURLE_PEER_FAILED_VERIFICATION) {
+        long verdict = X509_V_OK;
+        curl_easy_getinfo(easy_->handle, CURLINFO_SSL_VERIFYRESULT, &verdict);
+        switch (verdict) {
+            case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+            case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+            case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+            case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+            case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+                return failed + QStringLiteral(
+                                    ": the server's certificate isn't from an authority this "
+                                    "computer trusts");
+            case X509_V_ERR_EE_KEY_TOO_SMALL:
+            case X509_V_ERR_CA_KEY_TOO_SMALL:
+                return failed + QStringLiteral(": the server's key is too weak");
+            // A certificate outside its dates is most often a clock that is far off.
+            case X509_V_ERR_CERT_NOT_YET_VALID:
+                return failed + QStringLiteral(
+                                    ": the server's certificate isn't valid yet, or this "
+                                    "computer's clock is behind");
+            case X509_V_ERR_CERT_HAS_EXPIRED:
+                return failed + QStringLiteral(
+                                    ": the server's certificate has expired, or this computer's "
+                                    "clock is ahead");
+            default:
+                return failed + QStringLiteral(": the server's certificate isn't trusted");
+        }
+    }
+    // Below the verdict on the certificate, only curl's description names OpenSSL's reason, as
+    // "error:<code in hex>:…".
+    const QByteArrayView described(easy_->error);
+    const qsizetype at = described.indexOf("error:");
+    if (at >= 0) {
+        bool read = false;
+        const unsigned long error = described.sliced(at + 6)
+                                        .first(std::min<qsizetype>(8, described.size() - at - 6))
+                                        .toULong(&read, 16);
+        if (read && ERR_GET_LIB(error) == ERR_LIB_SSL) {
+            switch (ERR_GET_REASON(error)) {
+                case SSL_R_UNSUPPORTED_PROTOCOL:
+                case SSL_R_TLSV1_ALERT_PROTOCOL_VERSION:
+                case SSL_R_VERSION_TOO_LOW:
+                case SSL_R_WRONG_VERSION_NUMBER:
+                    return failed +
+                           QStringLiteral(": the server offers only TLS versions older than 1.2");
+                case SSL_R_EE_KEY_TOO_SMALL:
+                case SSL_R_CA_KEY_TOO_SMALL:
+                    return failed + QStringLiteral(": the server's key is too weak");
+                default:
+                    break;
+            }
+        }
+    }
+    return failed;
 }
 
 void forgetConnections() {

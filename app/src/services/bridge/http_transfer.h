@@ -91,11 +91,14 @@ class HttpTransfer final : public QObject {
     friend struct Easy;
     std::size_t takeHeader(const char* data, std::size_t size);
     std::size_t takeBody(const char* data, std::size_t size);
-    void connectionMade() { connected_ = true; }
+    // The connection is made and a request is about to go on it; false refuses it.
+    bool requestStarting();
     // Marks a signal to send from the event loop.
     void announce(void (HttpTransfer::*signal)());
     void end();
     TransportError failureOf(int code) const;
+    // The sentence of a failed TLS handshake, which curl ended with `code`.
+    QString handshakeFailure(int code) const;
     bool sameOrigin(const QUrl& other) const;
 
     TransferRequest request_;
@@ -113,6 +116,9 @@ class HttpTransfer final : public QObject {
     qint64 bodyBytes_ = 0;
     bool locationSeen_ = false;
     bool connected_ = false;
+    bool requestStarted_ = false;
+    // The header bytes that had come when the last request started.
+    qint64 headerBytesAtStart_ = 0;
     bool paused_ = false;
     bool finished_ = false;
     bool tooLarge_ = false;

@@ -9,14 +9,14 @@
 
 namespace kesto {
 
-QJsonValue parseJson(const QByteArray& bytes) {
-    if (bytes.trimmed().isEmpty()) throw DecodingError(QStringLiteral("the answer is empty"));
+QJsonValue parseJson(const QByteArray& bytes, const QString& subject) {
+    if (bytes.trimmed().isEmpty()) throw DecodingError(subject + QStringLiteral(" is empty"));
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError) {
-        throw DecodingError(QStringLiteral("the answer is not JSON: %1 at byte %2")
-                                .arg(error.errorString())
-                                .arg(error.offset));
+        throw DecodingError(subject + QStringLiteral(" is not JSON: %1 at byte %2")
+                                          .arg(error.errorString())
+                                          .arg(error.offset));
     }
     if (document.isArray()) return document.array();
     return document.object();

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "model/payment_refusals.h"
 #include "services/bridge/api.h"
 #include "support/patience.h"
 #include "support/payment_test.h"
@@ -292,9 +293,13 @@ TEST_F(Confirmation, ABroadcastWhoseAnswerIsLostKeepsItsRecordsAndItsCoins) {
     model->api().setTimeout(200ms);
     prompt.passphrases.push_back(passphrase);
 
-    const auto error = thrownBy<APIError>(model->payments().confirm(payment));
+    // Its outcome is unknown, and the sentence says what becomes of it.
+    const auto error = thrownBy<BroadcastOutcomeUnknown>(model->payments().confirm(payment));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->status(), 0);
+    EXPECT_EQ(error->message(),
+              "Can't reach the bridge: the request timed out. It may have gone out: its coins "
+              "stay held until the bridge shows it, or for an hour.");
     ASSERT_EQ(model->outgoing().size(), 1u);
     EXPECT_EQ(model->outgoing()[0].spent, std::vector<QString>{spentCoin()});
     EXPECT_EQ(model->withdrawals().size(), 1u);
@@ -305,6 +310,21 @@ TEST_F(Confirmation, ABroadcastWhoseAnswerIsLostKeepsItsRecordsAndItsCoins) {
         thrownBy<CoreError>(model->payments().prepareWithdraw(payee, QStringLiteral("0.5")));
     EXPECT_TRUE(next);
     EXPECT_TRUE(requestsTo(rawTxPath(Network::kesto, coin.txid)).size() == 1u);
+}
+
+// An answer that can't be read may come from a bridge that sent the transaction on.
+TEST_F(Confirmation, ABroadcastAnsweredUnreadablyKeepsItsRecordsAndSaysItMayHaveGoneOut) {
+    const PendingPayment payment = reviewedWithdrawal();
+    bridge.answer("/api/tx", ScriptedAnswer::json(200, R"({"txid":5})"));
+    prompt.passphrases.push_back(passphrase);
+
+    const auto error = thrownBy<BroadcastOutcomeUnknown>(model->payments().confirm(payment));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message(),
+              "\"txid\" holds a number where text is expected. It may have gone out: its coins "
+              "stay held until the bridge shows it, or for an hour.");
+    EXPECT_EQ(model->outgoing().size(), 1u);
+    EXPECT_EQ(model->withdrawals().size(), 1u);
 }
 
 // The lost answer's transaction went through; signed again, it is the same transaction, and

@@ -87,6 +87,56 @@ TEST_F(ReviewSigning, AFailedBroadcastShowsTheBridgesSentence) {
     EXPECT_EQ(model->review(), payment);
 }
 
+// The bridge's words come on one line, however it wrote them.
+TEST_F(ReviewSigning, ARefusalShowsTheBridgesWordsInTheirOrderOnOneLine) {
+    const PendingPayment payment = preparedSend();
+    bridge.answer("/api/ltc/tx", refused(400, "pay \u202Elive\u202C\nnow\t\a"));
+    ReviewSheet& shown = review(payment);
+    prompt.passphrases.push_back(passphrase);
+
+    signAndWait(shown);
+
+    EXPECT_EQ(shownText(*shown.errorLine()), "pay live now");
+    EXPECT_TRUE(shown.signButton()->isEnabled());
+}
+
+// After a 500, or a connection dropped, the transaction may well be out: the sheet offered to
+// sign it again. Its coins stay held, and Cancel still closes the sheet.
+class ReviewOfUnknownOutcome : public ReviewSigning, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ReviewOfUnknownOutcome, SaysThePaymentMayHaveGoneOutAndSignsItNoMore) {
+    const bool dropped = GetParam() == 0;
+    const PendingPayment payment = preparedSend();
+    bridge.answer("/api/ltc/tx", dropped ? ScriptedAnswer::rawBytes("", "", 1)
+                                         : refused(500, "the node didn't answer"));
+    ReviewSheet& shown = review(payment);
+    prompt.passphrases.push_back(passphrase);
+
+    signAndWait(shown);
+
+    const QString words = dropped ? QStringLiteral(
+                                        "Can't reach the bridge: the connection closed before "
+                                        "the answer was whole")
+                                  : QStringLiteral("the node didn't answer");
+    EXPECT_EQ(shownText(*shown.errorLine()),
+              words + QStringLiteral(". It may have gone out: its coins stay held until the "
+                                     "bridge shows it, or for an hour."));
+    EXPECT_FALSE(shown.sentTxid());
+    EXPECT_FALSE(shown.signButton()->isEnabled());
+    EXPECT_EQ(model->review(), payment);
+    EXPECT_EQ(model->outgoing().size(), 1u);
+
+    // Return signs nothing more; Cancel closes the sheet.
+    QTest::keyClick(&shown, Qt::Key_Return);
+    EXPECT_FALSE(shown.signing());
+    EXPECT_EQ(prompt.reasonsAsked.size(), 1u);
+    ASSERT_TRUE(shown.cancelButton()->isEnabled());
+    QTest::mouseClick(shown.cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(shown.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(DroppedOr500, ReviewOfUnknownOutcome, ::testing::Values(0, 1));
+
 TEST_F(ReviewSigning, ReturnSignsAndEscapeCancels) {
     ReviewSheet& shown = reviewedSend();
     QSignalSpy finished(&shown, &QDialog::finished);

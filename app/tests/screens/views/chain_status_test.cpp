@@ -122,6 +122,26 @@ TEST_F(ChainStatusTest, AFailedRequestShowsItsSentenceInsteadOfTheHeldHeights) {
                                              QStringLiteral("KESTO block 1,235")}));
 }
 
+// A megabyte of the bridge's "error" squeezed the sections into a two-row scroll area.
+TEST_F(ChainStatusTest, TheBridgesWordsShowOnOneBoundedLine) {
+    showStatus();
+    refreshWithStatus(syncing(0.5, false));
+    const struct {
+        std::string error;
+        QString shown;
+    } cases[] = {
+        {std::string(1'000'000, 'e'), QString(299, u'e') + QStringLiteral("…")},
+        {"evil is \u202elive\u202c\nand\tloud\u0007", QStringLiteral("evil is live and loud")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        bridge.answer("/api/status", ScriptedAnswer::json(500, json({{"error", c.error}}).dump()));
+        run(model->refresh());
+        expectState(Palette::danger, QStringLiteral("Not connected"));
+        EXPECT_EQ(lines(), std::vector<QString>{c.shown});
+    }
+}
+
 TEST_F(ChainStatusTest, AnUnreachableBridgeIsNotConnected) {
     store(QStringLiteral("server"), "https://127.0.0.1:1/");
     showStatus();

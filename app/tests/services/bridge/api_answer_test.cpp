@@ -65,8 +65,12 @@ TEST_F(Answers, FailWithTheBridgesErrorTextOrTheGeneralMessage) {
         {500, "", "", "request failed (500)"},
         {503, "application/json", R"({"error":"the node is catching up"})",
          "the node is catching up"},
-        // An empty "error" says nothing to the user.
+        // An empty "error" says nothing to the user, nor one of controls alone.
         {503, "application/json", R"({"error":""})", "request failed (503)"},
+        {503, "application/json", R"({"error":"\u0007\n\u202e"})", "request failed (503)"},
+        // The bridge's words come on one line, in their order.
+        {400, "application/json", R"({"error":"pay \u202elive\u202c\r\nnow\t\u0007!"})",
+         "pay live  now !"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
@@ -85,8 +89,8 @@ TEST_F(Answers, ThatDontDecodeThrowTheReadersError) {
         std::string body;
         QString message;
     } cases[] = {
-        {"", "the answer is empty"},
-        {"<html></html>", "the answer is not JSON: illegal value at byte 1"},
+        {"", "the bridge's answer (status 200) is empty"},
+        {"<html></html>", "the bridge's answer (status 200) is not JSON: illegal value at byte 1"},
         {"[]", "the answer holds an array where an object is expected"},
         {R"({"pays":"0.5"})", "\"status\" is missing"},
         {R"({"status":7})", "\"status\" holds a number where text is expected"},
@@ -120,7 +124,7 @@ TEST_F(Answers, EmptySuccessFailsForEveryAnswerType) {
         server->enqueue(ScriptedAnswer::json(200, ""));
         const auto error = thrownBy<DecodingError>(requests[i](api));
         ASSERT_TRUE(error);
-        EXPECT_EQ(error->message(), "the answer is empty");
+        EXPECT_EQ(error->message(), "the bridge's answer (status 200) is empty");
     }
 }
 

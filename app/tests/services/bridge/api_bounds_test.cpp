@@ -98,6 +98,21 @@ TEST(AnswerLimits, ListsMayTake16MiBAndEveryOtherAnswer1MiB) {
     }
 }
 
+// A failed answer's body is bounded as a successful one's is: its "error" text is read from it
+// whole, and only then cut for the screen.
+TEST(AnswerLimits, AFailedAnswerIsBoundedAsASuccessfulOneIs) {
+    HttpsTestServer server;
+    API api(server.url());
+    api.setAnswerLimits({64 * 1024, 64 * 1024});
+    const std::string text(100 * 1024, 'e');
+    ScriptedAnswer failed = ScriptedAnswer::json(500, R"({"error":")" + text + R"("})");
+    server.answer("/api/status", failed);
+    const auto error = thrownBy<APIError>(api.request<BridgeStatus>("api/status"));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->status(), 0);
+    EXPECT_EQ(error->message(), "Can't reach the bridge: the answer was too large");
+}
+
 // A 400 MiB status once raised the program to a 2.4 GB peak.
 TEST(AnswerLimits, AnAnnouncedLengthBeyondTheLimitFailsBeforeTheBody) {
     HttpsTestServer server;

@@ -127,7 +127,8 @@ TEST(Transport, ACertificateOutsideItsDatesPointsToTheClock) {
          "Can't reach the bridge: SSL handshake failed: the server's certificate has expired, "
          "or this computer's clock is ahead"},
         {Trust::untrusted,
-         "Can't reach the bridge: SSL handshake failed: the server's certificate isn't trusted"},
+         "Can't reach the bridge: SSL handshake failed: the server's certificate isn't from an "
+         "authority this computer trusts"},
     };
     for (const auto& [trust, message] : cases) {
         SCOPED_TRACE(message);

@@ -10,6 +10,7 @@
 
 #include "services/bridge/bridge_records.h"
 #include "services/network.h"
+#include "services/server_text.h"
 
 namespace kesto {
 namespace {
@@ -625,6 +626,46 @@ TEST(StateWords, NameTheKnownCasesAndKeepAnyWord) {
     }
     EXPECT_EQ(failureOf<DepositState>(QJsonValue(2)),
               "the answer holds a number where text is expected");
+}
+
+// The bridge's own words that the program shows or stores (state words, reasons, a scan's
+// error, a text quoted in a refusal) arrive fit to show: on one line, without controls that
+// turn or hide words, and no longer than the limit.
+TEST(BridgeWords, AreMadeFitToShowAsTheyArrive) {
+    const QString override = QStringLiteral("pay \u202Elive\u202C\nnow\a");
+    const QString huge(1'000'000, u'w');
+    const QString cut = QString(serverTextLimit - 1, u'w') + QStringLiteral("\u2026");
+
+    const auto withdrawal = JsonValueDecoder<WithdrawalState>::decode(QJsonValue(huge), {});
+    EXPECT_EQ(withdrawal.text(), cut);
+    EXPECT_EQ(withdrawal.is(), WithdrawalStatus::other);
+    EXPECT_EQ(JsonValueDecoder<DepositState>::decode(QJsonValue(override), {}).text(),
+              "pay live now");
+    // A known word with a line break after it is still that word's text, but not that word.
+    const auto paid = JsonValueDecoder<WithdrawalState>::decode(QJsonValue("paid\n"), {});
+    EXPECT_EQ(paid.text(), "paid");
+
+    QJsonObject paused = parse(bridgeStatusAnswer).toObject();
+    paused["paused"] = QJsonObject{{"reason", override}};
+    EXPECT_EQ(BridgeStatus::fromJson(paused).paused->reason, "pay live now");
+
+    QJsonArray deposits = parse(depositsAnswer).toArray();
+    QJsonObject held = deposits[1].toObject();
+    held["reason"] = huge;
+    EXPECT_EQ(DepositEntry::fromJson(held).reason, cut);
+
+    const QJsonObject failed{{"status", "failed"}, {"error", override}};
+    EXPECT_EQ(ScanStatus::fromJson(failed).error, "pay live now");
+
+    // A refusal that quotes the bridge's text quotes it so too.
+    QJsonObject view = parse(addressViewAnswer).toObject();
+    view["confirmed"] = override;
+    try {
+        AddressView::fromJson(view);
+        ADD_FAILURE() << "an amount that doesn't read was taken";
+    } catch (const DecodingError& error) {
+        EXPECT_TRUE(error.message().contains(u"\"pay live now\"")) << error.what();
+    }
 }
 
 // A coin's value goes to the wallet core as the bridge wrote it; the application counts it

@@ -125,6 +125,27 @@ TEST_F(SettingsViewTest, OnlyAnHttpsAddressIsTakenAsTheServer) {
     }
 }
 
+// A user name and password in the address went out as Basic authentication on every request,
+// and the field showed the password in clear from then on.
+TEST_F(SettingsViewTest, AnAddressWithAUserOrAPasswordIsRefused) {
+    showView();
+    const QString refusals[] = {
+        QStringLiteral("https://user:pass@127.0.0.1:8443/"),
+        QStringLiteral("https://user@127.0.0.1:8443/"),
+        QStringLiteral("https://:pass@127.0.0.1:8443/"),
+        QStringLiteral("https://@127.0.0.1:8443/"),
+    };
+    for (const QString& typed : refusals) {
+        SCOPED_TRACE(typed.toStdString());
+        typeServer(typed);
+        EXPECT_EQ(result(),
+                  (ActionResult{false, QStringLiteral("Leave the user name and password out of "
+                                                      "the server address.")}));
+        EXPECT_EQ(model->server(), bridge.url());
+        EXPECT_EQ(stored(QStringLiteral("server")).toString(), bridge.url().toString());
+    }
+}
+
 TEST_F(SettingsViewTest, AnHttpsAddressWithAPortAndAPathIsUsedAndNamedByItsHost) {
     HttpsTestServer other;
     other.answer("/kesto/api/info", ok(answers::info()));
