@@ -197,7 +197,7 @@ void AddressBookView::updateList() {
     search_->setVisible(!book.entries.empty());
 
     rows_.clear();
-    deleteItems(*rowsLayout_);
+    retireItems(*rowsLayout_);
     const QString query = search_->text();
     for (const SavedAddress& entry : book.entriesMatching(query, everyNetwork)) {
         auto* row = new AddressRow(entry, this);

@@ -103,7 +103,7 @@ void SavedAddressPicker::refresh() {
     rows_.clear();
     while (columnLayout_->count() > 1) {
         QLayoutItem* item = columnLayout_->takeAt(0);
-        delete item->widget();
+        retire(item->widget());
         delete item;
     }
 

@@ -1,12 +1,12 @@
 #include "components/popover.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QWindow>
 
+#include "components/accessible_widget.h"
 #include "components/enter_presses.h"
 
 namespace kesto {
@@ -19,7 +19,7 @@ namespace {
 QAccessibleInterface* accessibleWindow(const QString& className, QObject* object) {
     if (className != QLatin1StringView(Popover::staticMetaObject.className())) return nullptr;
     auto* popover = qobject_cast<Popover*>(object);
-    return popover == nullptr ? nullptr : new QAccessibleWidget(popover, QAccessible::Window);
+    return popover == nullptr ? nullptr : new LiveAccessibleWidget(popover, QAccessible::Window);
 }
 
 // A frameless tool window, which the accessibility tree lists beside the program's main window

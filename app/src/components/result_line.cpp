@@ -1,10 +1,10 @@
 #include "components/result_line.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "components/accessible_widget.h"
 #include "components/palette.h"
 #include "components/palette_tint.h"
 #include "components/symbol_image.h"
@@ -17,7 +17,7 @@ namespace {
 QAccessibleInterface* accessibleLine(const QString& className, QObject* object) {
     if (className != QLatin1StringView(ResultLine::staticMetaObject.className())) return nullptr;
     auto* line = qobject_cast<ResultLine*>(object);
-    return line == nullptr ? nullptr : new QAccessibleWidget(line, QAccessible::AlertMessage);
+    return line == nullptr ? nullptr : new LiveAccessibleWidget(line, QAccessible::AlertMessage);
 }
 
 }  // namespace

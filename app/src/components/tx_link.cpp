@@ -1,11 +1,11 @@
 #include "components/tx_link.h"
 
-#include <QAccessibleWidget>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 
+#include "components/accessible_widget.h"
 #include "components/palette.h"
 #include "components/text_style.h"
 #include "services/explorer.h"
@@ -14,33 +14,38 @@ namespace kesto {
 namespace {
 
 // A link to a screen reader, named as it shows, with the whole id as its description; its
-// press opens the page as a click does.
-class AccessibleTxLink : public QAccessibleWidget {
+// press opens the page as a click does. A reader may still ask while the link is being deleted:
+// it then says nothing, offers nothing and does nothing.
+class AccessibleTxLink : public LiveAccessibleWidget {
   public:
-    explicit AccessibleTxLink(TxLink* link) : QAccessibleWidget(link, QAccessible::Link) {}
+    explicit AccessibleTxLink(TxLink* link) : LiveAccessibleWidget(link, QAccessible::Link) {}
 
     QString text(QAccessible::Text kind) const override {
+        if (!isValid()) return QString();
         if (kind == QAccessible::Name) return link()->shortened();
         if (kind == QAccessible::Value) return link()->url()->toString();
-        return QAccessibleWidget::text(kind);
+        return LiveAccessibleWidget::text(kind);
     }
 
     QAccessible::State state() const override {
-        QAccessible::State shown = QAccessibleWidget::state();
+        if (!isValid()) return goneState();
+        QAccessible::State shown = LiveAccessibleWidget::state();
         shown.linked = true;
         return shown;
     }
 
     QStringList actionNames() const override {
-        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+        if (!isValid()) return {};
+        return QStringList{pressAction()} + LiveAccessibleWidget::actionNames();
     }
 
     void doAction(const QString& action) override {
+        if (!isValid()) return;
         if (action == pressAction()) {
             link()->activate();
             return;
         }
-        QAccessibleWidget::doAction(action);
+        LiveAccessibleWidget::doAction(action);
     }
 
   private:

@@ -22,8 +22,8 @@ class UnitPicker : public QWidget {
     // Shows the chosen unit and whether dollars can be chosen as `amounts` says.
     void setAmountDisplay(AmountDisplay amounts);
 
-    // The segments in the order LTC, litoshis, USD.
-    const std::array<UnitSegment*, 3>& segments() const { return segments_; }
+    // The segments in the order of allAmountUnits: LTC, litoshis, USD.
+    const std::array<UnitSegment*, allAmountUnits.size()>& segments() const { return segments_; }
 
   signals:
     // A click on a segment, also on the chosen one; the choice shows once it is made.
@@ -36,7 +36,8 @@ class UnitPicker : public QWidget {
     void showChoice();
 
     AmountDisplay amounts_;
-    std::array<UnitSegment*, 3> segments_{};
+    // One segment per unit: sized from the list, so that a unit added to it gets a segment.
+    std::array<UnitSegment*, allAmountUnits.size()> segments_{};
 };
 
 }  // namespace kesto

@@ -1,9 +1,9 @@
 #include "components/unit_segment.h"
 
-#include <QAccessibleWidget>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 
+#include "components/accessible_widget.h"
 #include "components/palette.h"
 #include "components/text_style.h"
 #include "components/unit_names.h"
@@ -17,38 +17,43 @@ constexpr int verticalPadding = 3;
 constexpr qreal segmentCornerRadius = 4;
 
 // One of the exclusive choices to a screen reader: a radio button whose every action asks for
-// its unit as a click does, and never flips the shown choice by itself.
-class AccessibleSegment : public QAccessibleWidget {
+// its unit as a click does, and never flips the shown choice by itself. A reader may still ask
+// while the segment is being deleted: it then says nothing, offers nothing and does nothing.
+class AccessibleSegment : public LiveAccessibleWidget {
   public:
     explicit AccessibleSegment(UnitSegment* segment)
-        : QAccessibleWidget(segment, QAccessible::RadioButton) {}
+        : LiveAccessibleWidget(segment, QAccessible::RadioButton) {}
 
     QString text(QAccessible::Text kind) const override {
+        if (!isValid()) return QString();
         if (kind == QAccessible::Name && segment()->accessibleName().isEmpty()) {
             return segment()->text();
         }
-        return QAccessibleWidget::text(kind);
+        return LiveAccessibleWidget::text(kind);
     }
 
     QAccessible::State state() const override {
-        QAccessible::State shown = QAccessibleWidget::state();
+        if (!isValid()) return goneState();
+        QAccessible::State shown = LiveAccessibleWidget::state();
         shown.checkable = true;
         shown.checked = segment()->isChecked();
         return shown;
     }
 
     QStringList actionNames() const override {
+        if (!isValid()) return {};
         QStringList names;
         if (segment()->isEnabled()) names << pressAction() << toggleAction();
-        return names + QAccessibleWidget::actionNames();
+        return names + LiveAccessibleWidget::actionNames();
     }
 
     void doAction(const QString& action) override {
+        if (!isValid()) return;
         if (action == pressAction() || action == toggleAction()) {
             if (segment()->isEnabled()) segment()->click();
             return;
         }
-        QAccessibleWidget::doAction(action);
+        LiveAccessibleWidget::doAction(action);
     }
 
   private:

@@ -70,9 +70,15 @@ QFrame* rowDivider(QWidget* parent) {
     return line;
 }
 
-void deleteItems(QLayout& layout) {
+void retire(QWidget* widget) {
+    if (widget == nullptr) return;
+    widget->hide();
+    widget->deleteLater();
+}
+
+void retireItems(QLayout& layout) {
     while (QLayoutItem* item = layout.takeAt(0)) {
-        delete item->widget();
+        retire(item->widget());
         delete item;
     }
 }

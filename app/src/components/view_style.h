@@ -23,7 +23,13 @@ void makeLinkStyled(QPushButton& button);
 // The faint line between two rows of a list.
 QFrame* rowDivider(QWidget* parent);
 
-// Empties `layout`, deleting the widgets it held.
-void deleteItems(QLayout& layout);
+// Hides `widget` now and deletes it once the event loop runs. A widget replaced while a screen
+// reader's request or an accessible action is at work on it, or under a modal dialog's loop,
+// goes this way: Qt then drops its accessible interfaces on the way out, and no caller still
+// in a slot of it or of its children meets freed memory.
+void retire(QWidget* widget);
+
+// Empties `layout`, retiring the widgets it held.
+void retireItems(QLayout& layout);
 
 }  // namespace kesto

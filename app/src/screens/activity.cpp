@@ -10,6 +10,7 @@
 #include "components/palette.h"
 #include "components/palette_tint.h"
 #include "components/text_style.h"
+#include "components/view_style.h"
 #include "model/amount_display_updates.h"
 #include "model/app_model.h"
 
@@ -63,7 +64,7 @@ void Activity::setEntries(const std::vector<HistoryEntry>* entries, const QStrin
         }
         rows.push_back(row);
     }
-    for (ActivityRow* gone : shown) delete gone;
+    for (ActivityRow* gone : shown) retire(gone);
 
     if (rows != rows_) {
         while (QLayoutItem* item = rowsLayout_->takeAt(0)) delete item;

@@ -15,6 +15,7 @@
 #include "components/palette.h"
 #include "components/text_style.h"
 #include "components/tinted_glyph.h"
+#include "components/view_style.h"
 
 namespace kesto {
 namespace {
@@ -121,7 +122,7 @@ void InFlightCardView::setCard(InFlightCard card) {
         }
         blocks_->setCounts(counts->have, counts->need);
     } else if (blocks_ != nullptr) {
-        delete blocks_;
+        retire(blocks_);
         blocks_ = nullptr;
     }
     title_.setText(card_.title);

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QVBoxLayout>
 
+#include "components/view_style.h"
 #include "model/app_model.h"
 #include "screens/in_flight_card_view.h"
 #include "screens/in_flight_cards.h"
@@ -43,7 +44,7 @@ void InFlightView::showCards() {
         }
         views.push_back(view);
     }
-    for (InFlightCardView* gone : shown) delete gone;
+    for (InFlightCardView* gone : shown) retire(gone);
 
     if (views != views_) {
         while (QLayoutItem* item = layout_->takeAt(0)) delete item;

@@ -78,6 +78,10 @@ PassphraseDialog::PassphraseDialog(Purpose purpose, const QString& message, QWid
     passphraseField_->setFocus();
 }
 
+PassphraseDialog::~PassphraseDialog() {
+    clearFields();
+}
+
 SecretBytes PassphraseDialog::takePassphrase() {
     return std::exchange(passphrase_, SecretBytes());
 }

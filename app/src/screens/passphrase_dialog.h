@@ -23,6 +23,9 @@ class PassphraseDialog : public QDialog {
     // `message`: for unlock the reason text; for choose the sentence refusing the last choice,
     // or empty on the first ask.
     PassphraseDialog(Purpose purpose, const QString& message, QWidget* parent = nullptr);
+    // Wipes what is still typed: a dialog deleted with its window was neither accepted nor
+    // rejected.
+    ~PassphraseDialog() override;
 
     // The passphrase typed (UTF-8), once the dialog has been accepted; empty before, and after
     // the first call.

@@ -36,7 +36,7 @@ bool RecordList::showsAlready(QStringList shown) {
 }
 
 void RecordList::clearRows() {
-    deleteItems(*rowsLayout_);
+    retireItems(*rowsLayout_);
 }
 
 void RecordList::addRow(QWidget* row) {

@@ -398,7 +398,7 @@ void ReviewSheet::redraw() {
         return;
     }
     shownLines_ = std::move(rows);
-    deleteItems(*panelLayout_);
+    retireItems(*panelLayout_);
     QFont medium = font();
     medium.setWeight(QFont::Medium);
     QFont strong = font();

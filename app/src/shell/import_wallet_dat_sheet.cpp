@@ -180,8 +180,21 @@ ImportWalletDatSheet::~ImportWalletDatSheet() {
 }
 
 void ImportWalletDatSheet::choose() {
-    if (state().busy) return;
-    const std::optional<QString> chosen = WalletFileDialog::choose(this);
+    if (state().busy || chooser_) return;
+    // The sheet can close while the chooser runs (a screen reader presses Cancel, which the
+    // chooser's modality doesn't hold back): closing it closes the chooser, and when the
+    // sheet is gone by the time the chooser returns, nothing here is touched.
+    const QPointer<ImportWalletDatSheet> self(this);
+    chooser_ = new WalletFileDialog(this);
+    const bool accepted = chooser_->exec() == QDialog::Accepted;
+    if (!self) return;
+    std::optional<QString> chosen;
+    if (chooser_) {
+        if (accepted) chosen = chooser_->chosen();
+        chooser_->deleteLater();
+        chooser_ = nullptr;
+    }
+    if (closing_) return;
     // The keyboard comes back to the sheet, whichever window the desktop activates next.
     activateWindow();
     if (!chosen) return;
@@ -199,6 +212,7 @@ void ImportWalletDatSheet::unlock() {
 
 void ImportWalletDatSheet::done(int result) {
     closing_ = true;
+    if (chooser_) chooser_->reject();
     passphrase_->setText(QString());
     import_.end();
     QDialog::done(result);
@@ -208,7 +222,7 @@ void ImportWalletDatSheet::showFound() {
     const WalletFileImport::State& now = state();
     const WalletDatSession* session = now.found ? now.session.get() : nullptr;
     if (session == summaryOf_) return;
-    delete summary_;
+    retire(summary_);
     summary_ = nullptr;
     summaryOf_ = session;
     if (session) {
@@ -222,7 +236,7 @@ void ImportWalletDatSheet::showSkipped() {
     const WalletDatSession* session =
         now.session && !now.session->skipped.empty() ? now.session.get() : nullptr;
     if (session == skippedOf_) return;
-    delete skipped_;
+    retire(skipped_);
     skipped_ = nullptr;
     skippedOf_ = session;
     if (session) {

@@ -24,6 +24,7 @@ class FoundCoinsSummary;
 class MiddleElidedLabel;
 class ResultLine;
 class SkippedDescriptorList;
+class WalletFileDialog;
 
 // "Import a Litecoin Core wallet": draws the import's state, from choosing a wallet file to the
 // coins found in it, and passes the user's steps to it. On "Review sweep" the import prepares
@@ -41,7 +42,8 @@ class ImportWalletDatSheet : public QDialog {
                          QWidget* parent = nullptr);
     ~ImportWalletDatSheet() override;
 
-    // Asks for a wallet file or folder in the open dialog and takes it.
+    // Asks for a wallet file or folder in the open dialog and takes it. The dialog closes
+    // with the sheet.
     void choose();
     // Takes the wallet file or folder at `path`; while the core reads what it is, the sheet
     // shows its name and a busy line.
@@ -67,6 +69,8 @@ class ImportWalletDatSheet : public QDialog {
     std::optional<PendingPayment>& prepared_;
     WalletFileImport import_;
     bool closing_ = false;
+    // The open dialog while it runs.
+    QPointer<WalletFileDialog> chooser_;
 
     QLabel* hint_;
     QWidget* walletRow_;

@@ -35,12 +35,6 @@ WalletFileDialog::WalletFileDialog(QWidget* parent) : QFileDialog(parent) {
     }
 }
 
-std::optional<QString> WalletFileDialog::choose(QWidget* parent) {
-    WalletFileDialog dialog(parent);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return dialog.chosen();
-}
-
 void WalletFileDialog::accept() {
     // Qt's dialog opens a chosen folder instead of taking it; this one takes it.
     const auto* nameField = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));

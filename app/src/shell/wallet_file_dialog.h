@@ -19,9 +19,6 @@ class WalletFileDialog : public QFileDialog {
     // The chosen file or folder once the dialog was accepted; nothing before or when cancelled.
     const std::optional<QString>& chosen() const { return chosen_; }
 
-    // Runs the dialog modally over `parent`. Returns: the chosen path, or nothing.
-    static std::optional<QString> choose(QWidget* parent);
-
   public slots:
     void accept() override;
 

@@ -322,8 +322,10 @@ TEST_F(Picker, ThePopoverIsANamedWindowOfTheAccessibilityTree) {
                            const QString& description) {
         std::vector<QAccessibleInterface*> found;
         collect(window, found);
+        // A row a search let go stays in the tree, out of view, until the event loop deletes it.
         return std::any_of(found.begin(), found.end(), [&](QAccessibleInterface* element) {
-            return element->role() == role && element->text(QAccessible::Name) == name &&
+            return !element->state().invisible && element->role() == role &&
+                   element->text(QAccessible::Name) == name &&
                    (description.isEmpty() ||
                     element->text(QAccessible::Description) == description);
         });

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -185,6 +186,25 @@ TEST(PassphrasePrompt, AnswersWithWhatTheUserTypesInTheModalDialog) {
         QTest::keyClick(field(dialog, "passphrase"), Qt::Key_Escape);
     });
     EXPECT_FALSE(prompt.choosePassphrase(QString()));
+}
+
+// The window a prompt stands over can go while the prompt runs: a screen reader presses the
+// review sheet's Cancel, which the prompt's modality doesn't hold back, and the sheet is deleted
+// with the prompt's dialog in it. The fault: the dialog lived on the prompt's stack, so that
+// the sheet deleted what it had never allocated.
+TEST(PassphrasePrompt, AWindowThatGoesWhileItAsksIsARefusal) {
+    auto* sheet = new QDialog;
+    sheet->show();
+    const QPointer<QDialog> shown(sheet);
+    PassphrasePrompt prompt(sheet);
+    onModalDialog([sheet](PassphraseDialog& dialog) {
+        EXPECT_EQ(dialog.parentWidget(), sheet);
+        QTest::keyClicks(field(dialog, "passphrase"), QStringLiteral("typed, then the sheet went"));
+        sheet->deleteLater();
+    });
+    EXPECT_FALSE(prompt.askPassphrase(QStringLiteral("Sign it")));
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 }  // namespace
