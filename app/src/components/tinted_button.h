@@ -18,6 +18,7 @@ class TintedButton : public QPushButton {
 
   protected:
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     void recolour();
