@@ -11,6 +11,7 @@
 #include "address_book_views/saved_address_picker.h"
 #include "components/accessible_value.h"
 #include "components/amount_field.h"
+#include "components/arrow_choice.h"
 #include "components/awaited_action.h"
 #include "components/balance_tile.h"
 #include "components/copy_button.h"
@@ -124,6 +125,7 @@ WalletView::WalletView(AppModel& model, QWidget* parent)
         options->addWidget(option);
     }
     kestoOption_->setChecked(true);
+    chooseWithArrows({kestoOption_, litecoinOption_});
     auto* sendOnRow = new QHBoxLayout(sendOn);
     sendOnRow->setContentsMargins(0, 0, 0, 0);
     sendOnRow->setSpacing(12);
