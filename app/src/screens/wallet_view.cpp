@@ -349,6 +349,7 @@ void WalletView::showLitecoin() {
         view ? &view->history : nullptr,
         note.value_or(
             QStringLiteral("Nothing yet. Send LTC to your address from any Litecoin wallet.")));
+    chainActivity();
 }
 
 void WalletView::showKesto() {
@@ -357,6 +358,13 @@ void WalletView::showKesto() {
     kestoTile_->setNote(balanceNote(view, Network::kesto));
     kestoActivity_->setEntries(view ? &view->history : nullptr,
                                QStringLiteral("Nothing yet. Move LTC over from Litecoin."));
+    chainActivity();
+}
+
+void WalletView::chainActivity() {
+    // After the send form's result line, KESTO's links, then Litecoin's.
+    litecoinActivity_->chainLinksAfter(
+        kestoActivity_->chainLinksAfter(resultLine_->messageLabel()));
 }
 
 }  // namespace kesto
