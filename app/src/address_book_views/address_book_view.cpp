@@ -220,9 +220,16 @@ void AddressBookView::updateList() {
 void AddressBookView::startRenaming(const SavedAddress& entry) {
     if (renaming_) return;
     renaming_ = new RenameAddressSheet(model_, entry, this);
-    connect(renaming_, &QDialog::finished, this, [this] {
+    connect(renaming_, &QDialog::finished, this, [this, id = entry.id] {
         renaming_->deleteLater();
         renaming_ = nullptr;
+        // A rename makes the rows anew, and the focused button went with its row: the keyboard
+        // goes back to the entry's row, which the window would otherwise leave for its first
+        // control.
+        const auto shown = std::find_if(rows_.begin(), rows_.end(), [&id](const AddressRow* row) {
+            return row->entry().id == id;
+        });
+        if (shown != rows_.end()) (*shown)->renameButton()->setFocus();
     });
     renaming_->open();
 }
