@@ -28,6 +28,14 @@ void TintedButton::paintEvent(QPaintEvent* event) {
     painter.drawRoundedRect(QRectF(rect()).adjusted(4, 4, -4, -4), 3, 3);
 }
 
+bool TintedButton::focusNextPrevChild(bool next) {
+    // Turned off while it has the keyboard, as the action it starts holds its form, the button
+    // keeps the keyboard from the next control instead of handing it on: Qt then leaves no
+    // control focused, and the action gives it back where the user acted once it ends.
+    if (!isEnabled() && hasFocus()) return false;
+    return QPushButton::focusNextPrevChild(next);
+}
+
 void TintedButton::recolour() {
     const QColor fill = tint_.on(*this);
     const QColor text = Palette::textOnFill.on(*this);

@@ -19,6 +19,7 @@ class TintedButton : public QPushButton {
   protected:
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
   private:
     void recolour();

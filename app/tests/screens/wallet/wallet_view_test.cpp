@@ -18,6 +18,7 @@
 #include "screens/activity.h"
 #include "screens/in_flight_view.h"
 #include "services/explorer.h"
+#include "support/accessible_events.h"
 #include "support/accessible_texts.h"
 #include "support/amount_texts.h"
 #include "support/appearance.h"
@@ -181,6 +182,35 @@ TEST_F(WalletScreen, TheButtonWaitsForBothTextsAndIsBusyWhileTheModelPrepares) {
     EXPECT_EQ(view.amountField()->text(), "");
     EXPECT_FALSE(button->isEnabled());
     EXPECT_EQ(count(rawTxPath(Network::kesto, kesto.txid)), 1u);
+}
+
+// "Review" pressed from the keyboard turns off while the model prepares, and the keyboard
+// stays with it rather than moving on down the form: nothing else takes the focus until the
+// outcome is in, and a failure gives the keyboard back to "Review".
+TEST_F(WalletScreen, TheKeyboardStaysWhereTheUserActedWhileThePaymentIsPrepared) {
+    const FundingTransaction kesto = fund(Network::kesto, {100'000'000});
+    startWallet({}, kesto.coins);
+    WalletView& view = showView();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    type(view.toField(), payee);
+    typeAmount(QStringLiteral("5"));
+    ScriptedAnswer slow = ok({{"hex", text(kesto.hex)}});
+    slow.delay = 200ms;
+    bridge.answer(rawTxPath(Network::kesto, kesto.txid), slow);
+    QPushButton* button = view.reviewButton();
+    button->setFocus(Qt::TabFocusReason);
+    AccessibleEvents events;
+
+    QTest::keyClick(button, Qt::Key_Space);
+    ASSERT_TRUE(view.sending());
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.sending(); }, test::patienceMs));
+    // Five LTC is more than the wallet holds.
+    ASSERT_TRUE(view.resultLine()->result());
+    EXPECT_EQ(QApplication::focusWidget(), button);
+    ASSERT_FALSE(events.focused().empty());
+    for (QObject* focused : events.focused()) EXPECT_EQ(focused, button);
 }
 
 TEST_F(WalletScreen, EveryFailureOfThePreparationShowsItsSentenceAndKeepsTheForm) {
