@@ -36,11 +36,9 @@ void announceAnew(QWidget& alert) {
     QAccessible::updateAccessibility(&event);
 }
 
-LiveLabel::LiveLabel(QWidget* parent) : QLabel(parent) {
+LiveLabel::LiveLabel(QWidget* parent) : WrappedLabel(parent) {
     static const bool factoryInstalled = (QAccessible::installFactory(accessibleLiveLabel), true);
     Q_UNUSED(factoryInstalled);
-    setTextFormat(Qt::PlainText);
-    setWordWrap(true);
 }
 
 void LiveLabel::say(const QString& text) {

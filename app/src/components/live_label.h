@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QLabel>
+#include "components/wrapped_label.h"
 
 namespace kesto {
 
@@ -11,8 +11,8 @@ namespace kesto {
 void announceAnew(QWidget& alert);
 
 // A line whose every new text a screen reader says as it comes, wherever the focus is: to
-// assistive technology an alert named by its text. Plain text that wraps.
-class LiveLabel : public QLabel {
+// assistive technology an alert named by its text. Plain text that wraps as `WrappedLabel` does.
+class LiveLabel : public WrappedLabel {
     Q_OBJECT
 
   public:
