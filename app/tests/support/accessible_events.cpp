@@ -49,7 +49,8 @@ void AccessibleEvents::record(QAccessibleEvent* event) {
     const bool valid = element != nullptr && element->isValid();
     recording->events_.push_back({event->type(), event->object(),
                                   valid ? element->text(QAccessible::Name) : QString(),
-                                  valid && element->role() == QAccessible::AlertMessage});
+                                  valid && (element->role() == QAccessible::AlertMessage ||
+                                            element->role() == QAccessible::Notification)});
 }
 
 std::vector<QString> AccessibleEvents::heardFrom(const QObject* object) const {

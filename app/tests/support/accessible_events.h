@@ -15,7 +15,7 @@ class AccessibleEvents {
         QAccessible::Event type;
         QPointer<QObject> object;
         QString name;
-        bool alert = false;  // whether the object was an alert then
+        bool alert = false;  // whether the object was an alert or a notification then
     };
 
     AccessibleEvents();
@@ -27,7 +27,7 @@ class AccessibleEvents {
     void clear() { events_.clear(); }
 
     // What a screen reader on AT-SPI says of `object`, in order: its name each time it came
-    // into view as an alert (the bridge passes on no alert event).
+    // into view as an alert or a notification (the bridge passes on no alert event).
     std::vector<QString> heardFrom(const QObject* object) const;
     // Whether an alert anywhere came into view saying `text`, and its alert event went out.
     bool heard(const QString& text) const;
