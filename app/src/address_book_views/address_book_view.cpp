@@ -15,6 +15,7 @@
 #include "address_book_views/name_field.h"
 #include "address_book_views/rename_address_sheet.h"
 #include "components/field.h"
+#include "components/live_label.h"
 #include "components/network_choice.h"
 #include "components/palette.h"
 #include "components/palette_tint.h"
@@ -53,7 +54,7 @@ AddressBookView::AddressBookView(AppModel& model, QWidget* parent)
       counter_(new QLabel(this)),
       search_(new QLineEdit(this)),
       listResult_(new ResultLine(this)),
-      empty_(new WrappedLabel(this)),
+      empty_(new LiveLabel(this)),
       rowsLayout_(new QVBoxLayout) {
     auto* explanation = new QLabel(
         QStringLiteral("Addresses you pay often, saved under a name on this computer. Pick them "
@@ -211,8 +212,10 @@ void AddressBookView::updateList() {
     if (book.entries.empty()) {
         empty_->setText(QStringLiteral("None yet."));
     } else if (rows_.empty()) {
-        empty_->setText(QStringLiteral("No saved address matches \u201c") + query +
-                        QStringLiteral("\u201d."));
+        // Said as it comes: the keyboard stays in the search field.
+        const QString noMatch =
+            QStringLiteral("No saved address matches \u201c") + query + QStringLiteral("\u201d.");
+        if (noMatch != empty_->text() || empty_->isHidden()) empty_->say(noMatch);
     }
     empty_->setVisible(rows_.empty());
 }
@@ -220,9 +223,16 @@ void AddressBookView::updateList() {
 void AddressBookView::startRenaming(const SavedAddress& entry) {
     if (renaming_) return;
     renaming_ = new RenameAddressSheet(model_, entry, this);
-    connect(renaming_, &QDialog::finished, this, [this] {
+    connect(renaming_, &QDialog::finished, this, [this, id = entry.id] {
         renaming_->deleteLater();
         renaming_ = nullptr;
+        // A rename makes the rows anew, and the focused button went with its row: the keyboard
+        // goes back to the entry's row, which the window would otherwise leave for its first
+        // control.
+        const auto shown = std::find_if(rows_.begin(), rows_.end(), [&id](const AddressRow* row) {
+            return row->entry().id == id;
+        });
+        if (shown != rows_.end()) (*shown)->renameButton()->setFocus();
     });
     renaming_->open();
 }

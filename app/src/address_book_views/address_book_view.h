@@ -10,6 +10,7 @@
 
 #include "address_book/address_book.h"
 #include "address_book_views/rename_address_sheet.h"
+#include "components/live_label.h"
 
 class QLabel;
 class QLineEdit;
@@ -72,7 +73,7 @@ class AddressBookView : public QWidget {
     QLabel* counter_;
     QLineEdit* search_;
     ResultLine* listResult_;
-    QLabel* empty_;
+    LiveLabel* empty_;
     QVBoxLayout* rowsLayout_;
     std::vector<AddressRow*> rows_;
     QPointer<RenameAddressSheet> renaming_;

@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "address_book_views/picker_row.h"
+#include "components/live_label.h"
 #include "components/palette.h"
 #include "components/palette_tint.h"
 #include "components/popover.h"
@@ -41,7 +42,7 @@ SavedAddressPicker::SavedAddressPicker(AppModel& model, std::set<Network> networ
       scroll_(new QScrollArea(popover_)),
       column_(new QWidget),
       columnLayout_(new QVBoxLayout(column_)),
-      empty_(new WrappedLabel(popover_)) {
+      empty_(new LiveLabel(popover_)) {
     makeLinkStyled(*this);
     setToolTip(QStringLiteral("Pick an address from your address book"));
     setAccessibleDescription(QStringLiteral("Shows your saved addresses to pick from"));
@@ -126,8 +127,15 @@ void SavedAddressPicker::refresh() {
 
     scroll_->setVisible(!rows_.empty());
     scroll_->setFixedHeight(qMin(listMaximumHeight, column_->sizeHint().height()));
+    // A search that finds nothing is said as it comes: the keyboard stays in the search field.
+    const QString empty = emptyText();
+    const bool noMatch = rows_.empty() && !trimmedOfSpacesAndTabs(search_->text()).isEmpty();
+    if (noMatch && (empty != empty_->text() || empty_->isHidden())) {
+        empty_->say(empty);
+    } else {
+        empty_->setText(empty);
+    }
     empty_->setVisible(rows_.empty());
-    empty_->setText(emptyText());
     if (showing()) popover_->adjustSize();
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "address_book/address_book.h"
+#include "components/live_label.h"
 
 class QLabel;
 class QLineEdit;
@@ -60,7 +61,7 @@ class SavedAddressPicker : public QPushButton {
     QScrollArea* scroll_;
     QWidget* column_;
     QVBoxLayout* columnLayout_;
-    QLabel* empty_;
+    LiveLabel* empty_;
     std::vector<PickerRow*> rows_;
 };
 

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "components/arrow_choice.h"
+
 namespace kesto {
 
 NetworkChoice::NetworkChoice(Network network, QWidget* parent)
@@ -25,6 +27,7 @@ NetworkChoice::NetworkChoice(Network network, QWidget* parent)
         group->addButton(segment);
     }
     segment(network)->setChecked(true);
+    chooseWithArrows({litecoin_, kesto_});
 
     auto* segments = new QHBoxLayout;
     segments->setSpacing(0);

@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include "components/accessible_widget.h"
+#include "components/live_label.h"
 #include "components/palette.h"
 #include "components/palette_tint.h"
 #include "components/symbol_image.h"
@@ -57,10 +58,10 @@ void ResultLine::setResult(std::optional<ActionResult> result) {
     PaletteTint::apply(*message_, QPalette::WindowText, colour);
     message_->setText(result_->message);
     // The line is said as it appears, wherever the focus is: the alert reads the line's name.
+    // A line in view already is shown anew, so that its new sentence is said too.
     setAccessibleName(result_->message);
+    announceAnew(*this);
     setVisible(true);
-    QAccessibleEvent alert(this, QAccessible::Alert);
-    QAccessible::updateAccessibility(&alert);
 }
 
 }  // namespace kesto

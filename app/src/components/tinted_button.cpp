@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPainter>
 
 namespace kesto {
 
@@ -13,6 +14,26 @@ TintedButton::TintedButton(const QString& text, DynamicColor tint, QWidget* pare
 void TintedButton::changeEvent(QEvent* event) {
     QPushButton::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) recolour();
+}
+
+void TintedButton::paintEvent(QPaintEvent* event) {
+    QPushButton::paintEvent(event);
+    if (!hasFocus()) return;
+    // The style marks the focus in its own highlight colour, which the tinted fill hides: a
+    // ring in the label's colour inside the fill shows where the keyboard is.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Palette::textOnFill.on(*this), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(4, 4, -4, -4), 3, 3);
+}
+
+bool TintedButton::focusNextPrevChild(bool next) {
+    // Turned off while it has the keyboard, as the action it starts holds its form, the button
+    // keeps the keyboard from the next control instead of handing it on: Qt then leaves no
+    // control focused, and the action gives it back where the user acted once it ends.
+    if (!isEnabled() && hasFocus()) return false;
+    return QPushButton::focusNextPrevChild(next);
 }
 
 void TintedButton::recolour() {

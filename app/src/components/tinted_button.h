@@ -18,6 +18,8 @@ class TintedButton : public QPushButton {
 
   protected:
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
   private:
     void recolour();

@@ -106,11 +106,21 @@ void TxLink::open() const {
 
 void TxLink::focusInEvent(QFocusEvent* event) {
     QLabel::focusInEvent(event);
-    // Reached by Tab, the link itself takes the focus, so that it shows and Return opens it.
+    // Reached by Tab or Shift+Tab, the link itself takes the focus, so that it shows and Return
+    // opens it. Looked for from the start of a text with nothing chosen, the one link is found
+    // from either side.
     if (url_ &&
         (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)) {
-        focusNextPrevChild(event->reason() == Qt::TabFocusReason);
+        setSelection(0, 0);
+        QLabel::focusNextPrevChild(true);
     }
+}
+
+bool TxLink::focusNextPrevChild(bool next) {
+    // The text holds one link: from it, Tab and Shift+Tab go on to the neighbours. The label's
+    // own stepping from link to link finds the same link again going back, and keeps the focus.
+    if (url_ && hasFocus()) return QWidget::focusNextPrevChild(next);
+    return QLabel::focusNextPrevChild(next);
 }
 
 void TxLink::keyPressEvent(QKeyEvent* event) {

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include "components/arrow_choice.h"
 #include "components/palette.h"
 #include "components/unit_names.h"
 #include "components/unit_segment.h"
@@ -28,6 +29,7 @@ UnitPicker::UnitPicker(AmountDisplay amounts, QWidget* parent)
         segments_[index] = segment;
     }
 
+    chooseWithArrows({segments_.begin(), segments_.end()});
     showChoice();
 }
 

@@ -10,6 +10,7 @@
 #include "components/palette.h"
 #include "components/palette_tint.h"
 #include "components/text_style.h"
+#include "components/tx_link.h"
 #include "components/view_style.h"
 #include "model/amount_display_updates.h"
 #include "model/app_model.h"
@@ -73,6 +74,16 @@ void Activity::setEntries(const std::vector<HistoryEntry>* entries, const QStrin
     }
     empty_->setText(empty);
     empty_->setVisible(rows_.empty());
+}
+
+QWidget* Activity::chainLinksAfter(QWidget* before) {
+    for (ActivityRow* row : rows_) {
+        QWidget* link = row->link();
+        if (!(link->focusPolicy() & Qt::TabFocus)) continue;
+        QWidget::setTabOrder(before, link);
+        before = link;
+    }
+    return before;
 }
 
 }  // namespace kesto

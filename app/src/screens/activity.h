@@ -33,6 +33,11 @@ class Activity : public QWidget {
     QLabel* emptyLine() const { return empty_; }
     const std::vector<ActivityRow*>& rows() const { return rows_; }
 
+    // Tab goes through the links as the rows stand, top to bottom, right after `before`: a row
+    // made for a new transaction joins the window's focus chain at its end, wherever it shows.
+    // Returns the last link, or `before` without one.
+    QWidget* chainLinksAfter(QWidget* before);
+
   private:
     AppModel& model_;
     Network network_;

@@ -50,7 +50,9 @@ ChainStatus::ChainStatus(AppModel& model, QWidget* parent)
       dot_(new StatusDot(Palette::litecoinAccent, stateRow_)),
       errorRow_(new QWidget(this)) {
     const QFont caption = styledFont(TextStyle::caption, font());
-    word_ = line(caption, Palette::ink, stateRow_);
+    word_ = new LiveLabel(stateRow_);
+    word_->setFont(caption);
+    PaletteTint::apply(*word_, QPalette::WindowText, Palette::ink);
     errorSymbol_ = new SymbolImage(QStringLiteral("network-wireless-no-route-symbolic"),
                                    Palette::danger, errorRow_);
     errorSymbol_->setFont(caption);
@@ -102,7 +104,13 @@ ChainStatus::State ChainStatus::stateOf(const AppModel& model) {
 void ChainStatus::redraw() {
     const State state = stateOf(model_);
     dot_->setColour(state.colour);
-    word_->setText(state.word);
+    // A change of the state is said as it comes, wherever the focus is: the status turning to
+    // "Not connected" is news even while another result is being read.
+    if (word_->text().isEmpty()) {
+        word_->setText(state.word);
+    } else if (word_->text() != state.word) {
+        word_->say(state.word);
+    }
     stateRow_->setAccessibleName(state.word);
 
     const std::optional<QString>& error = model_.connectionError();

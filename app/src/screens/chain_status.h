@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "components/live_label.h"
 #include "components/palette.h"
 
 class QLabel;
@@ -44,7 +45,7 @@ class ChainStatus : public QWidget {
     AppModel& model_;
     QWidget* stateRow_;
     StatusDot* dot_;
-    QLabel* word_;
+    LiveLabel* word_;
     QWidget* errorRow_;
     SymbolImage* errorSymbol_;
     QLabel* error_;

@@ -1,5 +1,7 @@
 #include "screens/in_flight_card_view.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
@@ -12,6 +14,7 @@
 #include <cmath>
 
 #include "components/confirmation_blocks.h"
+#include "components/live_label.h"
 #include "components/palette.h"
 #include "components/text_style.h"
 #include "components/tinted_glyph.h"
@@ -81,6 +84,16 @@ std::shared_ptr<QTextLayout> sharedLayout(const QString& text, const QFont& font
     return layout;
 }
 
+// A notification to assistive technology, named by its title and described by its status, that
+// a screen reader says as it comes into view.
+QAccessibleInterface* accessibleCard(const QString& className, QObject* object) {
+    if (className != QLatin1StringView(InFlightCardView::staticMetaObject.className())) {
+        return nullptr;
+    }
+    auto* card = qobject_cast<InFlightCardView*>(object);
+    return card == nullptr ? nullptr : new QAccessibleWidget(card, QAccessible::Notification);
+}
+
 }  // namespace
 
 QString InFlightCardView::statusText(const InFlightCard& card) {
@@ -102,6 +115,8 @@ QString InFlightCardView::statusText(const InFlightCard& card) {
 }
 
 InFlightCardView::InFlightCardView(InFlightCard card, QWidget* parent) : QWidget(parent) {
+    static const bool factoryInstalled = (QAccessible::installFactory(accessibleCard), true);
+    Q_UNUSED(factoryInstalled);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -111,8 +126,11 @@ InFlightCardView::InFlightCardView(InFlightCard card, QWidget* parent) : QWidget
 }
 
 void InFlightCardView::setCard(InFlightCard card) {
+    const bool news = isVisible() && !(card == card_);
     card_ = std::move(card);
-    // Each change reaches a screen reader as a change of the name or the description.
+    // Each change reaches a screen reader as a change of the name or the description, which it
+    // says of the card it is on. Any other card is shown anew, which it says wherever the
+    // focus is.
     setAccessibleName(card_.title);
     setAccessibleDescription(statusText(card_));
     if (const InFlightCard::Blocks* counts = blocksOf(card_)) {
@@ -132,6 +150,7 @@ void InFlightCardView::setCard(InFlightCard card) {
     // A card not yet shown is placed when it gets its size.
     if (isVisible()) placeBlocks();
     update();
+    if (news && !hasFocus()) announceAnew(*this);
 }
 
 void InFlightCardView::WrappedText::setText(const QString& newText) {

@@ -50,6 +50,7 @@ void InFlightView::showCards() {
         while (QLayoutItem* item = layout_->takeAt(0)) delete item;
         for (InFlightCardView* view : views) layout_->addWidget(view);
         views_ = std::move(views);
+        chainCards();
     }
     // Shown again only inside a screen: on its own the view is a window, which its owner shows.
     if (views_.empty()) {
@@ -57,6 +58,20 @@ void InFlightView::showCards() {
     } else if (isHidden() && parentWidget() != nullptr) {
         show();
     }
+}
+
+void InFlightView::chainCards() {
+    // A card made after the screen joins the window's focus chain at its end, out of Tab's way
+    // through the screen: the cards go right after the view itself, which stands in the chain
+    // where it shows. Only a control that takes the focus can be placed so, for a moment.
+    const Qt::FocusPolicy own = focusPolicy();
+    setFocusPolicy(Qt::TabFocus);
+    QWidget* before = this;
+    for (InFlightCardView* view : views_) {
+        setTabOrder(before, view);
+        before = view;
+    }
+    setFocusPolicy(own);
 }
 
 }  // namespace kesto

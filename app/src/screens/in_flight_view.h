@@ -24,6 +24,7 @@ class InFlightView : public QWidget {
 
   private:
     void showCards();
+    void chainCards();
 
     AppModel& model_;
     QVBoxLayout* layout_;

@@ -146,6 +146,8 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent)
         result_->setResult(std::nullopt);
     });
     connect(import_, &QPushButton::clicked, this, &OnboardingView::importKey);
+    // Return in the field imports the typed key, as the button beside it does.
+    connect(key_, &QLineEdit::returnPressed, import_, &QPushButton::click);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     row->addWidget(key_, 1);

@@ -11,6 +11,7 @@
 
 #include <utility>
 
+#include "components/live_label.h"
 #include "services/vault/vault_prompt.h"
 
 namespace kesto {
@@ -42,9 +43,10 @@ PassphraseDialog::PassphraseDialog(Purpose purpose, const QString& message, QWid
                             : QStringLiteral("Enter your wallet passphrase"));
     setModal(true);
 
-    message_ = new QLabel(this);
+    // A refusal takes the place of the message and is said as it comes: the keyboard stays in
+    // the passphrase field.
+    message_ = new LiveLabel(this);
     message_->setObjectName(QStringLiteral("message"));
-    message_->setWordWrap(true);
     message_->setText(
         !message.isEmpty() || !choosing
             ? message
@@ -95,7 +97,7 @@ void PassphraseDialog::accept() {
                              repeatedField_ ? takeText(repeatedField_) : SecretBytes()};
     if (purpose_ == Purpose::choose) {
         if (const std::optional<QString> refusal = passphraseChoiceRefusal(entered)) {
-            message_->setText(*refusal);
+            message_->say(*refusal);
             passphraseField_->setFocus();
             return;
         }

@@ -10,6 +10,8 @@ class QLineEdit;
 
 namespace kesto {
 
+class LiveLabel;
+
 // The modal dialog that asks for the vault passphrase: to unlock the key ("Enter your wallet
 // passphrase", showing why the key is wanted) or, when the vault is made, to choose one
 // ("Choose a wallet passphrase", typed twice). Return presses OK, Escape presses Cancel.
@@ -42,7 +44,7 @@ class PassphraseDialog : public QDialog {
     void clearFields();
 
     Purpose purpose_;
-    QLabel* message_;
+    LiveLabel* message_;
     QLineEdit* passphraseField_;
     QLineEdit* repeatedField_ = nullptr;
     SecretBytes passphrase_;

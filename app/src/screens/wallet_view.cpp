@@ -11,6 +11,7 @@
 #include "address_book_views/saved_address_picker.h"
 #include "components/accessible_value.h"
 #include "components/amount_field.h"
+#include "components/arrow_choice.h"
 #include "components/awaited_action.h"
 #include "components/balance_tile.h"
 #include "components/copy_button.h"
@@ -124,6 +125,7 @@ WalletView::WalletView(AppModel& model, QWidget* parent)
         options->addWidget(option);
     }
     kestoOption_->setChecked(true);
+    chooseWithArrows({kestoOption_, litecoinOption_});
     auto* sendOnRow = new QHBoxLayout(sendOn);
     sendOnRow->setContentsMargins(0, 0, 0, 0);
     sendOnRow->setSpacing(12);
@@ -347,6 +349,7 @@ void WalletView::showLitecoin() {
         view ? &view->history : nullptr,
         note.value_or(
             QStringLiteral("Nothing yet. Send LTC to your address from any Litecoin wallet.")));
+    chainActivity();
 }
 
 void WalletView::showKesto() {
@@ -355,6 +358,13 @@ void WalletView::showKesto() {
     kestoTile_->setNote(balanceNote(view, Network::kesto));
     kestoActivity_->setEntries(view ? &view->history : nullptr,
                                QStringLiteral("Nothing yet. Move LTC over from Litecoin."));
+    chainActivity();
+}
+
+void WalletView::chainActivity() {
+    // After the send form's result line, KESTO's links, then Litecoin's.
+    litecoinActivity_->chainLinksAfter(
+        kestoActivity_->chainLinksAfter(resultLine_->messageLabel()));
 }
 
 }  // namespace kesto

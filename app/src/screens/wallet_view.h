@@ -77,6 +77,7 @@ class WalletView : public QWidget {
     void showAddress();
     void showLitecoin();
     void showKesto();
+    void chainActivity();
 
     AppModel& model_;
     Network network_ = Network::kesto;

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "components/live_label.h"
 #include "components/palette.h"
 #include "components/palette_tint.h"
 #include "components/symbol_image.h"
@@ -86,9 +87,10 @@ FoundCoinsSummary::FoundCoinsSummary(AppModel& model, const std::vector<FoundCoi
     layout->setSpacing(8);
 
     if (count_ > 0) {
-        headline_ = label(QString(), this, "headline");
+        // The outcome of the scan is said as it shows, wherever the focus is.
+        headline_ = new LiveLabel(this);
+        headline_->setObjectName(QStringLiteral("headline"));
         headline_->setFont(styledFont(TextStyle::headline, font()));
-        headline_->setWordWrap(true);
         layout->addWidget(headline_);
     }
     if (!immature.empty()) {
@@ -131,8 +133,9 @@ FoundCoinsSummary::FoundCoinsSummary(AppModel& model, const std::vector<FoundCoi
         nothing->addWidget(
             new SymbolImage(QStringLiteral("edit-find-symbolic"), Palette::ink, this), 0,
             Qt::AlignTop);
-        QLabel* text = label(shell_message::noCoinsFound(addressCount), this, "nothingFound");
-        text->setWordWrap(true);
+        auto* text = new LiveLabel(this);
+        text->setObjectName(QStringLiteral("nothingFound"));
+        text->setText(shell_message::noCoinsFound(addressCount));
         nothing->addWidget(text, 1);
         layout->addLayout(nothing);
     }

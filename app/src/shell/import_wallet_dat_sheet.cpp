@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "components/action_result.h"
+#include "components/live_label.h"
 #include "components/middle_elided_label.h"
 #include "components/palette.h"
 #include "components/palette_tint.h"
@@ -64,7 +65,7 @@ ImportWalletDatSheet::ImportWalletDatSheet(AppModel& model, std::optional<Pendin
       passphrase_(new QLineEdit(passphraseBlock_)),
       unlock_(new QPushButton(QStringLiteral("Unlock"), passphraseBlock_)),
       busyRow_(new QWidget(this)),
-      busyText_(wrapping(QString(), busyRow_, "busy")),
+      busyText_(new LiveLabel(busyRow_)),
       summarySlot_(new QVBoxLayout),
       skippedSlot_(new QVBoxLayout),
       errorLine_(new ResultLine(this)),
@@ -124,6 +125,7 @@ ImportWalletDatSheet::ImportWalletDatSheet(AppModel& model, std::optional<Pendin
     spinner->setTextVisible(false);
     spinner->setFixedSize(48, 8);
     busyLayout->addWidget(spinner, 0, Qt::AlignVCenter);
+    busyText_->setObjectName(QStringLiteral("busy"));
     PaletteTint::apply(*busyText_, QPalette::WindowText, Palette::secondaryInk);
     busyLayout->addWidget(busyText_, 1);
 
@@ -228,6 +230,9 @@ void ImportWalletDatSheet::showFound() {
     if (session) {
         summary_ = new FoundCoinsSummary(model_, *now.found, now.immature, *session, this);
         summarySlot_->addWidget(summary_);
+        // What the scan found is said as it shows: the keyboard stays on Close.
+        for (LiveLabel* outcome : summary_->findChildren<LiveLabel*>()) announceAnew(*outcome);
+        summary_->show();
     }
 }
 
@@ -263,7 +268,12 @@ void ImportWalletDatSheet::redraw() {
     passphraseBlock_->setVisible(now.needsPassphrase());
     unlock_->setEnabled(!passphrase_->text().isEmpty() && !now.busy);
     busyRow_->setVisible(now.busy.has_value());
-    busyText_->setText(now.busy.value_or(QString()));
+    // Each step of the work is said as it comes, while the keyboard stays where it is.
+    if (now.busy && *now.busy != busyText_->text()) {
+        busyText_->say(*now.busy);
+    } else if (!now.busy) {
+        busyText_->clear();
+    }
     errorLine_->setResult(now.error ? std::optional(ActionResult{false, *now.error})
                                     : std::nullopt);
 

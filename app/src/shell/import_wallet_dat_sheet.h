@@ -21,6 +21,7 @@ namespace kesto {
 
 class AppModel;
 class FoundCoinsSummary;
+class LiveLabel;
 class MiddleElidedLabel;
 class ResultLine;
 class SkippedDescriptorList;
@@ -79,7 +80,7 @@ class ImportWalletDatSheet : public QDialog {
     QLineEdit* passphrase_;
     QPushButton* unlock_;
     QWidget* busyRow_;
-    QLabel* busyText_;
+    LiveLabel* busyText_;
     QVBoxLayout* summarySlot_;
     FoundCoinsSummary* summary_ = nullptr;
     const WalletDatSession* summaryOf_ = nullptr;

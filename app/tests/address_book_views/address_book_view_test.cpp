@@ -21,6 +21,7 @@
 #include "components/field.h"
 #include "components/network_choice.h"
 #include "components/result_line.h"
+#include "support/accessible_events.h"
 #include "support/accessible_texts.h"
 #include "support/file_size_limit.h"
 #include "view_fixture.h"
@@ -263,10 +264,15 @@ TEST_F(Screen, ListsEveryNetworkByNameAndSearches) {
     EXPECT_EQ(rowNames(), (Names{QStringLiteral("Shop 2"), QStringLiteral("shop 10")}));
     view->searchField()->setText(QStringLiteral("RibPeA"));
     EXPECT_EQ(rowNames(), (Names{QStringLiteral("shop 10")}));
+    AccessibleEvents events;
     view->searchField()->setText(QStringLiteral("  nowhere "));
     EXPECT_EQ(rowNames(), Names{});
     EXPECT_EQ(view->emptyLine()->text(),
               QStringLiteral("No saved address matches \u201c  nowhere \u201d."));
+    // Said as it comes, wherever the focus is.
+    EXPECT_EQ(
+        events.heardFrom(view->emptyLine()),
+        std::vector<QString>{QStringLiteral("No saved address matches \u201c  nowhere \u201d.")});
     EXPECT_EQ(view->counter()->text(), QStringLiteral("3 of 200"));
     view->searchField()->clear();
     EXPECT_EQ(rowNames().size(), 3u);

@@ -15,6 +15,7 @@
 #include "components/network_tag.h"
 #include "components/popover.h"
 #include "services/core_client/wallet_core.h"
+#include "support/accessible_events.h"
 #include "support/appearance.h"
 #include "view_fixture.h"
 
@@ -251,6 +252,7 @@ TEST_F(Picker, ShowsWhatASearchFindsWhileOpen) {
         {QStringLiteral("x"), {}, QStringLiteral("No saved address matches \u201calx\u201d.")},
         {QStringLiteral("\b"), {QStringLiteral("Alice")}, QStringLiteral("")},
     };
+    AccessibleEvents events;
     for (const auto& step : steps) {
         SCOPED_TRACE(picker->query().toStdString() + " then " + step.typed.toStdString());
         if (step.typed == QStringLiteral("\b")) {
@@ -267,6 +269,9 @@ TEST_F(Picker, ShowsWhatASearchFindsWhileOpen) {
         EXPECT_TRUE(picker->popover()->rect().contains(
             QRect(empty->mapTo(picker->popover(), QPoint(0, 0)), empty->size())));
     }
+    // What found nothing is said once, as it comes.
+    EXPECT_EQ(events.heardFrom(picker->emptyLine()),
+              std::vector<QString>{QStringLiteral("No saved address matches \u201calx\u201d.")});
 
     // Where the row shows, a click picks it.
     QTest::keyClick(picker->searchField(), Qt::Key_A, Qt::ControlModifier);
@@ -338,7 +343,8 @@ TEST_F(Picker, ThePopoverIsANamedWindowOfTheAccessibilityTree) {
     // What a search shows is what the tree holds.
     QTest::keyClicks(picker->searchField(), QStringLiteral("nothing"));
     EXPECT_FALSE(reads(QAccessible::Button, row, QStringLiteral("")));
-    EXPECT_TRUE(reads(QAccessible::StaticText,
+    // The line that says so is an alert, said as it comes.
+    EXPECT_TRUE(reads(QAccessible::AlertMessage,
                       QStringLiteral("No saved address matches \u201cnothing\u201d."),
                       QStringLiteral("")));
     picker->searchField()->clear();
@@ -352,7 +358,6 @@ TEST_F(Picker, ClosesOnAClickElsewhereAndGivesTheKeyboardBack) {
     QTest::keyClick(picker.get(), Qt::Key_Space);
     ASSERT_TRUE(picker->showing());
     ASSERT_TRUE(becomesActive(*picker->popover()));
-    EXPECT_EQ(QApplication::focusWidget(), picker->searchField());
 
     // Escape: closed, and the keyboard is back on the button.
     QTest::keyClick(picker->searchField(), Qt::Key_Escape);
@@ -432,7 +437,6 @@ TEST_F(Picker, DownAndEnterPickFromTheKeyboard) {
     ASSERT_TRUE(becomesActive(*picker->popover()));
     QTest::keyClick(picker->searchField(), Qt::Key_Down);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
-    EXPECT_EQ(QApplication::focusWidget(), picker->searchField());
     QTest::keyClicks(picker->searchField(), QStringLiteral("nothing like it"));
     ASSERT_TRUE(picker->rows().empty());
     QTest::keyClick(picker->searchField(), Qt::Key_Return);

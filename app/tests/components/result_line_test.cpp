@@ -7,6 +7,8 @@
 #include "components/palette.h"
 #include "components/result_line.h"
 #include "components/symbol_image.h"
+#include "support/accessible_events.h"
+#include "support/accessible_texts.h"
 #include "support/appearance.h"
 
 namespace kesto {
@@ -42,6 +44,35 @@ TEST_F(ResultLineTest, WithoutAResultShowsNothingAndTakesNoRoom) {
     line->setResult(std::nullopt);
     EXPECT_FALSE(line->isVisible());
     EXPECT_EQ(window.sizeHint().height(), heightWithoutLine);
+}
+
+// A screen reader says an alert as it comes into view: each result, also one that replaces a
+// result in view, and also the same sentence given again, comes into view named by its
+// sentence, once.
+TEST_F(ResultLineTest, EveryResultIsSaidAsItComes) {
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(above);
+    layout->addWidget(line);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    AccessibleEvents events;
+
+    const QString results[] = {QStringLiteral("Saved."), QStringLiteral("Renamed."),
+                               QStringLiteral("Renamed."),
+                               QStringLiteral("The name is taken by another address.")};
+    for (const QString& message : results) {
+        line->setResult(ActionResult{message.startsWith(u'R') || message == u"Saved.", message});
+    }
+    EXPECT_EQ(events.heardFrom(line), std::vector<QString>(std::begin(results), std::end(results)));
+    for (const QString& message : results)
+        EXPECT_TRUE(events.heard(message)) << message.toStdString();
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_TRUE(showsAlert(window, results[3]));
+
+    // Cleared, it says nothing.
+    events.clear();
+    line->setResult(std::nullopt);
+    EXPECT_TRUE(events.heardFrom(line).empty());
 }
 
 TEST_F(ResultLineTest, SuccessAndFailureEachHaveTheirSymbolAndColour) {

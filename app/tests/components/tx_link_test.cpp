@@ -131,6 +131,38 @@ TEST_F(TxLinkOpening, TheKeyboardOpensTheLitecoinPage) {
     EXPECT_TRUE(after->hasFocus());
 }
 
+// Tab and Shift+Tab pass through the link both ways, each time taking the link itself, so
+// that Return opens the page whichever way it was reached.
+TEST_F(TxLinkOpening, TabAndShiftTabPassThroughTheLinkBothWays) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QPushButton(QStringLiteral("Before"));
+    auto* link = new TxLink(linkedTxid, Network::litecoin, QUrl());
+    auto* after = new QPushButton(QStringLiteral("After"));
+    layout->addWidget(before);
+    layout->addWidget(link);
+    layout->addWidget(after);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    before->setFocus();
+
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        QWidget* lands;
+    } presses[] = {{Qt::NoModifier, link},    {Qt::NoModifier, after},
+                   {Qt::ShiftModifier, link}, {Qt::ShiftModifier, before},
+                   {Qt::NoModifier, link},    {Qt::ShiftModifier, before}};
+    int opened = 0;
+    for (const auto& press : presses) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, press.modifiers);
+        ASSERT_EQ(QApplication::focusWidget(), press.lands)
+            << (press.modifiers ? "Shift+Tab" : "Tab") << " after " << opened << " links";
+        if (press.lands != link) continue;
+        QTest::keyClick(link, Qt::Key_Return);
+        ASSERT_EQ(browser.opened.size(), static_cast<std::size_t>(++opened));
+    }
+}
+
 // A screen reader meets a link named as it shows, the whole id said with it, whose press opens
 // the page; an id without a page stays text.
 TEST(TxLink, IsALinkToTheAccessibilityTreeThatOpensThePage) {

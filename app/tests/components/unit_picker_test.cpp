@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QTest>
 
 #include <algorithm>
@@ -113,6 +114,34 @@ TEST_F(UnitPickerTest, TheKeyboardReachesAndChoosesEachUnit) {
     ASSERT_EQ(QApplication::focusWidget(), &segment(AmountUnit::usd));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_EQ(feed.display().unit, AmountUnit::usd);
+}
+
+// As a radio group: Left and Up choose the unit before, Right and Down the one after, round
+// from the end, past dollars while they can't be chosen, and the focus follows the choice.
+TEST_F(UnitPickerTest, ArrowKeysChooseTheNextUnitAsInARadioGroup) {
+    picker->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(picker.get()));
+    segment(AmountUnit::ltc).setFocus();
+
+    const struct {
+        bool usdReady;
+        Qt::Key key;
+        AmountUnit chosen;
+    } presses[] = {
+        {false, Qt::Key_Right, AmountUnit::litoshis}, {false, Qt::Key_Down, AmountUnit::ltc},
+        {false, Qt::Key_Left, AmountUnit::litoshis},  {false, Qt::Key_Up, AmountUnit::ltc},
+        {true, Qt::Key_Left, AmountUnit::usd},        {true, Qt::Key_Down, AmountUnit::ltc},
+        {true, Qt::Key_Up, AmountUnit::usd},          {true, Qt::Key_Up, AmountUnit::litoshis},
+    };
+    for (const auto& press : presses) {
+        feed.setUsdReady(press.usdReady);
+        const AmountUnit from = feed.display().unit;
+        QTest::keyClick(QApplication::focusWidget(), press.key);
+        EXPECT_EQ(feed.display().unit, press.chosen)
+            << "key " << press.key << " from unit " << static_cast<int>(from);
+        EXPECT_EQ(QApplication::focusWidget(), &segment(press.chosen));
+        EXPECT_TRUE(segment(press.chosen).isChecked());
+    }
 }
 
 // The pixel of `image` farthest from `fill`: the core of the label's glyphs.

@@ -1,10 +1,18 @@
 #include <QAccessible>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimeZone>
 
 #include <vector>
 
 #include "address_book/address_book.h"
+#include "address_book_views/address_book_view.h"
+#include "address_book_views/address_row.h"
+#include "address_book_views/name_field.h"
+#include "address_book_views/rename_address_sheet.h"
+#include "components/field.h"
 #include "shell/section_list.h"
 #include "shell_test.h"
 
@@ -79,6 +87,76 @@ TEST_F(KeyboardAndReader, EveryControlTabReachesHasAName) {
             EXPECT_FALSE(readName(stop).isEmpty())
                 << stop->metaObject()->className() << " " << stop->objectName().toStdString();
         }
+    }
+}
+
+// After a rename the keyboard is back on the renamed entry; after a delete, on the entry that
+// took its place, or the one above when the last went: never on the window's first control.
+TEST_F(KeyboardAndReader, RenameAndDeleteKeepTheKeyboardOnTheList) {
+    holdWallet();
+    AddressBook book;
+    for (const char* name : {"Alice", "Bob", "Carol"}) {
+        book.add(QString::fromLatin1(name), WalletCore::keyInfo(WalletCore::newKey()),
+                 Network::kesto, QDateTime::fromSecsSinceEpoch(1'780'000'000, QTimeZone::utc()),
+                 [](const QString&) {});
+    }
+    book.save(AddressBook::fileURL());
+    showWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(mainView());
+    mainView()->sectionList()->selectSection(Section::addressBook);
+    QCoreApplication::processEvents();
+    auto* view = qobject_cast<AddressBookView*>(mainView()->screen());
+    ASSERT_NE(view, nullptr);
+    const auto row = [view](const QString& name) -> AddressRow* {
+        for (AddressRow* shown : view->rows()) {
+            if (shown->entry().name == name) return shown;
+        }
+        return nullptr;
+    };
+    const auto press = [](QPushButton* button) {
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Space);
+    };
+    const auto backInTheWindow = [this] {
+        return QTest::qWaitFor([this] { return QApplication::activeWindow() == window.get(); },
+                               test::patienceMs);
+    };
+
+    press(row(QStringLiteral("Bob"))->renameButton());
+    ASSERT_NE(view->renameSheet(), nullptr);
+    QLineEdit* edit = view->renameSheet()->nameField()->field()->lineEdit();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("Bert"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(
+        QTest::qWaitFor([view] { return view->renameSheet() == nullptr; }, test::patienceMs));
+    ASSERT_TRUE(backInTheWindow());
+    ASSERT_NE(row(QStringLiteral("Bert")), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), row(QStringLiteral("Bert"))->renameButton());
+
+    const struct {
+        const char* deleted;
+        const char* focused;
+    } deletes[] = {{"Alice", "Bert"}, {"Carol", "Bert"}};
+    for (const auto& step : deletes) {
+        SCOPED_TRACE(step.deleted);
+        press(row(QString::fromLatin1(step.deleted))->deleteButton());
+        QMessageBox* confirmation = view->deleteConfirmation();
+        ASSERT_NE(confirmation, nullptr);
+        QAbstractButton* confirm = nullptr;
+        for (QAbstractButton* button : confirmation->buttons()) {
+            if (button->text() == QStringLiteral("Delete")) confirm = button;
+        }
+        ASSERT_NE(confirm, nullptr);
+        confirm->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(confirm, Qt::Key_Space);
+        ASSERT_TRUE(QTest::qWaitFor([view] { return view->deleteConfirmation() == nullptr; },
+                                    test::patienceMs));
+        ASSERT_TRUE(backInTheWindow());
+        ASSERT_EQ(row(QString::fromLatin1(step.deleted)), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(),
+                  row(QString::fromLatin1(step.focused))->deleteButton());
     }
 }
 

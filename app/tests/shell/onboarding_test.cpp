@@ -157,15 +157,22 @@ TEST_F(Onboarding, TheLastRefusalGoesWithItsKey) {
     EXPECT_EQ(resultOf(view), (ActionResult{false, "could not protect the key"}));
 }
 
-TEST_F(Onboarding, ReturnInTheKeyFieldImportsNothing) {
+// Return in the key field imports the typed key, as "Import" does; in an empty field it does
+// nothing.
+TEST_F(Onboarding, ReturnInTheKeyFieldImportsTheKey) {
     OnboardingView& view = showOnboarding();
-    const SecretBytes key = WalletCore::newKey();
-    QTest::keyClicks(view.keyField(), QString::fromLatin1(key.view()));
     QTest::keyClick(view.keyField(), Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_FALSE(model->address());
-    EXPECT_FALSE(QFile::exists(walletKeyURL()));
-    EXPECT_TRUE(prompt.refusalsShown.empty());
+    EXPECT_FALSE(view.resultLine()->result());
+
+    const SecretBytes key = WalletCore::newKey();
+    QTest::keyClicks(view.keyField(), QString::fromLatin1(key.view()));
+    prompt.choose(passphrase);
+    QTest::keyClick(view.keyField(), Qt::Key_Return);
+
+    expectTheMainViewFor(WalletCore::keyInfo(key));
+    EXPECT_EQ(keyInTheVault(), QString::fromLatin1(key.view()));
 }
 
 TEST_F(Onboarding, ACancelledPassphraseChoiceShowsTheVaultsSentence) {

@@ -1,9 +1,11 @@
 #include <QAccessible>
 #include <QLabel>
+#include <QTest>
 
 #include "components/status_dot.h"
 #include "components/symbol_image.h"
 #include "screens/chain_status.h"
+#include "support/accessible_events.h"
 #include "support/view_test.h"
 
 // The chain status under the sidebar, following the model through the bridge's answers.
@@ -140,6 +142,23 @@ TEST_F(ChainStatusTest, TheBridgesWordsShowOnOneBoundedLine) {
         expectState(Palette::danger, QStringLiteral("Not connected"));
         EXPECT_EQ(lines(), std::vector<QString>{c.shown});
     }
+}
+
+// Each change of the state is said as it comes, wherever the focus is; a refresh that keeps
+// the state says nothing.
+TEST_F(ChainStatusTest, EveryChangeOfTheStateIsSaid) {
+    showStatus();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    AccessibleEvents events;
+    refreshWithStatus(syncing(0.5, false));
+    refreshWithStatus({{"kestoHeight", 1'235}, {"litecoinHeight", 2'800'001}});
+    bridge.answer("/api/status", ScriptedAnswer::json(500, "<html>oops</html>"));
+    run(model->refresh());
+    refreshWithStatus(syncing(0.3));
+    EXPECT_EQ(events.heardFrom(view->wordLabel()),
+              (std::vector<QString>{QStringLiteral("Synced"), QStringLiteral("Not connected"),
+                                    QStringLiteral("Syncing")}));
+    EXPECT_TRUE(events.heard(QStringLiteral("Not connected")));
 }
 
 TEST_F(ChainStatusTest, AnUnreachableBridgeIsNotConnected) {

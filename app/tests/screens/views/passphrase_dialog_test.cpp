@@ -13,6 +13,7 @@
 
 #include "screens/passphrase_dialog.h"
 #include "screens/passphrase_prompt.h"
+#include "support/accessible_events.h"
 
 namespace kesto {
 namespace {
@@ -118,7 +119,13 @@ TEST(PassphraseDialog, RefusesABadChoiceInPlaceAndAsksAgain) {
         {"long enough", "long enuogh", "The two passphrases don't match."},
         {"long enough", "", "The two passphrases don't match."},
     };
+    // Each refusal is said as it comes, the same one twice as well, while the keyboard stays in
+    // the field.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    AccessibleEvents events;
+    std::vector<QString> said;
     for (const Case& c : refused) {
+        said.push_back(QString::fromLatin1(c.refusal));
         QTest::keyClicks(passphrase, QString::fromLatin1(c.passphrase));
         QTest::keyClicks(repeated, QString::fromLatin1(c.repeated));
         QTest::keyClick(repeated, Qt::Key_Return);
@@ -126,6 +133,7 @@ TEST(PassphraseDialog, RefusesABadChoiceInPlaceAndAsksAgain) {
         EXPECT_EQ(message(dialog), c.refusal);
         EXPECT_TRUE(passphrase->text().isEmpty());
         EXPECT_TRUE(repeated->text().isEmpty());
+        EXPECT_EQ(events.heardFrom(dialog.findChild<QLabel*>(QStringLiteral("message"))), said);
     }
 
     QTest::keyClicks(passphrase, QStringLiteral("long enough"));

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <limits>
@@ -10,6 +12,7 @@
 #include "components/confirmation_blocks.h"
 #include "screens/in_flight_card_view.h"
 #include "screens/in_flight_view.h"
+#include "support/accessible_events.h"
 #include "support/appearance.h"
 #include "support/model_test.h"
 
@@ -56,6 +59,66 @@ class InFlight : public ModelTest {
     std::unique_ptr<QWidget> parent;
     InFlightView* section = nullptr;
 };
+
+// Each change of a card is said as it comes; the card the keyboard is on says it as its
+// description changes, and keeps the keyboard. A card that stays the same says nothing.
+TEST_F(InFlight, EveryChangeOfACardIsSaid) {
+    InFlightView& view = showSection();
+    ModelAccess(*model).setDeposits({confirming(1, 1, 6), confirming(2, 0, 3)});
+    ASSERT_EQ(view.cardViews().size(), 2u);
+    InFlightCardView* first = view.cardViews()[0];
+    InFlightCardView* second = view.cardViews()[1];
+    ASSERT_TRUE(QTest::qWaitForWindowActive(parent.get()));
+    AccessibleEvents events;
+    second->setFocus(Qt::TabFocusReason);
+
+    ModelAccess(*model).setDeposits({confirming(1, 2, 6), confirming(2, 0, 3)});
+    ModelAccess(*model).setDeposits({confirming(1, 3, 6), confirming(2, 0, 3)});
+    EXPECT_EQ(events.heardFrom(first), std::vector<QString>(2, first->card().title));
+    EXPECT_TRUE(events.heardFrom(second).empty());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(first)->text(QAccessible::Description),
+              InFlightCardView::statusText(first->card()));
+    EXPECT_TRUE(InFlightCardView::statusText(first->card()).startsWith("3 of 6 confirmations"));
+
+    events.clear();
+    first->setFocus(Qt::TabFocusReason);
+    ModelAccess(*model).setDeposits({confirming(1, 4, 6), confirming(2, 0, 3)});
+    EXPECT_TRUE(first->hasFocus());
+    EXPECT_TRUE(events.heardFrom(first).empty());
+    EXPECT_TRUE(std::any_of(events.events().begin(), events.events().end(), [&](const auto& event) {
+        return event.object == first && event.type == QAccessible::DescriptionChanged;
+    }));
+}
+
+// A card made after the screen stands in Tab's way through it where it shows, with its title
+// for a name.
+TEST_F(InFlight, TabReachesEachCardWhereItShows) {
+    parent = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(parent.get());
+    auto* above = new QPushButton(QStringLiteral("Above"));
+    layout->addWidget(above);
+    section = new InFlightView(*model, parent.get());
+    layout->addWidget(section);
+    auto* below = new QPushButton(QStringLiteral("Below"));
+    layout->addWidget(below);
+    parent->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(parent.get()));
+    ModelAccess(*model).setDeposits({confirming(1, 1, 6)});
+    ModelAccess(*model).setDeposits({confirming(1, 1, 6), confirming(2, 0, 3)});
+    // A new card shows once the layout has placed it.
+    QCoreApplication::processEvents();
+    ASSERT_EQ(section->cardViews().size(), 2u);
+
+    above->setFocus(Qt::TabFocusReason);
+    const std::vector<QWidget*> stops = {section->cardViews()[0], section->cardViews()[1], below};
+    for (QWidget* stop : stops) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), stop);
+    }
+    QAccessibleInterface* card = QAccessible::queryAccessibleInterface(section->cardViews()[1]);
+    EXPECT_EQ(card->text(QAccessible::Name), section->cardViews()[1]->card().title);
+    EXPECT_TRUE(card->state().focusable);
+}
 
 TEST_F(InFlight, DrawsNothingWithoutCardsAndACardViewForEach) {
     InFlightView& view = showSection();

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include "screens/activity.h"
 #include "screens/in_flight_view.h"
 #include "services/explorer.h"
+#include "support/accessible_events.h"
 #include "support/accessible_texts.h"
 #include "support/amount_texts.h"
 #include "support/appearance.h"
@@ -180,6 +182,35 @@ TEST_F(WalletScreen, TheButtonWaitsForBothTextsAndIsBusyWhileTheModelPrepares) {
     EXPECT_EQ(view.amountField()->text(), "");
     EXPECT_FALSE(button->isEnabled());
     EXPECT_EQ(count(rawTxPath(Network::kesto, kesto.txid)), 1u);
+}
+
+// "Review" pressed from the keyboard turns off while the model prepares, and the keyboard
+// stays with it rather than moving on down the form: nothing else takes the focus until the
+// outcome is in, and a failure gives the keyboard back to "Review".
+TEST_F(WalletScreen, TheKeyboardStaysWhereTheUserActedWhileThePaymentIsPrepared) {
+    const FundingTransaction kesto = fund(Network::kesto, {100'000'000});
+    startWallet({}, kesto.coins);
+    WalletView& view = showView();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    type(view.toField(), payee);
+    typeAmount(QStringLiteral("5"));
+    ScriptedAnswer slow = ok({{"hex", text(kesto.hex)}});
+    slow.delay = 200ms;
+    bridge.answer(rawTxPath(Network::kesto, kesto.txid), slow);
+    QPushButton* button = view.reviewButton();
+    button->setFocus(Qt::TabFocusReason);
+    AccessibleEvents events;
+
+    QTest::keyClick(button, Qt::Key_Space);
+    ASSERT_TRUE(view.sending());
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.sending(); }, test::patienceMs));
+    // Five LTC is more than the wallet holds.
+    ASSERT_TRUE(view.resultLine()->result());
+    EXPECT_EQ(QApplication::focusWidget(), button);
+    ASSERT_FALSE(events.focused().empty());
+    for (QObject* focused : events.focused()) EXPECT_EQ(focused, button);
 }
 
 TEST_F(WalletScreen, EveryFailureOfThePreparationShowsItsSentenceAndKeepsTheForm) {
@@ -456,6 +487,41 @@ TEST_F(WalletScreen, TheActivityListsTheFirstFifteenTransactionsWithTheirLinks) 
     EXPECT_EQ(
         view.litecoinActivity()->rows()[0]->link()->url(),
         TxLink::pageUrl(entry(7, {}).txid, Network::litecoin, model->server(), explorerUrl()));
+}
+
+// Tab goes down the links as the rows stand, KESTO's then Litecoin's, also after a refresh put
+// a new transaction on top, and Shift+Tab goes back up and out of the list.
+TEST_F(WalletScreen, TabGoesDownTheActivityAndShiftTabBackUp) {
+    startWallet();
+    WalletView& view = showView();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    ModelAccess(*model).setVm(
+        addressView(QStringLiteral("0"),
+                    {entry(101, QStringLiteral("0.1")), entry(102, QStringLiteral("0.2"))}));
+    ModelAccess(*model).setLtc(
+        addressView(QStringLiteral("0"), {entry(7, QStringLiteral("-0.1"))}));
+    ModelAccess(*model).setVm(addressView(
+        QStringLiteral("0"), {entry(100, QStringLiteral("1")), entry(101, QStringLiteral("0.1")),
+                              entry(102, QStringLiteral("0.2"))}));
+    QCoreApplication::processEvents();
+    std::vector<QWidget*> links;
+    for (Activity* activity : {view.kestoActivity(), view.litecoinActivity()}) {
+        for (ActivityRow* row : activity->rows()) links.push_back(row->link());
+    }
+    ASSERT_EQ(links.size(), 4u);
+    EXPECT_EQ(view.kestoActivity()->rows()[0]->entry().txid, entry(100, {}).txid);
+
+    links[0]->setFocus(Qt::TabFocusReason);
+    for (std::size_t i = 1; i < links.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), links[i]) << "Tab to link " << i;
+    }
+    for (std::size_t i = links.size() - 1; i-- > 0;) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), links[i]) << "Shift+Tab to link " << i;
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_TRUE(std::find(links.begin(), links.end(), QApplication::focusWidget()) == links.end());
 }
 
 TEST_F(WalletScreen, TheCardsSitBetweenTheTilesAndTheFormAndTakeNoRoomWhenNone) {

@@ -4,9 +4,12 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include "import_test.h"
 #include "shell/found_coins_summary.h"
 #include "shell/wallet_file_dialog.h"
+#include "support/accessible_events.h"
 #include "support/accessible_texts.h"
 #include "support/appearance.h"
 #include "support/patience.h"
@@ -409,6 +412,35 @@ TEST_F(ImportSheet, TooManyAddressesAreRefusedAndExactlyTheLimitIsScanned) {
     EXPECT_EQ(empty.state().error, "This wallet has no keys to look for coins with.");
     EXPECT_EQ(textOf(empty, "skippedTitle"),
               "Not searched (1): the wallet has these, but this wallet can't sweep them.");
+}
+
+// Each step of the import and what the scan found are said as they come, wherever the focus is
+// (on the sheet's buttons).
+TEST_F(ImportSheet, EveryStepAndWhatTheScanFoundAreSaid) {
+    startSection();
+    const WalletDatSession known = peek(sweepWallet);
+    ASSERT_FALSE(known.addresses.empty());
+    scanFinds(fundedCoins(known.addresses[0], {40'000'000}));
+    ImportWalletDatSheet& sheet = openSheet();
+    AccessibleEvents events;
+    sheet.takeFile(sweepWallet);
+    ASSERT_TRUE(settled(sheet));
+    ASSERT_TRUE(sheet.state().found);
+
+    const std::vector<QString> steps = events.heardFrom(part(sheet, "busy"));
+    const QString expected[] = {
+        QStringLiteral("Reading ") + QFileInfo(sweepWallet).fileName() + u'…',
+        QStringLiteral("Reading the wallet and deriving its addresses…"),
+        QStringLiteral("Looking for coins at %1 addresses. This takes a minute or two…")
+            .arg(known.addresses.size())};
+    auto from = steps.begin();
+    for (const QString& step : expected) {
+        from = std::find(from, steps.end(), step);
+        EXPECT_NE(from, steps.end()) << step.toStdString();
+    }
+    EXPECT_TRUE(events.heard(QStringLiteral("Found 1 coin, 0.4 LTC")));
+    EXPECT_EQ(events.heardFrom(part(sheet, "headline")),
+              std::vector<QString>{QStringLiteral("Found 1 coin, 0.4 LTC")});
 }
 
 // A sheet that found coins at the sweep wallet's first two addresses.
