@@ -318,7 +318,8 @@ TEST_F(WalletScreen, EveryAmountTransactionAndResultReachesTheAccessibilityTree)
     ASSERT_TRUE(view.result());
     QCoreApplication::processEvents();
 
-    for (const QString& text : {address, QStringLiteral("1.25 LTC"),
+    for (const QString& text : {address, QStringLiteral("Litecoin balance: 1.25 LTC"),
+                                QStringLiteral("KESTO balance: 1.25 LTC"),
                                 QStringLiteral("\u22120.5 LTC leaving when it confirms"),
                                 QStringLiteral("\u22120.5 LTC"), QStringLiteral("+1.5 LTC"),
                                 entry(1, {}).txid, entry(2, {}).txid, view.result()->message}) {
