@@ -13,14 +13,18 @@
 namespace kesto {
 namespace {
 
-// A link to a screen reader, named as it shows, with the whole id as its description; its
-// press opens the page as a click does.
+// A link to a screen reader, named as it shows unless its owner names it, with the whole id as
+// its description; its press opens the page as a click does.
 class AccessibleTxLink : public QAccessibleWidget {
   public:
     explicit AccessibleTxLink(TxLink* link) : QAccessibleWidget(link, QAccessible::Link) {}
 
     QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Name) return link()->shortened();
+        if (kind == QAccessible::Name) {
+            const QString given = link()->accessibleName();
+            return given.isEmpty() ? link()->shortened() : given;
+        }
+        if (kind == QAccessible::Description) return link()->toolTip();
         if (kind == QAccessible::Value) return link()->url()->toString();
         return QAccessibleWidget::text(kind);
     }
