@@ -87,7 +87,7 @@ void TxLink::showText() {
     // palette it was parsed under.
     setText(QStringLiteral("<a href=\"%1\" style=\"color: %2\">%3</a>")
                 .arg(url_->toString(QUrl::FullyEncoded).toHtmlEscaped(),
-                     palette().color(QPalette::Link).name(), shortened_.toHtmlEscaped()));
+                     Palette::link.on(*this).name(), shortened_.toHtmlEscaped()));
 }
 
 void TxLink::changeEvent(QEvent* event) {
