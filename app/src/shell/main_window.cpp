@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include "components/enter_presses.h"
+#include "components/focus_in_view.h"
 #include "components/palette.h"
 #include "components/palette_tint.h"
 #include "shell/build_info.h"
@@ -22,6 +23,7 @@ MainWindow::MainWindow(AppModel& model, QWidget* parent)
     : QMainWindow(parent), root_(new RootView(model, this)) {
     setCentralWidget(root_);
     pressFocusedButtonOnEnter(*this);
+    keepFocusInView();
     // The window's tint: selections and the controls that follow the highlight.
     PaletteTint::apply(*this, QPalette::Highlight, Palette::ink);
     PaletteTint::apply(*this, QPalette::HighlightedText, Palette::textOnFill);
