@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "components/litecoin_coin_view.h"
 #include "components/palette.h"
 #include "components/palette_tint.h"
@@ -107,7 +109,6 @@ MainView::MainView(AppModel& model, QWidget* parent)
 
 QWidget* MainView::makeSidebar() {
     auto* sidebar = new QWidget(this);
-    sidebar->setMinimumWidth(sidebarMinimumWidth);
 
     auto* header = new QWidget(sidebar);
     auto* coin = new LitecoinCoinView(34, header);
@@ -138,6 +139,8 @@ QWidget* MainView::makeSidebar() {
     status->setContentsMargins(12, 12, 12, 12);
     status->addWidget(chainStatus_);
     layout->addLayout(status);
+    // Wider where a large font needs it for the section titles and the header.
+    sidebar->setMinimumWidth(std::max(sidebarMinimumWidth, layout->minimumSize().width()));
     return sidebar;
 }
 
