@@ -27,7 +27,8 @@
 namespace kesto {
 namespace {
 
-constexpr int columnWidth = 440;
+// The column's width at the usual body size; a larger font widens it in proportion.
+constexpr int usualColumnWidth = 440;
 constexpr int coinSide = 132;
 
 QLabel* wrappedLine(const QString& text, QWidget* parent) {
@@ -42,12 +43,23 @@ qreal scaled(const QFont& body, qreal points) {
     return (body.pointSizeF() > 0 ? body.pointSizeF() : 10) * points / 13;
 }
 
-// A block of the column `columnWidth` wide: the window is never narrower, and a wrapped line
-// in a centred column only gets its full height at a width of its own.
-QWidget* narrowBlock(QWidget* parent) {
+int columnWidthFor(const QFont& body) {
+    return std::max(usualColumnWidth, qRound(scaled(body, usualColumnWidth)));
+}
+
+// A block of the column's width: the window is never narrower, and a wrapped line in a centred
+// column only gets its full height at a width of its own.
+QWidget* narrowBlock(int width, QWidget* parent) {
     auto* block = new QWidget(parent);
-    block->setFixedWidth(columnWidth);
+    block->setFixedWidth(width);
     return block;
+}
+
+// Room on either side of a button's title, in proportion to the font: the style's own margin
+// stays the same at any size, and a large title would touch the border.
+void padTitle(QPushButton& button) {
+    const int padding = button.fontMetrics().averageCharWidth() * 2;
+    button.setMinimumWidth(std::max(button.minimumWidth(), button.sizeHint().width() + padding));
 }
 
 // A text of hex digits is meant as a hex key, whatever its length: it is told what a hex key is
@@ -106,6 +118,7 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent)
                        "protected by your passphrase and never leaves this computer."),
         this);
     pitch->setAlignment(Qt::AlignHCenter);
+    const int columnWidth = columnWidthFor(font());
     pitch->setFixedWidth(columnWidth);
     PaletteTint::apply(*pitch, QPalette::WindowText, Palette::secondaryInk);
     auto* titles = new QVBoxLayout;
@@ -120,18 +133,20 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent)
         large.setPointSizeF(scaled(large, 15));
         button->setFont(large);
         button->setMinimumHeight(button->sizeHint().height() + 8);
+        padTitle(*button);
     }
     connect(create_, &QPushButton::clicked, this, &OnboardingView::createWallet);
     // The task ends on its own and checks that the view is still there.
     connect(open_, &QPushButton::clicked, this,
             [this] { runDetached(openWallet(), lcComponents(), "Opening the wallet"); });
 
-    auto* importBlock = narrowBlock(this);
+    auto* importBlock = narrowBlock(columnWidth, this);
     auto* importLabel =
         new QLabel(QStringLiteral("Or import a key you already have (WIF or hex)"), importBlock);
     QFont labelFont = styledFont(TextStyle::subheadline, font());
     labelFont.setWeight(QFont::Medium);
     importLabel->setFont(labelFont);
+    importLabel->setWordWrap(true);
     key_->setParent(importBlock);
     key_->setEchoMode(QLineEdit::Password);
     key_->setPlaceholderText(QStringLiteral("Key"));
@@ -140,6 +155,7 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent)
     import_->setParent(importBlock);
     import_->setAutoDefault(false);
     import_->setEnabled(false);
+    padTitle(*import_);
     connect(key_, &QLineEdit::textChanged, this, [this](const QString& text) {
         import_->setEnabled(!text.isEmpty());
         // What was said of the key before is not said of this one.
