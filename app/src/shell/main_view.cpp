@@ -28,7 +28,10 @@
 namespace kesto {
 namespace {
 
+// The screen's widest at the usual desktop scale, where body text is 13 points; a larger font
+// widens it in proportion.
 constexpr int screenWidth = 720;
+constexpr qreal usualBodyPoints = 13;
 constexpr int screenMargin = 28;
 constexpr int sidebarMinimumWidth = 200;
 constexpr int sidebarWidth = 220;
@@ -168,10 +171,30 @@ void MainView::showScreen() {
         screen_->deleteLater();
     }
     screen_ = makeSectionScreen(shownSection(), model_, scroll_->widget());
-    screen_->setMaximumWidth(screenWidth);
+    const qreal points = font().pointSizeF();
+    screen_->setMaximumWidth(
+        std::max(screenWidth, qRound(screenWidth * std::max(points, 0.0) / usualBodyPoints)));
     screenRow_->insertWidget(0, screen_, 1);
     screen_->show();
     scroll_->verticalScrollBar()->setValue(0);
+    // The window's least width may follow the new screen's.
+    updateGeometry();
+}
+
+QSize MainView::sizeHint() const {
+    // The area keeps the hint its content had when it was set, before any screen was in it.
+    const QSize area = scroll_->sizeHint();
+    const QSize content =
+        scroll_->widget()->sizeHint() + QSize(scroll_->verticalScrollBar()->sizeHint().width(), 0);
+    return QWidget::sizeHint() - area + content;
+}
+
+QSize MainView::minimumSizeHint() const {
+    const QSize least = QWidget::minimumSizeHint();
+    const int area = scroll_->minimumSizeHint().width();
+    const int content = scroll_->widget()->minimumSizeHint().width() +
+                        scroll_->verticalScrollBar()->sizeHint().width();
+    return {least.width() + std::max(0, content - area), least.height()};
 }
 
 QCoro::Task<> MainView::refresh() {

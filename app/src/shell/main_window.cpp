@@ -48,6 +48,18 @@ MainWindow::MainWindow(AppModel& model, QWidget* parent)
     fitToScreen();
 }
 
+void MainWindow::setVisible(bool visible) {
+    if (visible && !isVisible() && !testAttribute(Qt::WA_Resized)) {
+        // Qt's own first size is at most two thirds of the screen, which a large font outgrows.
+        QSize wanted = sizeHint().expandedTo(minimumSizeHint());
+        if (const QScreen* shown = screen()) {
+            wanted = wanted.boundedTo(shown->availableGeometry().size());
+        }
+        resize(wanted);
+    }
+    QMainWindow::setVisible(visible);
+}
+
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     // The window's screen is followed from the first show on: the window exists only from then.
