@@ -10,14 +10,17 @@
 #include "address_book_views/address_book_view.h"
 #include "address_book_views/address_row.h"
 #include "address_book_views/name_field.h"
+#include "address_book_views/save_address_control.h"
 #include "components/address_text.h"
 #include "components/copy_button.h"
 #include "components/elided_label.h"
 #include "components/field.h"
 #include "components/network_tag.h"
+#include "components/popover.h"
 #include "components/result_line.h"
 #include "screens/onboarding_view.h"
 #include "screens/receive_view.h"
+#include "screens/wallet_view.h"
 #include "shell/section_list.h"
 #include "shell/settings_view.h"
 #include "shell_test.h"
@@ -279,6 +282,22 @@ TEST_F(LargeFontWindow, EverySectionFitsItsWidthAndCutsNoText) {
         expectNothingCut(*mainView()->screen());
         expectTabKeepsTheFocusInSight();
     }
+}
+
+TEST_F(LargeFontWindow, TheSaveAddressFormCutsNoText) {
+    holdWallet();
+    showWindow();
+    window->resize(window->minimumSizeHint());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto& view = select<WalletView>(Section::wallet);
+    QTest::keyClicks(view.toField()->lineEdit(), WalletCore::keyInfo(WalletCore::newKey()));
+    SaveAddressControl& save = *view.saveControl();
+    QTest::mouseClick(save.saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return save.showing(); }, test::patienceMs));
+    settle();
+    QTest::keyClicks(QApplication::focusWidget(), wordyName);
+    settle();
+    expectNothingCut(*save.popover());
 }
 
 TEST_F(LargeFontWindow, OnboardingCutsNoText) {
