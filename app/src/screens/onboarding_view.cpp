@@ -55,13 +55,6 @@ QWidget* narrowBlock(int width, QWidget* parent) {
     return block;
 }
 
-// Room on either side of a button's title, in proportion to the font: the style's own margin
-// stays the same at any size, and a large title would touch the border.
-void padTitle(QPushButton& button) {
-    const int padding = button.fontMetrics().averageCharWidth() * 2;
-    button.setMinimumWidth(std::max(button.minimumWidth(), button.sizeHint().width() + padding));
-}
-
 // A text of hex digits is meant as a hex key, whatever its length: it is told what a hex key is
 // rather than what Base58 allows. A text that could be WIF (51 or 52 characters, none a "0",
 // which Base58 leaves out) is left to the key parser.
@@ -133,7 +126,6 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent)
         large.setPointSizeF(scaled(large, 15));
         button->setFont(large);
         button->setMinimumHeight(button->sizeHint().height() + 8);
-        padTitle(*button);
     }
     connect(create_, &QPushButton::clicked, this, &OnboardingView::createWallet);
     // The task ends on its own and checks that the view is still there.
@@ -155,7 +147,6 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent)
     import_->setParent(importBlock);
     import_->setAutoDefault(false);
     import_->setEnabled(false);
-    padTitle(*import_);
     connect(key_, &QLineEdit::textChanged, this, [this](const QString& text) {
         import_->setEnabled(!text.isEmpty());
         // What was said of the key before is not said of this one.
