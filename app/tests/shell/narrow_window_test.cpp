@@ -300,6 +300,25 @@ TEST_F(LargeFontWindow, TheSaveAddressFormCutsNoText) {
     expectNothingCut(*save.popover());
 }
 
+TEST_F(LargeFontWindow, TheRenameSheetCutsNoText) {
+    holdWallet();
+    addLongNames();
+    showWindow();
+    window->resize(window->minimumSizeHint());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto& view = select<AddressBookView>(Section::addressBook);
+    ASSERT_FALSE(view.rows().empty());
+    QTest::mouseClick(view.rows().front()->renameButton(), Qt::LeftButton);
+    RenameAddressSheet* sheet = view.renameSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    settle();
+    expectNothingCut(*sheet);
+    for (const AddressText* address : sheet->findChildren<AddressText*>()) {
+        EXPECT_GE(address->height(), address->heightForWidth(address->width()));
+    }
+}
+
 TEST_F(LargeFontWindow, OnboardingCutsNoText) {
     showWindow();
     window->resize(window->minimumSizeHint());
