@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimeZone>
@@ -10,7 +11,9 @@
 #include "address_book_views/address_book_view.h"
 #include "address_book_views/address_row.h"
 #include "address_book_views/name_field.h"
+#include "address_book_views/picker_row.h"
 #include "address_book_views/save_address_control.h"
+#include "address_book_views/saved_address_picker.h"
 #include "components/address_text.h"
 #include "components/copy_button.h"
 #include "components/elided_label.h"
@@ -225,7 +228,8 @@ class LargeFontWindow : public NarrowWindow {
             }
         }
         for (const QAbstractButton* button : view.findChildren<QAbstractButton*>()) {
-            if (!button->isVisible()) continue;
+            // A picker's row is a button over a saved name, which gives way as in the book.
+            if (!button->isVisible() || qobject_cast<const PickerRow*>(button) != nullptr) continue;
             SCOPED_TRACE(button->text().toStdString());
             EXPECT_GE(button->width(), button->sizeHint().width());
             EXPECT_GE(button->height(), button->sizeHint().height());
@@ -298,6 +302,22 @@ TEST_F(LargeFontWindow, TheSaveAddressFormCutsNoText) {
     QTest::keyClicks(QApplication::focusWidget(), wordyName);
     settle();
     expectNothingCut(*save.popover());
+}
+
+TEST_F(LargeFontWindow, TheSavedAddressPickerCutsNoText) {
+    holdWallet();
+    addLongNames();
+    showWindow();
+    window->resize(window->minimumSizeHint());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto& view = select<WalletView>(Section::wallet);
+    view.networkOption(Network::litecoin)->click();
+    SavedAddressPicker& picker = *view.picker();
+    QTest::mouseClick(&picker, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker.showing(); }, test::patienceMs));
+    settle();
+    ASSERT_FALSE(picker.rows().empty());
+    expectNothingCut(*picker.popover());
 }
 
 TEST_F(LargeFontWindow, TheRenameSheetCutsNoText) {
