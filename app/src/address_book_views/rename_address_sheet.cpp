@@ -1,9 +1,12 @@
 #include "address_book_views/rename_address_sheet.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "address_book_views/name_field.h"
 #include "components/address_text.h"
@@ -75,6 +78,16 @@ void RenameAddressSheet::rename() {
 
 void RenameAddressSheet::updateRenameButton() {
     rename_->setEnabled(!trimmedOfSpacesAndTabs(name_->name()).isEmpty());
+}
+
+bool RenameAddressSheet::event(QEvent* event) {
+    const bool handled = QDialog::event(event);
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::LayoutRequest || type == QEvent::Show) && layout() != nullptr) {
+        const int needed = layout()->totalHeightForWidth(width());
+        if (needed > height()) resize(width(), needed);
+    }
+    return handled;
 }
 
 }  // namespace kesto

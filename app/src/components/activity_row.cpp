@@ -21,6 +21,7 @@ ActivityRow::ActivityRow(AmountDisplay amounts, Network network, ActivityEntry e
     : QWidget(parent),
       amounts_(std::move(amounts)),
       entry_(std::move(entry)),
+      network_(network),
       link_(new TxLink(entry_.txid, network, server, this)),
       amount_(new QLabel(this)),
       pending_(new QLabel(QStringLiteral("pending"), this)) {
@@ -55,6 +56,16 @@ void ActivityRow::setAmountDisplay(AmountDisplay amounts) {
 void ActivityRow::showAmount() {
     const QString sign = entry_.net.negative ? QString() : QStringLiteral("+");
     amount_->setText(sign + amounts_.formatSigned(entry_.net));
+    // The link is what Tab reaches: it says what the row shows, and its description keeps the
+    // whole id.
+    const bool zero = entry_.net.size.count() == 0;
+    const QString direction = zero                  ? QString()
+                              : entry_.net.negative ? QStringLiteral("Sent ")
+                                                    : QStringLiteral("Received ");
+    QString name = direction + amounts_.format(entry_.net.size) + QStringLiteral(" on ") +
+                   displayName(network_);
+    if (entry_.confirmations == 0) name += QStringLiteral(", pending");
+    link_->setAccessibleName(name);
 }
 
 void ActivityRow::paintEvent(QPaintEvent*) {

@@ -54,6 +54,7 @@ class ActivityRow : public QWidget {
 
     AmountDisplay amounts_;
     ActivityEntry entry_;
+    Network network_;
     TxLink* link_;
     QLabel* amount_;
     QLabel* pending_;

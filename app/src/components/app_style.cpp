@@ -101,6 +101,18 @@ void AppStyle::drawControl(ControlElement element, const QStyleOption* option, Q
     QProxyStyle::drawControl(element, option, painter, widget);
 }
 
+QSize AppStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                                 const QWidget* widget) const {
+    QSize shown = QProxyStyle::sizeFromContents(type, option, size, widget);
+    if (type == CT_PushButton && option != nullptr) {
+        // One average character on either side, where that is more than the style gives.
+        const int wanted = 2 * option->fontMetrics.averageCharWidth();
+        const int given = shown.width() - size.width();
+        if (wanted > given) shown.rwidth() += wanted - given;
+    }
+    return shown;
+}
+
 void useAppStyle() {
     QApplication::setStyle(new AppStyle(QApplication::style()->name()));
 }

@@ -9,7 +9,9 @@ namespace kesto {
 //   desktop's own toolkit draws such icons (they come in one dark grey that a dark window
 //   can't show);
 // - a checked push button, the chosen segment of a choice, is filled with `Palette::ink` and
-//   labelled in `Palette::textOnFill`, as the unit picker draws its chosen unit.
+//   labelled in `Palette::textOnFill`, as the unit picker draws its chosen unit;
+// - a push button keeps room beside its title in proportion to its font: the style's margin is
+//   the same at any size, and at a large font the title would touch the border.
 class AppStyle : public QProxyStyle {
     Q_OBJECT
 
@@ -21,6 +23,8 @@ class AppStyle : public QProxyStyle {
                        const QWidget* widget = nullptr) const override;
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget = nullptr) const override;
 };
 
 // Puts the application's widgets under `AppStyle` over the style they have now. Called once at

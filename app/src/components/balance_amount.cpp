@@ -58,9 +58,18 @@ void BalanceAmount::setParts(const QString& number, const QString& unitWord) {
     number_ = number;
     unitWord_ = unitWord;
     setText(unitWord.isEmpty() ? number : number + u' ' + unitWord);
-    setAccessibleName(text());
+    updateName();
     updateGeometry();
     update();
+}
+
+void BalanceAmount::setSubject(const QString& subject) {
+    subject_ = subject;
+    updateName();
+}
+
+void BalanceAmount::updateName() {
+    setAccessibleName(subject_.isEmpty() ? text() : subject_ + QStringLiteral(": ") + text());
 }
 
 QSize BalanceAmount::sizeHint() const {

@@ -17,6 +17,9 @@ class BalanceAmount : public QAbstractButton {
     const QString& number() const { return number_; }
     const QString& unitWord() const { return unitWord_; }
     void setParts(const QString& number, const QString& unitWord);
+    // What the amount is of, such as "Litecoin balance": a screen reader hears it before the
+    // amount, so that two tiles side by side don't read alike.
+    void setSubject(const QString& subject);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -29,9 +32,11 @@ class BalanceAmount : public QAbstractButton {
   private:
     QFont numberFont(qreal size) const;
     int widthAt(qreal size) const;
+    void updateName();
 
     QString number_;
     QString unitWord_;
+    QString subject_;
 };
 
 }  // namespace kesto

@@ -60,6 +60,7 @@ BalanceTile::BalanceTile(AmountDisplay amounts, Network network, std::optional<L
     caption_->setTextFormat(Qt::PlainText);
     PaletteTint::apply(*caption_, QPalette::WindowText, Palette::secondaryInk);
     setNote(std::move(note));
+    amount_->setSubject(displayName(network) + QStringLiteral(" balance"));
 
     auto* headerRow = new QHBoxLayout;
     headerRow->setSpacing(6);

@@ -18,7 +18,7 @@ Field::Field(const QString& label, bool monospaced, const QString& prompt, QWidg
     label_->setBuddy(edit_);
 
     if (monospaced) edit_->setFont(Palette::mono());
-    edit_->setPlaceholderText(prompt);
+    setPrompt(prompt);
     edit_->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     setLabel(label);
     setFocusProxy(edit_);
@@ -51,6 +51,9 @@ void Field::setLabel(const QString& label) {
 
 void Field::setPrompt(const QString& prompt) {
     edit_->setPlaceholderText(prompt);
+    // The prompt is an example, not what the field holds: a screen reader says it as a hint.
+    edit_->setAccessibleDescription(prompt.isEmpty() ? QString()
+                                                     : QStringLiteral("For example ") + prompt);
 }
 
 }  // namespace kesto

@@ -61,6 +61,9 @@ struct Palette {
     static constexpr DynamicColor kestoBackground = dynamicColor(0x1B3438, 0xD9ECE9);
     static constexpr DynamicColor danger = dynamicColor(0xFF9B92, 0xB3261E);
     static constexpr DynamicColor success = dynamicColor(0x6FD08C, 0x1E7B34);
+    // Links, in place of the desktop's link colour, which some dark themes set too dim to read
+    // on their own window.
+    static constexpr DynamicColor link = dynamicColor(0x8CC2FF, 0x1A5FB4);
 
     // Text on an `ink` or `danger` fill. Both fills are light in the dark appearance, where
     // white on them can't be read.

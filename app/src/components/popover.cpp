@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <algorithm>
+
 #include "components/accessible_widget.h"
 #include "components/enter_presses.h"
 
@@ -44,6 +46,11 @@ Popover::Popover(QWidget& anchor, const QString& name)
 
 void Popover::showBelowAnchor() {
     adjustSize();
+    // Wrapped lines are as tall as the width they get needs, which the size hint only guesses
+    // at: at a large font the form would be squeezed and its fields cut.
+    if (layout() != nullptr && layout()->hasHeightForWidth()) {
+        resize(width(), std::max(height(), layout()->totalHeightForWidth(width())));
+    }
     QPoint topLeft = anchor_.mapToGlobal(QPoint(0, anchor_.height()));
     // Kept on the anchor's screen, so that none of it opens out of sight.
     if (const QScreen* screen = anchor_.screen()) {

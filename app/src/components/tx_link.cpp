@@ -13,16 +13,20 @@
 namespace kesto {
 namespace {
 
-// A link to a screen reader, named as it shows, with the whole id as its description; its
-// press opens the page as a click does. A reader may still ask while the link is being deleted:
-// it then says nothing, offers nothing and does nothing.
+// A link to a screen reader, named as it shows unless its owner names it, with the whole id as
+// its description; its press opens the page as a click does. A reader may still ask while the
+// link is being deleted: it then says nothing, offers nothing and does nothing.
 class AccessibleTxLink : public LiveAccessibleWidget {
   public:
     explicit AccessibleTxLink(TxLink* link) : LiveAccessibleWidget(link, QAccessible::Link) {}
 
     QString text(QAccessible::Text kind) const override {
         if (!isValid()) return QString();
-        if (kind == QAccessible::Name) return link()->shortened();
+        if (kind == QAccessible::Name) {
+            const QString given = link()->accessibleName();
+            return given.isEmpty() ? link()->shortened() : given;
+        }
+        if (kind == QAccessible::Description) return link()->toolTip();
         if (kind == QAccessible::Value) return link()->url()->toString();
         return LiveAccessibleWidget::text(kind);
     }
@@ -88,7 +92,7 @@ void TxLink::showText() {
     // palette it was parsed under.
     setText(QStringLiteral("<a href=\"%1\" style=\"color: %2\">%3</a>")
                 .arg(url_->toString(QUrl::FullyEncoded).toHtmlEscaped(),
-                     palette().color(QPalette::Link).name(), shortened_.toHtmlEscaped()));
+                     Palette::link.on(*this).name(), shortened_.toHtmlEscaped()));
 }
 
 void TxLink::changeEvent(QEvent* event) {

@@ -25,8 +25,8 @@ QFont sheetTitleFont(const QFont& body) {
 
 namespace {
 
-// Keeps a button's text in its palette's link colour: a colour set once stays that of the
-// appearance it was set under.
+// Keeps a button's text in the link colour of its window's appearance: a colour set once stays
+// that of the appearance it was set under.
 class LinkColour final : public QObject {
   public:
     explicit LinkColour(QPushButton& button) : QObject(&button), button_(button) {
@@ -43,9 +43,10 @@ class LinkColour final : public QObject {
   private:
     void recolour() {
         QPalette palette = button_.palette();
+        const QColor link = Palette::link.resolved(appearanceOf(palette));
         // Disabled, it keeps the window's disabled text: it reads as disabled, not as a link.
         for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-            palette.setColor(group, QPalette::ButtonText, palette.color(group, QPalette::Link));
+            palette.setColor(group, QPalette::ButtonText, link);
         }
         // Setting the palette comes back here; an unchanged one ends it.
         if (palette != button_.palette()) button_.setPalette(palette);

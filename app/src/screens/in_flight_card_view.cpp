@@ -99,8 +99,11 @@ QAccessibleInterface* accessibleCard(const QString& className, QObject* object) 
 QString InFlightCardView::statusText(const InFlightCard& card) {
     QStringList parts;
     if (const InFlightCard::Blocks* counts = blocksOf(card)) {
-        parts << QString::number(std::min(counts->have, counts->need)) + QStringLiteral(" of ") +
-                     QString::number(counts->need) + QStringLiteral(" confirmations");
+        const QString count = QString::number(std::min(counts->have, counts->need)) +
+                              QStringLiteral(" of ") + QString::number(counts->need) +
+                              QStringLiteral(" confirmations");
+        // A deposit's detail starts with its count already: said once.
+        if (!card.detail.startsWith(count)) parts << count;
     } else if (const InFlightCard::Steps* steps = stepsOf(card)) {
         QStringList said;
         for (const InFlightCard::Step& step : *steps) {

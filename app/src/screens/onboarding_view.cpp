@@ -27,7 +27,8 @@
 namespace kesto {
 namespace {
 
-constexpr int columnWidth = 440;
+// The column's width at the usual body size; a larger font widens it in proportion.
+constexpr int usualColumnWidth = 440;
 constexpr int coinSide = 132;
 
 QLabel* wrappedLine(const QString& text, QWidget* parent) {
@@ -42,11 +43,15 @@ qreal scaled(const QFont& body, qreal points) {
     return (body.pointSizeF() > 0 ? body.pointSizeF() : 10) * points / 13;
 }
 
-// A block of the column `columnWidth` wide: the window is never narrower, and a wrapped line
-// in a centred column only gets its full height at a width of its own.
-QWidget* narrowBlock(QWidget* parent) {
+int columnWidthFor(const QFont& body) {
+    return std::max(usualColumnWidth, qRound(scaled(body, usualColumnWidth)));
+}
+
+// A block of the column's width: the window is never narrower, and a wrapped line in a centred
+// column only gets its full height at a width of its own.
+QWidget* narrowBlock(int width, QWidget* parent) {
     auto* block = new QWidget(parent);
-    block->setFixedWidth(columnWidth);
+    block->setFixedWidth(width);
     return block;
 }
 
@@ -106,6 +111,7 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent)
                        "protected by your passphrase and never leaves this computer."),
         this);
     pitch->setAlignment(Qt::AlignHCenter);
+    const int columnWidth = columnWidthFor(font());
     pitch->setFixedWidth(columnWidth);
     PaletteTint::apply(*pitch, QPalette::WindowText, Palette::secondaryInk);
     auto* titles = new QVBoxLayout;
@@ -126,12 +132,13 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent)
     connect(open_, &QPushButton::clicked, this,
             [this] { runDetached(openWallet(), lcComponents(), "Opening the wallet"); });
 
-    auto* importBlock = narrowBlock(this);
+    auto* importBlock = narrowBlock(columnWidth, this);
     auto* importLabel =
         new QLabel(QStringLiteral("Or import a key you already have (WIF or hex)"), importBlock);
     QFont labelFont = styledFont(TextStyle::subheadline, font());
     labelFont.setWeight(QFont::Medium);
     importLabel->setFont(labelFont);
+    importLabel->setWordWrap(true);
     key_->setParent(importBlock);
     key_->setEchoMode(QLineEdit::Password);
     key_->setPlaceholderText(QStringLiteral("Key"));

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyleOptionFocusRect>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -176,6 +177,34 @@ class SavedNameLine : public QWidget {
     QString name_;
     QString after_;
     QLabel* label_;
+};
+
+// One line of the panel as one stop of Tab, named by everything it shows, so that a screen
+// reader reads the amounts and the fee where they stand.
+class LineRow : public QWidget {
+  public:
+    LineRow(const QString& name, QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("line"));
+        setFocusPolicy(Qt::TabFocus);
+        setAccessibleName(name);
+    }
+
+  protected:
+    void focusInEvent(QFocusEvent* event) override {
+        QWidget::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QWidget::focusOutEvent(event);
+        update();
+    }
+    void paintEvent(QPaintEvent*) override {
+        if (!hasFocus()) return;
+        QPainter painter(this);
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
 };
 
 QString plural(qint64 count, const QString& noun) {
@@ -405,7 +434,10 @@ void ReviewSheet::redraw() {
     strong.setBold(true);
     for (std::size_t at = 0; at < shownLines_.size(); ++at) {
         const Line& line = shownLines_[at];
-        auto* row = new QWidget(panel_);
+        QStringList said{line.label};
+        if (line.detail) said << *line.detail;
+        if (line.amount) said << *line.amount;
+        auto* row = new LineRow(said.join(QStringLiteral(", ")), panel_);
         auto* rowLayout = new QVBoxLayout(row);
         rowLayout->setContentsMargins(0, 10, 0, 10);
         rowLayout->setSpacing(2);

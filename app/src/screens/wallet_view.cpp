@@ -9,7 +9,7 @@
 
 #include "address_book_views/save_address_control.h"
 #include "address_book_views/saved_address_picker.h"
-#include "components/accessible_value.h"
+#include "components/address_text.h"
 #include "components/amount_field.h"
 #include "components/arrow_choice.h"
 #include "components/awaited_action.h"
@@ -19,6 +19,7 @@
 #include "components/palette.h"
 #include "components/palette_tint.h"
 #include "components/prominent_button.h"
+#include "components/reflow_row.h"
 #include "components/result_line.h"
 #include "components/text_style.h"
 #include "components/trimming.h"
@@ -60,7 +61,7 @@ QLabel* secondary(QLabel* shown) {
 WalletView::WalletView(AppModel& model, QWidget* parent)
     : QWidget(parent),
       model_(model),
-      address_(new QLabel(this)),
+      address_(new AddressText(QString(), this)),
       copy_(new CopyButton(QString(), CopyButton::Content::plain, this)),
       litecoinTile_(new BalanceTile(model.amountDisplay(), Network::litecoin, std::nullopt,
                                     std::nullopt, this)),
@@ -85,29 +86,29 @@ WalletView::WalletView(AppModel& model, QWidget* parent)
     QFont medium = yourAddress->font();
     medium.setWeight(QFont::Medium);
     yourAddress->setFont(medium);
-    address_->setTextFormat(Qt::PlainText);
+    // Broken into lines where the screen is too narrow for it, as at a large font.
     address_->setFont(styledFont(TextStyle::title3, Palette::mono()));
-    address_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    exposeAsValue(*address_, QStringLiteral("Your address"));
+    PaletteTint::apply(*address_, QPalette::Text, Palette::ink);
+    address_->setAccessibleDescription(QStringLiteral("Your address"));
     copy_->setAutoDefault(false);
-    auto* addressRow = new QHBoxLayout;
-    addressRow->setSpacing(8);
+    auto* addressRow = new ReflowRow(8);
     addressRow->addWidget(address_);
     addressRow->addWidget(copy_);
-    addressRow->addStretch(1);
+    addressRow->setAlignment(copy_, Qt::AlignLeft);
     auto* addressCard = new QVBoxLayout;
     addressCard->setSpacing(6);
     addressCard->addWidget(yourAddress);
     addressCard->addLayout(addressRow);
-    addressCard->addWidget(
+    QLabel* sameAddress =
         secondary(label(QStringLiteral("The same on Litecoin and KESTO: one key, two networks."),
-                        TextStyle::callout, this)));
+                        TextStyle::callout, this));
+    sameAddress->setWordWrap(true);
+    addressCard->addWidget(sameAddress);
 
-    // The balances.
-    auto* tiles = new QHBoxLayout;
-    tiles->setSpacing(12);
-    tiles->addWidget(litecoinTile_, 1);
-    tiles->addWidget(kestoTile_, 1);
+    // The balances, one above the other where they don't fit side by side.
+    auto* tiles = new ReflowRow(12);
+    tiles->addWidget(litecoinTile_);
+    tiles->addWidget(kestoTile_);
     auto* balances = new QVBoxLayout;
     balances->setSpacing(8);
     auto* unitPicker = new UnitPicker(model.amountDisplay(), this);
@@ -126,12 +127,13 @@ WalletView::WalletView(AppModel& model, QWidget* parent)
     }
     kestoOption_->setChecked(true);
     chooseWithArrows({kestoOption_, litecoinOption_});
-    auto* sendOnRow = new QHBoxLayout(sendOn);
-    sendOnRow->setContentsMargins(0, 0, 0, 0);
-    sendOnRow->setSpacing(12);
-    sendOnRow->addWidget(new QLabel(QStringLiteral("Send on"), sendOn), 0, Qt::AlignTop);
+    auto* sendOnRow = new ReflowRow(12, sendOn);
+    auto* sendOnLabel = new QLabel(QStringLiteral("Send on"), sendOn);
+    sendOnRow->addWidget(sendOnLabel);
+    sendOnRow->setAlignment(sendOnLabel, Qt::AlignLeft | Qt::AlignTop);
     sendOnRow->addLayout(options);
-    sendOnRow->addStretch(1);
+    // Each option as wide as its title: a click beside it chooses nothing.
+    sendOnRow->setAlignment(options, Qt::AlignLeft);
 
     addressTools_->setSpacing(16);
     makePicker();
@@ -143,13 +145,14 @@ WalletView::WalletView(AppModel& model, QWidget* parent)
     addressBlock->addLayout(addressTools_);
 
     reviewButton_->setAutoDefault(false);
-    auto* reviewRow = new QHBoxLayout;
-    reviewRow->setSpacing(12);
+    auto* reviewRow = new ReflowRow(12);
     reviewRow->addWidget(reviewButton_);
-    reviewRow->addWidget(
+    reviewRow->setAlignment(reviewButton_, Qt::AlignLeft);
+    QLabel* reviewNote =
         secondary(label(QStringLiteral("You review every payment, then your passphrase signs it."),
-                        TextStyle::caption, this)));
-    reviewRow->addStretch(1);
+                        TextStyle::caption, this));
+    reviewNote->setWordWrap(true);
+    reviewRow->addWidget(reviewNote);
 
     auto* sendForm = new QVBoxLayout;
     sendForm->setSpacing(12);
@@ -336,7 +339,7 @@ std::optional<QString> WalletView::balanceNote(const std::optional<AddressView>&
 
 void WalletView::showAddress() {
     const QString address = model_.address().value_or(QString());
-    address_->setText(address);
+    address_->setAddress(address);
     copy_->setCopyText(address);
 }
 

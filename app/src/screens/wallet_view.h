@@ -20,6 +20,7 @@ class QRadioButton;
 namespace kesto {
 
 class Activity;
+class AddressText;
 class AmountField;
 class AppModel;
 class BalanceTile;
@@ -55,7 +56,7 @@ class WalletView : public QWidget {
     std::optional<QString> balanceNote(const std::optional<AddressView>& view,
                                        Network network) const;
 
-    QLabel* addressLabel() const { return address_; }
+    AddressText* addressText() const { return address_; }
     CopyButton* copyButton() const { return copy_; }
     BalanceTile* litecoinTile() const { return litecoinTile_; }
     BalanceTile* kestoTile() const { return kestoTile_; }
@@ -84,7 +85,7 @@ class WalletView : public QWidget {
     bool sending_ = false;
     std::optional<ActionResult> result_;
 
-    QLabel* address_;
+    AddressText* address_;
     CopyButton* copy_;
     BalanceTile* litecoinTile_;
     BalanceTile* kestoTile_;

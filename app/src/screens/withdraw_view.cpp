@@ -15,6 +15,7 @@
 #include "components/balance_tile.h"
 #include "components/field.h"
 #include "components/palette.h"
+#include "components/reflow_row.h"
 #include "components/result_line.h"
 #include "components/tinted_button.h"
 #include "components/trimming.h"
@@ -58,12 +59,13 @@ WithdrawView::WithdrawView(AppModel& model, QWidget* parent)
     makeLinkStyled(*useOwn_);
     useOwn_->setAutoDefault(false);
     picker_->setAutoDefault(false);
-    auto* choices = new QHBoxLayout;
-    choices->setSpacing(16);
-    choices->addWidget(useOwn_, 0, Qt::AlignVCenter);
-    choices->addWidget(picker_, 0, Qt::AlignVCenter);
-    choices->addWidget(save_, 0, Qt::AlignVCenter);
-    choices->addStretch(1);
+    // One under the other where a large font makes them too wide for one line.
+    auto* choices = new ReflowRow(16);
+    for (QWidget* choice : {static_cast<QWidget*>(useOwn_), static_cast<QWidget*>(picker_),
+                            static_cast<QWidget*>(save_)}) {
+        choices->addWidget(choice);
+        choices->setAlignment(choice, Qt::AlignLeft | Qt::AlignVCenter);
+    }
 
     auto* destination = new QVBoxLayout;
     destination->setSpacing(4);

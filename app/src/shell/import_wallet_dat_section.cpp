@@ -22,6 +22,7 @@ ImportWalletDatSection::ImportWalletDatSection(AppModel& model, QWidget* parent)
           new QPushButton(QStringLiteral("Import a Litecoin Core wallet (wallet.dat)…"), this)) {
     auto* title = new QLabel(QStringLiteral("Import a Litecoin Core wallet"), this);
     title->setFont(blockTitleFont(font()));
+    title->setWordWrap(true);
 
     auto* about = new QLabel(shell_message::importExplanation(), this);
     about->setObjectName(QStringLiteral("about"));

@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "components/litecoin_coin_view.h"
 #include "components/palette.h"
 #include "components/palette_tint.h"
@@ -26,7 +28,10 @@
 namespace kesto {
 namespace {
 
+// The screen's widest at the usual desktop scale, where body text is 13 points; a larger font
+// widens it in proportion.
 constexpr int screenWidth = 720;
+constexpr qreal usualBodyPoints = 13;
 constexpr int screenMargin = 28;
 constexpr int sidebarMinimumWidth = 200;
 constexpr int sidebarWidth = 220;
@@ -107,7 +112,6 @@ MainView::MainView(AppModel& model, QWidget* parent)
 
 QWidget* MainView::makeSidebar() {
     auto* sidebar = new QWidget(this);
-    sidebar->setMinimumWidth(sidebarMinimumWidth);
 
     auto* header = new QWidget(sidebar);
     auto* coin = new LitecoinCoinView(34, header);
@@ -138,6 +142,8 @@ QWidget* MainView::makeSidebar() {
     status->setContentsMargins(12, 12, 12, 12);
     status->addWidget(chainStatus_);
     layout->addLayout(status);
+    // Wider where a large font needs it for the section titles and the header.
+    sidebar->setMinimumWidth(std::max(sidebarMinimumWidth, layout->minimumSize().width()));
     return sidebar;
 }
 
@@ -165,10 +171,30 @@ void MainView::showScreen() {
         screen_->deleteLater();
     }
     screen_ = makeSectionScreen(shownSection(), model_, scroll_->widget());
-    screen_->setMaximumWidth(screenWidth);
+    const qreal points = font().pointSizeF();
+    screen_->setMaximumWidth(
+        std::max(screenWidth, qRound(screenWidth * std::max(points, 0.0) / usualBodyPoints)));
     screenRow_->insertWidget(0, screen_, 1);
     screen_->show();
     scroll_->verticalScrollBar()->setValue(0);
+    // The window's least width may follow the new screen's.
+    updateGeometry();
+}
+
+QSize MainView::sizeHint() const {
+    // The area keeps the hint its content had when it was set, before any screen was in it.
+    const QSize area = scroll_->sizeHint();
+    const QSize content =
+        scroll_->widget()->sizeHint() + QSize(scroll_->verticalScrollBar()->sizeHint().width(), 0);
+    return QWidget::sizeHint() - area + content;
+}
+
+QSize MainView::minimumSizeHint() const {
+    const QSize least = QWidget::minimumSizeHint();
+    const int area = scroll_->minimumSizeHint().width();
+    const int content = scroll_->widget()->minimumSizeHint().width() +
+                        scroll_->verticalScrollBar()->sizeHint().width();
+    return {least.width() + std::max(0, content - area), least.height()};
 }
 
 QCoro::Task<> MainView::refresh() {

@@ -44,6 +44,11 @@ class MainView : public QWidget {
     QWidget* chainStatus() const { return chainStatus_; }
     QToolButton* refreshButton() const { return refresh_; }
 
+    // As the scrolling area's content asks, which its own hints don't follow: the window opens
+    // at this size and is no narrower than the screen's controls that can't wrap.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
   signals:
     void titleChanged(const QString& title);
 

@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include "components/enter_presses.h"
+#include "components/focus_in_view.h"
 #include "components/palette.h"
 #include "components/palette_tint.h"
 #include "shell/build_info.h"
@@ -22,6 +23,7 @@ MainWindow::MainWindow(AppModel& model, QWidget* parent)
     : QMainWindow(parent), root_(new RootView(model, this)) {
     setCentralWidget(root_);
     pressFocusedButtonOnEnter(*this);
+    keepFocusInView();
     // The window's tint: selections and the controls that follow the highlight.
     PaletteTint::apply(*this, QPalette::Highlight, Palette::ink);
     PaletteTint::apply(*this, QPalette::HighlightedText, Palette::textOnFill);
@@ -44,6 +46,18 @@ MainWindow::MainWindow(AppModel& model, QWidget* parent)
     checkForUpdates_->setMenuRole(QAction::ApplicationSpecificRole);
     checkForUpdates_->setEnabled(updaterConfigured());
     fitToScreen();
+}
+
+void MainWindow::setVisible(bool visible) {
+    if (visible && !isVisible() && !testAttribute(Qt::WA_Resized)) {
+        // Qt's own first size is at most two thirds of the screen, which a large font outgrows.
+        QSize wanted = sizeHint().expandedTo(minimumSizeHint());
+        if (const QScreen* shown = screen()) {
+            wanted = wanted.boundedTo(shown->availableGeometry().size());
+        }
+        resize(wanted);
+    }
+    QMainWindow::setVisible(visible);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

@@ -22,6 +22,10 @@ class MainWindow : public QMainWindow {
     // Enabled only when this build can check for updates.
     QAction* checkForUpdatesAction() const { return checkForUpdates_; }
 
+    // Shown the first time without a size of its own, the window takes what its content asks
+    // for at the desktop's font, within its screen's free area.
+    void setVisible(bool visible) override;
+
   protected:
     void showEvent(QShowEvent* event) override;
 

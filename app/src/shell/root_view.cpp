@@ -31,7 +31,6 @@ void discard(QPointer<View>& view) {
 }  // namespace
 
 RootView::RootView(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
-    setMinimumSize(designedMinimum);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // Rare, and about every view: one line across the top of whichever is shown.
@@ -48,7 +47,12 @@ RootView::RootView(AppModel& model, QWidget* parent) : QWidget(parent), model_(m
 }
 
 void RootView::fitMinimumTo(QSize room) {
-    setMinimumSize(designedMinimum.boundedTo(room.expandedTo(QSize(1, 1))));
+    room_ = room.expandedTo(QSize(1, 1));
+    updateGeometry();
+}
+
+QSize RootView::minimumSizeHint() const {
+    return designedMinimum.expandedTo(QWidget::minimumSizeHint()).boundedTo(room_);
 }
 
 MainView* RootView::mainView() const {

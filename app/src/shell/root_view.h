@@ -27,6 +27,10 @@ class RootView : public QWidget {
     // Holds the minimum size within `room`, the most a window of this screen can give it.
     void fitMinimumTo(QSize room);
 
+    // The designed minimum, or more where the view shown needs more at the desktop's font,
+    // within the room the screen has.
+    QSize minimumSizeHint() const override;
+
     // The one shown, the other absent.
     MainView* mainView() const;
     OnboardingView* onboarding() const;
@@ -45,6 +49,7 @@ class RootView : public QWidget {
     void choose();
 
     AppModel& model_;
+    QSize room_{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
     QLabel* vaultNote_ = nullptr;
     QPointer<MainView> main_;
     QPointer<OnboardingView> onboarding_;

@@ -1,6 +1,7 @@
 #include "shell/section_list.h"
 
 #include <QEvent>
+#include <QStyledItemDelegate>
 
 #include "components/palette.h"
 #include "components/tinted_glyph.h"
@@ -10,6 +11,18 @@ namespace kesto {
 namespace {
 
 constexpr int iconSide = 18;
+constexpr int leastRowHeight = 30;
+
+// Rows as tall and wide as their title needs at the font they are drawn in, and never lower than
+// the sidebar's usual row.
+class RowDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return QStyledItemDelegate::sizeHint(option, index).expandedTo(QSize(0, leastRowHeight));
+    }
+};
 
 }  // namespace
 
@@ -19,10 +32,10 @@ SectionList::SectionList(QWidget* parent) : QListWidget(parent) {
     setIconSize(QSize(iconSide, iconSide));
     setSpacing(2);
     setAccessibleName(QStringLiteral("Sections"));
+    setItemDelegate(new RowDelegate(this));
     for (const Section section : allSections) {
         auto* item = new QListWidgetItem(title(section), this);
         item->setData(Qt::UserRole, rawValue(section));
-        item->setSizeHint(QSize(0, 30));
     }
     drawIcons();
     connect(this, &QListWidget::itemSelectionChanged, this,
@@ -39,6 +52,12 @@ void SectionList::selectSection(Section section) {
     QListWidgetItem* item = row(section);
     setCurrentItem(item);
     item->setSelected(true);
+}
+
+QSize SectionList::minimumSizeHint() const {
+    // Wide enough for the longest title: the sidebar gives way to the screen only down to it.
+    const int width = sizeHintForColumn(0) + 2 * (frameWidth() + spacing());
+    return QListWidget::minimumSizeHint().expandedTo(QSize(width, 0));
 }
 
 QListWidgetItem* SectionList::row(Section section) const {

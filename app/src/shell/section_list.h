@@ -22,6 +22,8 @@ class SectionList : public QListWidget {
     // The row of `section`.
     QListWidgetItem* row(Section section) const;
 
+    QSize minimumSizeHint() const override;
+
   signals:
     void selectedSectionChanged(std::optional<Section> section);
 

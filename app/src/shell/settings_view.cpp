@@ -13,6 +13,7 @@
 #include "components/copy_button.h"
 #include "components/palette.h"
 #include "components/palette_tint.h"
+#include "components/reflow_row.h"
 #include "components/result_line.h"
 #include "components/text_style.h"
 #include "components/view_style.h"
@@ -46,6 +47,7 @@ QCoro::Task<SecretBytes> unlockedWif(AppModel& model) {
 QLabel* titleLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(blockTitleFont(parent->font()));
+    label->setWordWrap(true);
     return label;
 }
 
@@ -145,11 +147,10 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent)
     updates_->setFont(caption);
     makeLinkStyled(*updates_);
     updates_->setEnabled(updaterConfigured());
-    auto* versionRow = new QHBoxLayout;
-    versionRow->setSpacing(8);
+    auto* versionRow = new ReflowRow(8);
     versionRow->addWidget(version_);
     versionRow->addWidget(updates_);
-    versionRow->addStretch(1);
+    versionRow->setAlignment(updates_, Qt::AlignLeft);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QUrl>
 
@@ -67,6 +68,38 @@ TEST_F(ActivityRowTest, FollowsTheDisplayAndTheEntry) {
     EXPECT_EQ(shown(*row), "\u2212$40.00 pending");
     row->setEntry(entryOf("-0.5", 1));
     EXPECT_EQ(shown(*row), "\u2212$40.00");
+}
+
+// Tab reaches the link, which says what the row shows; the id stays in its description.
+TEST_F(ActivityRowTest, TheLinkReadsTheDirectionTheAmountAndTheNetwork) {
+    const struct {
+        QString net;
+        qint64 confirmations;
+        Network network;
+        QString name;
+    } cases[] = {
+        {"0.25", 0, Network::kesto, "Received 0.25 LTC on KESTO, pending"},
+        {"-0.5", 3, Network::litecoin, "Sent 0.5 LTC on Litecoin"},
+        {"-0", 1, Network::kesto, "0 LTC on KESTO"},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name.toStdString());
+        ActivityRow row(feed.display(), entry.network, entryOf(entry.net, entry.confirmations),
+                        server);
+        row.show();
+        QAccessibleInterface* link = QAccessible::queryAccessibleInterface(row.link());
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(link->role(), QAccessible::Link);
+        EXPECT_EQ(link->text(QAccessible::Name), entry.name);
+        EXPECT_EQ(link->text(QAccessible::Description), txid);
+    }
+    // A new entry or unit says the new amount.
+    ActivityRow row(feed.display(), Network::kesto, entryOf("0.25", 0), server);
+    row.setEntry(entryOf("0.25", 1));
+    feed.setUnit(AmountUnit::litoshis);
+    row.setAmountDisplay(feed.display());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(row.link())->text(QAccessible::Name),
+              "Received 25,000,000 litoshis on KESTO");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "components/palette.h"
 #include "components/prominent_button.h"
 #include "support/appearance.h"
+#include "support/desktop_font.h"
 
 // How the application's style draws the controls it changes, in both appearances: a symbolic
 // glyph in its button's disabled text colour, the chosen segment of a choice filled with ink,
@@ -92,6 +93,18 @@ TEST_F(AppStyleTest, ADisabledProminentButtonIsLabelledInTheDesktopsDisabledText
         EXPECT_EQ(
             button->palette().color(QPalette::Disabled, QPalette::ButtonText).rgb() & RGB_MASK,
             disabledText);
+    }
+}
+
+// At any font a button's title keeps an average character of room on either side of it.
+TEST_F(AppStyleTest, AButtonsTitleKeepsRoomBesideItAtEveryFontSize) {
+    for (const qreal points : {9.0, 13.0, 20.0}) {
+        SCOPED_TRACE(points);
+        const DesktopFont font(points);
+        QPushButton button(QStringLiteral("Import a Litecoin Core wallet (wallet.dat)\u2026"));
+        const QFontMetrics metrics = button.fontMetrics();
+        EXPECT_GE(button.sizeHint().width(),
+                  metrics.horizontalAdvance(button.text()) + 2 * metrics.averageCharWidth());
     }
 }
 

@@ -74,10 +74,11 @@ TEST_F(BalanceTileTest, ShowsTheAmountInTheUnitAmountsAreShownIn) {
                          : std::nullopt;
         BalanceTile tile(feed.display(), Network::kesto, amount);
         EXPECT_EQ(shown(tile), entry.expected);
-        EXPECT_EQ(tile.amountView()->accessibleName(),
-                  entry.expected.unitWord.isEmpty()
-                      ? entry.expected.number
-                      : entry.expected.number + u' ' + entry.expected.unitWord);
+        EXPECT_EQ(
+            tile.amountView()->accessibleName(),
+            "KESTO balance: " + (entry.expected.unitWord.isEmpty()
+                                     ? entry.expected.number
+                                     : entry.expected.number + u' ' + entry.expected.unitWord));
     }
 }
 
@@ -223,7 +224,7 @@ TEST_F(BalanceTileTest, ABalanceTooWideForItsTileIsDrawnSmallerNeverCut) {
     EXPECT_LE(amount.geometry().right(), tile.contentsRect().right());
     EXPECT_LE(amount.minimumSizeHint().width(), amount.width());
     // The whole number and its unit are still what the tile shows and reads out.
-    EXPECT_EQ(amount.accessibleName(), "8,400,000,000,000,000 litoshis");
+    EXPECT_EQ(amount.accessibleName(), "KESTO balance: 8,400,000,000,000,000 litoshis");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "components/field.h"
+#include "support/accessible_texts.h"
 
 namespace kesto {
 namespace {
@@ -23,6 +24,28 @@ TEST(Field, ShowsItsLabelAboveAndNamesTheFieldWithIt) {
     field.setLabel(QStringLiteral("Amount (USD)"));
     EXPECT_EQ(field.labelView()->text(), QStringLiteral("Amount (USD)"));
     EXPECT_EQ(field.lineEdit()->accessibleName(), QStringLiteral("Amount (USD)"));
+}
+
+// The prompt is an example: a screen reader hears it as the field's description, never as what
+// the field holds, and a field typed into reads its text.
+TEST(Field, ThePromptReadsAsAHintNotAsTheValue) {
+    Field field(QStringLiteral("Amount (LTC)"), true, QStringLiteral("0.0001"));
+    field.show();
+    const auto edit = [&] {
+        for (const AccessibleText& element : accessibleTexts(field)) {
+            if (element.role == QAccessible::EditableText) return element;
+        }
+        ADD_FAILURE() << "no text field";
+        return AccessibleText{};
+    };
+    EXPECT_EQ(edit().name, QStringLiteral("Amount (LTC)"));
+    EXPECT_EQ(edit().description, QStringLiteral("For example 0.0001"));
+    EXPECT_EQ(edit().value, QString());
+
+    field.setPrompt(QStringLiteral("6.42"));
+    EXPECT_EQ(edit().description, QStringLiteral("For example 6.42"));
+    field.setText(QStringLiteral("0.5"));
+    EXPECT_EQ(edit().value, QStringLiteral("0.5"));
 }
 
 TEST(Field, OnlyMonospacedFieldsUseTheFixedPitchFont) {

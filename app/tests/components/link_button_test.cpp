@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPushButton>
 
+#include "components/palette.h"
 #include "components/view_style.h"
 #include "support/appearance.h"
 
@@ -23,7 +24,7 @@ TEST(LinkStyledButton, TakesTheColoursOfANewAppearance) {
         useAppearance(each);
         const QPalette system = QApplication::palette();
         EXPECT_EQ(button.palette().color(QPalette::Active, QPalette::ButtonText),
-                  system.color(QPalette::Active, QPalette::Link));
+                  Palette::link.resolved(each));
         EXPECT_EQ(disabled.palette().color(QPalette::Disabled, QPalette::ButtonText),
                   system.color(QPalette::Disabled, QPalette::ButtonText));
     }

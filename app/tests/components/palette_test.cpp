@@ -100,6 +100,27 @@ TEST(Palette, TextOnEveryPaletteFillReadsAtFourAndAHalfToOne) {
     EXPECT_LT(contrastRatio(0xFFFFFF, rgbOf(Palette::danger, Appearance::dark)), 4.5);
 }
 
+TEST(Palette, LinksReadAtFourAndAHalfToOneOnTheDesktopsWindows) {
+    // The window colours of common desktop themes; the desktop's own link colour is not used.
+    const struct {
+        const char* theme;
+        QRgb window;
+        Appearance appearance;
+    } windows[] = {
+        {"Adwaita", 0xF6F5F4, Appearance::light},
+        {"white", 0xFFFFFF, Appearance::light},
+        {"Breeze", 0xEFF0F1, Appearance::light},
+        {"Adwaita dark", 0x303030, Appearance::dark},
+        {"libadwaita dark", 0x242424, Appearance::dark},
+        {"Breeze dark", 0x31363B, Appearance::dark},
+        {"Fusion dark", 0x353535, Appearance::dark},
+    };
+    for (const auto& entry : windows) {
+        SCOPED_TRACE(entry.theme);
+        EXPECT_GE(contrastRatio(rgbOf(Palette::link, entry.appearance), entry.window), 4.5);
+    }
+}
+
 TEST(Palette, MonoIsTheSystemsFixedPitchFontAtTheBodySize) {
     EXPECT_TRUE(QFontInfo(Palette::mono()).fixedPitch());
     // A desktop whose fixed font is set apart from its interface font.

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "components/palette.h"
 #include "components/tx_link.h"
 #include "services/explorer.h"
 #include "support/appearance.h"
@@ -35,7 +36,7 @@ TEST(TxLink, TheLinkTakesTheLinkColourOfANewAppearance) {
     link.show();
     for (const Appearance each : {Appearance::dark, Appearance::light}) {
         useAppearance(each);
-        EXPECT_NE(link.text().indexOf(QApplication::palette().color(QPalette::Link).name()), -1);
+        EXPECT_NE(link.text().indexOf(Palette::link.resolved(each).name()), -1);
     }
 }
 

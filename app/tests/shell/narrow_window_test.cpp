@@ -1,6 +1,8 @@
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimeZone>
@@ -9,17 +11,23 @@
 #include "address_book_views/address_book_view.h"
 #include "address_book_views/address_row.h"
 #include "address_book_views/name_field.h"
+#include "address_book_views/picker_row.h"
+#include "address_book_views/save_address_control.h"
+#include "address_book_views/saved_address_picker.h"
 #include "components/address_text.h"
 #include "components/copy_button.h"
 #include "components/elided_label.h"
 #include "components/field.h"
 #include "components/network_tag.h"
+#include "components/popover.h"
 #include "components/result_line.h"
 #include "screens/onboarding_view.h"
 #include "screens/receive_view.h"
+#include "screens/wallet_view.h"
 #include "shell/section_list.h"
 #include "shell/settings_view.h"
 #include "shell_test.h"
+#include "support/desktop_font.h"
 #include "support/patience.h"
 
 // The window at its minimum size, with the longest names and texts a user can give: no screen
@@ -34,12 +42,13 @@ class NarrowWindow : public ShellTest {
         ASSERT_EQ(wordyName.size(), 60);
     }
 
-    // The main view in the smallest window there is.
-    MainView& showNarrowest() {
+    // The main view in the smallest window there is: its designed least width at the usual
+    // font, more only where a larger font needs it for a control that can't wrap.
+    MainView& showNarrowest(int width = 860) {
         showWindow();
         window->resize(window->minimumSizeHint());
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        EXPECT_EQ(window->centralWidget()->width(), 860);
+        EXPECT_EQ(window->centralWidget()->width(), width);
         EXPECT_TRUE(mainView());
         return *mainView();
     }
@@ -194,6 +203,167 @@ TEST_F(NarrowWindow, OnboardingFitsTheSmallestWindow) {
                 << label->text().toStdString();
         }
     }
+}
+
+// A desktop font of 20 points in the smallest window: each section reflows into the width it
+// has, no text is cut, and the control Tab reaches is always in view.
+class LargeFontWindow : public NarrowWindow {
+  protected:
+    // Before the window is made: its views are laid out at the desktop's font.
+    DesktopFont large{20};
+
+    // Every label of `view` shows its text whole: a line is as wide as its text, a paragraph
+    // as tall as its lines. Only a name the user gave may be cut at its end, in full in its
+    // tooltip.
+    static void expectNothingCut(QWidget& view) {
+        for (const QLabel* label : view.findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->text().isEmpty()) continue;
+            if (qobject_cast<const ElidedLabel*>(label) != nullptr) continue;
+            SCOPED_TRACE(label->text().left(40).toStdString());
+            if (label->wordWrap()) {
+                EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+            } else {
+                EXPECT_GE(label->width(), label->sizeHint().width());
+                EXPECT_GE(label->height(), label->sizeHint().height());
+            }
+        }
+        for (const QAbstractButton* button : view.findChildren<QAbstractButton*>()) {
+            // A picker's row is a button over a saved name, which gives way as in the book.
+            if (!button->isVisible() || qobject_cast<const PickerRow*>(button) != nullptr) continue;
+            SCOPED_TRACE(button->text().toStdString());
+            EXPECT_GE(button->width(), button->sizeHint().width());
+            EXPECT_GE(button->height(), button->sizeHint().height());
+        }
+        for (const QLineEdit* edit : view.findChildren<QLineEdit*>()) {
+            if (!edit->isVisible()) continue;
+            SCOPED_TRACE(edit->accessibleName().toStdString());
+            EXPECT_GE(edit->height(), edit->sizeHint().height());
+        }
+    }
+
+    // Tab from the sidebar through the whole screen: each control it reaches in the scrolling
+    // area is in sight, whole where it fits.
+    void expectTabKeepsTheFocusInSight() {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        mainView()->sectionList()->setFocus();
+        for (int press = 0; press < 40; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            settle();
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            if (!mainView()->scrollArea()->widget()->isAncestorOf(focused)) continue;
+            SCOPED_TRACE(std::string(focused->metaObject()->className()) + " " +
+                         focused->accessibleName().toStdString());
+            const QRect shown(focused->mapTo(&viewport(), QPoint(0, 0)), focused->size());
+            if (shown.width() <= viewport().width() && shown.height() <= viewport().height()) {
+                EXPECT_TRUE(viewport().rect().contains(shown));
+            } else {
+                EXPECT_TRUE(viewport().rect().intersects(shown));
+            }
+        }
+    }
+};
+
+TEST_F(LargeFontWindow, EverySectionFitsItsWidthAndCutsNoText) {
+    holdWallet();
+    addLongNames();
+    // The window is widened for "Import a Litecoin Core wallet (wallet.dat)…" and the network
+    // choices, which can't wrap.
+    showWindow();
+    window->resize(window->minimumSizeHint());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_GE(window->centralWidget()->width(), 860);
+    expectNothingCut(*mainView()->sectionList()->parentWidget());
+    // Every title whole in the sidebar.
+    SectionList& list = *mainView()->sectionList();
+    EXPECT_GE(list.viewport()->width(), list.sizeHintForColumn(0));
+    for (const Section section : allSections) {
+        SCOPED_TRACE(title(section).toStdString());
+        list.selectSection(section);
+        settle();
+        expectNoSidewaysScroll();
+        expectNothingCut(*mainView()->screen());
+        expectTabKeepsTheFocusInSight();
+    }
+}
+
+TEST_F(LargeFontWindow, TheSaveAddressFormCutsNoText) {
+    holdWallet();
+    showWindow();
+    window->resize(window->minimumSizeHint());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto& view = select<WalletView>(Section::wallet);
+    QTest::keyClicks(view.toField()->lineEdit(), WalletCore::keyInfo(WalletCore::newKey()));
+    SaveAddressControl& save = *view.saveControl();
+    QTest::mouseClick(save.saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return save.showing(); }, test::patienceMs));
+    settle();
+    QTest::keyClicks(QApplication::focusWidget(), wordyName);
+    settle();
+    expectNothingCut(*save.popover());
+}
+
+TEST_F(LargeFontWindow, TheSavedAddressPickerCutsNoText) {
+    holdWallet();
+    addLongNames();
+    showWindow();
+    window->resize(window->minimumSizeHint());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto& view = select<WalletView>(Section::wallet);
+    view.networkOption(Network::litecoin)->click();
+    SavedAddressPicker& picker = *view.picker();
+    QTest::mouseClick(&picker, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker.showing(); }, test::patienceMs));
+    settle();
+    ASSERT_FALSE(picker.rows().empty());
+    expectNothingCut(*picker.popover());
+}
+
+TEST_F(LargeFontWindow, TheRenameSheetCutsNoText) {
+    holdWallet();
+    addLongNames();
+    showWindow();
+    window->resize(window->minimumSizeHint());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto& view = select<AddressBookView>(Section::addressBook);
+    ASSERT_FALSE(view.rows().empty());
+    QTest::mouseClick(view.rows().front()->renameButton(), Qt::LeftButton);
+    RenameAddressSheet* sheet = view.renameSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    settle();
+    expectNothingCut(*sheet);
+    for (const AddressText* address : sheet->findChildren<AddressText*>()) {
+        EXPECT_GE(address->height(), address->heightForWidth(address->width()));
+    }
+}
+
+TEST_F(LargeFontWindow, OnboardingCutsNoText) {
+    showWindow();
+    window->resize(window->minimumSizeHint());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    settle();
+    OnboardingView& view = *onboarding();
+    EXPECT_LE(view.minimumSizeHint().width(), view.width());
+    expectNothingCut(view);
+}
+
+// Opened without a size of its own, the window takes what its content asks for at the
+// desktop's font, within the screen.
+TEST_F(LargeFontWindow, TheFirstSizeComesFromTheContentWithinTheScreen) {
+    holdWallet();
+    AppModel& m = startModel();
+    m.setVault(prompt, cheapVault());
+    window = std::make_unique<MainWindow>(m);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QSize room = window->screen()->availableGeometry().size();
+    const QSize wanted = window->sizeHint().expandedTo(window->minimumSizeHint()).boundedTo(room);
+    EXPECT_EQ(window->size(), wanted);
+    EXPECT_GT(window->width(), 860);
+    EXPECT_LE(window->width(), room.width());
+    EXPECT_LE(window->height(), room.height());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QTimeZone>
 
@@ -10,6 +11,7 @@
 #include "shell/section_list.h"
 #include "shell/settings_view.h"
 #include "shell_test.h"
+#include "support/desktop_font.h"
 #include "support/patience.h"
 #include "support/screenshots.h"
 
@@ -115,6 +117,28 @@ TEST_F(Screenshots, SettingsWithTheKeyShownInTheNarrowestWindow) {
     view->serverField()->setText("https://bridge.example.org:8443/kesto");
     view->applyServer();
     expectDrawn(takeScreenshots(*window, "settings-view-key-shown-narrowest"));
+}
+
+// A desktop font of 20 points in the smallest window: each section as it reflows.
+TEST_F(Screenshots, EverySectionAtALargeFontInTheNarrowestWindow) {
+    const DesktopFont large(20);
+    holdWallet();
+    showNarrowest(Section::wallet);
+    // As tall as the screen, so that more of each section shows.
+    window->resize(window->width(), window->screen()->availableGeometry().height());
+    for (const Section section : allSections) {
+        mainView()->sectionList()->selectSection(section);
+        QCoreApplication::processEvents();
+        expectDrawn(takeScreenshots(*window, "large-font-" + rawValue(section)));
+    }
+}
+
+TEST_F(Screenshots, OnboardingAtALargeFontInTheNarrowestWindow) {
+    const DesktopFont large(20);
+    showWindow();
+    window->resize(window->minimumSizeHint());
+    QCoreApplication::processEvents();
+    expectDrawn(takeScreenshots(*window, "large-font-onboarding"));
 }
 
 }  // namespace

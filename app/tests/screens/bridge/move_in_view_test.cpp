@@ -463,9 +463,10 @@ TEST_F(MoveIn, TheBalanceDepositsAndRefusalsReachTheAccessibilityTree) {
     reviewMove(view, QStringLiteral("0.00099999"));
     ASSERT_TRUE(view.resultLine()->result());
     QCoreApplication::processEvents();
-    for (const QString& text : {view.balanceTile()->amountView()->text(), QStringLiteral("0.5 LTC"),
-                                QStringLiteral("Credited 0.4999 LTC"), QString(64, u'a'),
-                                QStringLiteral("The smallest deposit is 0.001 LTC.")}) {
+    for (const QString& text :
+         {"Litecoin balance: " + view.balanceTile()->amountView()->text(),
+          QStringLiteral("0.5 LTC"), QStringLiteral("Credited 0.4999 LTC"), QString(64, u'a'),
+          QStringLiteral("The smallest deposit is 0.001 LTC.")}) {
         EXPECT_TRUE(readsAloud(view, text)) << text.toStdString();
     }
 }

@@ -1,4 +1,7 @@
+#include <QAccessible>
 #include <QFontInfo>
+
+#include <map>
 
 #include "review_test.h"
 #include "support/accessible_texts.h"
@@ -126,6 +129,33 @@ TEST_F(ReviewAddresses, EveryAddressAmountAndOutcomeReachesTheAccessibilityTree)
     signAndWait(shown);
     ASSERT_TRUE(shown.sentTxid());
     EXPECT_TRUE(readsAloud(shown, "Sent. Transaction " + shown.sentTxid()->left(12) + "…"));
+}
+
+// Each line, the fee's and the totals' too, is one stop of Tab that reads the line whole.
+TEST_F(ReviewAddresses, EachLineIsOneStopOfTabThatReadsItsLabelAddressAndAmount) {
+    ReviewSheet& shown = review(preparedSend());
+    shown.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+    std::map<QString, QString> heard;
+    for (int press = 0; press < 20; ++press) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &shown,
+                        Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        if (focused != nullptr && focused->parentWidget() == shown.linesPanel()) {
+            QAccessibleInterface* element = QAccessible::queryAccessibleInterface(focused);
+            ASSERT_NE(element, nullptr);
+            heard[labelText(*focused, "label")] = element->text(QAccessible::Name);
+        }
+    }
+    const std::vector<ShownLine> lines = shownLines(shown);
+    ASSERT_GE(lines.size(), 3u);
+    for (const ShownLine& line : lines) {
+        QStringList said{line.label};
+        if (!line.detail.isEmpty()) said << line.detail;
+        if (!line.amount.isEmpty()) said << line.amount;
+        EXPECT_EQ(heard[line.label], said.join(QStringLiteral(", "))) << text(line.label);
+    }
+    EXPECT_TRUE(heard.contains(QStringLiteral("Network fee")));
 }
 
 }  // namespace

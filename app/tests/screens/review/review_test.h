@@ -14,6 +14,7 @@
 #include "components/result_line.h"
 #include "screens/review_sheet.h"
 #include "support/appearance.h"
+#include "support/desktop_font.h"
 #include "support/patience.h"
 #include "support/payment_test.h"
 
@@ -90,20 +91,6 @@ inline bool showsSomething(const QImage& image) {
     }
     return colours.size() > 8;
 }
-
-// Sets the desktop's interface font to `points` while it lives.
-class DesktopFont {
-  public:
-    explicit DesktopFont(qreal points) : before_(QApplication::font()) {
-        QFont larger = before_;
-        larger.setPointSizeF(points);
-        QApplication::setFont(larger);
-    }
-    ~DesktopFont() { QApplication::setFont(before_); }
-
-  private:
-    QFont before_;
-};
 
 // Payments prepared by the model against the scripted bridge, reviewed in a sheet.
 class ReviewTest : public PaymentTest, public AppearanceTest {

@@ -254,6 +254,8 @@ TEST_F(InFlight, EachCardIsReachedByTabReadsAsTextAndSaysItsChanges) {
     EXPECT_TRUE(description.startsWith(QStringLiteral("1 of 6 confirmations. ")))
         << description.toStdString();
     EXPECT_TRUE(description.contains(first->card().detail)) << description.toStdString();
+    // The count is said once, though both the blocks and the detail show it.
+    EXPECT_EQ(description.count(QStringLiteral("confirmations")), 1) << description.toStdString();
 
     // The card's text follows its progress in place.
     ModelAccess(*model).setDeposits({confirming(1, 2, 6), confirming(2, 0, 3)});

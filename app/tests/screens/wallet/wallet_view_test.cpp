@@ -10,6 +10,7 @@
 #include "address_book_views/save_address_control.h"
 #include "address_book_views/saved_address_picker.h"
 #include "components/activity_row.h"
+#include "components/address_text.h"
 #include "components/balance_tile.h"
 #include "components/copy_button.h"
 #include "components/popover.h"
@@ -318,17 +319,17 @@ TEST_F(WalletScreen, TheNextReviewClearsTheLastFailure) {
 TEST_F(WalletScreen, ShowsTheOwnAddressToCopy) {
     startWallet();
     WalletView& view = showView();
-    EXPECT_EQ(view.addressLabel()->text(), address);
+    EXPECT_EQ(view.addressText()->address(), address);
     QTest::mouseClick(view.copyButton(), Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), address);
     ModelAccess(*model).setAddress(std::nullopt);
-    EXPECT_EQ(view.addressLabel()->text(), "");
+    EXPECT_EQ(view.addressText()->address(), "");
 }
 
 TEST_F(WalletScreen, TheOwnAddressIsReadOutWithItsRoleAndFollowsANewOne) {
     startWallet();
     WalletView& view = showView();
-    QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(view.addressLabel());
+    QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(view.addressText());
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->text(QAccessible::Name), address);
     EXPECT_EQ(shown->text(QAccessible::Description), "Your address");
@@ -349,7 +350,8 @@ TEST_F(WalletScreen, EveryAmountTransactionAndResultReachesTheAccessibilityTree)
     ASSERT_TRUE(view.result());
     QCoreApplication::processEvents();
 
-    for (const QString& text : {address, QStringLiteral("1.25 LTC"),
+    for (const QString& text : {address, QStringLiteral("Litecoin balance: 1.25 LTC"),
+                                QStringLiteral("KESTO balance: 1.25 LTC"),
                                 QStringLiteral("\u22120.5 LTC leaving when it confirms"),
                                 QStringLiteral("\u22120.5 LTC"), QStringLiteral("+1.5 LTC"),
                                 entry(1, {}).txid, entry(2, {}).txid, view.result()->message}) {
