@@ -3,6 +3,7 @@
 
 #include "model/app_model.h"
 #include "model/bridge_terms.h"
+#include "model/core_work.h"
 #include "model/held_coins.h"
 #include "model/model_log.h"
 #include "model/model_messages.h"
@@ -162,18 +163,22 @@ QCoro::Task<PendingPayment> Payments::prepare(PendingPayment::Kind kind, Network
     WalletCore::RawTransactions rawTxs = co_await rawTransactionsFor(network, std::move(txids));
     if (!pass.current()) throw paymentChanged();
 
-    PaymentPlan plan = [&] {
-        try {
-            return WalletCore::planPayment(own, spendable, rawTxs, to, litoshis, data,
-                                           feeRate(network));
-        } catch (const CoreError& error) {
-            // The coins the user sees in the balance but can't spend are named with the refusal.
-            if (held == 0 || !error.message().startsWith(u"not enough confirmed LTC")) throw;
-            throw CoreError(model_message::heldCoinsAddition(error.message(),
-                                                             model_.amountDisplay().format(held)),
-                            error.code());
-        }
-    }();
+    // Planning thousands of coins takes longer than a frame: it runs off the main thread.
+    auto planning = [own, spendable, rawTxs, to, litoshis, data, rate = feeRate(network)] {
+        return WalletCore::planPayment(own, spendable, rawTxs, to, litoshis, data, rate);
+    };
+    PaymentPlan plan;
+    try {
+        plan = co_await offMainThread(std::move(planning));
+    } catch (const CoreError& error) {
+        if (!pass.current()) throw paymentChanged();
+        // The coins the user sees in the balance but can't spend are named with the refusal.
+        if (held == 0 || !error.message().startsWith(u"not enough confirmed LTC")) throw;
+        throw CoreError(
+            model_message::heldCoinsAddition(error.message(), model_.amountDisplay().format(held)),
+            error.code());
+    }
+    if (!pass.current()) throw paymentChanged();
     co_return PendingPayment{QUuid::createUuid(),
                              kind,
                              network,
@@ -208,7 +213,12 @@ QCoro::Task<PendingPayment> Payments::prepareSweep(WalletDatSession session,
     if (!pass.current()) throw paymentChanged();
 
     const quint64 rate = feeRate(Network::litecoin);
-    SweepPlan sweep = WalletCore::planSweepSession(session.id, coins, rawTxs, own, rate);
+    auto planning = [id = session.id, coins, rawTxs, own, rate] {
+        return WalletCore::planSweepSession(id, coins, rawTxs, own, rate);
+    };
+    SweepPlan sweep = co_await offMainThread(std::move(planning));
+    if (!pass.current()) throw paymentChanged();
+    if (stop.stop_requested()) throw preparationStopped();
     const quint64 litoshis = sweep.plan.outputs.empty() ? 0 : sweep.plan.outputs.front().value;
     co_return PendingPayment{
         QUuid::createUuid(),
