@@ -133,6 +133,12 @@ QCoro::Task<> storeMade() {
             trust.store = making.result();
             trust.making = {};
         }
+        // Done for the list still trusted, even when no store could be made (out of memory):
+        // the connection then makes its own or is refused, and the wait never spins.
+        if (trust.listed == listed &&
+            trust.listed == QSslConfiguration::defaultConfiguration().caCertificates()) {
+            co_return;
+        }
     }
 }
 
