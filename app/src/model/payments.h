@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <vector>
@@ -15,12 +16,14 @@
 #include "model/loop_control.h"
 #include "model/payment_records.h"
 #include "model/pending_payment.h"
+#include "model/raw_transaction_cache.h"
 #include "services/core_client/wallet_core_answers.h"
 #include "services/network.h"
 
 namespace kesto {
 
 class AppModel;
+struct RawTransactionFetch;
 
 // The wallet's payments over its model, from preparation to broadcast, and the coin scan of an
 // imported wallet. Part of its model, on the main thread: after every wait a step goes on only
@@ -79,9 +82,17 @@ class Payments {
     QCoro::Task<std::optional<QString>> bridgeRawTransaction(QString txid);
     // The bridge's answer when it is that transaction, else the explorer's when it is.
     QCoro::Task<QString> checkedRawTransaction(QString txid, std::optional<QString> fromBridge);
-    // Each of `txids` as rawTransaction gives it, by txid.
-    QCoro::Task<WalletCore::RawTransactions> litecoinRawTransactions(std::vector<QString> txids,
-                                                                     std::stop_token stop = {});
+    // The explorer's answer when it is the transaction `txid`. Throws: CoreError.
+    QCoro::Task<QString> explorerRawTransaction(QString txid);
+    // Each of `txids` on `network`, by txid: those kept from earlier preparations, and the others
+    // fetched a few at a time; on Litecoin each as rawTransaction gives it. A stop asked for
+    // through `stop` ends it at its next wait.
+    QCoro::Task<WalletCore::RawTransactions> rawTransactionsFor(Network network,
+                                                                std::vector<QString> txids,
+                                                                std::stop_token stop = {});
+    // One lane of a fetch: asks the bridge for the fetch's next transaction until none is left.
+    // Never throws: a failure is left in `fetch` and ends every lane at its next step.
+    QCoro::Task<> fetchRawTransactions(std::shared_ptr<RawTransactionFetch> fetch);
     QCoro::Task<PendingPayment> prepare(PendingPayment::Kind kind, Network network, QString to,
                                         quint64 litoshis, std::optional<QString> data,
                                         std::optional<QString> withdrawalTo);
@@ -91,6 +102,7 @@ class Payments {
     QCoro::Task<> refreshAfterBroadcast(PassScope pass);
 
     AppModel& model_;
+    RawTransactionCache rawTransactionCache_;
 };
 
 }  // namespace kesto

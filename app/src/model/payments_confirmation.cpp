@@ -1,6 +1,9 @@
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "model/app_model.h"
+#include "model/core_work.h"
 #include "model/model_log.h"
 #include "model/model_messages.h"
 #include "model/payment_refusals.h"
@@ -40,13 +43,26 @@ QCoro::Task<QString> Payments::confirm(PendingPayment payment) {
     SecretBytes key = co_await model_.unlockKey(payment.reason());
     if (!pass.current() || !model_.address()) throw paymentChanged();
 
-    // Built afresh at the rate held now, then held to the review: a rate that changed while the
-    // sheet was open gives another fee, which is refused rather than signed unseen.
-    const SignedTransaction signedTx =
-        WalletCore::buildPayment(key, payment.utxos, payment.rawTxs, payment.to,
-                                 payment.litoshis.count(), payment.data, feeRate(payment.network));
-    key.wipe();
-    const DecodedTransaction decoded = WalletCore::decodeTx(signedTx.hex);
+    // Signing thousands of inputs takes longer than a frame: it runs off the main thread, and
+    // the key is wiped there once it is done, or here should the work never run.
+    auto held = std::make_shared<SecretBytes>(std::move(key));
+    auto signing = [held, utxos = payment.utxos, rawTxs = payment.rawTxs, to = payment.to,
+                    litoshis = payment.litoshis.count(), data = payment.data,
+                    rate = feeRate(payment.network)] {
+        const SecretBytes signingKey = std::move(*held);
+        // Built afresh at the rate held now, then held to the review: a rate that changed while
+        // the sheet was open gives another fee, which is refused rather than signed unseen.
+        SignedTransaction signedTx =
+            WalletCore::buildPayment(signingKey, utxos, rawTxs, to, litoshis, data, rate);
+        DecodedTransaction decoded = WalletCore::decodeTx(signedTx.hex);
+        return std::pair(std::move(signedTx), std::move(decoded));
+    };
+    held.reset();
+    const std::pair<SignedTransaction, DecodedTransaction> signedAndDecoded =
+        co_await offMainThread(std::move(signing));
+    const SignedTransaction& signedTx = signedAndDecoded.first;
+    const DecodedTransaction& decoded = signedAndDecoded.second;
+    if (!pass.current() || !model_.address()) throw paymentChanged();
     checkAgainstReview(payment.plan, signedTx, decoded);
 
     Litoshis change;
@@ -84,9 +100,17 @@ QCoro::Task<QString> Payments::confirmSweep(PendingPayment payment, SweepContext
 
     // The reviewed rate and transaction: a sweep pays the whole rest to the wallet, so a rate
     // read afresh would change the amount the user reviewed.
-    const SignedTransaction signedTx = WalletCore::buildSweepSession(
-        sweep.session, sweep.coins, payment.rawTxs, payment.to, sweep.feeRate, sweep.unsignedHex);
-    const DecodedTransaction decoded = WalletCore::decodeTx(signedTx.hex);
+    auto signing = [sweep, rawTxs = payment.rawTxs, to = payment.to] {
+        SignedTransaction signedTx = WalletCore::buildSweepSession(
+            sweep.session, sweep.coins, rawTxs, to, sweep.feeRate, sweep.unsignedHex);
+        DecodedTransaction decoded = WalletCore::decodeTx(signedTx.hex);
+        return std::pair(std::move(signedTx), std::move(decoded));
+    };
+    const std::pair<SignedTransaction, DecodedTransaction> signedAndDecoded =
+        co_await offMainThread(std::move(signing));
+    const SignedTransaction& signedTx = signedAndDecoded.first;
+    const DecodedTransaction& decoded = signedAndDecoded.second;
+    if (!pass.current() || !model_.address()) throw paymentChanged();
     checkAgainstReview(payment.plan, signedTx, decoded);
 
     Outgoing outgoing{signedTx.txid,    Network::litecoin, payment.kind,   payment.to,

@@ -1,10 +1,9 @@
 #include <QSet>
 #include <QUuid>
 
-#include <algorithm>
-
 #include "model/app_model.h"
 #include "model/bridge_terms.h"
+#include "model/core_work.h"
 #include "model/held_coins.h"
 #include "model/model_log.h"
 #include "model/model_messages.h"
@@ -16,15 +15,6 @@
 
 namespace kesto {
 namespace {
-
-bool isHexDigit(QChar c) {
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
-
-// Whether every character of `text` is a hexadecimal digit (true for the empty text).
-bool isTransactionID(QStringView text) {
-    return std::all_of(text.begin(), text.end(), isHexDigit);
-}
 
 CoreError balanceNotLoaded(Network network) {
     return CoreError(model_message::balanceNotLoaded(displayName(network)));
@@ -170,30 +160,25 @@ QCoro::Task<PendingPayment> Payments::prepare(PendingPayment::Kind kind, Network
         listed.insert(coin.txid);
         txids.push_back(coin.txid);
     }
-    WalletCore::RawTransactions rawTxs;
-    if (network == Network::litecoin) {
-        rawTxs = co_await litecoinRawTransactions(std::move(txids));
-    } else {
-        // The KESTO chain is the bridge's own: its answers are taken as they come.
-        for (const QString& txid : txids) {
-            QString hex = co_await model_.api().rawTransaction(txid, Network::kesto);
-            if (!pass.current()) throw paymentChanged();
-            rawTxs.insert(txid, std::move(hex));
-        }
-    }
+    WalletCore::RawTransactions rawTxs = co_await rawTransactionsFor(network, std::move(txids));
+    if (!pass.current()) throw paymentChanged();
 
-    PaymentPlan plan = [&] {
-        try {
-            return WalletCore::planPayment(own, spendable, rawTxs, to, litoshis, data,
-                                           feeRate(network));
-        } catch (const CoreError& error) {
-            // The coins the user sees in the balance but can't spend are named with the refusal.
-            if (held == 0 || !error.message().startsWith(u"not enough confirmed LTC")) throw;
-            throw CoreError(model_message::heldCoinsAddition(error.message(),
-                                                             model_.amountDisplay().format(held)),
-                            error.code());
-        }
-    }();
+    // Planning thousands of coins takes longer than a frame: it runs off the main thread.
+    auto planning = [own, spendable, rawTxs, to, litoshis, data, rate = feeRate(network)] {
+        return WalletCore::planPayment(own, spendable, rawTxs, to, litoshis, data, rate);
+    };
+    PaymentPlan plan;
+    try {
+        plan = co_await offMainThread(std::move(planning));
+    } catch (const CoreError& error) {
+        if (!pass.current()) throw paymentChanged();
+        // The coins the user sees in the balance but can't spend are named with the refusal.
+        if (held == 0 || !error.message().startsWith(u"not enough confirmed LTC")) throw;
+        throw CoreError(
+            model_message::heldCoinsAddition(error.message(), model_.amountDisplay().format(held)),
+            error.code());
+    }
+    if (!pass.current()) throw paymentChanged();
     co_return PendingPayment{QUuid::createUuid(),
                              kind,
                              network,
@@ -205,78 +190,6 @@ QCoro::Task<PendingPayment> Payments::prepare(PendingPayment::Kind kind, Network
                              std::move(rawTxs),
                              std::move(plan),
                              std::nullopt};
-}
-
-QCoro::Task<QString> Payments::rawTransaction(QString txid) {
-    std::optional<QString> fromBridge = co_await bridgeRawTransaction(txid);
-    co_return co_await checkedRawTransaction(std::move(txid), std::move(fromBridge));
-}
-
-QCoro::Task<std::optional<QString>> Payments::bridgeRawTransaction(QString txid) {
-    if (txid.size() != 64 || !isTransactionID(txid)) {
-        throw CoreError(model_message::notATransactionId(txid));
-    }
-    const PassScope pass = model_.scope();
-    std::optional<QString> hex;
-    try {
-        hex = co_await model_.api().rawTransaction(txid, Network::litecoin);
-    } catch (const std::exception&) {
-        qCDebug(lcModel).noquote().nospace()
-            << "The bridge gave no Litecoin transaction ("
-            << loggableFailure(std::current_exception()) << "); the explorer is asked.";
-    }
-    if (!pass.alive()) throw paymentChanged();
-    co_return hex;
-}
-
-QCoro::Task<QString> Payments::checkedRawTransaction(QString txid,
-                                                     std::optional<QString> fromBridge) {
-    const PassScope pass = model_.scope();
-    const auto decodesAs = [&txid](const QString& hex) {
-        try {
-            return WalletCore::decodeTx(hex).txid == txid;
-        } catch (const CoreError&) {
-            return false;
-        }
-    };
-    if (fromBridge && decodesAs(*fromBridge)) co_return *fromBridge;
-
-    const QUrl url =
-        joinedUrl(model_.explorer_, QStringLiteral("api/tx/") + txid + QStringLiteral("/hex"));
-    std::optional<QString> fromExplorer;
-    if (url.isValid()) {
-        try {
-            fromExplorer = co_await model_.api().fetchText(url);
-        } catch (const std::exception&) {
-            qCDebug(lcModel).noquote() << "The explorer gave no Litecoin transaction:"
-                                       << loggableFailure(std::current_exception());
-        }
-        if (!pass.alive()) throw paymentChanged();
-    }
-    if (fromExplorer && decodesAs(*fromExplorer)) co_return *fromExplorer;
-    throw CoreError(model_message::transactionUnavailable(txid.left(12)));
-}
-
-QCoro::Task<WalletCore::RawTransactions> Payments::litecoinRawTransactions(
-    std::vector<QString> txids, std::stop_token stop) {
-    const PassScope pass = model_.scope();
-    // Every answer of the bridge comes before any is checked: the wallet core decodes them
-    // in one run much faster than between requests.
-    std::vector<std::optional<QString>> fromBridge;
-    fromBridge.reserve(txids.size());
-    for (const QString& txid : txids) {
-        fromBridge.push_back(co_await bridgeRawTransaction(txid));
-        if (!pass.current()) throw paymentChanged();
-        if (stop.stop_requested()) throw preparationStopped();
-    }
-    WalletCore::RawTransactions rawTxs;
-    for (std::size_t i = 0; i < txids.size(); ++i) {
-        QString hex = co_await checkedRawTransaction(txids[i], std::move(fromBridge[i]));
-        if (!pass.current()) throw paymentChanged();
-        if (stop.stop_requested()) throw preparationStopped();
-        rawTxs.insert(txids[i], std::move(hex));
-    }
-    co_return rawTxs;
 }
 
 QCoro::Task<PendingPayment> Payments::prepareSweep(WalletDatSession session,
@@ -295,10 +208,17 @@ QCoro::Task<PendingPayment> Payments::prepareSweep(WalletDatSession session,
         listed.insert(coin.txid);
         txids.push_back(coin.txid);
     }
-    WalletCore::RawTransactions rawTxs = co_await litecoinRawTransactions(std::move(txids), stop);
+    WalletCore::RawTransactions rawTxs =
+        co_await rawTransactionsFor(Network::litecoin, std::move(txids), stop);
+    if (!pass.current()) throw paymentChanged();
 
     const quint64 rate = feeRate(Network::litecoin);
-    SweepPlan sweep = WalletCore::planSweepSession(session.id, coins, rawTxs, own, rate);
+    auto planning = [id = session.id, coins, rawTxs, own, rate] {
+        return WalletCore::planSweepSession(id, coins, rawTxs, own, rate);
+    };
+    SweepPlan sweep = co_await offMainThread(std::move(planning));
+    if (!pass.current()) throw paymentChanged();
+    if (stop.stop_requested()) throw preparationStopped();
     const quint64 litoshis = sweep.plan.outputs.empty() ? 0 : sweep.plan.outputs.front().value;
     co_return PendingPayment{
         QUuid::createUuid(),

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include <QFile>
@@ -148,6 +149,7 @@ struct HttpsTestServer::State {
     std::size_t rawBytesSent = 0;
     bool released = false;
     std::size_t held = 0;
+    std::size_t mostHeld = 0;
 
     void serve(const httplib::Request& request, httplib::Response& response);
     bool sendChunks(const ScriptedAnswer& answer, const httplib::Request& request,
@@ -182,7 +184,7 @@ void HttpsTestServer::State::serve(const httplib::Request& request, httplib::Res
             404, R"({"error":"nothing scripted for )" + request.path + R"("})");
     }
     if (answer.held) {
-        ++held;
+        mostHeld = std::max(mostHeld, ++held);
         changed.wait(lock, [this] { return stopping || released; });
         --held;
         if (stopping) return;
@@ -416,6 +418,11 @@ void HttpsTestServer::release() {
 size_t HttpsTestServer::heldCount() const {
     std::lock_guard lock(state_->mutex);
     return state_->held;
+}
+
+size_t HttpsTestServer::mostHeldAtOnce() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->mostHeld;
 }
 
 void HttpsTestServer::push(const std::string& chunk) {

@@ -128,6 +128,8 @@ class HttpsTestServer {
     void release();
     // The held answers waiting for `release`.
     size_t heldCount() const;
+    // The most answers that were held at once so far.
+    size_t mostHeldAtOnce() const;
 
     // Sends `chunk` on every answer that is open and waiting.
     void push(const std::string& chunk);

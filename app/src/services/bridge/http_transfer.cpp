@@ -9,8 +9,6 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSocketNotifier>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 
 #include <algorithm>
 #include <cerrno>
@@ -28,6 +26,9 @@ namespace {
 
 // The redirects one request follows at most, each within its origin.
 constexpr long redirectLimit = 10;
+
+// The idle connections kept for reuse.
+constexpr long keptConnections = 16;
 
 // What the event loop watches of one socket curl uses.
 struct SocketWatch {
@@ -96,6 +97,9 @@ class Driver final : public QObject {
             curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
             curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &Driver::onTimer);
             curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+            // Kept alive for the next requests, however few transfers are left running: the
+            // default bound follows the number of transfers and closes most of a burst's.
+            curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, keptConnections);
         }
         return multi_;
     }
@@ -185,42 +189,12 @@ int portOf(const QUrl& url) {
     return url.port(scheme == u"https" ? 443 : scheme == u"http" ? 80 : -1);
 }
 
-struct X509Free {
-    void operator()(X509* certificate) const { X509_free(certificate); }
-};
-
-// The authorities of Qt's default TLS configuration, where the program's trust is installed
-// (tls_trust.h), as OpenSSL reads them; made again only when that list changes.
-class Authorities {
-  public:
-    const std::vector<std::unique_ptr<X509, X509Free>>& current() {
-        const QList<QSslCertificate> listed =
-            QSslConfiguration::defaultConfiguration().caCertificates();
-        if (listed != listed_) {
-            listed_ = listed;
-            made_.clear();
-            for (const QSslCertificate& authority : listed) {
-                const QByteArray der = authority.toDer();
-                const auto* bytes = reinterpret_cast<const unsigned char*>(der.constData());
-                if (X509* made = d2i_X509(nullptr, &bytes, der.size())) made_.emplace_back(made);
-            }
-        }
-        return made_;
-    }
-
-  private:
-    QList<QSslCertificate> listed_;
-    std::vector<std::unique_ptr<X509, X509Free>> made_;
-};
-
-// Adds the authorities the program trusts to those curl reads from the system's store.
-CURLcode addTrustedAuthorities(CURL*, void* context, void*) {
-    static Authorities authorities;
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(context));
-    for (const auto& authority : authorities.current()) {
-        // A second copy of one already there is refused, and harmless.
-        X509_STORE_add_cert(store, authority.get());
-    }
+// Hands the connection the program's one parsed store of authorities (tls_trust.h), instead of
+// the system's bundle that curl would parse again for every connection.
+CURLcode useSharedAuthorities(CURL*, void* context, void*) {
+    X509_STORE* store = sharedTrustStore();
+    if (!store) return CURLE_SSL_CACERT_BADFILE;
+    SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(context), store);
     return CURLE_OK;
 }
 
@@ -271,7 +245,10 @@ HttpTransfer::HttpTransfer(TransferRequest request, QObject* parent)
     curl_easy_setopt(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &addTrustedAuthorities);
+    // No bundle or folder of curl's own: the store handed over below is the whole trust.
+    curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+    curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &useSharedAuthorities);
     if (request_.compressed) curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Easy::onHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);

@@ -10,8 +10,12 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <curl/curl.h>
+#include <openssl/x509.h>
+
 #include <qcoro/qcorofuture.h>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -39,6 +43,103 @@ AuthorityReading readAuthorities(const QString& path) {
     // The default list is empty and stands for the system's authorities: adding to it alone
     // would drop them.
     return {QSslConfiguration::systemCaCertificates() + extra, {}};
+}
+
+using StoreHandle = std::shared_ptr<X509_STORE>;
+
+// Where libcurl would read the system's authorities: its bundle, else its folder.
+struct SystemAuthorities {
+    QByteArray bundle;
+    QByteArray folder;
+};
+
+SystemAuthorities systemAuthorities() {
+    static const SystemAuthorities named = [] {
+        SystemAuthorities found;
+        CURL* easy = curl_easy_init();
+        char* bundle = nullptr;
+        char* folder = nullptr;
+        if (easy && curl_easy_getinfo(easy, CURLINFO_CAINFO, &bundle) == CURLE_OK && bundle) {
+            found.bundle = bundle;
+        }
+        if (easy && curl_easy_getinfo(easy, CURLINFO_CAPATH, &folder) == CURLE_OK && folder) {
+            found.folder = folder;
+        }
+        curl_easy_cleanup(easy);
+        return found;
+    }();
+    return named;
+}
+
+// The system's authorities and `listed` in one store. Safe on any thread.
+StoreHandle makeStore(const SystemAuthorities& system, const QList<QSslCertificate>& listed) {
+    StoreHandle store(X509_STORE_new(), X509_STORE_free);
+    if (!store) return store;
+    // A bundle that can't be read leaves the system's authorities out, as curl would.
+    if (!system.bundle.isEmpty()) {
+        X509_STORE_load_file(store.get(), system.bundle.constData());
+    } else if (!system.folder.isEmpty()) {
+        X509_STORE_load_path(store.get(), system.folder.constData());
+    }
+    for (const QSslCertificate& authority : listed) {
+        const QByteArray der = authority.toDer();
+        const auto* bytes = reinterpret_cast<const unsigned char*>(der.constData());
+        if (X509* made = d2i_X509(nullptr, &bytes, der.size())) {
+            // A second copy of one already there is refused, and harmless.
+            X509_STORE_add_cert(store.get(), made);
+            X509_free(made);
+        }
+    }
+    return store;
+}
+
+// The shared store, and the one being made for a list that changed; only the main thread
+// touches it.
+struct TrustStore {
+    QList<QSslCertificate> listed;
+    StoreHandle store;
+    QList<QSslCertificate> makingFor;
+    QFuture<StoreHandle> making;
+    quint64 makings = 0;
+};
+
+TrustStore& trustStore() {
+    static TrustStore held;
+    return held;
+}
+
+QThreadPool& workerPool();
+
+// The store for Qt's current list, made on the worker while the caller waits.
+QCoro::Task<> storeMade() {
+    TrustStore& trust = trustStore();
+    for (;;) {
+        const QList<QSslCertificate> listed =
+            QSslConfiguration::defaultConfiguration().caCertificates();
+        if (trust.store && trust.listed == listed) co_return;
+        if (!trust.making.isValid() || trust.makingFor != listed) {
+            trust.makingFor = listed;
+            ++trust.makings;
+            trust.making = QtConcurrent::run(&workerPool(), [system = systemAuthorities(), listed] {
+                return makeStore(system, listed);
+            });
+        }
+        // A copy: a change of list meanwhile starts another.
+        QFuture<StoreHandle> making = trust.making;
+        const quint64 number = trust.makings;
+        co_await making;
+        if (trust.makings == number && trust.making.isValid()) {
+            trust.listed = trust.makingFor;
+            trust.store = making.result();
+            trust.making = {};
+        }
+        // Done for the list still trusted, even when no store could be made (out of memory):
+        // the connection then makes its own or is refused, and the wait never spins.
+        if (trust.listed == listed &&
+            trust.listed == QSslConfiguration::defaultConfiguration().caCertificates()) {
+            co_return;
+        }
+    }
 }
 
 void install(const AuthorityReading& reading) {
@@ -117,6 +218,18 @@ QCoro::Task<> trustSettled() {
         co_await reading;
         settleIfStill(number);
     }
+    co_await storeMade();
+}
+
+x509_store_st* sharedTrustStore() {
+    TrustStore& trust = trustStore();
+    const QList<QSslCertificate> listed =
+        QSslConfiguration::defaultConfiguration().caCertificates();
+    if (!trust.store || trust.listed != listed) {
+        trust.listed = listed;
+        trust.store = makeStore(systemAuthorities(), listed);
+    }
+    return trust.store.get();
 }
 
 void settleTrustNow() {

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+struct x509_store_st;
+
 namespace kesto {
 
 // The environment variable that names a PEM file of certificate authorities trusted besides
@@ -14,7 +16,7 @@ namespace kesto {
 inline constexpr char extraCaFileVariable[] = "KESTO_EXTRA_CA_FILE";
 
 // Every request trusts the authorities of Qt's default TLS configuration, which the calls
-// below set, besides those curl reads from the system's store.
+// below set, besides the system's: both in one store, sharedTrustStore().
 
 // Sets Qt's default TLS configuration to trust the system's certificate authorities plus
 // those of the file named by KESTO_EXTRA_CA_FILE, at once. Nothing happens when the variable
@@ -37,6 +39,12 @@ void startTrustingExtraCertificateAuthorities(std::function<void(const QString&)
 // Completes once no trust started above is still being read: at once when none is, else as
 // soon as it is installed or refused. Every request awaits it before it is sent.
 QCoro::Task<> trustSettled();
+
+// The store of authorities every connection trusts: the system's, from the bundle that libcurl
+// names, and those of Qt's default TLS configuration, parsed once for all connections. Made on
+// a worker while a request awaits trustSettled(); made here, on the caller's thread, only when
+// that list changed since and no request waited for it. Call it on the main thread.
+x509_store_st* sharedTrustStore();
 
 // Settles a trust still being read right away, waiting for its worker if need be; nothing
 // when none is pending. For the one place that must hand out a network connection now.

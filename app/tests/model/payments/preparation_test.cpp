@@ -357,13 +357,16 @@ TEST_F(Preparation, AFailedPreparationLeavesTheReviewAsItWas) {
     AppModel& m = startWithCoins(funding.coins);
     resultOf(m.payments().prepareSend(Network::litecoin, payee, QStringLiteral("0.5")));
     const PendingPayment reviewed = *m.review();
-    bridge.answer(rawTxPath(Network::litecoin, funding.txid), refused(500));
+    // A coin came in whose transaction can't be had.
+    const FundingTransaction later = fund(Network::litecoin, {100'000'000});
+    bridge.answer(rawTxPath(Network::litecoin, later.txid), refused(500));
+    ModelAccess(m).setLtc(view({funding.coins[0], later.coins[0]}));
     EXPECT_TRUE(thrownBy<CoreError>(
         m.payments().prepareSend(Network::litecoin, payee, QStringLiteral("0.2"))));
     EXPECT_EQ(m.review(), reviewed);
 
     // A new preparation is a new payment.
-    bridge.answer(rawTxPath(Network::litecoin, funding.txid), ok({{"hex", text(funding.hex)}}));
+    bridge.answer(rawTxPath(Network::litecoin, later.txid), ok({{"hex", text(later.hex)}}));
     resultOf(m.payments().prepareSend(Network::litecoin, payee, QStringLiteral("0.5")));
     EXPECT_NE(m.review()->id, reviewed.id);
 }

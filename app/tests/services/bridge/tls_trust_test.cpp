@@ -3,9 +3,12 @@
 #include <QFile>
 #include <QNetworkReply>
 #include <QPromise>
+#include <QSet>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <openssl/x509.h>
 
 #include <qcoro/qcorotask.h>
 
@@ -207,6 +210,35 @@ TEST_F(TlsTrust, AnUnreadableFileIsToldOnceReadAndTheSystemsAuthoritiesStay) {
         EXPECT_EQ(early.failure, QNetworkReply::SslHandshakeFailedError);
         EXPECT_EQ(trusted(), before);
     }
+}
+
+TEST_F(TlsTrust, EveryConnectionSharesOneStoreMadeAgainOnlyForNewAuthorities) {
+    HttpsTestServer server;
+    server.answer("/q", ScriptedAnswer::json(200, "{}"));
+    QCoro::waitFor(trustSettled());
+    x509_store_st* const store = sharedTrustStore();
+    ASSERT_TRUE(store);
+    // The system's authorities, each once, and the test servers'.
+    const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
+    EXPECT_GT(sk_X509_OBJECT_num(X509_STORE_get0_objects(store)),
+              QSet<QSslCertificate>(system.begin(), system.end()).size());
+
+    for (int connection = 0; connection < 2; ++connection) {
+        forgetConnections();
+        Exchanged exchanged;
+        exchangeInto(server.url("q"), exchanged);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return exchanged.ended; }, test::patienceMs));
+        EXPECT_EQ(exchanged.status, 200);
+        EXPECT_EQ(sharedTrustStore(), store);
+    }
+
+    // Without the test servers' authority the next connection refuses the server.
+    trustTheSystemAlone();
+    Exchanged refused;
+    exchangeInto(server.url("q"), refused);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refused.ended; }, test::patienceMs));
+    EXPECT_EQ(refused.failure, QNetworkReply::SslHandshakeFailedError);
+    EXPECT_NE(sharedTrustStore(), store);
 }
 
 }  // namespace
