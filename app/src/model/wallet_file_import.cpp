@@ -230,19 +230,10 @@ QCoro::Task<> WalletFileImport::scan(std::stop_token stop) {
         self->state_.busy = sentence;
         emit self->changed();
     };
-    std::vector<ScannedCoin> scanned;
-    std::exception_ptr failure;
-    try {
-        scanned = co_await payments.scanCoins(std::move(addresses), std::move(progress), stop);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || stop.stop_requested()) co_return;
-    if (failure) {
-        finish(failureSentence(failure));
-        co_return;
-    }
-    match(std::move(scanned), stop);
+    QCoro::Task<std::vector<ScannedCoin>> scanning =
+        payments.scanCoins(std::move(addresses), std::move(progress), stop);
+    std::optional<std::vector<ScannedCoin>> scanned = co_await outcomeOf(std::move(scanning), stop);
+    if (scanned) match(std::move(*scanned), stop);
 }
 
 void WalletFileImport::match(std::vector<ScannedCoin> scanned, std::stop_token stop) {
@@ -260,20 +251,9 @@ void WalletFileImport::match(std::vector<ScannedCoin> scanned, std::stop_token s
 
 QCoro::Task<> WalletFileImport::leaveOutImmature(std::vector<FoundCoin> found,
                                                  std::stop_token stop) {
-    const QPointer<WalletFileImport> self(this);
-    Payments& payments = model_.payments();
-    std::optional<SpendableFound> sorted;
-    std::exception_ptr failure;
-    try {
-        sorted = co_await payments.leaveOutImmature(std::move(found), stop);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || stop.stop_requested()) co_return;
-    if (failure) {
-        finish(failureSentence(failure));
-        co_return;
-    }
+    std::optional<SpendableFound> sorted =
+        co_await outcomeOf(model_.payments().leaveOutImmature(std::move(found), stop), stop);
+    if (!sorted) co_return;
     state_.found = std::move(sorted->spendable);
     state_.immature = std::move(sorted->immature);
     finish();
@@ -297,19 +277,12 @@ void WalletFileImport::reviewSweep() {
 }
 
 QCoro::Task<> WalletFileImport::prepare(std::vector<SweepCoin> coins, std::stop_token stop) {
-    const QPointer<WalletFileImport> self(this);
-    Payments& payments = model_.payments();
-    std::optional<PendingPayment> payment;
-    std::exception_ptr failure;
-    try {
-        payment = co_await payments.prepareSweep(*state_.session, std::move(coins), stop);
-    } catch (...) {
-        failure = std::current_exception();
-    }
     // A sweep prepared after the import ended is dropped: its session was closed with it.
-    if (!self || stop.stop_requested()) co_return;
-    if (failure || !payment->sweep || !held_) {
-        finish(failure ? failureSentence(failure) : std::nullopt);
+    std::optional<PendingPayment> payment = co_await outcomeOf(
+        model_.payments().prepareSweep(*state_.session, std::move(coins), stop), stop);
+    if (!payment) co_return;
+    if (!payment->sweep || !held_) {
+        finish();
         co_return;
     }
     payment->sweep->owner = std::make_shared<const WalletFileSession>(std::move(*held_));
@@ -317,6 +290,25 @@ QCoro::Task<> WalletFileImport::prepare(std::vector<SweepCoin> coins, std::stop_
     prepared_ = std::move(payment);
     state_.handedOff = true;
     finish();
+}
+
+template <typename T>
+QCoro::Task<std::optional<T>> WalletFileImport::outcomeOf(QCoro::Task<T> work,
+                                                          std::stop_token stop) {
+    const QPointer<WalletFileImport> self(this);
+    std::optional<T> value;
+    std::exception_ptr failure;
+    try {
+        value = co_await std::move(work);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || stop.stop_requested()) co_return std::nullopt;
+    if (failure) {
+        finish(failureSentence(failure));
+        co_return std::nullopt;
+    }
+    co_return value;
 }
 
 std::optional<PendingPayment> WalletFileImport::takeSweep() {

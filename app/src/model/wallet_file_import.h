@@ -105,6 +105,11 @@ class WalletFileImport : public QObject {
     void match(std::vector<ScannedCoin> scanned, std::stop_token stop);
     QCoro::Task<> leaveOutImmature(std::vector<FoundCoin> found, std::stop_token stop);
     QCoro::Task<> prepare(std::vector<SweepCoin> coins, std::stop_token stop);
+    // What `work`, a step of the import's that `stop` belongs to, brings; nothing once the
+    // import is gone or the step was replaced, or when the work failed, its sentence then shown.
+    // Nothing of the import may be touched after an empty answer.
+    template <typename T>
+    QCoro::Task<std::optional<T>> outcomeOf(QCoro::Task<T> work, std::stop_token stop);
     // Starts a new step in place of any other: that one's outcome is dropped, its try called
     // off.
     std::stop_token startWork();
