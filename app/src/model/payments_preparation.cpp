@@ -179,17 +179,17 @@ QCoro::Task<PendingPayment> Payments::prepare(PendingPayment::Kind kind, Network
             error.code());
     }
     if (!pass.current()) throw paymentChanged();
-    co_return PendingPayment{QUuid::createUuid(),
-                             kind,
-                             network,
-                             std::move(to),
-                             Litoshis(litoshis),
-                             std::move(data),
-                             std::move(withdrawalTo),
-                             std::move(spendable),
-                             std::move(rawTxs),
-                             std::move(plan),
-                             std::nullopt};
+    co_return PendingPayment{.id = QUuid::createUuid(),
+                             .kind = kind,
+                             .network = network,
+                             .to = std::move(to),
+                             .litoshis = Litoshis(litoshis),
+                             .data = std::move(data),
+                             .withdrawalTo = std::move(withdrawalTo),
+                             .utxos = std::move(spendable),
+                             .rawTxs = std::move(rawTxs),
+                             .plan = std::move(plan),
+                             .sweep = std::nullopt};
 }
 
 QCoro::Task<PendingPayment> Payments::prepareSweep(WalletDatSession session,
@@ -220,18 +220,21 @@ QCoro::Task<PendingPayment> Payments::prepareSweep(WalletDatSession session,
     if (!pass.current()) throw paymentChanged();
     if (stop.stop_requested()) throw preparationStopped();
     const quint64 litoshis = sweep.plan.outputs.empty() ? 0 : sweep.plan.outputs.front().value;
-    co_return PendingPayment{
-        QUuid::createUuid(),
-        PendingPayment::Kind::sweep,
-        Network::litecoin,
-        own,
-        Litoshis(litoshis),
-        std::nullopt,
-        std::nullopt,
-        {},
-        std::move(rawTxs),
-        std::move(sweep.plan),
-        SweepContext{session.id, std::move(coins), rate, std::move(sweep.unsignedHex), nullptr}};
+    co_return PendingPayment{.id = QUuid::createUuid(),
+                             .kind = PendingPayment::Kind::sweep,
+                             .network = Network::litecoin,
+                             .to = own,
+                             .litoshis = Litoshis(litoshis),
+                             .data = std::nullopt,
+                             .withdrawalTo = std::nullopt,
+                             .utxos = {},
+                             .rawTxs = std::move(rawTxs),
+                             .plan = std::move(sweep.plan),
+                             .sweep = SweepContext{.session = session.id,
+                                                   .coins = std::move(coins),
+                                                   .feeRate = rate,
+                                                   .unsignedHex = std::move(sweep.unsignedHex),
+                                                   .owner = nullptr}};
 }
 
 }  // namespace kesto
