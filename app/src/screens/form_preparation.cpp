@@ -1,6 +1,7 @@
 #include "screens/form_preparation.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QWidget>
 
 #include <optional>
@@ -9,8 +10,11 @@
 #include "components/action_result.h"
 #include "components/amount_field.h"
 #include "components/awaited_action.h"
+#include "components/balance_tile.h"
 #include "components/field.h"
 #include "components/result_line.h"
+#include "model/amount_display_updates.h"
+#include "model/app_model.h"
 
 namespace kesto {
 
@@ -34,6 +38,24 @@ QCoro::Task<> prepareFromForm(QWidget& form, ResultLine& result, AmountField& am
                                 result.setResult(ActionResult{false, failure});
                             },
                         .end = [setBusy] { setBusy(false); }});
+}
+
+void connectAmountForm(QWidget& form, AppModel& model, BalanceTile& tile, AmountField& amount,
+                       QPushButton& button, std::function<void()> review,
+                       std::function<void()> updateButton) {
+    button.setAutoDefault(false);
+    QObject::connect(&button, &QPushButton::clicked, &form, review);
+    QObject::connect(&amount, &AmountField::textChanged, &form, std::move(updateButton));
+    // Return in the form's last field is its button's.
+    QObject::connect(amount.field()->lineEdit(), &QLineEdit::returnPressed, &form,
+                     [&button, review = std::move(review)] {
+                         if (button.isEnabled()) review();
+                     });
+    QObject::connect(&tile, &BalanceTile::unitChosen, &model, &AppModel::setUnit);
+    followAmountDisplay(model, form, [&tile, &amount](const AmountDisplay& amounts) {
+        tile.setAmountDisplay(amounts);
+        amount.setAmountDisplay(amounts);
+    });
 }
 
 }  // namespace kesto

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -19,7 +18,6 @@
 #include "components/symbol_image.h"
 #include "components/text_style.h"
 #include "components/tinted_button.h"
-#include "model/amount_display_updates.h"
 #include "model/app_model.h"
 #include "model/bridge_terms.h"
 #include "screens/deposit_list.h"
@@ -104,18 +102,9 @@ MoveInView::MoveInView(AppModel& model, QWidget* parent)
     layout->addWidget(deposits_);
     layout->addStretch(1);
 
-    button_->setAutoDefault(false);
-    connect(button_, &QPushButton::clicked, this, &MoveInView::review);
-    connect(amount_, &AmountField::textChanged, this, &MoveInView::updateButton);
-    // Return in the form's last field is its button's.
-    connect(amount_->field()->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        if (button_->isEnabled()) review();
-    });
-    connect(tile_, &BalanceTile::unitChosen, &model_, &AppModel::setUnit);
-    followAmountDisplay(model_, *this, [this](const AmountDisplay& amounts) {
-        tile_->setAmountDisplay(amounts);
-        amount_->setAmountDisplay(amounts);
-    });
+    connectAmountForm(
+        *this, model_, *tile_, *amount_, *button_, [this] { review(); },
+        [this] { updateButton(); });
     for (const auto changed :
          {&AppModel::infoChanged, &AppModel::statusChanged, &AppModel::unitChanged,
           &AppModel::priceChanged, &AppModel::usdReadyChanged}) {

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -20,7 +19,6 @@
 #include "components/tinted_button.h"
 #include "components/trimming.h"
 #include "components/view_style.h"
-#include "model/amount_display_updates.h"
 #include "model/app_model.h"
 #include "model/bridge_terms.h"
 #include "model/held_coins.h"
@@ -91,18 +89,9 @@ WithdrawView::WithdrawView(AppModel& model, QWidget* parent)
         save_->setAddress(text);
         updateButton();
     });
-    connect(amount_, &AmountField::textChanged, this, &WithdrawView::updateButton);
-    // Return in the form's last field is its button's.
-    connect(amount_->field()->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        if (button_->isEnabled()) review();
-    });
-    connect(tile_, &BalanceTile::unitChosen, &model_, &AppModel::setUnit);
-    followAmountDisplay(model_, *this, [this](const AmountDisplay& amounts) {
-        tile_->setAmountDisplay(amounts);
-        amount_->setAmountDisplay(amounts);
-    });
-    button_->setAutoDefault(false);
-    connect(button_, &QPushButton::clicked, this, &WithdrawView::review);
+    connectAmountForm(
+        *this, model_, *tile_, *amount_, *button_, [this] { review(); },
+        [this] { updateButton(); });
     for (const auto changed : {&AppModel::infoChanged, &AppModel::unitChanged,
                                &AppModel::priceChanged, &AppModel::usdReadyChanged}) {
         connect(&model_, changed, this, &WithdrawView::showTerms);
