@@ -1,6 +1,7 @@
 #include "support/accessible_events.h"
 
 #include <QAccessibleInterface>
+#include <QtGlobal>
 
 #include <dlfcn.h>
 
@@ -23,8 +24,11 @@ void setPlatformAccessibility(bool active) {
         dlsym(RTLD_DEFAULT, "_ZNK20QPlatformIntegration13accessibilityEv"));
     const auto setActive =
         reinterpret_cast<SetActive>(dlsym(RTLD_DEFAULT, "_ZN22QPlatformAccessibility9setActiveEb"));
-    Q_ASSERT(integration != nullptr && *integration != nullptr && accessibility != nullptr &&
-             setActive != nullptr);
+    // Checked in every build, NDEBUG ones too: a Qt without these symbols must fail plainly.
+    if (integration == nullptr || *integration == nullptr || accessibility == nullptr ||
+        setActive == nullptr) {
+        qFatal("Qt's platform accessibility switch was not found");
+    }
     if (void* platform = accessibility(*integration)) setActive(platform, active);
 }
 
