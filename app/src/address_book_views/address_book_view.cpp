@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "address_book_views/address_row.h"
+#include "address_book_views/address_search.h"
 #include "address_book_views/name_field.h"
 #include "address_book_views/rename_address_sheet.h"
 #include "components/field.h"
@@ -86,9 +87,7 @@ AddressBookView::AddressBookView(AppModel& model, QWidget* parent)
     header->addStretch(1);
     header->addWidget(counter_);
 
-    search_->setPlaceholderText(QStringLiteral("Search by name or address"));
-    search_->setAccessibleName(QStringLiteral("Search saved addresses"));
-    search_->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    setUpAddressSearch(*search_);
     search_->setMaximumWidth(narrowWidth);
     PaletteTint::apply(*empty_, QPalette::WindowText, Palette::secondaryInk);
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
@@ -213,8 +212,7 @@ void AddressBookView::updateList() {
         empty_->setText(QStringLiteral("None yet."));
     } else if (rows_.empty()) {
         // Said as it comes: the keyboard stays in the search field.
-        const QString noMatch =
-            QStringLiteral("No saved address matches \u201c") + query + QStringLiteral("\u201d.");
+        const QString noMatch = noAddressMatches(query);
         if (noMatch != empty_->text() || empty_->isHidden()) empty_->say(noMatch);
     }
     empty_->setVisible(rows_.empty());

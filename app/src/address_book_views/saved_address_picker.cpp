@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "address_book_views/address_search.h"
 #include "address_book_views/picker_row.h"
 #include "components/live_label.h"
 #include "components/palette.h"
@@ -47,9 +48,7 @@ SavedAddressPicker::SavedAddressPicker(AppModel& model, std::set<Network> networ
     setToolTip(QStringLiteral("Pick an address from your address book"));
     setAccessibleDescription(QStringLiteral("Shows your saved addresses to pick from"));
 
-    search_->setPlaceholderText(QStringLiteral("Search by name or address"));
-    search_->setAccessibleName(QStringLiteral("Search saved addresses"));
-    search_->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    setUpAddressSearch(*search_);
 
     columnLayout_->setContentsMargins(0, 0, 0, 0);
     columnLayout_->setSpacing(0);
@@ -185,8 +184,7 @@ void SavedAddressPicker::pick(const SavedAddress& entry) {
 QString SavedAddressPicker::emptyText() const {
     const QString query = search_->text();
     if (!trimmedOfSpacesAndTabs(query).isEmpty()) {
-        return QStringLiteral("No saved address matches \u201c") + query +
-               QStringLiteral("\u201d.");
+        return noAddressMatches(query);
     }
     const QString network =
         networks_.size() == 1 ? displayName(*networks_.begin()) + u' ' : QString();

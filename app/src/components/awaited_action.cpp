@@ -27,7 +27,7 @@ QString actionFailureSentence(const std::function<QString(std::exception_ptr)>& 
     } catch (...) {
         qCDebug(lcComponents) << "An action failed unexpectedly with a failure of no known type.";
     }
-    return QStringLiteral("Something went wrong, so this didn't finish. Try again.");
+    return unexpectedFailureSentence();
 }
 
 }  // namespace kesto

@@ -53,6 +53,10 @@ QString unreadableFee() {
     return QStringLiteral("The bridge's fee can't be read, so its terms can't be used.");
 }
 
+QString minimumIs(const QString& minimum) {
+    return QStringLiteral("The minimum is ") + minimum + u'.';
+}
+
 QString feeTakesTheAmount() {
     return QStringLiteral(
         "The bridge's fee is as much as the amount or more, so its terms can't be used.");
@@ -282,10 +286,6 @@ QString tooManyAddresses(const QString& count, const QString& limit) {
     return QStringLiteral("This wallet has ") + count +
            QStringLiteral(" addresses; the bridge can look up at most ") + limit +
            QStringLiteral(" an hour. Import a smaller wallet, or ask for help.");
-}
-
-QString unexpectedFailure() {
-    return QStringLiteral("Something went wrong, so this didn't finish. Try again.");
 }
 
 }  // namespace kesto::model_message

@@ -37,6 +37,8 @@ QString smallestWithdrawal(const QString& minimum);
 QString unreadableLimits();
 QString unreadableFee();
 QString feeTakesTheAmount();
+// The bridge's minimum, said beside a move-in's or a withdrawal's form.
+QString minimumIs(const QString& minimum);
 // The note beside a balance part of which pending payments hold, and the end of a refusal for
 // too little when held coins would have made it enough.
 QString heldCoinsNote(const QString& held);
@@ -127,7 +129,5 @@ QString lookingAtAddresses(const QString& count);
 QString planningSweep();
 QString wrongWalletPassphrase();
 QString tooManyAddresses(const QString& count, const QString& limit);
-// A step failed with nothing to say to the user.
-QString unexpectedFailure();
 
 }  // namespace kesto::model_message

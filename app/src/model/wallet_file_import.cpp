@@ -355,7 +355,7 @@ std::optional<QString> WalletFileImport::failureSentence(std::exception_ptr fail
         return QString::fromUtf8(error.what());
     } catch (...) {
         qCDebug(lcModel) << "A step of the import failed with a failure of no known type.";
-        return model_message::unexpectedFailure();
+        return unexpectedFailureSentence();
     }
 }
 

@@ -20,6 +20,7 @@
 #include "components/tinted_button.h"
 #include "model/app_model.h"
 #include "model/bridge_terms.h"
+#include "model/model_messages.h"
 #include "screens/deposit_list.h"
 #include "screens/form_preparation.h"
 #include "services/amounts.h"
@@ -121,8 +122,7 @@ QString MoveInView::limitsText(const BridgeInfo& info) const {
     const DepositTerms terms = DepositTerms::of(info);
     if (!terms.limitsRead()) return unreadableLimits();
     const AmountDisplay amounts = model_.amountDisplay();
-    QString text =
-        QStringLiteral("The minimum is ") + amounts.format(*terms.minimum) + QStringLiteral(".");
+    QString text = model_message::minimumIs(amounts.format(*terms.minimum));
     if (!terms.maximum->isZero()) {
         text += QStringLiteral(" During the beta the maximum is ") +
                 amounts.format(*terms.maximum) + QStringLiteral(" per deposit.");

@@ -19,6 +19,7 @@
 #include "components/result_line.h"
 #include "components/text_style.h"
 #include "model/app_model.h"
+#include "model/model_messages.h"
 #include "services/core_client/wallet_core.h"
 #include "services/detached_task.h"
 #include "services/user_error.h"
@@ -81,8 +82,7 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent)
       create_(new ProminentButton(QStringLiteral("Create a new wallet"), this)),
       key_(new QLineEdit(this)),
       import_(new QPushButton(QStringLiteral("Import"), this)),
-      held_(wrappedLine(QStringLiteral("This computer already has a wallet. Remove it first."),
-                        this)),
+      held_(wrappedLine(model_message::walletExists(), this)),
       earlierSetup_(wrappedLine(QStringLiteral("An earlier setup stopped after you chose its "
                                                "passphrase. Creating or importing a wallet now "
                                                "finishes that setup, with the passphrase you "

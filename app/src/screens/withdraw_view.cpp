@@ -22,6 +22,7 @@
 #include "model/app_model.h"
 #include "model/bridge_terms.h"
 #include "model/held_coins.h"
+#include "model/model_messages.h"
 #include "screens/form_preparation.h"
 #include "screens/withdrawal_list.h"
 #include "services/detached_task.h"
@@ -147,9 +148,8 @@ void WithdrawView::showTerms() {
     if (!minimumRead) {
         text += unreadableLimits();
     } else {
-        text += QStringLiteral("The minimum is ") +
-                amounts.format(terms ? *terms->minimum : fallbackMinimumWithdrawal) +
-                QStringLiteral(".");
+        text += model_message::minimumIs(
+            amounts.format(terms ? *terms->minimum : fallbackMinimumWithdrawal));
     }
     if (!feeRead) text += u' ' + unreadableFee();
     explanation_->setText(text);

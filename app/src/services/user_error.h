@@ -23,6 +23,12 @@ class UserError : public std::exception {
     std::string what_;
 };
 
+// What the user reads when a step fails with something no layer turned into a sentence: the
+// import's steps and every view's actions say the same.
+inline QString unexpectedFailureSentence() {
+    return QStringLiteral("Something went wrong, so this didn't finish. Try again.");
+}
+
 // An answer that doesn't decode into its record: the message names the key at fault.
 class DecodingError : public UserError {
   public:
