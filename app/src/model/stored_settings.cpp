@@ -10,12 +10,61 @@
 
 #include "model/model_log.h"
 #include "services/atomic_file.h"
+#include "services/bridge/api.h"
 #include "services/log_text.h"
 #include "services/private_files.h"
 
 namespace kesto {
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+AmountUnit defaultUnit() {
+    return AmountUnit::ltc;
+}
+
+// Only a unit's raw text exactly.
+std::optional<AmountUnit> readUnit(const QVariant& stored) {
+    return amountUnitFromRawText(stored.toString());
+}
+
+QUrl builtInServer() {
+    return QUrl(QStringLiteral(KESTO_DEFAULT_SERVER_URL));
+}
+
+// A URL without a user name or password; its scheme is not checked here.
+std::optional<QUrl> readServer(const QVariant& stored) {
+    const QString text = stored.toString();
+    QUrl url(text, QUrl::StrictMode);
+    if (text.isEmpty() || !url.isValid()) return std::nullopt;
+    if (carriesUserInfo(url)) {
+        // They would go out with every request, and show in Settings.
+        qCDebug(lcModel) << "The stored server address names a user or a password, so the "
+                            "built-in server is used.";
+        return std::nullopt;
+    }
+    return url;
+}
+
+std::optional<QString> noAddress() {
+    return std::nullopt;
+}
+
+// Any text; whether it is the wallet's is for the vault's key to tell.
+std::optional<std::optional<QString>> readAddress(const QVariant& stored) {
+    return std::optional<QString>(stored.toString());
+}
+
+}  // namespace
+
+constinit const SettingsTable settingsTable{
+    .unit = {QLatin1StringView("amountUnit"), defaultUnit, readUnit},
+    .server = {QLatin1StringView("server"), builtInServer, readServer},
+    .address = {QLatin1StringView("address"), noAddress, readAddress},
+    .outgoing = {QLatin1StringView("outgoing.")},
+    .withdrawals = {QLatin1StringView("withdrawals.")},
+};
 
 namespace {
 

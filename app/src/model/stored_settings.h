@@ -4,6 +4,7 @@
 #include <QLatin1StringView>
 #include <QSettings>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
 
 #include <map>
@@ -11,13 +12,57 @@
 #include <optional>
 #include <vector>
 
+#include "services/amount_unit.h"
+
 namespace kesto {
 
-// The keys of the settings the model keeps: the display unit, the bridge server's URL and the
-// wallet's address.
-inline constexpr QLatin1StringView unitKey("amountUnit");
-inline constexpr QLatin1StringView serverKey("server");
-inline constexpr QLatin1StringView addressKey("address");
+struct Outgoing;
+struct Withdrawal;
+
+// One setting the model keeps in the settings file.
+template <class Value>
+struct StoredSetting {
+    QLatin1StringView key;
+    // The model's value while nothing is stored under the key, or what is stored can't be read.
+    Value (*fallback)();
+    // The model's value from the stored one; nothing when it can't be read.
+    std::optional<Value> (*read)(const QVariant& stored);
+
+    // The model's value as `settings` holds it. An unreadable value stays stored as it is
+    // until the model next writes the key.
+    Value in(const QSettings& settings) const {
+        if (!settings.contains(key)) return fallback();
+        std::optional<Value> value = read(settings.value(key));
+        return value ? *std::move(value) : fallback();
+    }
+};
+
+// One list of records the model keeps in the settings file, under `prefix` followed by the
+// wallet's address, or the bare prefix while there is none. `StoredList` (model/payment_records.h)
+// reads it with `Record::fromJson`: the records that decode, none while nothing is stored, and
+// the text of a list that didn't fully decode kept under the key + ".unreadable".
+template <class Record>
+struct StoredListKey {
+    QLatin1StringView prefix;
+};
+
+// Every key the model keeps in the settings file (settingsTable in stored_settings.cpp holds
+// the keys, defaults and readers). Keys are never renamed: a build reads what an older one
+// stored. Start-up reads each setting with `in`; the operations that change one write its key
+// with storeSettings.
+struct SettingsTable {
+    // The unit amounts are shown and typed in, stored as its raw text.
+    StoredSetting<AmountUnit> unit;
+    // The bridge server's base URL, stored as its text.
+    StoredSetting<QUrl> server;
+    // The wallet's own address; none while there is no wallet.
+    StoredSetting<std::optional<QString>> address;
+    // The payments this wallet broadcast and hasn't seen confirmed yet.
+    StoredListKey<Outgoing> outgoing;
+    // The withdrawals this wallet sent.
+    StoredListKey<Withdrawal> withdrawals;
+};
+extern const SettingsTable settingsTable;
 
 // The application's settings file, for reading: IniFormat at the XDG config location,
 // organisation and application "kesto-wallet". Opened afresh for each use, so that it shows
