@@ -1,12 +1,20 @@
 #include "model/stored_settings.h"
 
 #include <QDataStream>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QStringEncoder>
 #include <QStringList>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "model/model_log.h"
 #include "services/atomic_file.h"
@@ -283,6 +291,30 @@ bool storeSettings(const std::vector<SettingChange>& changes) {
         return false;
     }
     return true;
+}
+
+std::unique_ptr<SettingsLock> SettingsLock::claim() {
+    const QString folder = settingsFolder();
+    createPrivateFolder(folder);
+    const QByteArray native =
+        QFile::encodeName(QDir(folder).filePath(QStringLiteral("kesto-wallet.lock")));
+    const int lock = ::open(native.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (lock < 0) {
+        qCDebug(lcModel) << "The settings folder's lock couldn't be opened:" << errno;
+        return std::unique_ptr<SettingsLock>(new SettingsLock(-1));
+    }
+    int locked = 0;
+    do {
+        locked = ::flock(lock, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        const int error = errno;
+        ::close(lock);
+        if (error == EWOULDBLOCK) return nullptr;
+        qCDebug(lcModel) << "The settings folder couldn't be locked:" << error;
+        return std::unique_ptr<SettingsLock>(new SettingsLock(-1));
+    }
+    return std::unique_ptr<SettingsLock>(new SettingsLock(lock));
 }
 
 QByteArray iniFileText(const std::map<QString, QVariant>& values) {

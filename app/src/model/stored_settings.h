@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "services/amount_unit.h"
+#include "services/file_descriptor.h"
 
 namespace kesto {
 
@@ -82,10 +83,32 @@ struct SettingChange {
 // Writes the settings file with `changes` made to what it holds, every other key kept as it
 // was, through the checked atomic writer: the folder is made 0700 (or narrowed to it) and the
 // file 0600, and a link in the file's place is replaced, not followed. Only one program may
-// write the file at a time (the shell holds the settings folder's lock): what another one
-// wrote between this one's read and its write would be lost.
+// write the file at a time (the one that holds the SettingsLock): what another one wrote
+// between this one's read and its write would be lost.
 // Returns: whether the file now holds the changes; when not, it is as it was.
 bool storeSettings(const std::vector<SettingChange>& changes);
+
+// One program per settings folder: two on the same folders would each save their own copy of
+// the payment lists over the other's. The holder is the one writer of the files the program
+// keeps.
+class SettingsLock {
+  public:
+    // Takes the settings folder for this program: an exclusive flock on "kesto-wallet.lock" in
+    // it (made 0600, and the folder 0700, when missing), which the system lets go when the
+    // process ends, even when killed.
+    // Returns: nothing while another program holds the folder; a lock that holds nothing when
+    // it can't be made (a folder that can't be written): the program then runs unlocked, and
+    // its writes fail and say so.
+    static std::unique_ptr<SettingsLock> claim();
+
+    // Whether this program holds the folder.
+    bool held() const { return lock_.valid(); }
+
+  private:
+    explicit SettingsLock(int lock) : lock_(lock) {}
+
+    FileDescriptor lock_;
+};
 
 // The text of an IniFormat settings file holding `values`, as QSettings writes one and reads
 // it back: keys in "General" unless they hold a slash, values of QSettings' own notations.
