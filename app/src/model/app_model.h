@@ -256,8 +256,9 @@ class AppModel : public QObject {
     AddressBook addressBook_;
     std::optional<PendingPayment> review_;
     std::optional<QString> depositAddress_;
-    StoredList<Outgoing> outgoing_{outgoingKeyPrefix, address_, [this] { emit outgoingChanged(); }};
-    StoredList<Withdrawal> withdrawals_{withdrawalsKeyPrefix, address_,
+    StoredList<Outgoing> outgoing_{settingsTable.outgoing, address_,
+                                   [this] { emit outgoingChanged(); }};
+    StoredList<Withdrawal> withdrawals_{settingsTable.withdrawals, address_,
                                         [this] { emit withdrawalsChanged(); }};
     std::optional<DepositStatuses> knownDepositStatus_;
     std::optional<QString> vaultNote_;

@@ -43,7 +43,8 @@ QCoro::Task<SecretBytes> AppModel::unwrapKey(QString reason) {
 
 QCoro::Task<> AppModel::setServer(QUrl url) {
     // Not a coroutine itself, so that the refusal reaches the caller at once.
-    if (!storeSettings({{QString(serverKey), QVariant(url.toString(QUrl::FullyEncoded))}})) {
+    if (!storeSettings(
+            {{QString(settingsTable.server.key), QVariant(url.toString(QUrl::FullyEncoded))}})) {
         throw UserError(model_message::serverNotStored());
     }
     return useServer(std::move(url));
@@ -101,7 +102,7 @@ QCoro::Task<> AppModel::openWallet() {
 }
 
 bool AppModel::storeAddress(const QString& address) {
-    return storeSettings({{QString(addressKey), QVariant(address)}});
+    return storeSettings({{QString(settingsTable.address.key), QVariant(address)}});
 }
 
 void AppModel::adoptAddress(const QString& address) {
@@ -134,7 +135,7 @@ QCoro::Task<> AppModel::removeWallet() {
 
 void AppModel::forgetWallet() {
     // A stored address without its key file is dropped at the next start.
-    storeSettings({{QString(addressKey), std::nullopt}});
+    storeSettings({{QString(settingsTable.address.key), std::nullopt}});
     advanceGeneration();
     setAddress(std::nullopt);
     setVm(std::nullopt);

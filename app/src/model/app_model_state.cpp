@@ -17,29 +17,8 @@ namespace kesto {
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-// The URL stored under "server", when it is one without a user name or password; its scheme
-// is not checked here.
-std::optional<QUrl> storedServer(const QSettings& settings) {
-    const QVariant value = settings.value(serverKey);
-    if (!value.isValid()) return std::nullopt;
-    const QString text = value.toString();
-    QUrl url(text, QUrl::StrictMode);
-    if (text.isEmpty() || !url.isValid()) return std::nullopt;
-    if (carriesUserInfo(url)) {
-        // They would go out with every request, and show in Settings.
-        qCDebug(lcModel) << "The stored server address names a user or a password, so the "
-                            "built-in server is used.";
-        return std::nullopt;
-    }
-    return url;
-}
-
-}  // namespace
-
 QUrl AppModel::defaultServer() {
-    return QUrl(QStringLiteral(KESTO_DEFAULT_SERVER_URL));
+    return settingsTable.server.fallback();
 }
 
 AppModel::AppModel() : AppModel(Options{}) {}
@@ -54,11 +33,11 @@ AppModel::AppModel(Options options, QObject* parent)
         vaultNote_ = model_message::vaultNotPrivate(QDir::toNativeSeparators(vaultFolder()));
     }
     const std::unique_ptr<const QSettings> settings = openSettings();
-    unit_ = amountUnitFromRawText(settings->value(unitKey).toString()).value_or(AmountUnit::ltc);
+    unit_ = settingsTable.unit.in(*settings);
     addressBook_ = AddressBook::load(AddressBook::fileURL());
-    server_ = storedServer(*settings).value_or(defaultServer());
+    server_ = settingsTable.server.in(*settings);
     api_ = std::make_unique<API>(server_);
-    if (settings->contains(addressKey)) address_ = settings->value(addressKey).toString();
+    address_ = settingsTable.address.in(*settings);
     if (address_ && !QFile::exists(walletKeyURL())) address_.reset();
     withdrawals_.load();
     outgoing_.load();
@@ -144,7 +123,7 @@ void AppModel::setConnectionError(std::optional<QString> error) {
 
 void AppModel::setUnit(AmountUnit unit) {
     // The unit is shown either way; a unit that didn't reach the file is only not remembered.
-    if (!storeSettings({{QString(unitKey), QVariant(rawText(unit))}})) {
+    if (!storeSettings({{QString(settingsTable.unit.key), QVariant(rawText(unit))}})) {
         qCDebug(lcModel) << "The unit chosen couldn't be stored";
     }
     publishChange(unit_, unit, &AppModel::unitChanged);

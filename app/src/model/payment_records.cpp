@@ -175,9 +175,9 @@ QJsonObject Withdrawal::toJson() const {
 }
 
 template <class Record>
-StoredList<Record>::StoredList(QLatin1StringView prefix, const std::optional<QString>& address,
+StoredList<Record>::StoredList(StoredListKey<Record> key, const std::optional<QString>& address,
                                std::function<void()> changed)
-    : prefix_(prefix), address_(address), changed_(std::move(changed)) {}
+    : prefix_(key.prefix), address_(address), changed_(std::move(changed)) {}
 
 template <class Record>
 QString StoredList<Record>::key() const {

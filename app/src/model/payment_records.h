@@ -75,10 +75,6 @@ struct Withdrawal {
     static constexpr QLatin1StringView sending{"sending"};
 };
 
-// The key prefixes of the two stored lists in the settings file; the own address follows.
-inline constexpr QLatin1StringView outgoingKeyPrefix{"outgoing."};
-inline constexpr QLatin1StringView withdrawalsKeyPrefix{"withdrawals."};
-
 // The most records of each list that reach the settings file, newest first.
 inline constexpr std::size_t storedListLimit = 50;
 
@@ -91,7 +87,7 @@ class StoredList {
     // `address` is the wallet's address where its holder keeps it, read at every load and save;
     // it must outlive the list. `changed` is called after every write of the records held,
     // whether or not they differ.
-    StoredList(QLatin1StringView prefix, const std::optional<QString>& address,
+    StoredList(StoredListKey<Record> key, const std::optional<QString>& address,
                std::function<void()> changed);
 
     const std::vector<Record>& records() const { return records_; }

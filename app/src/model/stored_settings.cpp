@@ -1,6 +1,8 @@
 #include "model/stored_settings.h"
 
 #include <QDataStream>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPoint>
 #include <QRect>
@@ -8,14 +10,69 @@
 #include <QStringEncoder>
 #include <QStringList>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "model/model_log.h"
 #include "services/atomic_file.h"
+#include "services/bridge/api.h"
 #include "services/log_text.h"
 #include "services/private_files.h"
 
 namespace kesto {
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+AmountUnit defaultUnit() {
+    return AmountUnit::ltc;
+}
+
+// Only a unit's raw text exactly.
+std::optional<AmountUnit> readUnit(const QVariant& stored) {
+    return amountUnitFromRawText(stored.toString());
+}
+
+QUrl builtInServer() {
+    return QUrl(QStringLiteral(KESTO_DEFAULT_SERVER_URL));
+}
+
+// A URL without a user name or password; its scheme is not checked here.
+std::optional<QUrl> readServer(const QVariant& stored) {
+    const QString text = stored.toString();
+    QUrl url(text, QUrl::StrictMode);
+    if (text.isEmpty() || !url.isValid()) return std::nullopt;
+    if (carriesUserInfo(url)) {
+        // They would go out with every request, and show in Settings.
+        qCDebug(lcModel) << "The stored server address names a user or a password, so the "
+                            "built-in server is used.";
+        return std::nullopt;
+    }
+    return url;
+}
+
+std::optional<QString> noAddress() {
+    return std::nullopt;
+}
+
+// Any text; whether it is the wallet's is for the vault's key to tell.
+std::optional<std::optional<QString>> readAddress(const QVariant& stored) {
+    return std::optional<QString>(stored.toString());
+}
+
+}  // namespace
+
+constinit const SettingsTable settingsTable{
+    .unit = {QLatin1StringView("amountUnit"), defaultUnit, readUnit},
+    .server = {QLatin1StringView("server"), builtInServer, readServer},
+    .address = {QLatin1StringView("address"), noAddress, readAddress},
+    .outgoing = {QLatin1StringView("outgoing.")},
+    .withdrawals = {QLatin1StringView("withdrawals.")},
+};
 
 namespace {
 
@@ -234,6 +291,30 @@ bool storeSettings(const std::vector<SettingChange>& changes) {
         return false;
     }
     return true;
+}
+
+std::unique_ptr<SettingsLock> SettingsLock::claim() {
+    const QString folder = settingsFolder();
+    createPrivateFolder(folder);
+    const QByteArray native =
+        QFile::encodeName(QDir(folder).filePath(QStringLiteral("kesto-wallet.lock")));
+    const int lock = ::open(native.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (lock < 0) {
+        qCDebug(lcModel) << "The settings folder's lock couldn't be opened:" << errno;
+        return std::unique_ptr<SettingsLock>(new SettingsLock(-1));
+    }
+    int locked = 0;
+    do {
+        locked = ::flock(lock, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        const int error = errno;
+        ::close(lock);
+        if (error == EWOULDBLOCK) return nullptr;
+        qCDebug(lcModel) << "The settings folder couldn't be locked:" << error;
+        return std::unique_ptr<SettingsLock>(new SettingsLock(-1));
+    }
+    return std::unique_ptr<SettingsLock>(new SettingsLock(lock));
 }
 
 QByteArray iniFileText(const std::map<QString, QVariant>& values) {

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "model/stored_settings.h"
 #include "shell/program.h"
 #include "shell/single_instance.h"
 
@@ -12,10 +11,9 @@ int main(int argc, char** argv) {
     kesto::makeProcessUndumpable();
 #endif
     QApplication application(argc, argv);
-    const QString folder = kesto::settingsFolder();
-    const std::unique_ptr<kesto::SingleInstance> instance = kesto::SingleInstance::claim(folder);
+    const std::unique_ptr<kesto::SingleInstance> instance = kesto::SingleInstance::claim();
     // Another program has these folders: its window comes forward, and nothing here is touched.
-    if (!instance) return kesto::askToComeForward(folder) ? 0 : kesto::tellAlreadyOpen();
+    if (!instance) return kesto::askToComeForward() ? 0 : kesto::tellAlreadyOpen();
     if (instance->holdsFolder()) kesto::removeLeftoverTemporaryFiles();
     kesto::setUpApplication();
     kesto::Program program;

@@ -1,17 +1,9 @@
 #include "shell/single_instance.h"
 
 #include <QDir>
-#include <QFile>
 #include <QLocalSocket>
 #include <QWidget>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "services/private_files.h"
 #include "shell/shell_log.h"
 
 namespace kesto {
@@ -19,39 +11,20 @@ namespace {
 
 constexpr int connectWaitMs = 5000;
 
-QString lockPath(const QString& folder) {
-    return QDir(folder).filePath(QStringLiteral("kesto-wallet.lock"));
-}
-
-QString socketPath(const QString& folder) {
-    return QDir(folder).filePath(QStringLiteral("kesto-wallet.socket"));
+QString socketPath() {
+    return QDir(settingsFolder()).filePath(QStringLiteral("kesto-wallet.socket"));
 }
 
 }  // namespace
 
-std::unique_ptr<SingleInstance> SingleInstance::claim(const QString& settingsFolder) {
-    createPrivateFolder(settingsFolder);
-    const QByteArray native = QFile::encodeName(lockPath(settingsFolder));
-    const int lock = ::open(native.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (lock < 0) {
-        qCDebug(lcShell) << "The settings folder's lock couldn't be opened:" << errno;
-        return std::unique_ptr<SingleInstance>(new SingleInstance(-1, socketPath(settingsFolder)));
-    }
-    int locked = 0;
-    do {
-        locked = ::flock(lock, LOCK_EX | LOCK_NB);
-    } while (locked != 0 && errno == EINTR);
-    if (locked != 0) {
-        const int error = errno;
-        ::close(lock);
-        if (error == EWOULDBLOCK) return nullptr;
-        qCDebug(lcShell) << "The settings folder couldn't be locked:" << error;
-        return std::unique_ptr<SingleInstance>(new SingleInstance(-1, socketPath(settingsFolder)));
-    }
-    return std::unique_ptr<SingleInstance>(new SingleInstance(lock, socketPath(settingsFolder)));
+std::unique_ptr<SingleInstance> SingleInstance::claim() {
+    std::unique_ptr<SettingsLock> lock = SettingsLock::claim();
+    if (!lock) return nullptr;
+    return std::unique_ptr<SingleInstance>(new SingleInstance(std::move(lock)));
 }
 
-SingleInstance::SingleInstance(int lock, const QString& socket) : lock_(lock) {
+SingleInstance::SingleInstance(std::unique_ptr<SettingsLock> lock) : lock_(std::move(lock)) {
+    const QString socket = socketPath();
     // With the lock held, a socket file left there is a dead program's. Without it the folder
     // couldn't be written, nor, then, a socket be removed or made in it.
     QLocalServer::removeServer(socket);
@@ -71,18 +44,13 @@ SingleInstance::SingleInstance(int lock, const QString& socket) : lock_(lock) {
     });
 }
 
-SingleInstance::~SingleInstance() {
-    server_.close();
-    if (lock_ >= 0) ::close(lock_);
-}
-
 void SingleInstance::onAskedToComeForward(std::function<void()> comeForward) {
     comeForward_ = std::move(comeForward);
 }
 
-bool askToComeForward(const QString& settingsFolder) {
+bool askToComeForward() {
     QLocalSocket socket;
-    socket.connectToServer(socketPath(settingsFolder));
+    socket.connectToServer(socketPath());
     return socket.waitForConnected(connectWaitMs);
 }
 

@@ -167,17 +167,19 @@ TEST_F(SettingsFile, AFullDiskKeepsTheWholeOldFile) {
     EXPECT_EQ(contentsOf(fileName()), before);
     EXPECT_EQ(namesBeside(fileName()), namesBefore);
     EXPECT_EQ(stored(QStringLiteral("address")).toString(), ownAddress);
-    EXPECT_EQ(QJsonDocument::fromJson(stored(outgoingKeyPrefix + ownAddress).toByteArray())
-                  .array()
-                  .size(),
-              1);
+    EXPECT_EQ(
+        QJsonDocument::fromJson(stored(settingsTable.outgoing.prefix + ownAddress).toByteArray())
+            .array()
+            .size(),
+        1);
 
     // The next write that fits holds the list as the model has it.
     EXPECT_TRUE(ModelAccess(m).saveOutgoing());
-    EXPECT_EQ(QJsonDocument::fromJson(stored(outgoingKeyPrefix + ownAddress).toByteArray())
-                  .array()
-                  .size(),
-              2);
+    EXPECT_EQ(
+        QJsonDocument::fromJson(stored(settingsTable.outgoing.prefix + ownAddress).toByteArray())
+            .array()
+            .size(),
+        2);
 }
 
 }  // namespace

@@ -98,18 +98,18 @@ class SingleInstanceTest : public ::testing::Test {
 };
 
 TEST_F(SingleInstanceTest, TheFolderIsHeldUntilItsHolderGoes) {
-    std::unique_ptr<SingleInstance> first = SingleInstance::claim(settingsFolder());
+    std::unique_ptr<SingleInstance> first = SingleInstance::claim();
     ASSERT_TRUE(first);
     int asked = 0;
     first->onAskedToComeForward([&] { ++asked; });
-    EXPECT_FALSE(SingleInstance::claim(settingsFolder()));
+    EXPECT_FALSE(SingleInstance::claim());
 
-    EXPECT_TRUE(askToComeForward(settingsFolder()));
+    EXPECT_TRUE(askToComeForward());
     EXPECT_TRUE(QTest::qWaitFor([&] { return asked == 1; }, test::patienceMs));
 
     first.reset();
-    EXPECT_FALSE(askToComeForward(settingsFolder()));
-    EXPECT_TRUE(SingleInstance::claim(settingsFolder()));
+    EXPECT_FALSE(askToComeForward());
+    EXPECT_TRUE(SingleInstance::claim());
 }
 
 // The second program leaves every file as it was, the first one's temporary file too: it
@@ -118,7 +118,7 @@ TEST_F(SingleInstanceTest, ASecondStartBringsTheFirstForwardAndTouchesNothing) {
     ASSERT_TRUE(test::holdWallet(QStringLiteral("ltc1qg9stkxrszkdqsuj92lm4c7akvk36zvhqw7p6ck")));
     plant(AddressBook::fileURL(), R"({"entries": []})");
     plant(openSettings()->fileName() + QStringLiteral(".Ab12Cd"));
-    const std::unique_ptr<SingleInstance> first = SingleInstance::claim(settingsFolder());
+    const std::unique_ptr<SingleInstance> first = SingleInstance::claim();
     ASSERT_TRUE(first);
     int asked = 0;
     first->onAskedToComeForward([&] { ++asked; });
@@ -136,9 +136,8 @@ TEST_F(SingleInstanceTest, ASecondStartBringsTheFirstForwardAndTouchesNothing) {
 // interrupted writes left, and is the one a later start brings forward.
 TEST_F(SingleInstanceTest, AKilledHolderDoesNotBlockTheNextStart) {
     WalletProgram killed;
-    ASSERT_TRUE(
-        QTest::qWaitFor([] { return askToComeForward(settingsFolder()); }, test::patienceMs));
-    EXPECT_FALSE(SingleInstance::claim(settingsFolder()));
+    ASSERT_TRUE(QTest::qWaitFor([] { return askToComeForward(); }, test::patienceMs));
+    EXPECT_FALSE(SingleInstance::claim());
     killed.process().kill();
     ASSERT_TRUE(killed.ended());
     EXPECT_EQ(killed.process().exitStatus(), QProcess::CrashExit);
@@ -166,8 +165,8 @@ TEST_F(SingleInstanceTest, AKilledHolderDoesNotBlockTheNextStart) {
         },
         test::patienceMs));
     for (const QString& path : kept) EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
-    EXPECT_FALSE(SingleInstance::claim(settingsFolder()));
-    EXPECT_TRUE(askToComeForward(settingsFolder()));
+    EXPECT_FALSE(SingleInstance::claim());
+    EXPECT_TRUE(askToComeForward());
     EXPECT_EQ(next.process().state(), QProcess::Running);
 }
 

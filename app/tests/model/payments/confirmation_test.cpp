@@ -106,7 +106,7 @@ TEST_F(Confirmation, ASendIsSignedRecordedBroadcastAndRefreshedSoonAfter) {
                           payee,         Litoshis(50'000'000), Litoshis(50'000'000 - expected.fee),
                           {spentCoin()}, clock.now()};
     EXPECT_EQ(model->outgoing(), std::vector<Outgoing>{record});
-    const json stored = storedList(outgoingKeyPrefix);
+    const json stored = storedList(settingsTable.outgoing.prefix);
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0]["txid"], text(expected.txid));
     EXPECT_TRUE(model->withdrawals().empty());
@@ -140,7 +140,7 @@ TEST_F(Confirmation, AWithdrawalIsRecordedAsOneBesideItsPayment) {
                                 std::nullopt,
                                 std::nullopt};
     EXPECT_EQ(model->withdrawals(), std::vector<Withdrawal>{withdrawal});
-    EXPECT_EQ(storedList(withdrawalsKeyPrefix).size(), 1u);
+    EXPECT_EQ(storedList(settingsTable.withdrawals.prefix).size(), 1u);
     EXPECT_EQ(requestsTo("/api/tx").size(), 1u);
 }
 
@@ -175,8 +175,8 @@ TEST_F(Confirmation, AWrongOrCancelledPassphraseSignsNothing) {
     }
     EXPECT_TRUE(model->outgoing().empty());
     EXPECT_TRUE(model->withdrawals().empty());
-    EXPECT_EQ(storedList(outgoingKeyPrefix), nullptr);
-    EXPECT_EQ(storedList(withdrawalsKeyPrefix), nullptr);
+    EXPECT_EQ(storedList(settingsTable.outgoing.prefix), nullptr);
+    EXPECT_EQ(storedList(settingsTable.withdrawals.prefix), nullptr);
     EXPECT_TRUE(requestsTo("/api/tx").empty());
 }
 
@@ -215,8 +215,8 @@ TEST_F(Confirmation, AStoredAddressOfAnotherKeySignsNothingAndGivesWayToTheKeys)
     EXPECT_TRUE(m.outgoing().empty());
     EXPECT_EQ(m.address(), address);
     EXPECT_EQ(stored(QStringLiteral("address")).toString(), address);
-    EXPECT_EQ(storedList(outgoingKeyPrefix), nullptr);
-    EXPECT_FALSE(openSettings()->contains(outgoingKeyPrefix + other));
+    EXPECT_EQ(storedList(settingsTable.outgoing.prefix), nullptr);
+    EXPECT_FALSE(openSettings()->contains(settingsTable.outgoing.prefix + other));
     EXPECT_EQ(bytesOf(walletKeyURL()), wallet);
     EXPECT_EQ(bytesOf(enclaveKeyURL()), enclave);
 
@@ -250,8 +250,8 @@ TEST_F(Confirmation, ABroadcastTheBridgeRefusesFreesItsCoins) {
     EXPECT_EQ(error->message(), "bad-txns-inputs-missingorspent");
     EXPECT_TRUE(model->outgoing().empty());
     EXPECT_TRUE(model->withdrawals().empty());
-    EXPECT_EQ(storedList(outgoingKeyPrefix), json::array());
-    EXPECT_EQ(storedList(withdrawalsKeyPrefix), json::array());
+    EXPECT_EQ(storedList(settingsTable.outgoing.prefix), json::array());
+    EXPECT_EQ(storedList(settingsTable.withdrawals.prefix), json::array());
 
     resultOf(model->payments().prepareWithdraw(payee, QStringLiteral("0.5")));
     EXPECT_EQ(model->review()->utxos, coin.coins);
@@ -271,8 +271,8 @@ TEST_F(Confirmation, AWithdrawalsTwoRecordsAreWrittenAndRemovedInOneWrite) {
     QCoro::Task<QString> confirmed = model->payments().confirm(payment);
     ASSERT_TRUE(QTest::qWaitFor([&] { return bridge.heldCount() == 1; }, test::patienceMs));
     EXPECT_EQ(writes.taken(), 1);
-    const json withdrawals = storedList(withdrawalsKeyPrefix);
-    const json outgoing = storedList(outgoingKeyPrefix);
+    const json withdrawals = storedList(settingsTable.withdrawals.prefix);
+    const json outgoing = storedList(settingsTable.outgoing.prefix);
     ASSERT_EQ(withdrawals.size(), 1u);
     ASSERT_EQ(outgoing.size(), 1u);
     EXPECT_EQ(withdrawals[0]["txid"], text(expected.txid));
@@ -281,8 +281,8 @@ TEST_F(Confirmation, AWithdrawalsTwoRecordsAreWrittenAndRemovedInOneWrite) {
     bridge.release();
     EXPECT_TRUE(thrownBy<APIError>(std::move(confirmed)));
     EXPECT_EQ(writes.taken(), 1);
-    EXPECT_EQ(storedList(withdrawalsKeyPrefix), json::array());
-    EXPECT_EQ(storedList(outgoingKeyPrefix), json::array());
+    EXPECT_EQ(storedList(settingsTable.withdrawals.prefix), json::array());
+    EXPECT_EQ(storedList(settingsTable.outgoing.prefix), json::array());
 }
 
 TEST_F(Confirmation, ABroadcastWhoseAnswerIsLostKeepsItsRecordsAndItsCoins) {
@@ -303,7 +303,7 @@ TEST_F(Confirmation, ABroadcastWhoseAnswerIsLostKeepsItsRecordsAndItsCoins) {
     ASSERT_EQ(model->outgoing().size(), 1u);
     EXPECT_EQ(model->outgoing()[0].spent, std::vector<QString>{spentCoin()});
     EXPECT_EQ(model->withdrawals().size(), 1u);
-    EXPECT_EQ(storedList(outgoingKeyPrefix).size(), 1u);
+    EXPECT_EQ(storedList(settingsTable.outgoing.prefix).size(), 1u);
 
     // Its coin stays out of the next payment.
     const auto next =
@@ -356,8 +356,8 @@ TEST_F(Confirmation, ASecondTryThatTheBridgeRefusesKeepsTheRecordsOfTheFirst) {
     EXPECT_EQ(model->outgoing()[0].spent, firstOutgoing[0].spent);
     ASSERT_EQ(model->withdrawals().size(), 1u);
     EXPECT_EQ(model->withdrawals()[0].txid, expected.txid);
-    EXPECT_EQ(storedList(outgoingKeyPrefix).size(), 1u);
-    EXPECT_EQ(storedList(withdrawalsKeyPrefix).size(), 1u);
+    EXPECT_EQ(storedList(settingsTable.outgoing.prefix).size(), 1u);
+    EXPECT_EQ(storedList(settingsTable.withdrawals.prefix).size(), 1u);
     EXPECT_TRUE(
         thrownBy<CoreError>(model->payments().prepareWithdraw(payee, QStringLiteral("0.5"))));
 }

@@ -66,7 +66,7 @@ class Lifecycle : public PaymentTest {
 
 TEST_F(Lifecycle, ANewWalletKeepsItsKeyInTheVaultAndItsAddressInTheSettings) {
     scriptInfo();
-    store(outgoingKeyPrefix + address,
+    store(settingsTable.outgoing.prefix + address,
           QJsonDocument(QJsonArray{sample(QString(64, u'5')).toJson()}).toJson());
     AppModel& m = start();
     ModelAccess(m).setKnownDepositStatus(
@@ -117,7 +117,7 @@ TEST_F(Lifecycle, ASecondWalletOrARejectedKeyChangesNothing) {
 TEST_F(Lifecycle, AKeyFileWithoutItsAddressOpensAgainUnderItsPassphrase) {
     scriptInfo();
     holdKey();
-    store(outgoingKeyPrefix + address,
+    store(settingsTable.outgoing.prefix + address,
           QJsonDocument(QJsonArray{sample(QString(64, u'5')).toJson()}).toJson());
     ASSERT_TRUE(storeSettings({{QStringLiteral("address"), std::nullopt}}));
     AppModel& m = start();
@@ -168,7 +168,7 @@ TEST_F(Lifecycle, RemovingTheWalletAsksForThePassphraseAndForgetsItsState) {
     EXPECT_FALSE(m.knownDepositStatus());
     EXPECT_TRUE(m.info().has_value());
     // The lists stay stored under the old address.
-    EXPECT_EQ(storedList(outgoingKeyPrefix).size(), 1u);
+    EXPECT_EQ(storedList(settingsTable.outgoing.prefix).size(), 1u);
 }
 
 TEST_F(Lifecycle, ACancelledRemovalLeavesTheWallet) {

@@ -236,7 +236,7 @@ TEST_F(WalletKeys, CoinsHeldByAPaymentDatedADayAheadAreReleasedAfterAnHour) {
     pass();
     EXPECT_FALSE(view.kestoTile()->caption()->text().contains(QStringLiteral("held")))
         << view.kestoTile()->caption()->text().toStdString();
-    EXPECT_EQ(storedList(outgoingKeyPrefix), json::array());
+    EXPECT_EQ(storedList(settingsTable.outgoing.prefix), json::array());
 }
 
 }  // namespace
