@@ -257,11 +257,6 @@ quint64 litoshisFromDecimal(QStringView text) {
     return whole * litoshisPerLtc + fraction;
 }
 
-SignedLitoshis decimalLitoshis(QStringView text) {
-    const bool negative = text.startsWith(u'-');
-    return {litoshisFromDecimal(negative ? text.sliced(1) : text), negative};
-}
-
 quint64 parseAmount(QStringView text, AmountUnit unit, const std::optional<LTCPrice>& price,
                     const QDateTime& now) {
     const QStringView trimmed = text.trimmed();
