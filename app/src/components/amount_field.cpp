@@ -9,7 +9,6 @@
 #include "components/palette_tint.h"
 #include "components/text_style.h"
 #include "components/trimming.h"
-#include "components/unit_names.h"
 #include "services/amounts.h"
 
 namespace kesto {
@@ -17,15 +16,7 @@ namespace kesto {
 namespace {
 
 QString promptFor(AmountUnit unit) {
-    switch (unit) {
-        case AmountUnit::ltc:
-            return QStringLiteral("0.0001");
-        case AmountUnit::litoshis:
-            return QStringLiteral("10,000");
-        case AmountUnit::usd:
-            return QStringLiteral("6.42");
-    }
-    return {};
+    return rowOf(unit).prompt.toString();
 }
 
 QString fieldLabel(AmountUnit unit) {
@@ -111,8 +102,9 @@ void AmountField::showCaption() {
             text = error.message();
             colour = Palette::danger;
         }
-    } else if (amounts_.unit == AmountUnit::usd && !amounts_.usdReady) {
-        text = amounts_.usdNote() + QStringLiteral(" Switch to LTC or litoshis to send.");
+    } else if (!amounts_.canChoose(amounts_.unit)) {
+        text = amounts_.usdNote() + QStringLiteral(" Switch to ") +
+               unitChoice(OfferedUnits::withoutPrice) + QStringLiteral(" to send.");
         colour = Palette::danger;
     }
     PaletteTint::apply(*caption_, QPalette::WindowText, colour);

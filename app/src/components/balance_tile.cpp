@@ -11,7 +11,6 @@
 #include "components/palette.h"
 #include "components/palette_tint.h"
 #include "components/text_style.h"
-#include "components/unit_names.h"
 #include "services/amounts.h"
 
 namespace kesto {

@@ -1,8 +1,5 @@
 #include "services/amount_display.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "services/amounts.h"
 
 namespace kesto {
@@ -12,16 +9,20 @@ bool AmountDisplay::priceUsable() const {
 }
 
 AmountUnit AmountDisplay::effectiveUnit() const {
-    return unit == AmountUnit::usd && !usdReady ? AmountUnit::ltc : unit;
+    return canChoose(unit) ? unit : fallbackUnit;
+}
+
+bool AmountDisplay::canChoose(AmountUnit candidate) const {
+    return usdReady || !rowOf(candidate).needsPrice;
 }
 
 AmountUnit AmountDisplay::nextUnit() const {
-    std::vector<AmountUnit> candidates = {AmountUnit::ltc, AmountUnit::litoshis};
-    if (usdReady) candidates.push_back(AmountUnit::usd);
-    const auto found = std::find(candidates.begin(), candidates.end(), effectiveUnit());
-    const std::size_t position =
-        found == candidates.end() ? 0 : static_cast<std::size_t>(found - candidates.begin());
-    return candidates[(position + 1) % candidates.size()];
+    const auto from = static_cast<std::size_t>(effectiveUnit());
+    for (std::size_t step = 1; step < allAmountUnits.size(); ++step) {
+        const AmountUnit candidate = allAmountUnits[(from + step) % allAmountUnits.size()];
+        if (canChoose(candidate)) return candidate;
+    }
+    return effectiveUnit();
 }
 
 QString AmountDisplay::usdNote() const {

@@ -37,7 +37,11 @@ struct AmountDisplay {
 
     // The unit amounts are shown in: `unit`, except dollars while not `usdReady` show LTC.
     AmountUnit effectiveUnit() const;
-    // The unit after the effective one: LTC, litoshis, then dollars while `usdReady`.
+    // Whether `candidate` can be chosen now: any unit while `usdReady`, else those that need no
+    // price.
+    bool canChoose(AmountUnit candidate) const;
+    // The unit after the effective one in the order of the units, skipping those that can't be
+    // chosen now: LTC, litoshis, then dollars while `usdReady`.
     AmountUnit nextUnit() const;
     // One sentence about the dollar unit, for the unit picker and the amount field.
     QString usdNote() const;
