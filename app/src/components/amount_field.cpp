@@ -95,9 +95,9 @@ void AmountField::showCaption() {
     if (!trimmedOfSpacesAndTabs(typed).isEmpty()) {
         try {
             const quint64 litoshis = amounts_.parseAmount(typed);
-            text = QStringLiteral("Sends ") + ltcText(litoshis) + QStringLiteral(" LTC (") +
-                   groupedNumber(litoshis) +
-                   (litoshis == 1 ? QStringLiteral(" litoshi)") : QStringLiteral(" litoshis)"));
+            text = QStringLiteral("Sends ") + amountParts(litoshis, AmountUnit::ltc).joined() +
+                   QStringLiteral(" (") + amountParts(litoshis, AmountUnit::litoshis).joined() +
+                   u')';
         } catch (const UnitError& error) {
             text = error.message();
             colour = Palette::danger;

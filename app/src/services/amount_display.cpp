@@ -34,23 +34,18 @@ QString AmountDisplay::usdNote() const {
     return QStringLiteral("The LTC price isn't available right now.");
 }
 
+AmountParts AmountDisplay::parts(quint64 litoshis) const {
+    return amountParts(litoshis, effectiveUnit(), priceUsable() ? price : std::nullopt);
+}
+
 QString AmountDisplay::format(quint64 litoshis) const {
-    switch (effectiveUnit()) {
-        case AmountUnit::litoshis:
-            return groupedNumber(litoshis) +
-                   (litoshis == 1 ? QStringLiteral(" litoshi") : QStringLiteral(" litoshis"));
-        case AmountUnit::usd:
-            if (priceUsable()) return usdText(litoshis, *price);
-            break;
-        case AmountUnit::ltc:
-            break;
-    }
-    return ltcText(litoshis) + QStringLiteral(" LTC");
+    return parts(litoshis).joined();
 }
 
 QString AmountDisplay::formatWithUSD(quint64 litoshis) const {
     if (effectiveUnit() != AmountUnit::usd || !price) return format(litoshis);
-    return ltcText(litoshis) + QStringLiteral(" LTC (≈ ") + usdText(litoshis, *price) + u')';
+    return amountParts(litoshis, AmountUnit::ltc).joined() + QStringLiteral(" (≈ ") +
+           amountParts(litoshis, AmountUnit::usd, price).joined() + u')';
 }
 
 QString AmountDisplay::formatSigned(SignedAmount amount) const {

@@ -23,8 +23,8 @@ struct AmountUnitRow {
     int decimals;
     // The example amount an empty field shows.
     QStringView prompt;
-    // The word after the number, for one and for any other count; empty where the number
-    // carries its unit itself ("$6.42").
+    // The word after the number, where the number is 1 and where it is any other; empty where
+    // the number carries its unit itself ("$6.42").
     QStringView wordForOne;
     QStringView word;
     // Amounts in it need a usable dollar price: without one it can't be chosen, and amounts

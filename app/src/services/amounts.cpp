@@ -265,6 +265,29 @@ QString usdText(quint64 litoshis, const LTCPrice& price) {
            paddedDigits(static_cast<quint64>(cents % 100), 2);
 }
 
+QString AmountParts::joined() const {
+    return unitWord.isEmpty() ? number : number + u' ' + unitWord;
+}
+
+AmountParts amountParts(quint64 litoshis, AmountUnit unit, const std::optional<LTCPrice>& price) {
+    if (rowOf(unit).needsPrice && !price) unit = fallbackUnit;
+    QString number;
+    switch (unit) {
+        case AmountUnit::ltc:
+            number = ltcText(litoshis);
+            break;
+        case AmountUnit::litoshis:
+            number = groupedNumber(litoshis);
+            break;
+        case AmountUnit::usd:
+            number = usdText(litoshis, *price);
+            break;
+    }
+    const AmountUnitRow& row = rowOf(unit);
+    const QStringView word = number == u"1" ? row.wordForOne : row.word;
+    return {std::move(number), word.toString()};
+}
+
 quint64 litoshisFromDecimal(QStringView text) {
     const DecimalPieces pieces = splitAtPoint(text);
     const quint64 whole = readUnsigned(pieces.whole).value_or(0);
