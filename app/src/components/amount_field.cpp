@@ -9,7 +9,6 @@
 #include "components/palette_tint.h"
 #include "components/text_style.h"
 #include "components/trimming.h"
-#include "components/unit_names.h"
 #include "services/amounts.h"
 
 namespace kesto {
@@ -17,15 +16,7 @@ namespace kesto {
 namespace {
 
 QString promptFor(AmountUnit unit) {
-    switch (unit) {
-        case AmountUnit::ltc:
-            return QStringLiteral("0.0001");
-        case AmountUnit::litoshis:
-            return QStringLiteral("10,000");
-        case AmountUnit::usd:
-            return QStringLiteral("6.42");
-    }
-    return {};
+    return rowOf(unit).prompt.toString();
 }
 
 QString fieldLabel(AmountUnit unit) {
@@ -104,15 +95,16 @@ void AmountField::showCaption() {
     if (!trimmedOfSpacesAndTabs(typed).isEmpty()) {
         try {
             const quint64 litoshis = amounts_.parseAmount(typed);
-            text = QStringLiteral("Sends ") + ltcText(litoshis) + QStringLiteral(" LTC (") +
-                   groupedNumber(litoshis) +
-                   (litoshis == 1 ? QStringLiteral(" litoshi)") : QStringLiteral(" litoshis)"));
+            text = QStringLiteral("Sends ") + amountParts(litoshis, AmountUnit::ltc).joined() +
+                   QStringLiteral(" (") + amountParts(litoshis, AmountUnit::litoshis).joined() +
+                   u')';
         } catch (const UnitError& error) {
             text = error.message();
             colour = Palette::danger;
         }
-    } else if (amounts_.unit == AmountUnit::usd && !amounts_.usdReady) {
-        text = amounts_.usdNote() + QStringLiteral(" Switch to LTC or litoshis to send.");
+    } else if (!amounts_.canChoose(amounts_.unit)) {
+        text = amounts_.usdNote() + QStringLiteral(" Switch to ") +
+               unitChoice(OfferedUnits::withoutPrice) + QStringLiteral(" to send.");
         colour = Palette::danger;
     }
     PaletteTint::apply(*caption_, QPalette::WindowText, colour);

@@ -5,6 +5,7 @@
 #include <QStyleOptionFocusRect>
 
 #include "components/palette.h"
+#include "services/amount_unit.h"
 
 namespace kesto {
 
@@ -21,7 +22,7 @@ constexpr qreal leastNumberSize = 13;
 BalanceAmount::BalanceAmount(QWidget* parent) : QAbstractButton(parent) {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setToolTip(QStringLiteral("Click to show amounts in LTC, litoshis or USD"));
+    setToolTip(QStringLiteral("Click to show amounts in ") + unitChoice(OfferedUnits::all));
     setAccessibleDescription(QStringLiteral("Changes the unit amounts are shown in"));
 }
 

@@ -11,8 +11,6 @@
 #include "components/palette.h"
 #include "components/palette_tint.h"
 #include "components/text_style.h"
-#include "components/unit_names.h"
-#include "services/amounts.h"
 
 namespace kesto {
 
@@ -106,15 +104,8 @@ void BalanceTile::showAmount() {
         amount_->setParts(QStringLiteral("…"), displayName(unit));
         return;
     }
-    const quint64 litoshis = shownAmount_->count();
-    if (unit == AmountUnit::litoshis) {
-        amount_->setParts(groupedNumber(litoshis),
-                          litoshis == 1 ? QStringLiteral("litoshi") : QStringLiteral("litoshis"));
-    } else if (unit == AmountUnit::usd && amounts_.priceUsable()) {
-        amount_->setParts(usdText(litoshis, *amounts_.price), QString());
-    } else {
-        amount_->setParts(ltcText(litoshis), QStringLiteral("LTC"));
-    }
+    const AmountParts parts = amounts_.parts(shownAmount_->count());
+    amount_->setParts(parts.number, parts.unitWord);
 }
 
 void BalanceTile::paintEvent(QPaintEvent*) {

@@ -5,7 +5,6 @@
 
 #include "components/arrow_choice.h"
 #include "components/palette.h"
-#include "components/unit_names.h"
 #include "components/unit_segment.h"
 
 namespace kesto {
@@ -21,7 +20,7 @@ UnitPicker::UnitPicker(AmountDisplay amounts, QWidget* parent)
     for (std::size_t index = 0; index < allAmountUnits.size(); ++index) {
         const AmountUnit unit = allAmountUnits[index];
         auto* segment = new UnitSegment(unit, this);
-        if (unit != AmountUnit::usd) {
+        if (!rowOf(unit).needsPrice) {
             segment->setToolTip(QStringLiteral("Amounts in ") + displayName(unit));
         }
         connect(segment, &UnitSegment::clicked, this, [this, unit] { emit unitChosen(unit); });
@@ -42,10 +41,8 @@ void UnitPicker::showChoice() {
     for (UnitSegment* segment : segments_) {
         // Selection shows the stored choice, also when it is USD without a usable price.
         segment->setChecked(segment->unit() == amounts_.unit);
-        if (segment->unit() == AmountUnit::usd) {
-            segment->setEnabled(amounts_.usdReady);
-            segment->setToolTip(amounts_.usdNote());
-        }
+        segment->setEnabled(amounts_.canChoose(segment->unit()));
+        if (rowOf(segment->unit()).needsPrice) segment->setToolTip(amounts_.usdNote());
     }
 }
 

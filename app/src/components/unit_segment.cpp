@@ -6,7 +6,6 @@
 #include "components/accessible_widget.h"
 #include "components/palette.h"
 #include "components/text_style.h"
-#include "components/unit_names.h"
 
 namespace kesto {
 

@@ -11,6 +11,8 @@ std::optional<Litoshis> feeOf(const StrictTermFee& fee) {
 
 }  // namespace
 
+// The limits come read by StrictDecimalLtc as the bridge's answer is decoded, not by the core's
+// parseLtc: an exact reader on the main thread, with no blocking core call on every poll.
 DepositTerms DepositTerms::of(const BridgeInfo& info) {
     return {.fee = feeOf(info.vmFee), .minimum = info.minDeposit, .maximum = info.maxDeposit};
 }

@@ -1,8 +1,5 @@
 #include "services/amount_display.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "services/amounts.h"
 
 namespace kesto {
@@ -12,16 +9,20 @@ bool AmountDisplay::priceUsable() const {
 }
 
 AmountUnit AmountDisplay::effectiveUnit() const {
-    return unit == AmountUnit::usd && !usdReady ? AmountUnit::ltc : unit;
+    return canChoose(unit) ? unit : fallbackUnit;
+}
+
+bool AmountDisplay::canChoose(AmountUnit candidate) const {
+    return usdReady || !rowOf(candidate).needsPrice;
 }
 
 AmountUnit AmountDisplay::nextUnit() const {
-    std::vector<AmountUnit> candidates = {AmountUnit::ltc, AmountUnit::litoshis};
-    if (usdReady) candidates.push_back(AmountUnit::usd);
-    const auto found = std::find(candidates.begin(), candidates.end(), effectiveUnit());
-    const std::size_t position =
-        found == candidates.end() ? 0 : static_cast<std::size_t>(found - candidates.begin());
-    return candidates[(position + 1) % candidates.size()];
+    const auto from = static_cast<std::size_t>(effectiveUnit());
+    for (std::size_t step = 1; step < allAmountUnits.size(); ++step) {
+        const AmountUnit candidate = allAmountUnits[(from + step) % allAmountUnits.size()];
+        if (canChoose(candidate)) return candidate;
+    }
+    return effectiveUnit();
 }
 
 QString AmountDisplay::usdNote() const {
@@ -33,23 +34,18 @@ QString AmountDisplay::usdNote() const {
     return QStringLiteral("The LTC price isn't available right now.");
 }
 
+AmountParts AmountDisplay::parts(quint64 litoshis) const {
+    return amountParts(litoshis, effectiveUnit(), priceUsable() ? price : std::nullopt);
+}
+
 QString AmountDisplay::format(quint64 litoshis) const {
-    switch (effectiveUnit()) {
-        case AmountUnit::litoshis:
-            return groupedNumber(litoshis) +
-                   (litoshis == 1 ? QStringLiteral(" litoshi") : QStringLiteral(" litoshis"));
-        case AmountUnit::usd:
-            if (priceUsable()) return usdText(litoshis, *price);
-            break;
-        case AmountUnit::ltc:
-            break;
-    }
-    return ltcText(litoshis) + QStringLiteral(" LTC");
+    return parts(litoshis).joined();
 }
 
 QString AmountDisplay::formatWithUSD(quint64 litoshis) const {
     if (effectiveUnit() != AmountUnit::usd || !price) return format(litoshis);
-    return ltcText(litoshis) + QStringLiteral(" LTC (≈ ") + usdText(litoshis, *price) + u')';
+    return amountParts(litoshis, AmountUnit::ltc).joined() + QStringLiteral(" (≈ ") +
+           amountParts(litoshis, AmountUnit::usd, price).joined() + u')';
 }
 
 QString AmountDisplay::formatSigned(SignedAmount amount) const {

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "services/amount_unit.h"
+#include "services/amounts.h"
 #include "services/litoshis.h"
 #include "services/ltc_price.h"
 
@@ -37,7 +38,11 @@ struct AmountDisplay {
 
     // The unit amounts are shown in: `unit`, except dollars while not `usdReady` show LTC.
     AmountUnit effectiveUnit() const;
-    // The unit after the effective one: LTC, litoshis, then dollars while `usdReady`.
+    // Whether `candidate` can be chosen now: any unit while `usdReady`, else those that need no
+    // price.
+    bool canChoose(AmountUnit candidate) const;
+    // The unit after the effective one in the order of the units, skipping those that can't be
+    // chosen now: LTC, litoshis, then dollars while `usdReady`.
     AmountUnit nextUnit() const;
     // One sentence about the dollar unit, for the unit picker and the amount field.
     QString usdNote() const;
@@ -45,6 +50,8 @@ struct AmountDisplay {
     // n litoshis in the effective unit: "1.5 LTC", "10,000 litoshis", "$6.42". Dollars without
     // a price usable now show LTC.
     QString format(quint64 litoshis) const;
+    // The same amount as its number and its unit's word, as `format` joins them.
+    AmountParts parts(quint64 litoshis) const;
     // n litoshis in LTC with the dollar value at the held price beside it while dollars are
     // shown: "1.5 LTC (≈ $120.00)"; otherwise the text of `format`.
     QString formatWithUSD(quint64 litoshis) const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace kesto {
 namespace {
@@ -17,14 +18,25 @@ constexpr QStringView ltcTooPrecise = u"LTC has at most 8 decimal places.";
 constexpr QStringView litoshisFractional =
     u"Litoshis are whole numbers. Enter an amount like 10,000.";
 constexpr QStringView litoshisMalformed = u"Enter an amount like 10,000.";
-constexpr QStringView priceUnavailable =
-    u"The LTC price isn't available right now, so nothing can be sent in USD. Switch to LTC or "
-    u"litoshis.";
 constexpr QStringView usdMalformed = u"Enter a dollar amount like 6.42.";
 constexpr QStringView tooMuch = u"That's more than 84 million LTC.";
 
+constexpr qsizetype ltcDecimals = rowOf(AmountUnit::ltc).decimals;
+constexpr qsizetype usdDecimals = rowOf(AmountUnit::usd).decimals;
+
+QString priceUnavailable() {
+    return QStringLiteral(
+               "The LTC price isn't available right now, so nothing can be sent in USD. Switch "
+               "to ") +
+           unitChoice(OfferedUnits::withoutPrice) + u'.';
+}
+
+[[noreturn]] void fail(QString sentence) {
+    throw UnitError(std::move(sentence));
+}
+
 [[noreturn]] void fail(QStringView sentence) {
-    throw UnitError(sentence.toString());
+    fail(sentence.toString());
 }
 
 // Decimal digits of n, grouped in threes with "," when `grouped`.
@@ -180,13 +192,16 @@ quint64 parseLtc(QStringView text) {
     const std::optional<Digits> whole = wholeDigits(pieces.whole);
     if (fraction && fraction->contains(u',')) fail(ltcMalformed);
     if (!whole && pieces.whole.contains(u',')) fail(ltcMalformed);
-    if (fraction && fraction->size() > 8 && characterCount(*fraction) > 8) fail(ltcTooPrecise);
+    if (fraction && fraction->size() > ltcDecimals && characterCount(*fraction) > ltcDecimals) {
+        fail(ltcTooPrecise);
+    }
     const std::optional<Digits> decimals = fraction ? plainDigits(*fraction) : Digits{};
     if (!whole || !whole->hasLength(1, 8) || !decimals ||
-        (fraction && !decimals->hasLength(1, 8))) {
+        (fraction && !decimals->hasLength(1, ltcDecimals))) {
         fail(ltcMalformed);
     }
-    return whole->value * litoshisPerLtc + decimals->value * powerOfTen(8 - decimals->count);
+    return whole->value * litoshisPerLtc +
+           decimals->value * powerOfTen(ltcDecimals - decimals->count);
 }
 
 quint64 parseLitoshis(QStringView text) {
@@ -204,7 +219,7 @@ quint64 parseLitoshis(QStringView text) {
 }
 
 quint64 parseUsd(QStringView text, const std::optional<LTCPrice>& price, const QDateTime& now) {
-    if (!price || !price->isUsable(now)) fail(priceUnavailable);
+    if (!price || !price->isUsable(now)) fail(priceUnavailable());
     const QString cleaned = without(text, u" ");
     QStringView amount = cleaned;
     if (amount.startsWith(u'$')) amount = amount.sliced(1);
@@ -212,10 +227,11 @@ quint64 parseUsd(QStringView text, const std::optional<LTCPrice>& price, const Q
     const std::optional<Digits> dollars = wholeDigits(pieces.whole);
     const std::optional<Digits> cents = pieces.fraction ? plainDigits(*pieces.fraction) : Digits{};
     if (pieces.morePoints || !dollars || !dollars->hasLength(1, 12) || !cents ||
-        (pieces.fraction && !cents->hasLength(1, 2))) {
+        (pieces.fraction && !cents->hasLength(1, usdDecimals))) {
         fail(usdMalformed);
     }
-    const quint64 totalCents = dollars->value * 100 + cents->value * powerOfTen(2 - cents->count);
+    const quint64 totalCents = dollars->value * powerOfTen(usdDecimals) +
+                               cents->value * powerOfTen(usdDecimals - cents->count);
     const Wide litoshis =
         (Wide{totalCents} * litoshisPerLtc + price->usdCents / 2) / price->usdCents;
     if (litoshis > maximumCount) fail(tooMuch);
@@ -249,17 +265,35 @@ QString usdText(quint64 litoshis, const LTCPrice& price) {
            paddedDigits(static_cast<quint64>(cents % 100), 2);
 }
 
+QString AmountParts::joined() const {
+    return unitWord.isEmpty() ? number : number + u' ' + unitWord;
+}
+
+AmountParts amountParts(quint64 litoshis, AmountUnit unit, const std::optional<LTCPrice>& price) {
+    if (rowOf(unit).needsPrice && !price) unit = fallbackUnit;
+    QString number;
+    switch (unit) {
+        case AmountUnit::ltc:
+            number = ltcText(litoshis);
+            break;
+        case AmountUnit::litoshis:
+            number = groupedNumber(litoshis);
+            break;
+        case AmountUnit::usd:
+            number = usdText(litoshis, *price);
+            break;
+    }
+    const AmountUnitRow& row = rowOf(unit);
+    const QStringView word = number == u"1" ? row.wordForOne : row.word;
+    return {std::move(number), word.toString()};
+}
+
 quint64 litoshisFromDecimal(QStringView text) {
     const DecimalPieces pieces = splitAtPoint(text);
     const quint64 whole = readUnsigned(pieces.whole).value_or(0);
     const quint64 fraction = pieces.fraction ? fractionLitoshis(*pieces.fraction) : 0;
     if (whole > (maximumCount - fraction) / litoshisPerLtc) return maximumCount;
     return whole * litoshisPerLtc + fraction;
-}
-
-SignedLitoshis decimalLitoshis(QStringView text) {
-    const bool negative = text.startsWith(u'-');
-    return {litoshisFromDecimal(negative ? text.sliced(1) : text), negative};
 }
 
 quint64 parseAmount(QStringView text, AmountUnit unit, const std::optional<LTCPrice>& price,

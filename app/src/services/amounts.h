@@ -35,14 +35,6 @@ class UnitError : public UserError {
     using UserError::UserError;
 };
 
-// A decimal LTC text read leniently: its size in litoshis and whether it began with "-".
-struct SignedLitoshis {
-    quint64 litoshis = 0;
-    bool negative = false;
-
-    bool operator==(const SignedLitoshis&) const = default;
-};
-
 // n in decimal digits grouped in threes with ",": 1234567 gives "1,234,567".
 QString groupedNumber(quint64 n);
 
@@ -54,12 +46,24 @@ QString ltcText(quint64 litoshis);
 // positive amount under half a cent. The price's age is not checked here.
 QString usdText(quint64 litoshis, const LTCPrice& price);
 
-// A decimal LTC text as the bridge sends it ("0.025", "-1.5") in litoshis. Lenient: a part that
-// doesn't read counts as 0, digits past the eighth decimal are cut, and an amount past 64 bits
-// gives the largest count.
-SignedLitoshis decimalLitoshis(QStringView text);
+// An amount as the number and the unit's word after it, the split form of an amount text: "1.5"
+// and "LTC", "1" and "litoshi", "$6.42" and nothing.
+struct AmountParts {
+    QString number;
+    QString unitWord;
 
-// The same reader without a sign: a leading "-" makes the whole part 0.
+    // The two with a space between, or the number alone: "1.5 LTC", "$6.42".
+    QString joined() const;
+};
+
+// n litoshis written in `unit`. A unit that needs a price is written at `price`, or in the
+// fallback unit without one; the price's age is not checked here.
+AmountParts amountParts(quint64 litoshis, AmountUnit unit,
+                        const std::optional<LTCPrice>& price = std::nullopt);
+
+// A decimal LTC text as the bridge sends it ("0.025", "12") in litoshis, without a sign: a
+// leading "-" makes the whole part 0. Lenient: a part that doesn't read counts as 0, digits past
+// the eighth decimal are cut, and an amount past 64 bits gives the largest count.
 quint64 litoshisFromDecimal(QStringView text);
 
 // What the user typed in `unit`, in litoshis. Dollars need a price usable at `now`. Accepts ","

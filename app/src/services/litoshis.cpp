@@ -65,8 +65,8 @@ Litoshis LenientDecimalLtc::readUnsigned(QStringView text) {
 }
 
 SignedAmount LenientDecimalLtc::readSigned(QStringView text) {
-    const SignedLitoshis read = decimalLitoshis(text);
-    return {Litoshis(read.litoshis), read.negative};
+    const bool negative = text.startsWith(u'-');
+    return {readUnsigned(negative ? text.sliced(1) : text), negative};
 }
 
 std::optional<Litoshis> LitoshiDigits::read(QStringView text) {

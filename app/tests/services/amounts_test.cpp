@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "services/amounts.h"
+#include "services/litoshis.h"
 
 namespace kesto {
 namespace {
@@ -371,7 +372,8 @@ TEST(DecimalLitoshis, ReadsBridgeTextsLeniently) {
         {u"99999999999999999999999", std::numeric_limits<quint64>::max(), false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(decimalLitoshis(QStringView(c.text)), (SignedLitoshis{c.litoshis, c.negative}))
+        EXPECT_EQ(LenientDecimalLtc::readSigned(QStringView(c.text)),
+                  (SignedAmount{Litoshis(c.litoshis), c.negative}))
             << QString::fromUtf16(c.text).toStdString();
     }
 }

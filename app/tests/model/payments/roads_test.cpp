@@ -9,6 +9,7 @@
 
 #include "local_bridge_process.h"
 #include "services/bridge/api.h"
+#include "services/litoshis.h"
 #include "support/patience.h"
 #include "support/payment_test.h"
 #include "support/wallet_on_local_bridge.h"
@@ -236,8 +237,9 @@ TEST_F(PaymentRoads, AWithdrawalIsPaidOutOnLitecoin) {
     ASSERT_TRUE(paid.paymentTxid && paid.pays);
     const std::optional<json> payout = nodeOutput(*paid.paymentTxid, scriptOf(destination));
     ASSERT_TRUE(payout);
-    EXPECT_EQ(decimalLitoshis(QString::fromStdString(payout->at("value").dump())).litoshis,
-              paid.pays->reading().size.count());
+    EXPECT_EQ(
+        LenientDecimalLtc::readUnsigned(QString::fromStdString(payout->at("value").dump())).count(),
+        paid.pays->reading().size.count());
 }
 
 TEST_F(PaymentRoads, AWrongPassphraseSignsNothing) {
@@ -326,8 +328,9 @@ TEST_F(PaymentRoads, ALitecoinCoreWalletIsScannedSweptAndMinedIntoTheWallet) {
     const QString txid = confirmReview();
     const std::optional<json> swept = nodeOutput(txid, script);
     ASSERT_TRUE(swept);
-    EXPECT_EQ(decimalLitoshis(QString::fromStdString(swept->at("value").dump())).litoshis,
-              sweep.litoshis.count());
+    EXPECT_EQ(
+        LenientDecimalLtc::readUnsigned(QString::fromStdString(swept->at("value").dump())).count(),
+        sweep.litoshis.count());
     EXPECT_EQ(sweep.litoshis.count(), 60'000'000u - sweep.plan.fee);
 
     localBridge().mine("litecoin", 1);
