@@ -489,7 +489,7 @@ std::vector<ReviewSheet::Line> ReviewSheet::lines() const {
     Line total;
     total.strong = true;
     const quint64 own = ownTotal();
-    if (payment_.kind == PendingPayment::Kind::sweep) {
+    if (facts(payment_.kind).intoOwnWallet) {
         total.label = QStringLiteral("Arrives in your wallet");
         total.amount = amounts.formatWithUSD(own);
     } else {
@@ -525,10 +525,21 @@ QString ReviewSheet::label(const PlannedOutput& output) const {
                QStringLiteral("… on Litecoin");
     }
     if (output.kind == "data"_L1) return QStringLiteral("Data");
-    if (payment_.kind == Kind::sweep && isOwn(output)) return QStringLiteral("Into your wallet");
-    if (isOwn(output)) return QStringLiteral("Change, back to you");
-    if (payment_.kind == Kind::withdraw && paysTo) return QStringLiteral("To the bridge");
-    if (payment_.kind == Kind::moveIn && paysTo) return QStringLiteral("To your deposit address");
+    if (isOwn(output)) {
+        return facts(payment_.kind).intoOwnWallet ? QStringLiteral("Into your wallet")
+                                                  : QStringLiteral("Change, back to you");
+    }
+    if (paysTo) {
+        switch (payment_.kind) {
+            case Kind::moveIn:
+                return QStringLiteral("To your deposit address");
+            case Kind::withdraw:
+                return QStringLiteral("To the bridge");
+            case Kind::send:
+            case Kind::sweep:
+                break;
+        }
+    }
     return QStringLiteral("To");
 }
 
@@ -608,8 +619,9 @@ std::optional<QString> ReviewSheet::termsRefusal() const {
 }
 
 std::optional<QString> ReviewSheet::feeWarning() const {
-    const bool sweep = payment_.kind == PendingPayment::Kind::sweep;
-    const quint64 amount = sweep ? payment_.plan.totalIn : payment_.litoshis.count();
+    // Into the own wallet, the amount is all the coins hold: the fee comes out of it.
+    const quint64 amount =
+        facts(payment_.kind).intoOwnWallet ? payment_.plan.totalIn : payment_.litoshis.count();
     const quint64 fee = payment_.plan.fee;
     using Wide = unsigned __int128;
     if (Wide{fee} * 10 <= Wide{amount}) return std::nullopt;
