@@ -19,6 +19,7 @@
 #include "components/address_text.h"
 #include "components/awaited_action.h"
 #include "components/litecoin_coin_view.h"
+#include "components/network_colours.h"
 #include "components/palette.h"
 #include "components/palette_tint.h"
 #include "components/prominent_button.h"
@@ -106,11 +107,9 @@ class LinesPanel : public QWidget {
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const DynamicColor fill =
-            network_ == Network::litecoin ? Palette::litecoinBackground : Palette::kestoBackground;
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), 6, 6);
-        painter.fillPath(shape, fill.on(*this));
+        painter.fillPath(shape, networkColours(network_).background.on(*this));
     }
 
   private:
@@ -126,9 +125,7 @@ class SavedNameLine : public QWidget {
         : QWidget(parent), name_(entry.name) {
         setObjectName(QStringLiteral("savedName"));
         const bool matches = entry.network == expected;
-        const DynamicColor colour = !matches                             ? Palette::danger
-                                    : entry.network == Network::litecoin ? Palette::litecoinText
-                                                                         : Palette::kestoText;
+        const DynamicColor colour = matches ? networkColours(entry.network).text : Palette::danger;
         QFont font = styledFont(TextStyle::callout, this->font());
         font.setWeight(QFont::Medium);
         setFont(font);
