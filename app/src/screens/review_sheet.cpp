@@ -229,12 +229,15 @@ ReviewSheet::ReviewSheet(AppModel& model, PendingPayment payment, QWidget* paren
     setFixedWidth(sheetWidth);
 
     QWidget* picture = nullptr;
-    if (payment_.network == Network::litecoin) {
-        picture = new LitecoinCoinView(30, this);
-    } else {
-        picture =
-            new SymbolImage(QStringLiteral("thunderbolt-symbolic"), Palette::kestoAccent, this);
-        picture->setFixedSize(30, 30);
+    switch (payment_.network) {
+        case Network::kesto:
+            picture =
+                new SymbolImage(QStringLiteral("thunderbolt-symbolic"), Palette::kestoAccent, this);
+            picture->setFixedSize(30, 30);
+            break;
+        case Network::litecoin:
+            picture = new LitecoinCoinView(30, this);
+            break;
     }
     picture->setObjectName(QStringLiteral("picture"));
     QLabel* title = textLabel(payment_.title(), sheetTitleFont(font()), Palette::ink, this);
