@@ -8,7 +8,7 @@
 
 #include "address_book/address_book.h"
 #include "address_book_views/save_address_form.h"
-#include "components/palette.h"
+#include "components/network_colours.h"
 #include "components/palette_tint.h"
 #include "components/popover.h"
 #include "components/symbol_image.h"
@@ -22,10 +22,6 @@ namespace {
 
 constexpr int formWidth = 340;
 
-DynamicColor textColourOf(Network network) {
-    return network == Network::litecoin ? Palette::litecoinText : Palette::kestoText;
-}
-
 }  // namespace
 
 SaveAddressControl::SaveAddressControl(AppModel& model, QString address, Network network,
@@ -35,8 +31,8 @@ SaveAddressControl::SaveAddressControl(AppModel& model, QString address, Network
       address_(std::move(address)),
       network_(network),
       saved_(new QWidget(this)),
-      savedSymbol_(new SymbolImage(QStringLiteral("emblem-default-symbolic"), textColourOf(network),
-                                   saved_)),
+      savedSymbol_(new SymbolImage(QStringLiteral("emblem-default-symbolic"),
+                                   networkColours(network).text, saved_)),
       savedText_(new WrappedLabel(saved_)),
       button_(new QPushButton(QIcon::fromTheme(QStringLiteral("list-add-symbolic")),
                               QStringLiteral("Save address\u2026"), this)),
@@ -92,7 +88,7 @@ void SaveAddressControl::refresh() {
     const std::optional<SavedAddress> saved =
         model_.addressBook().entryMatching(address_, network_);
     if (saved) {
-        const DynamicColor colour = textColourOf(network_);
+        const DynamicColor colour = networkColours(network_).text;
         savedSymbol_->setSymbol(QStringLiteral("emblem-default-symbolic"), colour);
         PaletteTint::apply(*savedText_, QPalette::WindowText, colour);
         savedText_->setText(QStringLiteral("Saved as \u201c") + saved->name +

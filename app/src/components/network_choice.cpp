@@ -5,34 +5,47 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include "components/arrow_choice.h"
 
 namespace kesto {
+namespace {
+
+// The segments from left to right: Litecoin, where most addresses are saved for, first.
+constexpr std::array segmentOrder{Network::litecoin, Network::kesto};
+static_assert(std::is_permutation(segmentOrder.begin(), segmentOrder.end(), allNetworks.begin(),
+                                  allNetworks.end()),
+              "segmentOrder must hold every network once");
+
+}  // namespace
 
 NetworkChoice::NetworkChoice(Network network, QWidget* parent)
-    : QWidget(parent),
-      network_(network),
-      litecoin_(new QPushButton(displayName(Network::litecoin), this)),
-      kesto_(new QPushButton(displayName(Network::kesto), this)) {
+    : QWidget(parent), network_(network) {
+    QList<QAbstractButton*> options;
+    for (const Network option : segmentOrder) {
+        segments_[memberIndex(option)] = new QPushButton(displayName(option), this);
+        options.append(segment(option));
+    }
     setAccessibleName(QStringLiteral("Network this address is for"));
     auto* label = new QLabel(QStringLiteral("For"), this);
 
     auto* group = new QButtonGroup(this);
     group->setExclusive(true);
-    for (QPushButton* segment : {litecoin_, kesto_}) {
-        segment->setCheckable(true);
-        // One of two: a screen reader meets radio buttons, not two check boxes.
-        segment->setAutoExclusive(true);
-        segment->setAutoDefault(false);
-        group->addButton(segment);
+    for (const Network option : segmentOrder) {
+        QPushButton* button = segment(option);
+        button->setCheckable(true);
+        // One of several: a screen reader meets radio buttons, not check boxes.
+        button->setAutoExclusive(true);
+        button->setAutoDefault(false);
+        group->addButton(button);
     }
     segment(network)->setChecked(true);
-    chooseWithArrows({litecoin_, kesto_});
+    chooseWithArrows(options);
 
     auto* segments = new QHBoxLayout;
     segments->setSpacing(0);
-    segments->addWidget(litecoin_);
-    segments->addWidget(kesto_);
+    for (QAbstractButton* option : options) segments->addWidget(option);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -41,12 +54,11 @@ NetworkChoice::NetworkChoice(Network network, QWidget* parent)
     layout->addLayout(segments);
     layout->addStretch(1);
 
-    connect(litecoin_, &QPushButton::toggled, this, [this](bool checked) {
-        if (checked) setNetwork(Network::litecoin);
-    });
-    connect(kesto_, &QPushButton::toggled, this, [this](bool checked) {
-        if (checked) setNetwork(Network::kesto);
-    });
+    for (const Network option : segmentOrder) {
+        connect(segment(option), &QPushButton::toggled, this, [this, option](bool checked) {
+            if (checked) setNetwork(option);
+        });
+    }
 }
 
 void NetworkChoice::setNetwork(Network network) {
@@ -57,7 +69,7 @@ void NetworkChoice::setNetwork(Network network) {
 }
 
 QPushButton* NetworkChoice::segment(Network network) const {
-    return network == Network::litecoin ? litecoin_ : kesto_;
+    return segments_[memberIndex(network)];
 }
 
 }  // namespace kesto

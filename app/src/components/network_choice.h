@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <array>
+
 #include "services/network.h"
 
 class QButtonGroup;
@@ -26,8 +28,7 @@ class NetworkChoice : public QWidget {
 
   private:
     Network network_;
-    QPushButton* litecoin_;
-    QPushButton* kesto_;
+    std::array<QPushButton*, allNetworks.size()> segments_{};  // by network
 };
 
 }  // namespace kesto

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "components/palette.h"
+#include "components/network_colours.h"
 #include "components/text_style.h"
 
 namespace kesto {
@@ -12,20 +12,6 @@ namespace {
 
 constexpr int horizontalPadding = 6;
 constexpr int verticalPadding = 1;
-
-struct TagColours {
-    DynamicColor text;
-    DynamicColor fill;
-    DynamicColor outline;
-};
-
-TagColours coloursOf(Network network) {
-    if (network == Network::litecoin) {
-        return {Palette::litecoinText, Palette::litecoinBackground,
-                Palette::litecoinAccent.withOpacity(0.5)};
-    }
-    return {Palette::kestoText, Palette::kestoBackground, Palette::kestoAccent.withOpacity(0.5)};
-}
 
 }  // namespace
 
@@ -51,7 +37,7 @@ QSize NetworkTag::sizeHint() const {
 }
 
 void NetworkTag::paintEvent(QPaintEvent*) {
-    const TagColours colours = coloursOf(network_);
+    const NetworkColours& colours = networkColours(network_);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     // The stroke's middle runs half a pixel inside the edge, so that all of it shows.
@@ -59,8 +45,8 @@ void NetworkTag::paintEvent(QPaintEvent*) {
     const qreal radius = capsule.height() / 2;
     QPainterPath path;
     path.addRoundedRect(capsule, radius, radius);
-    painter.fillPath(path, colours.fill.on(*this));
-    painter.setPen(QPen(colours.outline.on(*this), 1));
+    painter.fillPath(path, colours.background.on(*this));
+    painter.setPen(QPen(colours.accent.withOpacity(0.5).on(*this), 1));
     painter.drawPath(path);
     painter.setPen(colours.text.on(*this));
     painter.drawText(rect(), Qt::AlignCenter, text());

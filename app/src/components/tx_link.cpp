@@ -141,14 +141,18 @@ std::optional<QUrl> TxLink::pageUrl(const QString& txid, Network network, const 
                                     const QUrl& explorer) {
     if (txid.isEmpty()) return std::nullopt;
     QUrl page;
-    if (network == Network::litecoin) {
-        QString base = explorer.toString();
-        while (base.endsWith(u'/')) base.chop(1);
-        page = QUrl(base + QStringLiteral("/tx/") + txid, QUrl::StrictMode);
-    } else {
-        page = server;
-        if (!page.path().endsWith(u'/')) page.setPath(page.path() + u'/');
-        page.setFragment(QStringLiteral("/tx/") + txid, QUrl::StrictMode);
+    switch (network) {
+        case Network::kesto:
+            page = server;
+            if (!page.path().endsWith(u'/')) page.setPath(page.path() + u'/');
+            page.setFragment(QStringLiteral("/tx/") + txid, QUrl::StrictMode);
+            break;
+        case Network::litecoin: {
+            QString base = explorer.toString();
+            while (base.endsWith(u'/')) base.chop(1);
+            page = QUrl(base + QStringLiteral("/tx/") + txid, QUrl::StrictMode);
+            break;
+        }
     }
     if (!page.isValid() || page.isRelative()) return std::nullopt;
     return page;

@@ -94,23 +94,12 @@ Litoshis storedLitoshis(QStringView digits) {
 }
 
 QString rawText(PaymentKind kind) {
-    switch (kind) {
-        case PaymentKind::send:
-            return QStringLiteral("send");
-        case PaymentKind::moveIn:
-            return QStringLiteral("move");
-        case PaymentKind::withdraw:
-            return QStringLiteral("withdraw");
-        case PaymentKind::sweep:
-            return QStringLiteral("sweep");
-    }
-    return {};
+    return facts(kind).rawText.toString();
 }
 
 std::optional<PaymentKind> paymentKindFromRawText(QStringView text) {
-    for (PaymentKind kind :
-         {PaymentKind::send, PaymentKind::moveIn, PaymentKind::withdraw, PaymentKind::sweep}) {
-        if (text == rawText(kind)) return kind;
+    for (PaymentKind kind : allPaymentKinds) {
+        if (text == facts(kind).rawText) return kind;
     }
     return std::nullopt;
 }

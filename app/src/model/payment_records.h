@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QLatin1StringView>
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
 
 #include <cstddef>
@@ -14,15 +15,47 @@
 
 #include "model/stored_settings.h"
 #include "services/bridge/bridge_records.h"
+#include "services/closed_set.h"
 #include "services/json_decoding.h"
 #include "services/litoshis.h"
 #include "services/network.h"
 
 namespace kesto {
 
-// What a payment does; stored as "send", "move", "withdraw" or "sweep".
+// What a payment does.
 enum class PaymentKind { send, moveIn, withdraw, sweep };
 
+// Every fact of one kind of payment.
+struct PaymentKindFacts {
+    QStringView rawText;  // the stored form
+    bool intoOwnWallet;   // it pays the wallet's own address: what it moves arrives there
+};
+
+// The kinds' one table: a kind added to the enumeration doesn't compile until it has its row
+// here, and then is read back from the stored lists.
+constexpr PaymentKindFacts facts(PaymentKind kind) {
+    switch (kind) {
+        case PaymentKind::send:
+            return {u"send", false};
+        case PaymentKind::moveIn:
+            return {u"move", false};
+        case PaymentKind::withdraw:
+            return {u"withdraw", false};
+        case PaymentKind::sweep:
+            return {u"sweep", true};
+    }
+    return {};
+}
+
+// Whether `kind` is one of the enumeration's: true of exactly those with a row.
+constexpr bool isPaymentKind(PaymentKind kind) {
+    return !facts(kind).rawText.isEmpty();
+}
+
+// Every kind once, in the enumeration's order.
+inline constexpr auto allPaymentKinds = everyMember<PaymentKind, isPaymentKind>();
+
+// The stored form: "send", "move", "withdraw" or "sweep".
 QString rawText(PaymentKind kind);
 std::optional<PaymentKind> paymentKindFromRawText(QStringView text);
 

@@ -20,6 +20,18 @@ CoreError balanceNotLoaded(Network network) {
     return CoreError(model_message::balanceNotLoaded(displayName(network)));
 }
 
+// The wallet's address as `network` shows it, while it is loaded.
+const std::optional<AddressView>& viewOn(const AppModel& model, Network network) {
+    static const std::optional<AddressView> none;
+    switch (network) {
+        case Network::kesto:
+            return model.vm();
+        case Network::litecoin:
+            return model.ltc();
+    }
+    return none;
+}
+
 CoreError bridgeNotConnected() {
     return CoreError(model_message::bridgeNotConnected());
 }
@@ -29,7 +41,12 @@ CoreError bridgeNotConnected() {
 Payments::Payments(AppModel& model) : model_(model) {}
 
 quint64 Payments::feeRate(Network network) const {
-    if (network == Network::kesto) return 0;
+    switch (network) {
+        case Network::kesto:
+            return 0;
+        case Network::litecoin:
+            break;
+    }
     const std::optional<BridgeInfo>& info = model_.info();
     if (!info || !info->ltcFeeRate) return 2;
     return *info->ltcFeeRate > 1 ? static_cast<quint64>(*info->ltcFeeRate) : 1;
@@ -128,8 +145,7 @@ QCoro::Task<PendingPayment> Payments::prepare(PendingPayment::Kind kind, Network
                                               std::optional<QString> data,
                                               std::optional<QString> withdrawalTo) {
     const PassScope pass = model_.scope();
-    const std::optional<AddressView>& view =
-        network == Network::litecoin ? model_.ltc() : model_.vm();
+    const std::optional<AddressView>& view = viewOn(model_, network);
     if (!model_.address() || !view) throw balanceNotLoaded(network);
     const QString own = *model_.address();
 

@@ -128,11 +128,14 @@ QCoro::Task<> Payments::fetchRawTransactions(std::shared_ptr<RawTransactionFetch
     while (!fetch->failure && fetch->next < fetch->txids.size()) {
         const std::size_t i = fetch->next++;
         try {
-            if (fetch->network == Network::litecoin) {
-                fetch->answers[i] = co_await bridgeRawTransaction(fetch->txids[i]);
-            } else {
-                fetch->answers[i] =
-                    co_await model_.api().rawTransaction(fetch->txids[i], Network::kesto);
+            switch (fetch->network) {
+                case Network::kesto:
+                    fetch->answers[i] =
+                        co_await model_.api().rawTransaction(fetch->txids[i], Network::kesto);
+                    break;
+                case Network::litecoin:
+                    fetch->answers[i] = co_await bridgeRawTransaction(fetch->txids[i]);
+                    break;
             }
             if (!pass.current()) throw paymentChanged();
             if (fetch->stop.stop_requested()) throw preparationStopped();
@@ -146,8 +149,13 @@ QCoro::Task<WalletCore::RawTransactions> Payments::rawTransactionsFor(Network ne
                                                                       std::vector<QString> txids,
                                                                       std::stop_token stop) {
     const PassScope pass = model_.scope();
-    if (network == Network::litecoin)
-        std::for_each(txids.begin(), txids.end(), refuseUnlessTransactionID);
+    switch (network) {
+        case Network::kesto:
+            break;
+        case Network::litecoin:
+            std::for_each(txids.begin(), txids.end(), refuseUnlessTransactionID);
+            break;
+    }
 
     WalletCore::RawTransactions rawTxs;
     auto fetch = std::make_shared<RawTransactionFetch>();
@@ -179,12 +187,15 @@ QCoro::Task<WalletCore::RawTransactions> Payments::rawTransactionsFor(Network ne
         const QString& txid = fetch->txids[i];
         std::optional<QString>& answer = fetch->answers[i];
         const bool holds = answer && ids[i] == txid;
-        if (network == Network::kesto) {
-            // The KESTO chain is the bridge's own: its answers are taken as they come, and kept
-            // only when they are the transaction asked for.
-            if (holds) rawTransactionCache_.keep(network, txid, *answer);
-            rawTxs.insert(txid, std::move(*answer));
-            continue;
+        switch (network) {
+            case Network::kesto:
+                // The KESTO chain is the bridge's own: its answers are taken as they come, and
+                // kept only when they are the transaction asked for.
+                if (holds) rawTransactionCache_.keep(network, txid, *answer);
+                rawTxs.insert(txid, std::move(*answer));
+                continue;
+            case Network::litecoin:
+                break;
         }
         QString hex;
         if (holds) {

@@ -5,7 +5,13 @@
 namespace kesto {
 
 QString RawTransactionCache::keyOf(Network network, const QString& txid) {
-    return (network == Network::kesto ? u'k' : u'l') + txid;
+    switch (network) {
+        case Network::kesto:
+            return u'k' + txid;
+        case Network::litecoin:
+            return u'l' + txid;
+    }
+    return txid;
 }
 
 qint64 RawTransactionCache::sizeOf(const Entry& entry) {

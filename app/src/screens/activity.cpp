@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "components/activity_row.h"
+#include "components/network_colours.h"
 #include "components/palette.h"
 #include "components/palette_tint.h"
 #include "components/text_style.h"
@@ -25,8 +26,7 @@ Activity::Activity(AppModel& model, Network network, QWidget* parent)
       empty_(new QLabel(this)),
       rowsLayout_(new QVBoxLayout) {
     header_->setFont(styledFont(TextStyle::headline, font()));
-    PaletteTint::apply(*header_, QPalette::WindowText,
-                       network == Network::kesto ? Palette::kestoText : Palette::litecoinText);
+    PaletteTint::apply(*header_, QPalette::WindowText, networkColours(network).text);
     empty_->setTextFormat(Qt::PlainText);
     empty_->setWordWrap(true);
     PaletteTint::apply(*empty_, QPalette::WindowText, Palette::secondaryInk);

@@ -91,25 +91,31 @@ std::optional<InFlightCard> withdrawalCard(const AppModel& model, const Withdraw
 std::optional<InFlightCard> paymentCard(const AppModel& model, const Outgoing& payment,
                                         const QSet<QString>& depositTxids,
                                         const std::optional<QString>& stallNote) {
-    // Payments on KESTO are final within seconds; a withdrawal has its own card, and a move
-    // the bridge has seen has its deposit's.
-    if (payment.network != Network::litecoin || payment.kind == PaymentKind::withdraw) {
-        return std::nullopt;
-    }
-    if (payment.kind == PaymentKind::moveIn && depositTxids.contains(payment.txid)) {
-        return std::nullopt;
+    switch (payment.network) {
+        case Network::kesto:
+            // Final within seconds.
+            return std::nullopt;
+        case Network::litecoin:
+            break;
     }
     InFlightCard card;
     card.id = payment.txid;
-    if (payment.kind == PaymentKind::moveIn) {
-        card.title = QStringLiteral("Moving ") + model.amountDisplay().format(payment.amount) +
-                     QStringLiteral(" to KESTO");
-    } else if (payment.kind == PaymentKind::sweep) {
-        card.title = QStringLiteral("Sweeping ") + model.amountDisplay().format(payment.amount) +
-                     QStringLiteral(" into your wallet");
-    } else {
-        card.title = QStringLiteral("Sending ") + model.amountDisplay().format(payment.amount) +
-                     QStringLiteral(" on Litecoin");
+    const QString amount = model.amountDisplay().format(payment.amount);
+    switch (payment.kind) {
+        case PaymentKind::send:
+            card.title = QStringLiteral("Sending ") + amount + QStringLiteral(" on Litecoin");
+            break;
+        case PaymentKind::moveIn:
+            // A move the bridge has seen has its deposit's card.
+            if (depositTxids.contains(payment.txid)) return std::nullopt;
+            card.title = QStringLiteral("Moving ") + amount + QStringLiteral(" to KESTO");
+            break;
+        case PaymentKind::withdraw:
+            // A withdrawal has its own card.
+            return std::nullopt;
+        case PaymentKind::sweep:
+            card.title = QStringLiteral("Sweeping ") + amount + QStringLiteral(" into your wallet");
+            break;
     }
     card.progress = steps({{u"Sent", true}, {u"In a Litecoin block", false}});
     card.detail = QStringLiteral(

@@ -19,6 +19,7 @@
 #include "components/address_text.h"
 #include "components/awaited_action.h"
 #include "components/litecoin_coin_view.h"
+#include "components/network_colours.h"
 #include "components/palette.h"
 #include "components/palette_tint.h"
 #include "components/prominent_button.h"
@@ -106,11 +107,9 @@ class LinesPanel : public QWidget {
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const DynamicColor fill =
-            network_ == Network::litecoin ? Palette::litecoinBackground : Palette::kestoBackground;
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), 6, 6);
-        painter.fillPath(shape, fill.on(*this));
+        painter.fillPath(shape, networkColours(network_).background.on(*this));
     }
 
   private:
@@ -126,9 +125,7 @@ class SavedNameLine : public QWidget {
         : QWidget(parent), name_(entry.name) {
         setObjectName(QStringLiteral("savedName"));
         const bool matches = entry.network == expected;
-        const DynamicColor colour = !matches                             ? Palette::danger
-                                    : entry.network == Network::litecoin ? Palette::litecoinText
-                                                                         : Palette::kestoText;
+        const DynamicColor colour = matches ? networkColours(entry.network).text : Palette::danger;
         QFont font = styledFont(TextStyle::callout, this->font());
         font.setWeight(QFont::Medium);
         setFont(font);
@@ -232,12 +229,15 @@ ReviewSheet::ReviewSheet(AppModel& model, PendingPayment payment, QWidget* paren
     setFixedWidth(sheetWidth);
 
     QWidget* picture = nullptr;
-    if (payment_.network == Network::litecoin) {
-        picture = new LitecoinCoinView(30, this);
-    } else {
-        picture =
-            new SymbolImage(QStringLiteral("thunderbolt-symbolic"), Palette::kestoAccent, this);
-        picture->setFixedSize(30, 30);
+    switch (payment_.network) {
+        case Network::kesto:
+            picture =
+                new SymbolImage(QStringLiteral("thunderbolt-symbolic"), Palette::kestoAccent, this);
+            picture->setFixedSize(30, 30);
+            break;
+        case Network::litecoin:
+            picture = new LitecoinCoinView(30, this);
+            break;
     }
     picture->setObjectName(QStringLiteral("picture"));
     QLabel* title = textLabel(payment_.title(), sheetTitleFont(font()), Palette::ink, this);
@@ -489,7 +489,7 @@ std::vector<ReviewSheet::Line> ReviewSheet::lines() const {
     Line total;
     total.strong = true;
     const quint64 own = ownTotal();
-    if (payment_.kind == PendingPayment::Kind::sweep) {
+    if (facts(payment_.kind).intoOwnWallet) {
         total.label = QStringLiteral("Arrives in your wallet");
         total.amount = amounts.formatWithUSD(own);
     } else {
@@ -525,10 +525,21 @@ QString ReviewSheet::label(const PlannedOutput& output) const {
                QStringLiteral("… on Litecoin");
     }
     if (output.kind == "data"_L1) return QStringLiteral("Data");
-    if (payment_.kind == Kind::sweep && isOwn(output)) return QStringLiteral("Into your wallet");
-    if (isOwn(output)) return QStringLiteral("Change, back to you");
-    if (payment_.kind == Kind::withdraw && paysTo) return QStringLiteral("To the bridge");
-    if (payment_.kind == Kind::moveIn && paysTo) return QStringLiteral("To your deposit address");
+    if (isOwn(output)) {
+        return facts(payment_.kind).intoOwnWallet ? QStringLiteral("Into your wallet")
+                                                  : QStringLiteral("Change, back to you");
+    }
+    if (paysTo) {
+        switch (payment_.kind) {
+            case Kind::moveIn:
+                return QStringLiteral("To your deposit address");
+            case Kind::withdraw:
+                return QStringLiteral("To the bridge");
+            case Kind::send:
+            case Kind::sweep:
+                break;
+        }
+    }
     return QStringLiteral("To");
 }
 
@@ -608,8 +619,9 @@ std::optional<QString> ReviewSheet::termsRefusal() const {
 }
 
 std::optional<QString> ReviewSheet::feeWarning() const {
-    const bool sweep = payment_.kind == PendingPayment::Kind::sweep;
-    const quint64 amount = sweep ? payment_.plan.totalIn : payment_.litoshis.count();
+    // Into the own wallet, the amount is all the coins hold: the fee comes out of it.
+    const quint64 amount =
+        facts(payment_.kind).intoOwnWallet ? payment_.plan.totalIn : payment_.litoshis.count();
     const quint64 fee = payment_.plan.fee;
     using Wide = unsigned __int128;
     if (Wide{fee} * 10 <= Wide{amount}) return std::nullopt;

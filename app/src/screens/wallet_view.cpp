@@ -182,7 +182,10 @@ WalletView::WalletView(AppModel& model, QWidget* parent)
 
     connect(networks_, &QButtonGroup::buttonToggled, this,
             [this](QAbstractButton* button, bool on) {
-                if (on) setNetwork(button == litecoinOption_ ? Network::litecoin : Network::kesto);
+                if (!on) return;
+                for (const Network network : allNetworks) {
+                    if (button == networkOption(network)) setNetwork(network);
+                }
             });
     connect(to_, &Field::textChanged, this, [this](const QString& text) {
         save_->setAddress(text);
@@ -234,7 +237,13 @@ WalletView::WalletView(AppModel& model, QWidget* parent)
 }
 
 QRadioButton* WalletView::networkOption(Network network) const {
-    return network == Network::litecoin ? litecoinOption_ : kestoOption_;
+    switch (network) {
+        case Network::kesto:
+            return kestoOption_;
+        case Network::litecoin:
+            return litecoinOption_;
+    }
+    return nullptr;
 }
 
 void WalletView::setNetwork(Network network) {

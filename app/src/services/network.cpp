@@ -1,20 +1,36 @@
 #include "services/network.h"
 
-namespace kesto {
+#include <QByteArray>
+#include <QLatin1StringView>
 
-using namespace Qt::Literals::StringLiterals;
+#include <cstddef>
+
+namespace kesto {
+namespace {
+
+// Every network's raw text in quotes, the last after "or": "\"kesto\" or \"litecoin\"".
+QByteArray rawTextChoice() {
+    QByteArray choice;
+    for (std::size_t i = 0; i < allNetworks.size(); ++i) {
+        if (i > 0) choice += i + 1 == allNetworks.size() ? " or " : ", ";
+        choice += '"' + rawText(allNetworks[i]).toLatin1() + '"';
+    }
+    return choice;
+}
+
+}  // namespace
 
 QString rawText(Network network) {
-    return network == Network::kesto ? QStringLiteral("kesto") : QStringLiteral("litecoin");
+    return facts(network).rawText.toString();
 }
 
 QString displayName(Network network) {
-    return network == Network::kesto ? QStringLiteral("KESTO") : QStringLiteral("Litecoin");
+    return facts(network).displayName.toString();
 }
 
 std::optional<Network> networkFromRawText(QStringView text) {
     for (Network network : allNetworks) {
-        if (text == rawText(network)) return network;
+        if (text == facts(network).rawText) return network;
     }
     return std::nullopt;
 }
@@ -26,7 +42,7 @@ QJsonValue toJson(Network network) {
 Network JsonValueDecoder<Network>::decode(const QJsonValue& value, const JsonPath& at) {
     const QString text = JsonValueDecoder<QString>::decode(value, at);
     const std::optional<Network> network = networkFromRawText(text);
-    if (!network) throwUnexpectedText(text, at, "\"kesto\" or \"litecoin\""_L1);
+    if (!network) throwUnexpectedText(text, at, QLatin1StringView(rawTextChoice()));
     return *network;
 }
 

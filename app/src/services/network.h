@@ -4,9 +4,9 @@
 #include <QString>
 #include <QStringView>
 
-#include <array>
 #include <optional>
 
+#include "services/closed_set.h"
 #include "services/json_decoding.h"
 
 namespace kesto {
@@ -14,7 +14,31 @@ namespace kesto {
 // The two chains, in the order the screens list them.
 enum class Network { kesto, litecoin };
 
-inline constexpr std::array<Network, 2> allNetworks = {Network::kesto, Network::litecoin};
+// Every fact of one network.
+struct NetworkFacts {
+    QStringView rawText;      // the stored and sent form; also the network's id
+    QStringView displayName;  // the name shown to the user
+};
+
+// The networks' one table: a network added to the enumeration doesn't compile until it has its
+// row here, and then is read, written and listed with the others.
+constexpr NetworkFacts facts(Network network) {
+    switch (network) {
+        case Network::kesto:
+            return {u"kesto", u"KESTO"};
+        case Network::litecoin:
+            return {u"litecoin", u"Litecoin"};
+    }
+    return {};
+}
+
+// Whether `network` is one of the enumeration's: true of exactly those with a row.
+constexpr bool isNetwork(Network network) {
+    return !facts(network).rawText.isEmpty();
+}
+
+// Every network once, in the enumeration's order.
+inline constexpr auto allNetworks = everyMember<Network, isNetwork>();
 
 // The stored and sent form: "kesto" or "litecoin"; also the network's id.
 QString rawText(Network network);

@@ -61,7 +61,7 @@ QSize SectionList::minimumSizeHint() const {
 }
 
 QListWidgetItem* SectionList::row(Section section) const {
-    return item(static_cast<int>(section));
+    return item(static_cast<int>(memberIndex(section)));
 }
 
 void SectionList::changeEvent(QEvent* event) {

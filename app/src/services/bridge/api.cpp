@@ -50,6 +50,18 @@ QString failureMessage(const HttpAnswer& answer) {
     return QStringLiteral("request failed (%1)").arg(answer.status);
 }
 
+// Where the bridge serves a network's addresses and transactions: KESTO's at the root of its
+// API, Litecoin's under "ltc/".
+QString networkRoot(Network network) {
+    switch (network) {
+        case Network::kesto:
+            return QStringLiteral("api/");
+        case Network::litecoin:
+            return QStringLiteral("api/ltc/");
+    }
+    return {};
+}
+
 QString picked(const TextObject& texts, const QString& key, const QString& failure) {
     const auto found = texts.find(key);
     if (found == texts.end()) throw APIError(0, failure);
@@ -58,8 +70,13 @@ QString picked(const TextObject& texts, const QString& key, const QString& failu
 
 // Whether the answer to `path` is a list, or a whole transaction.
 bool answersAList(QStringView path) {
-    for (const QStringView prefix : {u"api/address/", u"api/ltc/address/", u"api/deposits/",
-                                     u"api/ltc/scan/", u"api/rawtx/", u"api/ltc/rawtx/"}) {
+    for (const Network network : allNetworks) {
+        const QString root = networkRoot(network);
+        if (!path.startsWith(root)) continue;
+        const QStringView rest = path.sliced(root.size());
+        if (rest.startsWith(u"address/") || rest.startsWith(u"rawtx/")) return true;
+    }
+    for (const QStringView prefix : {u"api/deposits/", u"api/ltc/scan/"}) {
         if (path.startsWith(prefix)) return true;
     }
     return false;
@@ -123,9 +140,8 @@ QCoro::Task<QJsonValue> API::requestJson(QString path, std::optional<QJsonObject
 }
 
 QCoro::Task<AddressView> API::addressView(QString address, Network network) {
-    const QString prefix = network == Network::kesto ? QStringLiteral("api/address/")
-                                                     : QStringLiteral("api/ltc/address/");
-    AddressView view = co_await request<AddressView>(prefix + address);
+    AddressView view =
+        co_await request<AddressView>(networkRoot(network) + QStringLiteral("address/") + address);
     // Another address's balance must never pass for the wallet's own.
     if (view.address != address) {
         throw APIError(0, QStringLiteral("the answer is about another address"));
@@ -140,17 +156,14 @@ QCoro::Task<> API::watch(QString address) {
 }
 
 QCoro::Task<QString> API::rawTransaction(QString txid, Network network) {
-    const QString prefix =
-        network == Network::kesto ? QStringLiteral("api/rawtx/") : QStringLiteral("api/ltc/rawtx/");
-    const TextObject answer = textObject(co_await requestJson(prefix + txid, std::nullopt));
+    const TextObject answer = textObject(
+        co_await requestJson(networkRoot(network) + QStringLiteral("rawtx/") + txid, std::nullopt));
     co_return picked(answer, QStringLiteral("hex"), QStringLiteral("no transaction ") + txid);
 }
 
 QCoro::Task<QString> API::broadcast(QString hex, Network network) {
-    const QString path =
-        network == Network::kesto ? QStringLiteral("api/tx") : QStringLiteral("api/ltc/tx");
-    const TextObject answer =
-        textObject(co_await requestJson(path, textBody(QStringLiteral("hex"), hex)));
+    const TextObject answer = textObject(co_await requestJson(
+        networkRoot(network) + QStringLiteral("tx"), textBody(QStringLiteral("hex"), hex)));
     co_return picked(answer, QStringLiteral("txid"), QStringLiteral("no txid in the answer"));
 }
 
