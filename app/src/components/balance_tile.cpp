@@ -8,6 +8,7 @@
 
 #include "components/balance_amount.h"
 #include "components/litecoin_coin_view.h"
+#include "components/network_colours.h"
 #include "components/palette.h"
 #include "components/palette_tint.h"
 #include "components/text_style.h"
@@ -20,22 +21,14 @@ constexpr qreal tileCornerRadius = 6;
 constexpr qreal accentWidth = 5;
 constexpr int coinSide = 18;
 
-struct TileColours {
-    DynamicColor background;
-    DynamicColor accent;
-    DynamicColor header;
-};
-
-TileColours coloursOf(Network network) {
-    if (network == Network::litecoin) {
-        return {Palette::litecoinBackground, Palette::litecoinAccent, Palette::litecoinText};
-    }
-    return {Palette::kestoBackground, Palette::kestoAccent, Palette::kestoText};
-}
-
 QString standardCaption(Network network) {
-    return network == Network::litecoin ? QStringLiteral("A block about every 2.5 minutes")
-                                        : QStringLiteral("Final in seconds");
+    switch (network) {
+        case Network::litecoin:
+            return QStringLiteral("A block about every 2.5 minutes");
+        case Network::kesto:
+            return QStringLiteral("Final in seconds");
+    }
+    return {};
 }
 
 }  // namespace
@@ -52,7 +45,7 @@ BalanceTile::BalanceTile(AmountDisplay amounts, Network network, std::optional<L
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
     header_->setFont(styledFont(TextStyle::headline, font()));
-    PaletteTint::apply(*header_, QPalette::WindowText, coloursOf(network).header);
+    PaletteTint::apply(*header_, QPalette::WindowText, networkColours(network).text);
     caption_->setFont(styledFont(TextStyle::callout, font()));
     caption_->setWordWrap(true);
     caption_->setTextFormat(Qt::PlainText);
@@ -113,7 +106,7 @@ void BalanceTile::paintEvent(QPaintEvent*) {
     // clock at the moment it is drawn.
     showAmount();
 
-    const TileColours colours = coloursOf(network_);
+    const NetworkColours& colours = networkColours(network_);
     QPainterPath tile;
     tile.addRoundedRect(QRectF(rect()), tileCornerRadius, tileCornerRadius);
     QPainter painter(this);
