@@ -1,6 +1,7 @@
 #include "encoding/base58.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -18,25 +19,51 @@ int alphabet_index(char c) {
 
 // 58^5, the largest power of 58 below 2^32: the number is held in limbs of five digits each.
 constexpr std::uint64_t limb_base = 58ull * 58 * 58 * 58 * 58;
-constexpr int digits_per_limb = 5;
+constexpr std::size_t digits_per_limb = 5;
+constexpr std::uint32_t powers_of_58[digits_per_limb] = {1, 58, 58 * 58, 58 * 58 * 58,
+                                                         58 * 58 * 58 * 58};
+
+// Limbs for this many bytes: log(256) / log(58) < 1.38 digits per byte, and room to spare.
+constexpr std::size_t limbs_for(std::size_t bytes) {
+    return (bytes * 138 / 100) / digits_per_limb + 2;
+}
+
+// The longest input whose limbs stay on the stack: an extended key with its checksum.  The
+// addresses and WIFs made by the thousand when a wallet is opened fit as well.
+constexpr std::size_t longest_on_stack = 82;
+
+// The bytes of `head` followed by those of `tail`, read as one string without a copy.
+struct Joined {
+    std::span<const std::uint8_t> head;
+    std::span<const std::uint8_t> tail;
+
+    std::size_t size() const { return head.size() + tail.size(); }
+    std::uint8_t operator[](std::size_t i) const {
+        return i < head.size() ? head[i] : tail[i - head.size()];
+    }
+};
 
 template <typename Text>
-Text encode(std::span<const std::uint8_t> bytes) {
+Text encode(Joined bytes) {
     std::size_t zeros = 0;
     while (zeros < bytes.size() && bytes[zeros] == 0) ++zeros;
-    const std::span<const std::uint8_t> rest = bytes.subspan(zeros);
-    // log(256) / log(58) < 1.38: enough base-58 digits for the rest.  Limbs, least
-    // significant first, may hold a secret (a WIF's), so they are wiped.
-    std::vector<std::uint32_t, WipingAllocator<std::uint32_t>> limbs(
-        (rest.size() * 138 / 100) / digits_per_limb + 2, 0);
+    const std::size_t rest = bytes.size() - zeros;
+    // Limbs, least significant first, may hold a secret (a WIF's), so they are wiped.
+    std::array<std::uint32_t, limbs_for(longest_on_stack)> local{};
+    std::vector<std::uint32_t, WipingAllocator<std::uint32_t>> heap;
+    std::span<std::uint32_t> limbs(local);
+    if (limbs_for(rest) > local.size()) {
+        heap.resize(limbs_for(rest));
+        limbs = heap;
+    }
     std::size_t used = 0;
     // Four bytes at a time: a limb times 2^32 plus a carry stays below 2^64.
-    std::size_t i = 0;
-    const std::size_t head = rest.size() % 4;
-    while (i < rest.size()) {
-        const std::size_t take = i == 0 && head != 0 ? head : 4;
+    std::size_t i = zeros;
+    const std::size_t leading = rest % 4;
+    while (i < bytes.size()) {
+        const std::size_t take = i == zeros && leading != 0 ? leading : 4;
         std::uint64_t carry = 0;
-        for (std::size_t k = 0; k < take; ++k) carry = carry << 8 | rest[i + k];
+        for (std::size_t k = 0; k < take; ++k) carry = carry << 8 | bytes[i + k];
         const int shift = static_cast<int>(8 * take);
         i += take;
         std::size_t j = 0;
@@ -47,39 +74,44 @@ Text encode(std::span<const std::uint8_t> bytes) {
         }
         used = j;
     }
-    SecureBytes digits;
-    digits.reserve(used * digits_per_limb);
-    for (std::size_t j = 0; j < used; ++j) {
+    // The top limb's digits after its leading zeros, then five digits of every lower limb;
+    // each limb is split by the constant 58, five digits at a time.
+    std::size_t top_digits = 0;
+    if (used > 0)
+        while (top_digits < digits_per_limb && limbs[used - 1] >= powers_of_58[top_digits])
+            ++top_digits;
+    Text out;
+    out.reserve(zeros + (used == 0 ? 0 : (used - 1) * digits_per_limb + top_digits));
+    for (std::size_t k = 0; k < zeros; ++k) out.push_back('1');
+    std::array<char, digits_per_limb> digits{};
+    for (std::size_t j = used; j-- > 0;) {
         std::uint32_t limb = limbs[j];
-        for (int k = 0; k < digits_per_limb; ++k) {
-            digits.push_back(static_cast<std::uint8_t>(limb % 58));
+        for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit) {
+            *digit = alphabet[limb % 58];
             limb /= 58;
         }
+        const std::size_t count = j == used - 1 ? top_digits : digits_per_limb;
+        out.append(std::string_view(digits.data(), digits.size()).substr(digits.size() - count));
     }
-    while (!digits.empty() && digits.back() == 0) digits.pop_back();
-    Text out;
-    out.reserve(zeros + digits.size());
-    for (std::size_t k = 0; k < zeros; ++k) out.push_back('1');
-    for (auto it = digits.rbegin(); it != digits.rend(); ++it) out.push_back(alphabet[*it]);
+    wipe(digits.data(), digits.size());
+    wipe(local.data(), sizeof local);
     return out;
 }
 
 template <typename Text>
 Text encode_check(std::span<const std::uint8_t> bytes) {
-    SecureBytes with_checksum(bytes.begin(), bytes.end());
     const Hash256 checksum = sha256d(bytes);
-    with_checksum.insert(with_checksum.end(), checksum.begin(), checksum.begin() + 4);
-    return encode<Text>(with_checksum);
+    return encode<Text>({bytes, std::span(checksum).first(4)});
 }
 
 }  // namespace
 
 std::string base58_encode(std::span<const std::uint8_t> bytes) {
-    return encode<std::string>(bytes);
+    return encode<std::string>({bytes, {}});
 }
 
 SecureText base58_encode_secret(std::span<const std::uint8_t> bytes) {
-    return encode<SecureText>(bytes);
+    return encode<SecureText>({bytes, {}});
 }
 
 std::string base58check_encode(std::span<const std::uint8_t> bytes) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "encoding/hex.h"
 #include "test_data.h"
 
@@ -18,6 +22,23 @@ TEST(Base58, BitcoinCoreVectorsRoundTrip) {
         ASSERT_TRUE(std::holds_alternative<SecureBytes>(decoded)) << text;
         const auto& got = std::get<SecureBytes>(decoded);
         EXPECT_EQ(hex_encode(got), hex) << text;
+    }
+}
+
+// Inputs up to an extended key with its checksum (82 bytes) are worked on the stack, longer
+// ones on the heap: both ways round-trip, leading zeros and all.
+TEST(Base58, LongAndShortInputsRoundTrip) {
+    for (const std::size_t size : {1u, 25u, 82u, 90u, 200u}) {
+        for (const std::size_t zeros : {0u, 1u, 3u}) {
+            std::vector<std::uint8_t> bytes(size, 0);
+            for (std::size_t i = std::min(zeros, size); i < size; ++i)
+                bytes[i] = static_cast<std::uint8_t>(251 * i + 7);
+            const std::string text = base58_encode(bytes);
+            EXPECT_EQ(base58_encode_secret(bytes).view(), text) << size;
+            const auto decoded = base58_decode(text);
+            ASSERT_TRUE(std::holds_alternative<SecureBytes>(decoded)) << size;
+            EXPECT_EQ(hex_encode(std::get<SecureBytes>(decoded)), hex_encode(bytes)) << size;
+        }
     }
 }
 

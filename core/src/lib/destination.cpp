@@ -1,6 +1,7 @@
 #include "lib/destination.h"
 
 #include <algorithm>
+#include <array>
 
 #include "crypto/hash.h"
 #include "encoding/base58.h"
@@ -64,8 +65,9 @@ std::string Destination::address(const Versions& versions) const {
     switch (kind_) {
         case p2pkh:
         case p2sh: {
-            std::vector<std::uint8_t> bytes{kind_ == p2pkh ? versions.p2pkh : versions.p2sh};
-            bytes.insert(bytes.end(), program_.begin(), program_.end());
+            // The version byte and the 20 bytes that make() allows these kinds.
+            std::array<std::uint8_t, 21> bytes{kind_ == p2pkh ? versions.p2pkh : versions.p2sh};
+            std::copy(program_.begin(), program_.end(), bytes.begin() + 1);
             return kesto::base58check_encode(bytes);
         }
         case p2wpkh:

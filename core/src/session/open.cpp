@@ -1,6 +1,7 @@
 #include "session/open.h"
 
-#include <set>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "crypto/hash.h"
@@ -23,6 +24,10 @@ WalletError reader_failure(const wd::error::Error& error) {
 
 wd::ByteView bytes_of(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+std::string_view text_of(const std::vector<std::uint8_t>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 // Loads the file and decrypts everything it holds; the file is dropped (wiped) on return,
@@ -81,7 +86,10 @@ kesto::Result<OpenedSession, WalletError> open(const WalletFileReader& reader, S
     std::vector<SessionKey> table;
     table.reserve(wallet->keys.size());
     opened.addresses.reserve(wallet->keys.size());
-    std::set<std::vector<std::uint8_t>> scripts;
+    // The output scripts taken so far, as views of the addresses' own: a vector's bytes stay
+    // where they are when the vector is moved, so no script is copied for the look-up.
+    std::unordered_set<std::string_view> scripts;
+    scripts.reserve(wallet->keys.size());
     // A legacy key comes as one scan key per kind, one after the other: its hash is made once.
     const wd::PublicKeyBytes* hashed = nullptr;
     kesto::Hash160 hash{};
@@ -112,7 +120,7 @@ kesto::Result<OpenedSession, WalletError> open(const WalletFileReader& reader, S
             continue;
         }
         std::vector<std::uint8_t> script = own.pk_script();
-        if (!scripts.insert(script).second) continue;
+        if (!scripts.insert(text_of(script)).second) continue;
         opened.addresses.push_back(
             {own.address(versions), std::move(script), kind, table.size(), scan_key.change});
         table.push_back({scan_key.compressed, key->secret(), kind});

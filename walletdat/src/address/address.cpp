@@ -92,17 +92,18 @@ std::optional<std::array<std::uint8_t, 32>> taproot_output_key(ByteView public_k
 std::optional<std::string> ScanKey::address(WalletNetwork network) const {
     const auto prefix = prefixes(network);
     if (!prefix) return std::nullopt;
+    const auto hash = [this] { return key_hash ? *key_hash : crypto::hash160(public_key); };
     switch (kind) {
         case AddressKind::P2pkh:
-            return address::base58check_address(prefix->p2pkh, crypto::hash160(public_key));
+            return address::base58check_address(prefix->p2pkh, hash());
         case AddressKind::P2shP2wpkh: {
             if (public_key.size() != 33) return std::nullopt;
-            const auto redeem_script = kesto::p2wpkh_script(crypto::hash160(public_key));
+            const auto redeem_script = kesto::p2wpkh_script(hash());
             return address::base58check_address(prefix->p2sh, crypto::hash160(redeem_script));
         }
         case AddressKind::P2wpkh:
             if (public_key.size() != 33) return std::nullopt;
-            return address::segwit_address(prefix->hrp, 0, crypto::hash160(public_key));
+            return address::segwit_address(prefix->hrp, 0, hash());
         case AddressKind::P2tr: {
             const auto output_key = taproot_output_key(public_key);
             if (!output_key) return std::nullopt;

@@ -8,6 +8,7 @@
 #include "descriptor/checksum.h"
 #include "descriptor/tokens.h"
 #include "encoding/hex.h"
+#include "keys/crypto.h"
 
 namespace walletdat {
 namespace {
@@ -368,9 +369,11 @@ ScanKeys Extracted::keys_for_scan(std::uint32_t gap, StopToken stop) const {
     result.keys.reserve(3 * keys.size());
     for (const ExtractedKey& key : keys) {
         if (key.mweb_keychain()) continue;
+        const kesto::Hash160 key_hash = crypto::hash160(key.public_key);
         const auto add = [&](AddressKind kind) {
             ScanKey scan;
             scan.public_key = key.public_key;
+            scan.key_hash = key_hash;
             scan.secret = key.secret;
             scan.compressed = key.compressed;
             scan.kind = kind;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bip32/extended_key.h"
+#include "crypto/hash.h"
 #include "descriptor/convert.h"
 #include "error/stop.h"
 #include "keys/secret.h"
@@ -26,6 +27,9 @@ struct ScanKey {
     std::optional<std::size_t>
         descriptor;  // index into Extracted::descriptors; none for legacy keys
     PublicKeyBytes public_key;
+    // crypto::hash160 of public_key when it was made already: a legacy key's three kinds
+    // share it.  Without it, address() makes it.
+    std::optional<kesto::Hash160> key_hash;
     std::optional<std::uint32_t> child;  // position in a wildcard range, without the hardened bit
     Secret secret;
     bool compressed = false;

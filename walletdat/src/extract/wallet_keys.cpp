@@ -72,18 +72,19 @@ error::Result<Extracted> extract(const WalletFile& file, std::optional<ByteView>
         master = std::move(*unlocked);
     }
 
-    std::set<Bytes> taken;
+    // Views of the file's own public keys, which outlive the loops.
+    std::set<ByteView, bool (*)(ByteView, ByteView)> taken(&byte_less);
     const auto cancelled = [] { return Failure{Error::Cancelled()}; };
     for (const auto& record : file.keys) {
         if (stop.stop_requested()) return cancelled();
-        if (!taken.insert(record.public_key).second) continue;
+        if (!taken.insert(ByteView(record.public_key)).second) continue;
         auto secret = plain_secret(record.private_key, record.public_key);
         if (!secret) return secret.failure();
         extracted.keys.push_back(legacy_key(file, record.public_key, *secret));
     }
     for (const auto& record : file.crypted_keys) {
         if (stop.stop_requested()) return cancelled();
-        if (!taken.insert(record.public_key).second) continue;
+        if (!taken.insert(ByteView(record.public_key)).second) continue;
         auto secret = crypted_secret(master, record.encrypted_secret, record.public_key);
         if (!secret) return secret.failure();
         extracted.keys.push_back(legacy_key(file, record.public_key, *secret));
