@@ -4,6 +4,8 @@
 
 #include "shell/section.h"
 
+#include "section_printer.h"
+
 namespace kesto {
 namespace {
 

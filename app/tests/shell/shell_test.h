@@ -17,6 +17,8 @@
 #include "support/model_test.h"
 #include "support/scripted_vault_prompt.h"
 
+#include "section_printer.h"
+
 // The window as the program makes it, over a model whose loops don't run, a scripted bridge
 // and the real vault at libsodium's least passphrase cost.
 namespace kesto::test {
