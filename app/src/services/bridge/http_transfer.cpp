@@ -5,6 +5,9 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -13,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -89,6 +93,33 @@ class Driver final : public QObject {
         for (HttpTransfer* transfer : std::vector<HttpTransfer*>(transfers_)) delete transfer;
     }
 
+    // Sends `easy` again from its start, on a connection made for it.
+    void restart(CURL* easy) {
+        curl_multi_remove_handle(multi(), easy);
+        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+        curl_multi_add_handle(multi(), easy);
+    }
+
+    // Whether a socket of curl's has something to read or was closed by its peer. A connection
+    // kept for reuse has nothing to read but its end: a server that drops it sends TLS's close,
+    // which curl 7.88 takes for a live connection's bytes. One in use may have its answer
+    // waiting, which makes this say yes too.
+    bool connectionEnding() const {
+        std::vector<pollfd> watched;
+        for (const curl_socket_t socket : sockets_) {
+            watched.push_back(pollfd{socket, POLLIN | POLLRDHUP, 0});
+        }
+        return poll(watched.data(), watched.size(), 0) > 0;
+    }
+
+    // Every socket curl opens and closes, so that connectionEnding() can look at them.
+    void watchSockets(CURL* easy) {
+        curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Driver::openSocket);
+        curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this);
+        curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &Driver::closeSocket);
+        curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
+    }
+
   private:
     CURLM* multi() {
         if (!multi_) {
@@ -150,6 +181,18 @@ class Driver final : public QObject {
         notifier->setEnabled(true);
     }
 
+    static curl_socket_t openSocket(void* self, curlsocktype, curl_sockaddr* address) {
+        const curl_socket_t socket =
+            ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+        if (socket != CURL_SOCKET_BAD) static_cast<Driver*>(self)->sockets_.insert(socket);
+        return socket;
+    }
+
+    static int closeSocket(void* self, curl_socket_t socket) {
+        static_cast<Driver*>(self)->sockets_.erase(socket);
+        return ::close(socket);
+    }
+
     static int onTimer(CURLM*, long milliseconds, void* self) {
         auto& driver = *static_cast<Driver*>(self);
         if (milliseconds < 0) {
@@ -181,6 +224,7 @@ class Driver final : public QObject {
     CURLM* multi_ = nullptr;
     QTimer timer_;
     std::vector<HttpTransfer*> transfers_;
+    std::set<curl_socket_t> sockets_;
     bool forgetPending_ = false;
 };
 
@@ -263,7 +307,12 @@ HttpTransfer::HttpTransfer(TransferRequest request, QObject* parent)
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
                          static_cast<curl_off_t>(easy_->body.size()));
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, easy_->body.constData());
+        // A POST goes once (requestStarting), so never on a connection that is ending.
+        if (Driver::instance().connectionEnding()) {
+            curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+        }
     }
+    Driver::instance().watchSockets(easy);
 
     silence_.setSingleShot(true);
     connect(&silence_, &QTimer::timeout, this, [this] {
@@ -318,6 +367,19 @@ void HttpTransfer::completed(int code) {
         announce(&HttpTransfer::headersReceived);
         end();
         announce(&HttpTransfer::finished);
+        return;
+    }
+    // A server may drop a connection it kept alive at any time. curl then sends a GET again,
+    // but on the next connection it kept, which may have been dropped too, and gives up after
+    // five; once more on a connection of its own settles it.
+    const bool closedUnanswered =
+        code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR || code == CURLE_GOT_NOTHING;
+    long connectionsMade = 0;
+    curl_easy_getinfo(easy_->handle, CURLINFO_NUM_CONNECTS, &connectionsMade);
+    if (closedUnanswered && !request_.jsonBody && !refusal_ && headerBytes_ == 0 &&
+        connectionsMade == 0 && !resentOnFreshConnection_) {
+        resentOnFreshConnection_ = true;
+        Driver::instance().restart(easy_->handle);
         return;
     }
     if (code != CURLE_OK) {
