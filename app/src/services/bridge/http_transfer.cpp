@@ -34,6 +34,11 @@ constexpr long redirectLimit = 10;
 // The idle connections kept for reuse.
 constexpr long keptConnections = 16;
 
+// The connections waited for at once to one origin: each costs the main thread its TLS set-up,
+// a millisecond or more, and a Review's sixteen at once held it past a frame. The transfers
+// after them wait until one has its connection, and may then reuse one they left.
+constexpr std::ptrdiff_t connectingAtOnce = 4;
+
 // What the event loop watches of one socket curl uses.
 struct SocketWatch {
     QSocketNotifier* read = nullptr;
@@ -47,6 +52,17 @@ void retire(QSocketNotifier*& notifier) {
     notifier->setEnabled(false);
     notifier->deleteLater();
     notifier = nullptr;
+}
+
+// A transfer and the origin whose connection it waits for.
+struct Start {
+    HttpTransfer* transfer;
+    CURL* easy;
+    QString origin;
+};
+
+auto startOf(const HttpTransfer& transfer) {
+    return [&transfer](const Start& start) { return start.transfer == &transfer; };
 }
 
 // Drives every transfer through one curl multi handle from the main thread's event loop: curl
@@ -70,14 +86,28 @@ class Driver final : public QObject {
         return *driver;
     }
 
-    void add(HttpTransfer& transfer, CURL* easy) {
+    // Starts `transfer` to `origin` (its scheme, host and port) once fewer than
+    // connectingAtOnce of that origin's are still waiting for their connection.
+    void add(HttpTransfer& transfer, CURL* easy, QString origin) {
         transfers_.push_back(&transfer);
-        curl_multi_add_handle(multi(), easy);
+        waiting_.push_back(Start{&transfer, easy, std::move(origin)});
+        startWaiting();
+    }
+
+    // `transfer` has its connection, made or reused; called from inside curl's work.
+    void connected(HttpTransfer& transfer) {
+        if (std::erase_if(connecting_, startOf(transfer)) > 0) {
+            QMetaObject::invokeMethod(
+                this, [this] { startWaiting(); }, Qt::QueuedConnection);
+        }
     }
 
     void remove(HttpTransfer& transfer, CURL* easy) {
         std::erase(transfers_, &transfer);
-        if (multi_) curl_multi_remove_handle(multi_, easy);
+        const bool started = std::erase_if(waiting_, startOf(transfer)) == 0;
+        const bool wasConnecting = std::erase_if(connecting_, startOf(transfer)) > 0;
+        if (started && multi_) curl_multi_remove_handle(multi_, easy);
+        if (wasConnecting) startWaiting();
         if (transfers_.empty() && forgetPending_) closeMulti();
     }
 
@@ -121,6 +151,23 @@ class Driver final : public QObject {
     }
 
   private:
+    void startWaiting() {
+        for (auto next = waiting_.begin(); next != waiting_.end();) {
+            const auto sameOrigin = [&](const Start& start) {
+                return start.origin == next->origin;
+            };
+            if (std::count_if(connecting_.begin(), connecting_.end(), sameOrigin) >=
+                connectingAtOnce) {
+                ++next;
+                continue;
+            }
+            connecting_.push_back(*next);
+            CURL* easy = next->easy;
+            next = waiting_.erase(next);
+            curl_multi_add_handle(multi(), easy);
+        }
+    }
+
     CURLM* multi() {
         if (!multi_) {
             multi_ = curl_multi_init();
@@ -224,6 +271,8 @@ class Driver final : public QObject {
     CURLM* multi_ = nullptr;
     QTimer timer_;
     std::vector<HttpTransfer*> transfers_;
+    std::vector<Start> waiting_;
+    std::vector<Start> connecting_;
     std::set<curl_socket_t> sockets_;
     bool forgetPending_ = false;
 };
@@ -321,7 +370,10 @@ HttpTransfer::HttpTransfer(TransferRequest request, QObject* parent)
                                        : QStringLiteral("the connection timed out")));
     });
     silence_.start(request_.silence);
-    Driver::instance().add(*this, easy);
+    const QUrl& url = request_.url;
+    Driver::instance().add(*this, easy,
+                           url.scheme().toLower() + u"://"_s + url.host().toLower() + u':' +
+                               QString::number(portOf(url)));
 }
 
 HttpTransfer::~HttpTransfer() {
@@ -397,6 +449,7 @@ void HttpTransfer::completed(int code) {
 
 bool HttpTransfer::requestStarting() {
     connected_ = true;
+    Driver::instance().connected(*this);
     // curl sends a request again, on a new connection, when a connection it kept alive closes
     // before any answer to it. A POST (a broadcast, a scan) goes once: a second start with no
     // answer since the first is that retry. A redirect follows an answer, and is let through.
