@@ -25,8 +25,11 @@
 #include <string>
 #include <vector>
 
+#include "local_bridge_process.h"
 #include "model/app_model.h"
 #include "review_scene.h"
+#include "services/bridge/network_access.h"
+#include "services/bridge/tls_trust.h"
 #include "support/model_access.h"
 #include "support/private_home.h"
 
@@ -147,6 +150,93 @@ void ReviewAndSign(benchmark::State& state) {
     state.counters["inputs"] = static_cast<double>(inputs);
 }
 
+// The local bridge (two regtest nodes), once a benchmark has started it.
+std::unique_ptr<localbridge::LocalBridgeProcess> localBridge;
+
+void trustAuthorityIn(const QByteArray& file) {
+    qputenv(extraCaFileVariable, file);
+    trustExtraCertificateAuthorities();
+}
+
+// Arguments: the funding transactions of the wallet's address on the local bridge, one coin of
+// 0.01 LTC each. Review only: a confirmation would spend the coins the next iteration reviews.
+void ReviewOnLocalBridge(benchmark::State& state) {
+    if (const auto reason = localbridge::LocalBridgeProcess::unavailable_reason()) {
+        state.SkipWithError(reason->c_str());
+        return;
+    }
+    if (!localBridge) localBridge = localbridge::LocalBridgeProcess::start();
+    trustAuthorityIn(QByteArray::fromStdString(localBridge->ca_file()));
+    const SecretBytes key = WalletCore::newKey();
+    const QString address = WalletCore::keyInfo(key);
+    const QString payee = WalletCore::keyInfo(WalletCore::newKey());
+    const auto fundings = static_cast<int>(state.range(0));
+    for (int i = 0; i < fundings; ++i) {
+        localBridge->pay("litecoin", address.toStdString(), "0.01");
+        // Within the node's limit on a chain of unconfirmed payments.
+        if (i % 20 == 19) localBridge->mine("litecoin", 1);
+    }
+    localBridge->mine("litecoin", 6);
+    test::holdWallet(address, QString::fromStdString(localBridge->bridge_url()));
+    ScriptedVaultPrompt prompt;
+    VaultOptions cheap;
+    cheap.newVaultCost = PassphraseCost::minimum();
+    prompt.choose(bench::passphrase);
+    storeWalletKey(QString::fromLatin1(key.view()), prompt, cheap);
+    const QString amount = amountText(static_cast<quint64>(fundings - 20) * coinValue);
+
+    StallWatch watch;
+    QElapsedTimer clock;
+    double reviewed = 0;
+    double again = 0;
+    std::array<double, 2> cpuStall{};
+    std::size_t coins = 0;
+    for (auto _ : state) {
+        AppModel::Options options;
+        options.startLoops = false;
+        options.explorer = QUrl(QString::fromStdString(localBridge->explorer_url()));
+        auto model = std::make_unique<AppModel>(options);
+        model->setVault(prompt, cheap);
+        await(model->refresh());
+        coins = model->ltc() ? model->ltc()->utxos.size() : 0;
+
+        watch.start();
+        clock.start();
+        await(model->payments().prepareSend(Network::litecoin, payee, amount));
+        const double first = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        watch.stop();
+        cpuStall[0] = std::max(cpuStall[0], watch.longestCpu());
+
+        watch.start();
+        clock.start();
+        await(model->payments().prepareSend(Network::litecoin, payee, amount));
+        again += static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        watch.stop();
+        cpuStall[1] = std::max(cpuStall[1], watch.longestCpu());
+
+        reviewed += first;
+        state.SetIterationTime(first / 1e3);
+        model.reset();
+        forgetConnections();
+    }
+    trustAuthorityIn(test::HttpsTestServer::trustedAuthorityFile().toUtf8());
+    const auto perIteration = [](double total) {
+        return benchmark::Counter(total, benchmark::Counter::kAvgIterations);
+    };
+    state.counters["review_ms"] = perIteration(reviewed);
+    state.counters["again_ms"] = perIteration(again);
+    state.counters["review_busy_ms"] = cpuStall[0];
+    state.counters["again_busy_ms"] = cpuStall[1];
+    state.counters["coins"] = static_cast<double>(coins);
+}
+
+BENCHMARK(ReviewOnLocalBridge)
+    ->ArgNames({"fundings"})
+    ->Args({420})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+
 BENCHMARK(ReviewAndSign)
     ->ArgNames({"coins", "latency_ms"})
     ->Args({1'000, 0})
@@ -167,5 +257,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    kesto::localBridge.reset();
     return 0;
 }
