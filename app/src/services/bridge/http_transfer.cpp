@@ -59,6 +59,8 @@ struct Start {
     HttpTransfer* transfer;
     CURL* easy;
     QString origin;
+    // A request that is never sent again, which must not go on a connection that is ending.
+    bool goesOnce;
 };
 
 auto startOf(const HttpTransfer& transfer) {
@@ -88,9 +90,9 @@ class Driver final : public QObject {
 
     // Starts `transfer` to `origin` (its scheme, host and port) once fewer than
     // connectingAtOnce of that origin's are still waiting for their connection.
-    void add(HttpTransfer& transfer, CURL* easy, QString origin) {
+    void add(HttpTransfer& transfer, CURL* easy, QString origin, bool goesOnce) {
         transfers_.push_back(&transfer);
-        waiting_.push_back(Start{&transfer, easy, std::move(origin)});
+        waiting_.push_back(Start{&transfer, easy, std::move(origin), goesOnce});
         startWaiting();
     }
 
@@ -163,6 +165,9 @@ class Driver final : public QObject {
             }
             connecting_.push_back(*next);
             CURL* easy = next->easy;
+            if (next->goesOnce && connectionEnding()) {
+                curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+            }
             next = waiting_.erase(next);
             curl_multi_add_handle(multi(), easy);
         }
@@ -356,10 +361,6 @@ HttpTransfer::HttpTransfer(TransferRequest request, QObject* parent)
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
                          static_cast<curl_off_t>(easy_->body.size()));
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, easy_->body.constData());
-        // A POST goes once (requestStarting), so never on a connection that is ending.
-        if (Driver::instance().connectionEnding()) {
-            curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
-        }
     }
     Driver::instance().watchSockets(easy);
 
@@ -371,9 +372,11 @@ HttpTransfer::HttpTransfer(TransferRequest request, QObject* parent)
     });
     silence_.start(request_.silence);
     const QUrl& url = request_.url;
+    // A POST goes once (requestStarting).
     Driver::instance().add(*this, easy,
                            url.scheme().toLower() + u"://"_s + url.host().toLower() + u':' +
-                               QString::number(portOf(url)));
+                               QString::number(portOf(url)),
+                           request_.jsonBody.has_value());
 }
 
 HttpTransfer::~HttpTransfer() {
