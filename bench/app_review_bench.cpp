@@ -13,7 +13,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -26,26 +25,21 @@
 #include <string>
 #include <vector>
 
+#include "local_bridge_process.h"
 #include "model/app_model.h"
+#include "review_scene.h"
 #include "services/bridge/network_access.h"
-#include "services/core_client/wallet_core.h"
-#include "services/vault/key_vault.h"
-#include "support/amount_texts.h"
-#include "support/funding_transactions.h"
-#include "support/https_test_server.h"
+#include "services/bridge/tls_trust.h"
 #include "support/model_access.h"
 #include "support/private_home.h"
-#include "support/scripted_vault_prompt.h"
 
 namespace kesto {
 namespace {
 
-constexpr int fundingCount = 420;
-constexpr quint64 coinValue = 1'000'000;
-// The inputs a payment spends at most: 1,400 P2WPKH inputs stay within a standard
-// transaction's 100,000 virtual bytes, and at 1 litoshi per vbyte within the core's fee cap.
-constexpr int mostInputs = 1'400;
-const std::string passphrase = "correct horse battery";
+using bench::amountText;
+using bench::await;
+using bench::coinValue;
+using bench::Scene;
 
 // The main thread's CPU time in nanoseconds.
 qint64 threadCpuNanoseconds() {
@@ -95,98 +89,6 @@ class StallWatch {
     qint64 longestCpu_ = 0;
 };
 
-// Runs the event loop until `task` ends; aborts on a failure, which would make the figures lie.
-template <class T>
-void await(QCoro::Task<T> task) {
-    QEventLoop loop;
-    bool finished = false;
-    auto run = [&]() -> QCoro::Task<> {
-        try {
-            co_await std::move(task);
-        } catch (const std::exception& error) {
-            qFatal("the step failed: %s", error.what());
-        }
-        finished = true;
-        loop.quit();
-    };
-    QCoro::Task<> running = run();
-    if (!finished) loop.exec();
-}
-
-std::string hexBody(const QString& field, const QString& value) {
-    return QJsonDocument(QJsonObject{{field, value}}).toJson(QJsonDocument::Compact).toStdString();
-}
-
-// The wallet's key in the vault, and a bridge that serves the funding transactions of its coins.
-struct Scene {
-    Scene(int coinCount, std::chrono::milliseconds latency) {
-        key = WalletCore::newKey();
-        address = WalletCore::keyInfo(key);
-        payee = WalletCore::keyInfo(WalletCore::newKey());
-        const QString script =
-            WalletCore::string({{QStringLiteral("op"), QStringLiteral("decodeAddress")},
-                                {QStringLiteral("address"), address}},
-                               u"script");
-        for (int i = 0; i < fundingCount; ++i) {
-            const int coinsHere = coinCount / fundingCount + (i < coinCount % fundingCount ? 1 : 0);
-            const std::vector<quint64> values(static_cast<std::size_t>(coinsHere), coinValue);
-            test::FundingTransaction funding =
-                test::fundingTransaction(script, values, static_cast<quint32>(i), 6);
-            test::ScriptedAnswer answer =
-                test::ScriptedAnswer::json(200, hexBody(QStringLiteral("hex"), funding.hex));
-            answer.delay = latency;
-            bridge.answer("/api/ltc/rawtx/" + funding.txid.toStdString(), std::move(answer));
-            coins.insert(coins.end(), funding.coins.begin(), funding.coins.end());
-        }
-        test::ScriptedAnswer info = test::ScriptedAnswer::json(200, infoJson());
-        info.delay = latency;
-        bridge.answer("/api/info", std::move(info));
-        const int inputs = std::min(coinCount, mostInputs);
-        amount = static_cast<quint64>(inputs - 1) * coinValue;
-
-        test::holdWallet(address, bridge.url().toString());
-        VaultOptions cheap;
-        cheap.newVaultCost = PassphraseCost::minimum();
-        prompt.choose(passphrase);
-        storeWalletKey(QString::fromLatin1(key.view()), prompt, cheap);
-        vaultOptions = cheap;
-    }
-
-    static std::string infoJson() {
-        return R"({"litecoinNetwork":"regtest","kestoNetwork":"regtest","pegAddress":"peg",)"
-               R"("reserveAddress":"reserve","signers":{"required":1,"publicKeys":[]},)"
-               R"("depositConfirmations":6,"vmFee":"0.0001","ltcFeeRate":1,)"
-               R"("minDeposit":"0.001","minPegOut":"0.001","maxDeposit":"0",)"
-               R"("maxCirculating":"1000","ltcWallet":true})";
-    }
-
-    // A model just started over the wallet and its coins.
-    std::unique_ptr<AppModel> startModel() {
-        AppModel::Options options;
-        options.startLoops = false;
-        options.explorer = bridge.url(QStringLiteral("explorer"));
-        options.timings.refreshAfterBroadcast = std::chrono::hours(1);
-        auto model = std::make_unique<AppModel>(options);
-        model->setVault(prompt, vaultOptions);
-        test::ModelAccess(*model).setLtc(
-            AddressView{address, test::ltc(u"50"), QStringLiteral("0"), coins, {}});
-        return model;
-    }
-
-    test::HttpsTestServer bridge;
-    SecretBytes key;
-    QString address;
-    QString payee;
-    quint64 amount = 0;
-    std::vector<Utxo> coins;
-    ScriptedVaultPrompt prompt;
-    VaultOptions vaultOptions;
-};
-
-QString amountText(quint64 litoshis) {
-    return QString::number(static_cast<double>(litoshis) / 1e8, 'f', 8);
-}
-
 // Arguments: the coins, the bridge's latency in milliseconds.
 void ReviewAndSign(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)), std::chrono::milliseconds(state.range(1)));
@@ -220,17 +122,9 @@ void ReviewAndSign(benchmark::State& state) {
         again += static_cast<double>(clock.nsecsElapsed()) / 1e6;
         noteStall(1);
 
-        // The bridge reports the txid of the transaction the confirmation signs: signatures
-        // are deterministic, so signing the reviewed payment here gives the same one.
         const PendingPayment payment = *model->review();
         inputs = payment.plan.totalIn / coinValue;
-        const SignedTransaction expected =
-            WalletCore::buildPayment(scene.key, payment.utxos, payment.rawTxs, payment.to,
-                                     payment.litoshis.count(), std::nullopt, 1);
-        scene.bridge.answer(
-            "/api/ltc/tx",
-            test::ScriptedAnswer::json(200, hexBody(QStringLiteral("txid"), expected.txid)));
-        scene.prompt.passphrases.emplace_back(passphrase);
+        scene.expectConfirmation(payment);
 
         watch.start();
         clock.start();
@@ -240,11 +134,7 @@ void ReviewAndSign(benchmark::State& state) {
 
         reviewed += first;
         state.SetIterationTime(first / 1e3);
-        // The next model starts with every coin free again.
-        test::ModelAccess(*model).setOutgoing({});
-        test::ModelAccess(*model).saveOutgoing();
-        model.reset();
-        forgetConnections();
+        scene.endModel(std::move(model));
     }
     const auto perIteration = [](double total) {
         return benchmark::Counter(total, benchmark::Counter::kAvgIterations);
@@ -259,6 +149,93 @@ void ReviewAndSign(benchmark::State& state) {
     }
     state.counters["inputs"] = static_cast<double>(inputs);
 }
+
+// The local bridge (two regtest nodes), once a benchmark has started it.
+std::unique_ptr<localbridge::LocalBridgeProcess> localBridge;
+
+void trustAuthorityIn(const QByteArray& file) {
+    qputenv(extraCaFileVariable, file);
+    trustExtraCertificateAuthorities();
+}
+
+// Arguments: the funding transactions of the wallet's address on the local bridge, one coin of
+// 0.01 LTC each. Review only: a confirmation would spend the coins the next iteration reviews.
+void ReviewOnLocalBridge(benchmark::State& state) {
+    if (const auto reason = localbridge::LocalBridgeProcess::unavailable_reason()) {
+        state.SkipWithError(reason->c_str());
+        return;
+    }
+    if (!localBridge) localBridge = localbridge::LocalBridgeProcess::start();
+    trustAuthorityIn(QByteArray::fromStdString(localBridge->ca_file()));
+    const SecretBytes key = WalletCore::newKey();
+    const QString address = WalletCore::keyInfo(key);
+    const QString payee = WalletCore::keyInfo(WalletCore::newKey());
+    const auto fundings = static_cast<int>(state.range(0));
+    for (int i = 0; i < fundings; ++i) {
+        localBridge->pay("litecoin", address.toStdString(), "0.01");
+        // Within the node's limit on a chain of unconfirmed payments.
+        if (i % 20 == 19) localBridge->mine("litecoin", 1);
+    }
+    localBridge->mine("litecoin", 6);
+    test::holdWallet(address, QString::fromStdString(localBridge->bridge_url()));
+    ScriptedVaultPrompt prompt;
+    VaultOptions cheap;
+    cheap.newVaultCost = PassphraseCost::minimum();
+    prompt.choose(bench::passphrase);
+    storeWalletKey(QString::fromLatin1(key.view()), prompt, cheap);
+    const QString amount = amountText(static_cast<quint64>(fundings - 20) * coinValue);
+
+    StallWatch watch;
+    QElapsedTimer clock;
+    double reviewed = 0;
+    double again = 0;
+    std::array<double, 2> cpuStall{};
+    std::size_t coins = 0;
+    for (auto _ : state) {
+        AppModel::Options options;
+        options.startLoops = false;
+        options.explorer = QUrl(QString::fromStdString(localBridge->explorer_url()));
+        auto model = std::make_unique<AppModel>(options);
+        model->setVault(prompt, cheap);
+        await(model->refresh());
+        coins = model->ltc() ? model->ltc()->utxos.size() : 0;
+
+        watch.start();
+        clock.start();
+        await(model->payments().prepareSend(Network::litecoin, payee, amount));
+        const double first = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        watch.stop();
+        cpuStall[0] = std::max(cpuStall[0], watch.longestCpu());
+
+        watch.start();
+        clock.start();
+        await(model->payments().prepareSend(Network::litecoin, payee, amount));
+        again += static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        watch.stop();
+        cpuStall[1] = std::max(cpuStall[1], watch.longestCpu());
+
+        reviewed += first;
+        state.SetIterationTime(first / 1e3);
+        model.reset();
+        forgetConnections();
+    }
+    trustAuthorityIn(test::HttpsTestServer::trustedAuthorityFile().toUtf8());
+    const auto perIteration = [](double total) {
+        return benchmark::Counter(total, benchmark::Counter::kAvgIterations);
+    };
+    state.counters["review_ms"] = perIteration(reviewed);
+    state.counters["again_ms"] = perIteration(again);
+    state.counters["review_busy_ms"] = cpuStall[0];
+    state.counters["again_busy_ms"] = cpuStall[1];
+    state.counters["coins"] = static_cast<double>(coins);
+}
+
+BENCHMARK(ReviewOnLocalBridge)
+    ->ArgNames({"fundings"})
+    ->Args({420})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 BENCHMARK(ReviewAndSign)
     ->ArgNames({"coins", "latency_ms"})
@@ -280,5 +257,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    kesto::localBridge.reset();
     return 0;
 }

@@ -27,9 +27,11 @@ struct RawTransactionFetch {
 
 namespace {
 
-// The requests out at once: enough to hide the bridge's latency, few enough that a server
-// sees no flood of connections.
-constexpr std::size_t fetchesAtOnce = 8;
+// The requests out at once: enough to hide the bridge's latency (420 transactions at 45 ms an
+// answer are 27 rounds, 1.2 s), few enough that a server sees no flood of connections. It stays
+// within the connections the transport keeps (16), the local bridge's 32 threads, and the
+// 4 workers and 16 queued calls of a node's RPC behind it.
+constexpr std::size_t fetchesAtOnce = 16;
 
 bool isHexDigit(QChar c) {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');

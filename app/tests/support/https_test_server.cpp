@@ -109,6 +109,15 @@ ScriptedAnswer ScriptedAnswer::rawBytes(std::string head, std::string piece, std
     return answer;
 }
 
+ScriptedAnswer ScriptedAnswer::closingKeptConnection(std::string body) {
+    ScriptedAnswer answer =
+        rawBytes("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                     std::to_string(body.size()) + "\r\n\r\n" + body,
+                 "", 1);
+    answer.rawClosesTls = true;
+    return answer;
+}
+
 ScriptedAnswer ScriptedAnswer::redirect(std::string location) {
     ScriptedAnswer answer;
     answer.status = 302;
@@ -147,6 +156,7 @@ struct HttpsTestServer::State {
     std::list<Stream> streams;
     std::size_t chunkedBytesSent = 0;
     std::size_t rawBytesSent = 0;
+    std::size_t rawConnectionsEnded = 0;
     bool released = false;
     std::size_t held = 0;
     std::size_t mostHeld = 0;
@@ -305,8 +315,11 @@ void HttpsTestServer::State::sendRaw(const ScriptedAnswer& answer,
         std::unique_lock lock(mutex);
         changed.wait(lock, [this] { return stopping; });
     }
+    if (answer.rawClosesTls) SSL_shutdown(ssl);
     // What the library would write after the handler finds the connection gone.
     ::shutdown(SSL_get_fd(ssl), SHUT_RDWR);
+    std::lock_guard lock(mutex);
+    ++rawConnectionsEnded;
 }
 
 HttpsTestServer::HttpsTestServer(Trust trust, int port)
@@ -464,6 +477,11 @@ std::size_t HttpsTestServer::chunkedBytesSent() const {
 std::size_t HttpsTestServer::rawBytesSent() const {
     std::lock_guard lock(state_->mutex);
     return state_->rawBytesSent;
+}
+
+std::size_t HttpsTestServer::rawConnectionsEnded() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->rawConnectionsEnded;
 }
 
 QString HttpsTestServer::trustedAuthorityFile() {

@@ -50,6 +50,9 @@ struct ScriptedAnswer {
     // When set, the connection of a raw answer stays open after its bytes, until the server
     // stops.
     bool rawStaysOpen = false;
+    // When set, a raw answer's connection ends with TLS's own close before the socket's, as a
+    // server's does when it drops a connection it kept alive.
+    bool rawClosesTls = false;
 
     // A whole answer with "Content-Type: application/json".
     static ScriptedAnswer json(int status, std::string body);
@@ -64,6 +67,10 @@ struct ScriptedAnswer {
     // `head` then `piece` `count` times (for ever when 0), as they are, then the end of the
     // connection.
     static ScriptedAnswer rawBytes(std::string head, std::string piece, std::size_t count);
+    // A whole 200 JSON `body` that leaves the connection open for the next request, then the
+    // end of that connection, TLS's close first: a server dropping a connection it kept alive,
+    // as one does after an idle while or a number of requests.
+    static ScriptedAnswer closingKeptConnection(std::string body);
     // A 302 to `location`.
     static ScriptedAnswer redirect(std::string location);
     // A 200 whose chunked body is `head`, then `piece` `count` times (for ever when 0).
@@ -145,6 +152,8 @@ class HttpsTestServer {
     std::size_t chunkedBytesSent() const;
     // The bytes that raw answers have handed to their connections so far.
     std::size_t rawBytesSent() const;
+    // The connections that raw answers have ended so far.
+    std::size_t rawConnectionsEnded() const;
 
     // The PEM file of the trusted servers' authority, which KESTO_EXTRA_CA_FILE names once
     // the first trusted server was made.

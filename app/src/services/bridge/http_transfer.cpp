@@ -5,6 +5,9 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -13,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -30,6 +34,11 @@ constexpr long redirectLimit = 10;
 // The idle connections kept for reuse.
 constexpr long keptConnections = 16;
 
+// The connections waited for at once to one origin: each costs the main thread its TLS set-up,
+// a millisecond or more, and a Review's sixteen at once held it past a frame. The transfers
+// after them wait until one has its connection, and may then reuse one they left.
+constexpr std::ptrdiff_t connectingAtOnce = 4;
+
 // What the event loop watches of one socket curl uses.
 struct SocketWatch {
     QSocketNotifier* read = nullptr;
@@ -43,6 +52,19 @@ void retire(QSocketNotifier*& notifier) {
     notifier->setEnabled(false);
     notifier->deleteLater();
     notifier = nullptr;
+}
+
+// A transfer and the origin whose connection it waits for.
+struct Start {
+    HttpTransfer* transfer;
+    CURL* easy;
+    QString origin;
+    // A request that is never sent again, which must not go on a connection that is ending.
+    bool goesOnce;
+};
+
+auto startOf(const HttpTransfer& transfer) {
+    return [&transfer](const Start& start) { return start.transfer == &transfer; };
 }
 
 // Drives every transfer through one curl multi handle from the main thread's event loop: curl
@@ -66,14 +88,28 @@ class Driver final : public QObject {
         return *driver;
     }
 
-    void add(HttpTransfer& transfer, CURL* easy) {
+    // Starts `transfer` to `origin` (its scheme, host and port) once fewer than
+    // connectingAtOnce of that origin's are still waiting for their connection.
+    void add(HttpTransfer& transfer, CURL* easy, QString origin, bool goesOnce) {
         transfers_.push_back(&transfer);
-        curl_multi_add_handle(multi(), easy);
+        waiting_.push_back(Start{&transfer, easy, std::move(origin), goesOnce});
+        startWaiting();
+    }
+
+    // `transfer` has its connection, made or reused; called from inside curl's work.
+    void connected(HttpTransfer& transfer) {
+        if (std::erase_if(connecting_, startOf(transfer)) > 0) {
+            QMetaObject::invokeMethod(
+                this, [this] { startWaiting(); }, Qt::QueuedConnection);
+        }
     }
 
     void remove(HttpTransfer& transfer, CURL* easy) {
         std::erase(transfers_, &transfer);
-        if (multi_) curl_multi_remove_handle(multi_, easy);
+        const bool started = std::erase_if(waiting_, startOf(transfer)) == 0;
+        const bool wasConnecting = std::erase_if(connecting_, startOf(transfer)) > 0;
+        if (started && multi_) curl_multi_remove_handle(multi_, easy);
+        if (wasConnecting) startWaiting();
         if (transfers_.empty() && forgetPending_) closeMulti();
     }
 
@@ -89,7 +125,54 @@ class Driver final : public QObject {
         for (HttpTransfer* transfer : std::vector<HttpTransfer*>(transfers_)) delete transfer;
     }
 
+    // Sends `easy` again from its start, on a connection made for it.
+    void restart(CURL* easy) {
+        curl_multi_remove_handle(multi(), easy);
+        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+        curl_multi_add_handle(multi(), easy);
+    }
+
+    // Whether a socket of curl's has something to read or was closed by its peer. A connection
+    // kept for reuse has nothing to read but its end: a server that drops it sends TLS's close,
+    // which curl 7.88 takes for a live connection's bytes. One in use may have its answer
+    // waiting, which makes this say yes too.
+    bool connectionEnding() const {
+        std::vector<pollfd> watched;
+        for (const curl_socket_t socket : sockets_) {
+            watched.push_back(pollfd{socket, POLLIN | POLLRDHUP, 0});
+        }
+        return poll(watched.data(), watched.size(), 0) > 0;
+    }
+
+    // Every socket curl opens and closes, so that connectionEnding() can look at them.
+    void watchSockets(CURL* easy) {
+        curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Driver::openSocket);
+        curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this);
+        curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &Driver::closeSocket);
+        curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
+    }
+
   private:
+    void startWaiting() {
+        for (auto next = waiting_.begin(); next != waiting_.end();) {
+            const auto sameOrigin = [&](const Start& start) {
+                return start.origin == next->origin;
+            };
+            if (std::count_if(connecting_.begin(), connecting_.end(), sameOrigin) >=
+                connectingAtOnce) {
+                ++next;
+                continue;
+            }
+            connecting_.push_back(*next);
+            CURL* easy = next->easy;
+            if (next->goesOnce && connectionEnding()) {
+                curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+            }
+            next = waiting_.erase(next);
+            curl_multi_add_handle(multi(), easy);
+        }
+    }
+
     CURLM* multi() {
         if (!multi_) {
             multi_ = curl_multi_init();
@@ -150,6 +233,18 @@ class Driver final : public QObject {
         notifier->setEnabled(true);
     }
 
+    static curl_socket_t openSocket(void* self, curlsocktype, curl_sockaddr* address) {
+        const curl_socket_t socket =
+            ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+        if (socket != CURL_SOCKET_BAD) static_cast<Driver*>(self)->sockets_.insert(socket);
+        return socket;
+    }
+
+    static int closeSocket(void* self, curl_socket_t socket) {
+        static_cast<Driver*>(self)->sockets_.erase(socket);
+        return ::close(socket);
+    }
+
     static int onTimer(CURLM*, long milliseconds, void* self) {
         auto& driver = *static_cast<Driver*>(self);
         if (milliseconds < 0) {
@@ -181,6 +276,9 @@ class Driver final : public QObject {
     CURLM* multi_ = nullptr;
     QTimer timer_;
     std::vector<HttpTransfer*> transfers_;
+    std::vector<Start> waiting_;
+    std::vector<Start> connecting_;
+    std::set<curl_socket_t> sockets_;
     bool forgetPending_ = false;
 };
 
@@ -264,6 +362,7 @@ HttpTransfer::HttpTransfer(TransferRequest request, QObject* parent)
                          static_cast<curl_off_t>(easy_->body.size()));
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, easy_->body.constData());
     }
+    Driver::instance().watchSockets(easy);
 
     silence_.setSingleShot(true);
     connect(&silence_, &QTimer::timeout, this, [this] {
@@ -272,7 +371,12 @@ HttpTransfer::HttpTransfer(TransferRequest request, QObject* parent)
                                        : QStringLiteral("the connection timed out")));
     });
     silence_.start(request_.silence);
-    Driver::instance().add(*this, easy);
+    const QUrl& url = request_.url;
+    // A POST goes once (requestStarting).
+    Driver::instance().add(*this, easy,
+                           url.scheme().toLower() + u"://"_s + url.host().toLower() + u':' +
+                               QString::number(portOf(url)),
+                           request_.jsonBody.has_value());
 }
 
 HttpTransfer::~HttpTransfer() {
@@ -320,6 +424,19 @@ void HttpTransfer::completed(int code) {
         announce(&HttpTransfer::finished);
         return;
     }
+    // A server may drop a connection it kept alive at any time. curl then sends a GET again,
+    // but on the next connection it kept, which may have been dropped too, and gives up after
+    // five; once more on a connection of its own settles it.
+    const bool closedUnanswered =
+        code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR || code == CURLE_GOT_NOTHING;
+    long connectionsMade = 0;
+    curl_easy_getinfo(easy_->handle, CURLINFO_NUM_CONNECTS, &connectionsMade);
+    if (closedUnanswered && !request_.jsonBody && !refusal_ && headerBytes_ == 0 &&
+        connectionsMade == 0 && !resentOnFreshConnection_) {
+        resentOnFreshConnection_ = true;
+        Driver::instance().restart(easy_->handle);
+        return;
+    }
     if (code != CURLE_OK) {
         failure_ = refusal_ ? *refusal_ : failureOf(code);
     } else {
@@ -335,6 +452,7 @@ void HttpTransfer::completed(int code) {
 
 bool HttpTransfer::requestStarting() {
     connected_ = true;
+    Driver::instance().connected(*this);
     // curl sends a request again, on a new connection, when a connection it kept alive closes
     // before any answer to it. A POST (a broadcast, a scan) goes once: a second start with no
     // answer since the first is that retry. A redirect follows an answer, and is let through.

@@ -122,6 +122,7 @@ class HttpTransfer final : public QObject {
     bool paused_ = false;
     bool finished_ = false;
     bool tooLarge_ = false;
+    bool resentOnFreshConnection_ = false;
 };
 
 // Closes the connections kept alive for the next request, now or, while a transfer runs, once

@@ -102,8 +102,8 @@ TEST_F(PreviousTransactions, AnAnswerThatIsNotTheTransactionIsNotKept) {
     }
 }
 
-TEST_F(PreviousTransactions, AtMostEightAreAskedForAtOnce) {
-    const std::vector<FundingTransaction> fundings = funded(Network::litecoin, 20);
+TEST_F(PreviousTransactions, AtMostSixteenAreAskedForAtOnce) {
+    const std::vector<FundingTransaction> fundings = funded(Network::litecoin, 40);
     for (const FundingTransaction& funding : fundings) {
         ScriptedAnswer answer = ok({{"hex", text(funding.hex)}});
         answer.held = true;
@@ -117,12 +117,12 @@ TEST_F(PreviousTransactions, AtMostEightAreAskedForAtOnce) {
     };
     QCoro::Task<> preparing = prepare();
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bridge.heldCount() >= 8; }, patienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bridge.heldCount() >= 16; }, patienceMs));
     bridge.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, patienceMs));
-    EXPECT_EQ(bridge.mostHeldAtOnce(), 8u);
+    EXPECT_EQ(bridge.mostHeldAtOnce(), 16u);
     ASSERT_TRUE(m.review());
-    EXPECT_EQ(m.review()->rawTxs.size(), 20);
+    EXPECT_EQ(m.review()->rawTxs.size(), 40);
     for (const FundingTransaction& funding : fundings) {
         EXPECT_EQ(count(rawTxPath(Network::litecoin, funding.txid)), 1u);
     }

@@ -5,6 +5,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include <QNetworkReply>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -256,6 +260,64 @@ TEST(Transport, AnExchangesLimitCoversTheHandshake) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), QNetworkReply::TimeoutError);
     EXPECT_EQ(error->message(), "the connection timed out");
+}
+
+// A server may drop a connection it kept alive at any time, after an idle while or a number of
+// requests, with TLS's close and then the socket's. This makes `count` connections at once,
+// each dropped so after its answer, and leaves them to the client as kept alive.
+void keepDroppedConnections(HttpsTestServer& server, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        ScriptedAnswer answer =
+            ScriptedAnswer::closingKeptConnection(R"({"kestoHeight":0,"litecoinHeight":0})");
+        // Held until all are out, so that each has a connection of its own.
+        answer.held = true;
+        server.enqueue(std::move(answer));
+    }
+    std::vector<std::unique_ptr<HttpTransfer>> transfers;
+    for (std::size_t i = 0; i < count; ++i) {
+        transfers.push_back(
+            std::make_unique<HttpTransfer>(TransferRequest::get(server.url("api/status"))));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.heldCount() == count; }, test::patienceMs));
+    server.release();
+    const auto allEnded = [&] {
+        return server.rawConnectionsEnded() == count &&
+               std::all_of(transfers.begin(), transfers.end(),
+                           [](const auto& transfer) { return transfer->isFinished(); });
+    };
+    ASSERT_TRUE(QTest::qWaitFor(allEnded, test::patienceMs));
+    for (const auto& transfer : transfers) EXPECT_EQ(transfer->status(), 200);
+}
+
+std::size_t requestsFor(const HttpsTestServer& server, const std::string& method,
+                        const std::string& path) {
+    const std::vector<test::RecordedRequest> requests = server.requests();
+    return static_cast<std::size_t>(
+        std::count_if(requests.begin(), requests.end(), [&](const test::RecordedRequest& request) {
+            return request.method == method && request.path == path;
+        }));
+}
+
+// curl takes a connection whose TLS close is waiting for one alive, sends a GET again on the
+// next connection it kept, and gives up after five of them.
+TEST(KeptConnections, AGetIsAnsweredWhenEveryConnectionKeptWasDropped) {
+    HttpsTestServer server;
+    server.answer("/api/status",
+                  ScriptedAnswer::json(200, R"({"kestoHeight":1,"litecoinHeight":2})"));
+    keepDroppedConnections(server, 8);
+    API api(server.url());
+    EXPECT_EQ(resultOf(api.request<BridgeStatus>("api/status")).kestoHeight, 1);
+    EXPECT_EQ(requestsFor(server, "GET", "/api/status"), 9u);
+}
+
+// A POST goes once, so it must not go on a connection the server has dropped.
+TEST(KeptConnections, APostGoesOnceOnALiveConnectionWhenTheKeptOnesWereDropped) {
+    HttpsTestServer server;
+    server.answer("/api/tx", ScriptedAnswer::json(200, R"({"txid":"aa"})"));
+    keepDroppedConnections(server, 2);
+    API api(server.url());
+    EXPECT_EQ(resultOf(api.broadcast("00", Network::kesto)), "aa");
+    EXPECT_EQ(requestsFor(server, "POST", "/api/tx"), 1u);
 }
 
 }  // namespace
