@@ -23,7 +23,6 @@
 #include <csignal>
 
 #include <QApplication>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -115,17 +114,13 @@ class VirtualDisplay {
     std::string name_;
 };
 
-// The folders of one start, as the program finds them.
-void prepareHome(const QString& home, Screen screen) {
+// The folders of one start, as the program finds them; false when they could not be written.
+bool prepareHome(const QString& home, Screen screen) {
     test::usePrivateFolders(home);
     const QString server = QString::fromStdString(bridge->bridge_url());
-    if (screen == Screen::mainView) {
-        test::holdWallet(ownAddress, server);
-    } else if (screen == Screen::onboarding) {
-        const std::unique_ptr<QSettings> settings = openSettings();
-        settings->setValue(QStringLiteral("server"), server);
-        syncSettings(*settings);
-    }
+    if (screen == Screen::mainView) return test::holdWallet(ownAddress, server);
+    if (screen == Screen::onboarding) return storeSettings({{serverKey, server}});
+    return true;
 }
 
 // Starts `program` and reads what the probe reports; false when it reported nothing.
@@ -184,7 +179,9 @@ bool startOnce(const Program& program, double& startMs, double& residentMiB) {
 void FirstPaint(benchmark::State& state, const Program& program, const std::string& name) {
     for (auto _ : state) {
         QTemporaryDir home;
-        prepareHome(home.path(), program.screen);
+        if (!prepareHome(home.path(), program.screen)) {
+            return state.SkipWithError("the settings could not be written");
+        }
         double startMs = 0;
         double resident = 0;
         if (!startOnce(program, startMs, resident)) {
