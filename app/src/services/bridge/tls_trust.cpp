@@ -10,7 +10,6 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <curl/curl.h>
 #include <openssl/x509.h>
 
 #include <qcoro/qcorofuture.h>
@@ -19,6 +18,7 @@
 #include <optional>
 #include <utility>
 
+#include "services/bridge/curl_library.h"
 #include "services/bridge/http_transfer.h"
 #include "services/user_error.h"
 
@@ -53,19 +53,22 @@ struct SystemAuthorities {
     QByteArray folder;
 };
 
+// Opens libcurl on the first call; none when it can't be, and no request then goes out.
 SystemAuthorities systemAuthorities() {
     static const SystemAuthorities named = [] {
         SystemAuthorities found;
-        CURL* easy = curl_easy_init();
+        const CurlLibrary* curl = openCurl().library;
+        if (!curl) return found;
+        CURL* easy = curl->easyInit();
         char* bundle = nullptr;
         char* folder = nullptr;
-        if (easy && curl_easy_getinfo(easy, CURLINFO_CAINFO, &bundle) == CURLE_OK && bundle) {
+        if (easy && curl->easyGetinfo(easy, CURLINFO_CAINFO, &bundle) == CURLE_OK && bundle) {
             found.bundle = bundle;
         }
-        if (easy && curl_easy_getinfo(easy, CURLINFO_CAPATH, &folder) == CURLE_OK && folder) {
+        if (easy && curl->easyGetinfo(easy, CURLINFO_CAPATH, &folder) == CURLE_OK && folder) {
             found.folder = folder;
         }
-        curl_easy_cleanup(easy);
+        curl->easyCleanup(easy);
         return found;
     }();
     return named;
@@ -120,9 +123,9 @@ QCoro::Task<> storeMade() {
         if (!trust.making.isValid() || trust.makingFor != listed) {
             trust.makingFor = listed;
             ++trust.makings;
-            trust.making = QtConcurrent::run(&workerPool(), [system = systemAuthorities(), listed] {
-                return makeStore(system, listed);
-            });
+            // The first one opens libcurl there too, off the main thread.
+            trust.making = QtConcurrent::run(
+                &workerPool(), [listed] { return makeStore(systemAuthorities(), listed); });
         }
         // A copy: a change of list meanwhile starts another.
         QFuture<StoreHandle> making = trust.making;
