@@ -13,7 +13,8 @@
 // offscreen platform; the table names which. Run with repetitions and random
 // interleaving, so that every program's starts alternate with the others':
 //   --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
-// The table at the end gives each one's median start and resident memory beside the floor's.
+// The table at the end gives each one's median start and resident memory beside the floor's,
+// and the shared objects loaded by the first paint.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -63,6 +64,7 @@ struct Program {
 struct Samples {
     std::vector<double> startMs;
     std::vector<double> residentMiB;
+    std::vector<double> libraries;
 };
 std::map<std::string, Samples> samples;
 std::vector<std::string> order;
@@ -123,8 +125,15 @@ bool prepareHome(const QString& home, Screen screen) {
     return true;
 }
 
+// What the probe reported of one start.
+struct Start {
+    double startMs = 0;
+    double residentMiB = 0;
+    int libraries = 0;
+};
+
 // Starts `program` and reads what the probe reports; false when it reported nothing.
-bool startOnce(const Program& program, double& startMs, double& residentMiB) {
+bool startOnce(const Program& program, Start& start) {
     int out[2];
     if (pipe(out) != 0) return false;
     std::vector<std::string> environment;
@@ -169,10 +178,11 @@ bool startOnce(const Program& program, double& startMs, double& residentMiB) {
     int status = 0;
     waitpid(child, &status, 0);
     double painted = 0;
-    if (std::sscanf(lines.c_str(), "painted %lf\nresident %lf", &painted, &residentMiB) != 2) {
+    if (std::sscanf(lines.c_str(), "painted %lf\nlibraries %d\nresident %lf", &painted,
+                    &start.libraries, &start.residentMiB) != 3) {
         return false;
     }
-    startMs = (painted - started) * 1e3;
+    start.startMs = (painted - started) * 1e3;
     return true;
 }
 
@@ -182,16 +192,17 @@ void FirstPaint(benchmark::State& state, const Program& program, const std::stri
         if (!prepareHome(home.path(), program.screen)) {
             return state.SkipWithError("the settings could not be written");
         }
-        double startMs = 0;
-        double resident = 0;
-        if (!startOnce(program, startMs, resident)) {
+        Start start;
+        if (!startOnce(program, start)) {
             return state.SkipWithError("the program reported no first paint");
         }
-        state.SetIterationTime(startMs / 1e3);
-        state.counters["resident_MiB"] = resident;
+        state.SetIterationTime(start.startMs / 1e3);
+        state.counters["resident_MiB"] = start.residentMiB;
+        state.counters["libraries"] = start.libraries;
         Samples& kept = samples[name];
-        kept.startMs.push_back(startMs);
-        kept.residentMiB.push_back(resident);
+        kept.startMs.push_back(start.startMs);
+        kept.residentMiB.push_back(start.residentMiB);
+        kept.libraries.push_back(start.libraries);
     }
 }
 
@@ -223,17 +234,18 @@ void printTable() {
                 display.empty() ? "" : (" of Xvfb " + display).c_str());
     std::printf(
         "\n| program | starts | first paint, median | × floor | fastest | × floor | resident, "
-        "median | × floor |\n");
-    std::printf("|---|---|---|---|---|---|---|---|\n");
+        "median | × floor | libraries at the paint |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
     for (const std::string& name : order) {
         const Samples& kept = samples[name];
         if (kept.startMs.empty()) continue;
         const double start = median(kept.startMs);
         const double fastest = std::ranges::min(kept.startMs);
         const double resident = median(kept.residentMiB);
-        std::printf("| %s | %zu | %.0f ms | %.2f | %.0f ms | %.2f | %.1f MiB | %.2f |\n",
+        std::printf("| %s | %zu | %.0f ms | %.2f | %.0f ms | %.2f | %.1f MiB | %.2f | %.0f |\n",
                     name.c_str(), kept.startMs.size(), start, start / floorStart, fastest,
-                    fastest / floorFastest, resident, resident / floorResident);
+                    fastest / floorFastest, resident, resident / floorResident,
+                    median(kept.libraries));
     }
 }
 
