@@ -4,13 +4,16 @@
 #include <QFile>
 #include <QFutureWatcher>
 #include <QPointer>
+#include <QSet>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <openssl/crypto.h>
 #include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
 
 #include <qcoro/qcorofuture.h>
 
@@ -74,6 +77,21 @@ SystemAuthorities systemAuthorities() {
     return named;
 }
 
+// The DER encodings of the certificates `store` holds.
+QSet<QByteArray> encodingsIn(X509_STORE* store) {
+    QSet<QByteArray> encodings;
+    STACK_OF(X509_OBJECT)* objects = X509_STORE_get0_objects(store);
+    for (int i = 0; i < sk_X509_OBJECT_num(objects); ++i) {
+        X509* held = X509_OBJECT_get0_X509(sk_X509_OBJECT_value(objects, i));
+        if (!held) continue;
+        unsigned char* bytes = nullptr;
+        const int size = i2d_X509(held, &bytes);
+        if (size > 0) encodings.insert(QByteArray(reinterpret_cast<const char*>(bytes), size));
+        OPENSSL_free(bytes);
+    }
+    return encodings;
+}
+
 // The system's authorities and `listed` in one store. Safe on any thread.
 StoreHandle makeStore(const SystemAuthorities& system, const QList<QSslCertificate>& listed) {
     StoreHandle store(X509_STORE_new(), X509_STORE_free);
@@ -84,8 +102,12 @@ StoreHandle makeStore(const SystemAuthorities& system, const QList<QSslCertifica
     } else if (!system.folder.isEmpty()) {
         X509_STORE_load_path(store.get(), system.folder.constData());
     }
+    // Qt's list holds the system's authorities too: parsing each again only for its copy to be
+    // refused was a third of the store's making.
+    const QSet<QByteArray> loaded = encodingsIn(store.get());
     for (const QSslCertificate& authority : listed) {
         const QByteArray der = authority.toDer();
+        if (loaded.contains(der)) continue;
         const auto* bytes = reinterpret_cast<const unsigned char*>(der.constData());
         if (X509* made = d2i_X509(nullptr, &bytes, der.size())) {
             // A second copy of one already there is refused, and harmless.
