@@ -287,7 +287,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     kesto::bridge = localbridge::LocalBridgeProcess::start();
-    qputenv(kesto::extraCaFileVariable, QByteArray::fromStdString(kesto::bridge->ca_file()));
     std::unique_ptr<kesto::VirtualDisplay> screen;
     if (!offscreen) screen = kesto::VirtualDisplay::start();
     if (screen) {
@@ -296,6 +295,9 @@ int main(int argc, char** argv) {
     }
     QApplication application(restCount, rest.data());
     kesto::setUpApplication();
+    // For the programs only: set before, it would have this process read the authorities on
+    // its worker, on the cores the programs start on.
+    qputenv(kesto::extraCaFileVariable, QByteArray::fromStdString(kesto::bridge->ca_file()));
 
     kesto::registerProgram({"bare_window", KESTO_BARE_WINDOW_PROGRAM, Screen::floor});
     for (const auto& [name, path] : wallets) {
