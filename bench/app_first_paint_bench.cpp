@@ -13,7 +13,8 @@
 // offscreen platform; the table names which. Run with repetitions and random
 // interleaving, so that every program's starts alternate with the others':
 //   --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
-// The table at the end gives each one's median start and resident memory beside the floor's.
+// The table at the end gives each one's median start and resident memory beside the floor's,
+// and the shared objects loaded by the first paint.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -23,7 +24,6 @@
 #include <csignal>
 
 #include <QApplication>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -65,6 +65,7 @@ struct Program {
 struct Samples {
     std::vector<double> startMs;
     std::vector<double> residentMiB;
+    std::vector<double> libraries;
 };
 std::map<std::string, Samples> samples;
 std::vector<std::string> order;
@@ -72,21 +73,25 @@ std::vector<std::string> order;
 std::string platform = "offscreen";
 std::string display;
 
-// The folders of one start, as the program finds them.
-void prepareHome(const QString& home, Screen screen) {
+// The folders of one start, as the program finds them; false when they could not be written.
+bool prepareHome(const QString& home, Screen screen) {
     test::usePrivateFolders(home);
     const QString server = QString::fromStdString(bridge->bridge_url());
-    if (screen == Screen::mainView) {
-        test::holdWallet(ownAddress, server);
-    } else if (screen == Screen::onboarding) {
-        const std::unique_ptr<QSettings> settings = openSettings();
-        settings->setValue(QStringLiteral("server"), server);
-        syncSettings(*settings);
-    }
+    if (screen == Screen::mainView) return test::holdWallet(ownAddress, server);
+    if (screen == Screen::onboarding)
+        return storeSettings({{QString(settingsTable.server.key), server}});
+    return true;
 }
 
+// What the probe reported of one start.
+struct Start {
+    double startMs = 0;
+    double residentMiB = 0;
+    int libraries = 0;
+};
+
 // Starts `program` and reads what the probe reports; false when it reported nothing.
-bool startOnce(const Program& program, double& startMs, double& residentMiB) {
+bool startOnce(const Program& program, Start& start) {
     int out[2];
     if (pipe(out) != 0) return false;
     std::vector<std::string> environment;
@@ -131,27 +136,31 @@ bool startOnce(const Program& program, double& startMs, double& residentMiB) {
     int status = 0;
     waitpid(child, &status, 0);
     double painted = 0;
-    if (std::sscanf(lines.c_str(), "painted %lf\nresident %lf", &painted, &residentMiB) != 2) {
+    if (std::sscanf(lines.c_str(), "painted %lf\nlibraries %d\nresident %lf", &painted,
+                    &start.libraries, &start.residentMiB) != 3) {
         return false;
     }
-    startMs = (painted - started) * 1e3;
+    start.startMs = (painted - started) * 1e3;
     return true;
 }
 
 void FirstPaint(benchmark::State& state, const Program& program, const std::string& name) {
     for (auto _ : state) {
         QTemporaryDir home;
-        prepareHome(home.path(), program.screen);
-        double startMs = 0;
-        double resident = 0;
-        if (!startOnce(program, startMs, resident)) {
+        if (!prepareHome(home.path(), program.screen)) {
+            return state.SkipWithError("the settings could not be written");
+        }
+        Start start;
+        if (!startOnce(program, start)) {
             return state.SkipWithError("the program reported no first paint");
         }
-        state.SetIterationTime(startMs / 1e3);
-        state.counters["resident_MiB"] = resident;
+        state.SetIterationTime(start.startMs / 1e3);
+        state.counters["resident_MiB"] = start.residentMiB;
+        state.counters["libraries"] = start.libraries;
         Samples& kept = samples[name];
-        kept.startMs.push_back(startMs);
-        kept.residentMiB.push_back(resident);
+        kept.startMs.push_back(start.startMs);
+        kept.residentMiB.push_back(start.residentMiB);
+        kept.libraries.push_back(start.libraries);
     }
 }
 
@@ -183,17 +192,18 @@ void printTable() {
                 display.empty() ? "" : (" of Xvfb " + display).c_str());
     std::printf(
         "\n| program | starts | first paint, median | × floor | fastest | × floor | resident, "
-        "median | × floor |\n");
-    std::printf("|---|---|---|---|---|---|---|---|\n");
+        "median | × floor | libraries at the paint |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
     for (const std::string& name : order) {
         const Samples& kept = samples[name];
         if (kept.startMs.empty()) continue;
         const double start = median(kept.startMs);
         const double fastest = std::ranges::min(kept.startMs);
         const double resident = median(kept.residentMiB);
-        std::printf("| %s | %zu | %.0f ms | %.2f | %.0f ms | %.2f | %.1f MiB | %.2f |\n",
+        std::printf("| %s | %zu | %.0f ms | %.2f | %.0f ms | %.2f | %.1f MiB | %.2f | %.0f |\n",
                     name.c_str(), kept.startMs.size(), start, start / floorStart, fastest,
-                    fastest / floorFastest, resident, resident / floorResident);
+                    fastest / floorFastest, resident, resident / floorResident,
+                    median(kept.libraries));
     }
 }
 
@@ -235,7 +245,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     kesto::bridge = localbridge::LocalBridgeProcess::start();
-    qputenv(kesto::extraCaFileVariable, QByteArray::fromStdString(kesto::bridge->ca_file()));
     std::unique_ptr<kesto::bench::VirtualDisplay> screen;
     if (!offscreen) screen = kesto::bench::VirtualDisplay::start();
     if (screen) {
@@ -244,6 +253,9 @@ int main(int argc, char** argv) {
     }
     QApplication application(restCount, rest.data());
     kesto::setUpApplication();
+    // For the programs only: set before, it would have this process read the authorities on
+    // its worker, on the cores the programs start on.
+    qputenv(kesto::extraCaFileVariable, QByteArray::fromStdString(kesto::bridge->ca_file()));
 
     kesto::registerProgram({"bare_window", KESTO_BARE_WINDOW_PROGRAM, Screen::floor});
     for (const auto& [name, path] : wallets) {

@@ -1,8 +1,9 @@
 // Loaded into a program with LD_PRELOAD by app_first_paint_bench, so that the program itself
 // is measured as it is built: once the application object exists it watches for the end of
-// the first paint of the program's main window, writes the monotonic time of it to the file
-// descriptor named by KESTO_PROBE_FD, then after 3 s the process's resident memory, and quits
-// the application.
+// the first paint of the program's main window, writes the monotonic time of it and the number
+// of shared objects loaded by then to the file descriptor named by KESTO_PROBE_FD, then after
+// 3 s the process's resident memory, and quits the application.
+#include <link.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -19,6 +20,18 @@ namespace {
 using kesto::bench::monotonicSeconds;
 using kesto::bench::residentMiB;
 
+// The shared objects loaded, the program itself and the probe included.
+int loadedObjects() {
+    int count = 0;
+    dl_iterate_phdr(
+        [](dl_phdr_info*, std::size_t, void* counted) {
+            ++*static_cast<int*>(counted);
+            return 0;
+        },
+        &count);
+    return count;
+}
+
 void report(const char* line) {
     const int fd = qEnvironmentVariableIntValue("KESTO_PROBE_FD");
     if (fd > 0) (void)!write(fd, line, std::char_traits<char>::length(line));
@@ -34,7 +47,8 @@ class FirstPaintProbe : public QObject {
         // After the paint of the whole window, which this event begins.
         QTimer::singleShot(0, this, [] {
             char line[64];
-            std::snprintf(line, sizeof line, "painted %.6f\n", monotonicSeconds());
+            std::snprintf(line, sizeof line, "painted %.6f\nlibraries %d\n", monotonicSeconds(),
+                          loadedObjects());
             report(line);
             QTimer::singleShot(3'000, QCoreApplication::instance(), [] {
                 char resident[64];

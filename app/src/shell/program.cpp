@@ -1,10 +1,17 @@
 #include "shell/program.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPromise>
+#include <QTimer>
 
 #include <sys/prctl.h>
+
+#include <chrono>
+#include <functional>
+#include <utility>
 
 #include "address_book/address_book.h"
 #include "components/app_style.h"
@@ -18,6 +25,44 @@
 #include "shell/shell_messages.h"
 
 namespace kesto {
+namespace {
+
+// The longest the trust's reading and the requests wait for the first paint, for a window that
+// is never made or never exposed.
+constexpr std::chrono::seconds firstPaintWait(2);
+
+// Finished at the first paint of the program's window.
+QPromise<void>& firstPaint() {
+    static QPromise<void> painted;
+    return painted;
+}
+
+void markPainted() {
+    if (!firstPaint().future().isFinished()) firstPaint().finish();
+}
+
+// Calls `painted` once, from the event loop, after the first paint of `window`.
+class FirstPaintWatch final : public QObject {
+  public:
+    FirstPaintWatch(QWidget& window, std::function<void()> painted)
+        : QObject(&window), painted_(std::move(painted)) {
+        window.installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        // After the paint of the whole window, which this event begins.
+        if (event->type() == QEvent::Paint && painted_) {
+            QTimer::singleShot(0, this, std::exchange(painted_, {}));
+        }
+        return false;
+    }
+
+  private:
+    std::function<void()> painted_;
+};
+
+}  // namespace
 
 void makeProcessUndumpable() {
     // Fails only for a value other than 0 or 1.
@@ -35,12 +80,19 @@ void setUpApplication() {
     useIconTheme();
     useAppStyle();
 
-    // Read on a worker, so that the window comes first. Without the extra authorities only the
-    // system's are trusted, which is safe; the user is told why the bridge may then be
-    // unreachable.
-    startTrustingExtraCertificateAuthorities([](const QString& refusal) {
-        QMessageBox::warning(nullptr, QStringLiteral("KESTO Wallet"), refusal);
-    });
+    // Read on a worker once the window has painted, and the requests sent then, so that the
+    // window comes first: both would take the main thread and the cores from it. Without the
+    // extra authorities only the system's are trusted, which is safe; the user is told why the
+    // bridge may then be unreachable.
+    QPromise<void>& painted = firstPaint();
+    painted.start();
+    holdRequestsUntil(painted.future());
+    QTimer::singleShot(firstPaintWait, QCoreApplication::instance(), &markPainted);
+    startTrustingExtraCertificateAuthorities(
+        [](const QString& refusal) {
+            QMessageBox::warning(nullptr, QStringLiteral("KESTO Wallet"), refusal);
+        },
+        painted.future());
 }
 
 void removeLeftoverTemporaryFiles() {
@@ -61,6 +113,7 @@ Program::Program() : window_(model_) {
 }
 
 int Program::run() {
+    new FirstPaintWatch(window_, &markPainted);
     window_.show();
     const int status = QApplication::exec();
     // Left for the process's exit, a suspended loop or pass would never end, and the

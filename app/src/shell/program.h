@@ -15,10 +15,11 @@ void makeProcessUndumpable();
 
 // Names the application (its settings file and data folders follow the names), sets its icon
 // and icon theme, and starts trusting the extra certificate authorities of
-// KESTO_EXTRA_CA_FILE, read on a worker while the window is made; requests wait for them.
-// When that file can't be used, says why in a message box once it has been read, and goes on
-// with the system's authorities alone. Call it once, after the QApplication is made and
-// before a Program.
+// KESTO_EXTRA_CA_FILE, read on a worker once the window has painted (Program::run), or 2 s
+// from now without a window. Every request waits until then, and for the authorities. When
+// that file can't be used, says why in a message box once it has been read, and goes on with
+// the system's authorities alone. Call it once, after the QApplication is made and before a
+// Program.
 void setUpApplication();
 
 // Removes the temporary files that interrupted writes of the settings, the address book and
@@ -39,9 +40,10 @@ class Program {
     MainWindow& window() { return window_; }
     AppModel& model() { return model_; }
 
-    // Shows the window and runs the event loop until the application quits; then ends the
-    // model's background work and closes the network connections, while the application and
-    // its event loop still stand. Returns: the event loop's exit status.
+    // Shows the window and runs the event loop until the application quits, letting the trust
+    // be read and the requests go once the window has painted; then ends the model's
+    // background work and closes the network connections, while the application and its event
+    // loop still stand. Returns: the event loop's exit status.
     int run();
 
   private:

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "services/bridge/curl_library.h"
 #include "services/bridge/tls_trust.h"
 
 namespace kesto {
@@ -27,6 +28,12 @@ namespace kesto {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+// libcurl's calls, once a transfer has opened it: every caller below runs for a transfer that
+// did.
+const CurlLibrary& curl() {
+    return *openCurl().library;
+}
 
 // The redirects one request follows at most, each within its origin.
 constexpr long redirectLimit = 10;
@@ -72,7 +79,6 @@ auto startOf(const HttpTransfer& transfer) {
 class Driver final : public QObject {
   public:
     Driver() : QObject(QCoreApplication::instance()) {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
         timer_.setSingleShot(true);
         connect(&timer_, &QTimer::timeout, this, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
     }
@@ -108,7 +114,7 @@ class Driver final : public QObject {
         std::erase(transfers_, &transfer);
         const bool started = std::erase_if(waiting_, startOf(transfer)) == 0;
         const bool wasConnecting = std::erase_if(connecting_, startOf(transfer)) > 0;
-        if (started && multi_) curl_multi_remove_handle(multi_, easy);
+        if (started && multi_) curl().multiRemoveHandle(multi_, easy);
         if (wasConnecting) startWaiting();
         if (transfers_.empty() && forgetPending_) closeMulti();
     }
@@ -127,9 +133,9 @@ class Driver final : public QObject {
 
     // Sends `easy` again from its start, on a connection made for it.
     void restart(CURL* easy) {
-        curl_multi_remove_handle(multi(), easy);
-        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
-        curl_multi_add_handle(multi(), easy);
+        curl().multiRemoveHandle(multi(), easy);
+        curl().easySetopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+        curl().multiAddHandle(multi(), easy);
     }
 
     // Whether a socket of curl's has something to read or was closed by its peer. A connection
@@ -146,10 +152,10 @@ class Driver final : public QObject {
 
     // Every socket curl opens and closes, so that connectionEnding() can look at them.
     void watchSockets(CURL* easy) {
-        curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Driver::openSocket);
-        curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this);
-        curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &Driver::closeSocket);
-        curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
+        curl().easySetopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Driver::openSocket);
+        curl().easySetopt(easy, CURLOPT_OPENSOCKETDATA, this);
+        curl().easySetopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &Driver::closeSocket);
+        curl().easySetopt(easy, CURLOPT_CLOSESOCKETDATA, this);
     }
 
   private:
@@ -166,23 +172,23 @@ class Driver final : public QObject {
             connecting_.push_back(*next);
             CURL* easy = next->easy;
             if (next->goesOnce && connectionEnding()) {
-                curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+                curl().easySetopt(easy, CURLOPT_FRESH_CONNECT, 1L);
             }
             next = waiting_.erase(next);
-            curl_multi_add_handle(multi(), easy);
+            curl().multiAddHandle(multi(), easy);
         }
     }
 
     CURLM* multi() {
         if (!multi_) {
-            multi_ = curl_multi_init();
-            curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &Driver::onSocket);
-            curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
-            curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &Driver::onTimer);
-            curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+            multi_ = curl().multiInit();
+            curl().multiSetopt(multi_, CURLMOPT_SOCKETFUNCTION, &Driver::onSocket);
+            curl().multiSetopt(multi_, CURLMOPT_SOCKETDATA, this);
+            curl().multiSetopt(multi_, CURLMOPT_TIMERFUNCTION, &Driver::onTimer);
+            curl().multiSetopt(multi_, CURLMOPT_TIMERDATA, this);
             // Kept alive for the next requests, however few transfers are left running: the
             // default bound follows the number of transfers and closes most of a burst's.
-            curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, keptConnections);
+            curl().multiSetopt(multi_, CURLMOPT_MAXCONNECTS, keptConnections);
         }
         return multi_;
     }
@@ -192,7 +198,7 @@ class Driver final : public QObject {
         if (!multi_) return;
         // Closing calls onSocket for every socket it closes.
         CURLM* closing = std::exchange(multi_, nullptr);
-        curl_multi_cleanup(closing);
+        curl().multiCleanup(closing);
         timer_.stop();
     }
 
@@ -205,12 +211,12 @@ class Driver final : public QObject {
                 retire(watch->write);
                 delete watch;
             }
-            if (driver.multi_) curl_multi_assign(driver.multi_, socket, nullptr);
+            if (driver.multi_) curl().multiAssign(driver.multi_, socket, nullptr);
             return 0;
         }
         if (!watch) {
             watch = new SocketWatch;
-            curl_multi_assign(driver.multi_, socket, watch);
+            curl().multiAssign(driver.multi_, socket, watch);
         }
         driver.watchFor(watch->read, socket, QSocketNotifier::Read,
                         what == CURL_POLL_IN || what == CURL_POLL_INOUT, CURL_CSELECT_IN);
@@ -259,15 +265,15 @@ class Driver final : public QObject {
     void act(curl_socket_t socket, int events) {
         if (!multi_) return;
         int running = 0;
-        curl_multi_socket_action(multi_, socket, events, &running);
+        curl().multiSocketAction(multi_, socket, events, &running);
         // Each transfer that ended leaves the multi handle, which may close it.
         while (multi_) {
             int left = 0;
-            CURLMsg* message = curl_multi_info_read(multi_, &left);
+            CURLMsg* message = curl().multiInfoRead(multi_, &left);
             if (!message) break;
             if (message->msg != CURLMSG_DONE) continue;
             char* owner = nullptr;
-            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &owner);
+            curl().easyGetinfo(message->easy_handle, CURLINFO_PRIVATE, &owner);
             const CURLcode code = message->data.result;
             if (owner) reinterpret_cast<HttpTransfer*>(owner)->completed(code);
         }
@@ -292,7 +298,7 @@ int portOf(const QUrl& url) {
 CURLcode useSharedAuthorities(CURL*, void* context, void*) {
     X509_STORE* store = sharedTrustStore();
     if (!store) return CURLE_SSL_CACERT_BADFILE;
-    SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(context), store);
+    curl().sslCtxSet1CertStore(static_cast<SSL_CTX*>(context), store);
     return CURLE_OK;
 }
 
@@ -300,15 +306,15 @@ CURLcode useSharedAuthorities(CURL*, void* context, void*) {
 
 // The easy handle of a transfer and what curl reads while it runs.
 struct HttpTransfer::Easy {
-    CURL* handle = curl_easy_init();
+    CURL* handle = curl().easyInit();
     curl_slist* headers = nullptr;
     QByteArray url;
     QByteArray body;
     char error[CURL_ERROR_SIZE] = {};
 
     ~Easy() {
-        curl_easy_cleanup(handle);
-        curl_slist_free_all(headers);
+        curl().easyCleanup(handle);
+        curl().slistFreeAll(headers);
     }
 
     static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* self) {
@@ -324,43 +330,52 @@ struct HttpTransfer::Easy {
 };
 
 HttpTransfer::HttpTransfer(TransferRequest request, QObject* parent)
-    : QObject(parent), request_(std::move(request)), easy_(std::make_unique<Easy>()) {
+    : QObject(parent), request_(std::move(request)) {
     settleTrustNow();
+    const CurlOpening& opening = openCurl();
+    if (!opening.library) {
+        // Told from the event loop, as every other end.
+        failure_ = TransportError(QNetworkReply::UnknownNetworkError, opening.failure);
+        finished_ = true;
+        announce(&HttpTransfer::finished);
+        return;
+    }
+    easy_ = std::make_unique<Easy>();
     CURL* easy = easy_->handle;
     easy_->url = request_.url.toEncoded();
-    curl_easy_setopt(easy, CURLOPT_URL, easy_->url.constData());
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, reinterpret_cast<char*>(this));
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, easy_->error);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl().easySetopt(easy, CURLOPT_URL, easy_->url.constData());
+    curl().easySetopt(easy, CURLOPT_PRIVATE, reinterpret_cast<char*>(this));
+    curl().easySetopt(easy, CURLOPT_ERRORBUFFER, easy_->error);
+    curl().easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl().easySetopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     // HTTP/1.1 only, whose header block is the one bounded below; the bridge speaks it.
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, redirectLimit);
+    curl().easySetopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl().easySetopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl().easySetopt(easy, CURLOPT_MAXREDIRS, redirectLimit);
     const auto connecting = std::min(request_.silence, connectionLimit);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connecting.count()));
+    curl().easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connecting.count()));
     // TLS 1.2 at least; an older server is refused in the handshake, for what it is.
-    curl_easy_setopt(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl().easySetopt(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    curl().easySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl().easySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     // No bundle or folder of curl's own: the store handed over below is the whole trust.
-    curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
-    curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
-    curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &useSharedAuthorities);
-    if (request_.compressed) curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Easy::onHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Easy::onBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Easy::onConnected);
-    curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
+    curl().easySetopt(easy, CURLOPT_CAINFO, nullptr);
+    curl().easySetopt(easy, CURLOPT_CAPATH, nullptr);
+    curl().easySetopt(easy, CURLOPT_SSL_CTX_FUNCTION, &useSharedAuthorities);
+    if (request_.compressed) curl().easySetopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl().easySetopt(easy, CURLOPT_HEADERFUNCTION, &Easy::onHeader);
+    curl().easySetopt(easy, CURLOPT_HEADERDATA, this);
+    curl().easySetopt(easy, CURLOPT_WRITEFUNCTION, &Easy::onBody);
+    curl().easySetopt(easy, CURLOPT_WRITEDATA, this);
+    curl().easySetopt(easy, CURLOPT_PREREQFUNCTION, &Easy::onConnected);
+    curl().easySetopt(easy, CURLOPT_PREREQDATA, this);
     if (request_.jsonBody) {
         easy_->body = *request_.jsonBody;
-        easy_->headers = curl_slist_append(nullptr, "Content-Type: application/json");
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, easy_->headers);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                         static_cast<curl_off_t>(easy_->body.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, easy_->body.constData());
+        easy_->headers = curl().slistAppend(nullptr, "Content-Type: application/json");
+        curl().easySetopt(easy, CURLOPT_HTTPHEADER, easy_->headers);
+        curl().easySetopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                          static_cast<curl_off_t>(easy_->body.size()));
+        curl().easySetopt(easy, CURLOPT_POSTFIELDS, easy_->body.constData());
     }
     Driver::instance().watchSockets(easy);
 
@@ -395,7 +410,7 @@ QByteArray HttpTransfer::read(qint64 most) {
         (request_.readBuffer == 0 || buffer_.size() < request_.readBuffer)) {
         paused_ = false;
         // May hand over what was held back at once.
-        curl_easy_pause(easy_->handle, CURLPAUSE_CONT);
+        curl().easyPause(easy_->handle, CURLPAUSE_CONT);
     }
     return piece;
 }
@@ -430,7 +445,7 @@ void HttpTransfer::completed(int code) {
     const bool closedUnanswered =
         code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR || code == CURLE_GOT_NOTHING;
     long connectionsMade = 0;
-    curl_easy_getinfo(easy_->handle, CURLINFO_NUM_CONNECTS, &connectionsMade);
+    curl().easyGetinfo(easy_->handle, CURLINFO_NUM_CONNECTS, &connectionsMade);
     if (closedUnanswered && !request_.jsonBody && !refusal_ && headerBytes_ == 0 &&
         connectionsMade == 0 && !resentOnFreshConnection_) {
         resentOnFreshConnection_ = true;
@@ -442,7 +457,7 @@ void HttpTransfer::completed(int code) {
     } else {
         // The last answer's: one without a body may end before its headers were announced.
         long status = 0;
-        curl_easy_getinfo(easy_->handle, CURLINFO_RESPONSE_CODE, &status);
+        curl().easyGetinfo(easy_->handle, CURLINFO_RESPONSE_CODE, &status);
         if (!status_) announce(&HttpTransfer::headersReceived);
         status_ = static_cast<int>(status);
     }
@@ -505,11 +520,11 @@ std::size_t HttpTransfer::takeHeader(const char* data, std::size_t size) {
     blockBytes_ += length;
 
     long status = 0;
-    curl_easy_getinfo(easy_->handle, CURLINFO_RESPONSE_CODE, &status);
+    curl().easyGetinfo(easy_->handle, CURLINFO_RESPONSE_CODE, &status);
     if (status / 100 == 3 && line.size() > 9 &&
         QByteArrayView(line.first(9)).compare("location:", Qt::CaseInsensitive) == 0) {
         char* here = nullptr;
-        curl_easy_getinfo(easy_->handle, CURLINFO_EFFECTIVE_URL, &here);
+        curl().easyGetinfo(easy_->handle, CURLINFO_EFFECTIVE_URL, &here);
         const QUrl target =
             QUrl::fromEncoded(QByteArray(here ? here : ""))
                 .resolved(QUrl::fromEncoded(line.sliced(9).trimmed().toByteArray()));
@@ -534,7 +549,7 @@ std::size_t HttpTransfer::takeHeader(const char* data, std::size_t size) {
         // curl follows it.
         if (status / 100 == 3 && locationSeen_) return size;
         curl_off_t announced = -1;
-        curl_easy_getinfo(easy_->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        curl().easyGetinfo(easy_->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
         if (request_.answerBytes > 0 && announced > request_.answerBytes - headerBytes_) {
             tooLarge_ = true;
             refusal_ = TransportError(QNetworkReply::UnknownContentError,
@@ -574,7 +589,7 @@ TransportError HttpTransfer::failureOf(int code) const {
     switch (code) {
         case CURLE_COULDNT_CONNECT: {
             long osError = 0;
-            curl_easy_getinfo(easy_->handle, CURLINFO_OS_ERRNO, &osError);
+            curl().easyGetinfo(easy_->handle, CURLINFO_OS_ERRNO, &osError);
             if (osError == ECONNREFUSED) {
                 return failure(Error::ConnectionRefusedError, QStringLiteral("Connection refused"));
             }
@@ -617,7 +632,7 @@ QString HttpTransfer::handshakeFailure(int code) const {
     const QString failed = QStringLiteral("SSL handshake failed");
     if (code == CURLE_PEER_FAILED_VERIFICATION) {
         long verdict = X509_V_OK;
-        curl_easy_getinfo(easy_->handle, CURLINFO_SSL_VERIFYRESULT, &verdict);
+        curl().easyGetinfo(easy_->handle, CURLINFO_SSL_VERIFYRESULT, &verdict);
         switch (verdict) {
             case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
             case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:

@@ -2,14 +2,29 @@
 
 #include <QTimer>
 
+#include <qcoro/qcorofuture.h>
+
 #include <coroutine>
+#include <utility>
 
 #include "services/bridge/tls_trust.h"
 
 namespace kesto {
 
+namespace {
+
+QFuture<void> requestsHeld;
+
+}  // namespace
+
 QCoro::Task<> networkReady() {
+    // A copy: a hold set meanwhile is for the requests after this one.
+    if (QFuture<void> held = requestsHeld; !held.isFinished()) co_await held;
     co_await trustSettled();
+}
+
+void holdRequestsUntil(QFuture<void> released) {
+    requestsHeld = std::move(released);
 }
 
 namespace {

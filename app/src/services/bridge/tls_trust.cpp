@@ -4,14 +4,16 @@
 #include <QFile>
 #include <QFutureWatcher>
 #include <QPointer>
+#include <QSet>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <curl/curl.h>
+#include <openssl/crypto.h>
 #include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
 
 #include <qcoro/qcorofuture.h>
 
@@ -19,6 +21,7 @@
 #include <optional>
 #include <utility>
 
+#include "services/bridge/curl_library.h"
 #include "services/bridge/http_transfer.h"
 #include "services/user_error.h"
 
@@ -53,22 +56,40 @@ struct SystemAuthorities {
     QByteArray folder;
 };
 
+// Opens libcurl on the first call; none when it can't be, and no request then goes out.
 SystemAuthorities systemAuthorities() {
     static const SystemAuthorities named = [] {
         SystemAuthorities found;
-        CURL* easy = curl_easy_init();
+        const CurlLibrary* curl = openCurl().library;
+        if (!curl) return found;
+        CURL* easy = curl->easyInit();
         char* bundle = nullptr;
         char* folder = nullptr;
-        if (easy && curl_easy_getinfo(easy, CURLINFO_CAINFO, &bundle) == CURLE_OK && bundle) {
+        if (easy && curl->easyGetinfo(easy, CURLINFO_CAINFO, &bundle) == CURLE_OK && bundle) {
             found.bundle = bundle;
         }
-        if (easy && curl_easy_getinfo(easy, CURLINFO_CAPATH, &folder) == CURLE_OK && folder) {
+        if (easy && curl->easyGetinfo(easy, CURLINFO_CAPATH, &folder) == CURLE_OK && folder) {
             found.folder = folder;
         }
-        curl_easy_cleanup(easy);
+        curl->easyCleanup(easy);
         return found;
     }();
     return named;
+}
+
+// The DER encodings of the certificates `store` holds.
+QSet<QByteArray> encodingsIn(X509_STORE* store) {
+    QSet<QByteArray> encodings;
+    STACK_OF(X509_OBJECT)* objects = X509_STORE_get0_objects(store);
+    for (int i = 0; i < sk_X509_OBJECT_num(objects); ++i) {
+        X509* held = X509_OBJECT_get0_X509(sk_X509_OBJECT_value(objects, i));
+        if (!held) continue;
+        unsigned char* bytes = nullptr;
+        const int size = i2d_X509(held, &bytes);
+        if (size > 0) encodings.insert(QByteArray(reinterpret_cast<const char*>(bytes), size));
+        OPENSSL_free(bytes);
+    }
+    return encodings;
 }
 
 // The system's authorities and `listed` in one store. Safe on any thread.
@@ -81,8 +102,12 @@ StoreHandle makeStore(const SystemAuthorities& system, const QList<QSslCertifica
     } else if (!system.folder.isEmpty()) {
         X509_STORE_load_path(store.get(), system.folder.constData());
     }
+    // Qt's list holds the system's authorities too: parsing each again only for its copy to be
+    // refused was a third of the store's making.
+    const QSet<QByteArray> loaded = encodingsIn(store.get());
     for (const QSslCertificate& authority : listed) {
         const QByteArray der = authority.toDer();
+        if (loaded.contains(der)) continue;
         const auto* bytes = reinterpret_cast<const unsigned char*>(der.constData());
         if (X509* made = d2i_X509(nullptr, &bytes, der.size())) {
             // A second copy of one already there is refused, and harmless.
@@ -120,9 +145,9 @@ QCoro::Task<> storeMade() {
         if (!trust.making.isValid() || trust.makingFor != listed) {
             trust.makingFor = listed;
             ++trust.makings;
-            trust.making = QtConcurrent::run(&workerPool(), [system = systemAuthorities(), listed] {
-                return makeStore(system, listed);
-            });
+            // The first one opens libcurl there too, off the main thread.
+            trust.making = QtConcurrent::run(
+                &workerPool(), [listed] { return makeStore(systemAuthorities(), listed); });
         }
         // A copy: a change of list meanwhile starts another.
         QFuture<StoreHandle> making = trust.making;

@@ -168,6 +168,26 @@ TEST_F(TlsTrust, ARequestMadeWhileTheAuthoritiesAreReadWaitsForThem) {
     EXPECT_TRUE(trust.refusals.empty());
 }
 
+// The program holds its requests while its window makes its first paint.
+TEST_F(TlsTrust, AHeldRequestGoesOnceTheHoldEnds) {
+    HttpsTestServer server;
+    server.answer("/q", ScriptedAnswer::json(200, "{}"));
+    QPromise<void> painted;
+    painted.start();
+    holdRequestsUntil(painted.future());
+    Exchanged early;
+    exchangeInto(server.url("q"), early);
+    QTest::qWait(50);
+    EXPECT_FALSE(early.ended);
+    EXPECT_TRUE(server.requests().empty());
+
+    painted.finish();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return early.ended; }, test::patienceMs));
+    EXPECT_EQ(early.status, 200);
+    EXPECT_EQ(server.requests().size(), 1u);
+    holdRequestsUntil({});
+}
+
 TEST_F(TlsTrust, ARequestThatDoesntWaitIsSentOnlyOnceTheAuthoritiesAreIn) {
     HttpsTestServer server;
     server.answer("/q", ScriptedAnswer::json(200, "{}"));
