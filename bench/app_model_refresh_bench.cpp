@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 
@@ -118,14 +119,13 @@ struct Wallet {
             payment.time = now;
             outgoing.append(payment.toJson());
         }
-        const std::unique_ptr<QSettings> settings = openSettings();
-        settings->clear();
-        settings->setValue(QStringLiteral("withdrawals.") + ownAddress,
-                           QJsonDocument(withdrawals).toJson(QJsonDocument::Compact));
-        settings->setValue(QStringLiteral("outgoing.") + ownAddress,
-                           QJsonDocument(outgoing).toJson(QJsonDocument::Compact));
-        syncSettings(*settings);
-        test::holdWallet(ownAddress, bridge.url().toString());
+        const bool stored =
+            storeSettings({{QStringLiteral("withdrawals.") + ownAddress,
+                            QJsonDocument(withdrawals).toJson(QJsonDocument::Compact)},
+                           {QStringLiteral("outgoing.") + ownAddress,
+                            QJsonDocument(outgoing).toJson(QJsonDocument::Compact)}}) &&
+            test::holdWallet(ownAddress, bridge.url().toString());
+        if (!stored) std::abort();
     }
 };
 
