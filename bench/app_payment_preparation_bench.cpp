@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
@@ -19,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "await_task.h"
 #include "model/app_model.h"
 #include "services/bridge/api.h"
 #include "services/bridge/network_access.h"
@@ -39,23 +39,7 @@ const QString amountText = QStringLiteral("5");
 constexpr quint64 amount = 500'000'000;
 constexpr quint64 feeRate = 3;
 
-// Runs the event loop until `task` ends; aborts on a failure, which would make the figures lie.
-template <class T>
-void await(QCoro::Task<T> task) {
-    QEventLoop loop;
-    bool finished = false;
-    auto run = [&]() -> QCoro::Task<> {
-        try {
-            co_await std::move(task);
-        } catch (const std::exception& error) {
-            qFatal("the preparation failed: %s", error.what());
-        }
-        finished = true;
-        loop.quit();
-    };
-    QCoro::Task<> running = run();
-    if (!finished) loop.exec();
-}
+using bench::await;
 
 // The wallet, its coins and a bridge that serves their funding transactions.
 struct Scene {

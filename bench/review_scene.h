@@ -3,7 +3,6 @@
 // funding transactions, each answer after a latency.
 #pragma once
 
-#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "await_task.h"
 #include "model/app_model.h"
 #include "services/bridge/network_access.h"
 #include "services/core_client/wallet_core.h"
@@ -32,24 +32,6 @@ inline constexpr quint64 coinValue = 1'000'000;
 // transaction's 100,000 virtual bytes, and at 1 litoshi per vbyte within the core's fee cap.
 inline constexpr int mostInputs = 1'400;
 inline const std::string passphrase = "correct horse battery";
-
-// Runs the event loop until `task` ends; aborts on a failure, which would make the figures lie.
-template <class T>
-void await(QCoro::Task<T> task) {
-    QEventLoop loop;
-    bool finished = false;
-    auto run = [&]() -> QCoro::Task<> {
-        try {
-            co_await std::move(task);
-        } catch (const std::exception& error) {
-            qFatal("the step failed: %s", error.what());
-        }
-        finished = true;
-        loop.quit();
-    };
-    QCoro::Task<> running = run();
-    if (!finished) loop.exec();
-}
 
 inline std::string hexBody(const QString& field, const QString& value) {
     return QJsonDocument(QJsonObject{{field, value}}).toJson(QJsonDocument::Compact).toStdString();
