@@ -42,9 +42,16 @@ std::string not_yours(std::string_view txid, std::uint32_t vout) {
     return "output " + coin(txid, vout) + " is not yours";
 }
 
-std::string not_enough(std::uint64_t have, std::uint64_t need) {
-    return "not enough confirmed LTC: have " + format_ltc(have) + ", need " + format_ltc(need) +
-           " including the fee";
+std::string not_enough(std::uint64_t have, std::uint64_t need, std::uint64_t maturing,
+                       std::int64_t blocks) {
+    std::string sentence = "not enough confirmed LTC: have " + format_ltc(have) + ", need " +
+                           format_ltc(need) + " including the fee";
+    if (maturing > 0) {
+        sentence += "; " + format_ltc(maturing) + " LTC from mining can be spent after " +
+                    kesto::decimal(static_cast<std::uint64_t>(blocks)) +
+                    (blocks == 1 ? " more block" : " more blocks");
+    }
+    return sentence;
 }
 
 std::string fee_too_high(std::uint64_t fee) {

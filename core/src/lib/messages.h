@@ -69,7 +69,10 @@ std::string no_transaction(std::string_view txid);
 std::string wrong_transaction(std::string_view txid);
 std::string no_output(std::string_view txid, std::uint32_t vout);
 std::string not_yours(std::string_view txid, std::uint32_t vout);
-std::string not_enough(std::uint64_t have, std::uint64_t need);
+// `maturing` is what coins of mining not yet spendable hold, the last of them spendable after
+// `blocks` more blocks.
+std::string not_enough(std::uint64_t have, std::uint64_t need, std::uint64_t maturing,
+                       std::int64_t blocks);
 std::string fee_too_high(std::uint64_t fee);
 // The payment would spend more coins than a relayable transaction holds; `largest` is what the
 // coins that fit can pay, less their fee.

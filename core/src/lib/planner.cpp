@@ -244,6 +244,9 @@ kesto::Result<Plan> plan_payment(ByteView from_script, const std::vector<Utxo>& 
     std::uint64_t fee = 0;
     // The most that the coins taken so far could pay, within the fee cap.
     std::uint64_t largest = 0;
+    // The coins of mining passed over, and the blocks until the last of them can be spent.
+    std::uint64_t maturing = 0;
+    std::int64_t maturing_blocks = 0;
     const auto covered = [&] { return amount <= u64_max - fee && total_in >= amount + fee; };
     for (auto end = candidates.end(); end != candidates.begin(); --end) {
         std::pop_heap(candidates.begin(), end, tried_after);
@@ -258,8 +261,14 @@ kesto::Result<Plan> plan_payment(ByteView from_script, const std::vector<Utxo>& 
             pays_witness_v8_first(*funding.find(coin.txid)))
             continue;
         // A node refuses to spend a coin of mining before it matures.
-        if (coin.confirmations < policy::coinbase_maturity && is_coinbase(*funding.find(coin.txid)))
+        if (coin.confirmations < policy::coinbase_maturity &&
+            is_coinbase(*funding.find(coin.txid))) {
+            maturing = prevout->value > u64_max - maturing ? u64_max : maturing + prevout->value;
+            maturing_blocks =
+                std::max(maturing_blocks,
+                         policy::coinbase_maturity - std::max<std::int64_t>(coin.confirmations, 0));
             continue;
+        }
         // The coins taken so far are the most that one relayable transaction can spend.
         if (virtual_size(tx.inputs.size() + 1) > policy::max_standard_vsize)
             return kesto::Failure{message::too_many_coins(largest)};
@@ -286,7 +295,7 @@ kesto::Result<Plan> plan_payment(ByteView from_script, const std::vector<Utxo>& 
 
     if (!covered()) {
         const std::uint64_t need = amount <= u64_max - fee ? amount + fee : u64_max;
-        return kesto::Failure{message::not_enough(total_in, need)};
+        return kesto::Failure{message::not_enough(total_in, need, maturing, maturing_blocks)};
     }
     const std::uint64_t change = total_in - amount - fee;
     if (change >= threshold) {

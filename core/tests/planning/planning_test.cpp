@@ -372,7 +372,8 @@ TEST(PlanPayment, RefusesACoinListedTwice) {
 }
 
 // A coin of mining is spendable from its 100th confirmation on; before that it is passed over
-// like an unconfirmed one. A transaction whose one input spends a real coin is no coinbase.
+// like an unconfirmed one, and the refusal says when it can be spent. A transaction whose one
+// input spends a real coin is no coinbase.
 TEST(PlanPayment, PassesOverCoinsOfMiningUntilTheyMature) {
     const auto funding_with = [](const OutPoint& spent, std::int64_t confirmations) {
         Funding funding;
@@ -391,24 +392,24 @@ TEST(PlanPayment, PassesOverCoinsOfMiningUntilTheyMature) {
     const OutPoint none{Txid{}, 0xFFFFFFFF};
     Txid other;
     other.bytes[0] = 1;
+    const std::string refused = "not enough confirmed LTC: have 0, need 0.0001 including the fee";
     const struct {
         const char* name;
         OutPoint spent;
         std::int64_t confirmations;
-        bool taken;
+        std::string outcome;
     } cases[] = {
-        {"coinbase, 99 confirmations", none, 99, false},
-        {"coinbase, 1 confirmation", none, 1, false},
-        {"coinbase, 100 confirmations", none, 100, true},
-        {"a coin's vout 0xFFFFFFFF, 1 confirmation", OutPoint{other, 0xFFFFFFFF}, 1, true},
-        {"the null txid at vout 0, 1 confirmation", OutPoint{Txid{}, 0}, 1, true},
+        {"coinbase, 99 confirmations", none, 99,
+         refused + "; 0.001 LTC from mining can be spent after 1 more block"},
+        {"coinbase, 1 confirmation", none, 1,
+         refused + "; 0.001 LTC from mining can be spent after 99 more blocks"},
+        {"coinbase, 100 confirmations", none, 100, "ok"},
+        {"a coin's vout 0xFFFFFFFF, 1 confirmation", OutPoint{other, 0xFFFFFFFF}, 1, "ok"},
+        {"the null txid at vout 0, 1 confirmation", OutPoint{Txid{}, 0}, 1, "ok"},
     };
     for (const auto& c : cases) {
         const auto plan = funding_with(c.spent, c.confirmations).plan(10'000, 2);
-        EXPECT_EQ(outcome(plan), c.taken ? "ok"
-                                         : "not enough confirmed LTC: have 0, need 0.0001 "
-                                           "including the fee")
-            << c.name;
+        EXPECT_EQ(outcome(plan), c.outcome) << c.name;
     }
 }
 
