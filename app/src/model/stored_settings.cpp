@@ -29,7 +29,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 AmountUnit defaultUnit() {
-    return AmountUnit::ltc;
+    return fallbackUnit;
 }
 
 // Only a unit's raw text exactly.
