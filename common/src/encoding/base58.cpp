@@ -49,7 +49,7 @@ Text encode(Joined bytes) {
     while (zeros < bytes.size() && bytes[zeros] == 0) ++zeros;
     const std::size_t rest = bytes.size() - zeros;
     // Limbs, least significant first, may hold a secret (a WIF's), so they are wiped.
-    std::array<std::uint32_t, limbs_for(longest_on_stack)> local{};
+    WipedArray<std::uint32_t, limbs_for(longest_on_stack)> local{};
     std::vector<std::uint32_t, WipingAllocator<std::uint32_t>> heap;
     std::span<std::uint32_t> limbs(local);
     if (limbs_for(rest) > local.size()) {
@@ -83,7 +83,7 @@ Text encode(Joined bytes) {
     Text out;
     out.reserve(zeros + (used == 0 ? 0 : (used - 1) * digits_per_limb + top_digits));
     for (std::size_t k = 0; k < zeros; ++k) out.push_back('1');
-    std::array<char, digits_per_limb> digits{};
+    WipedArray<char, digits_per_limb> digits{};
     for (std::size_t j = used; j-- > 0;) {
         std::uint32_t limb = limbs[j];
         for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit) {
@@ -93,8 +93,6 @@ Text encode(Joined bytes) {
         const std::size_t count = j == used - 1 ? top_digits : digits_per_limb;
         out.append(std::string_view(digits.data(), digits.size()).substr(digits.size() - count));
     }
-    wipe(digits.data(), digits.size());
-    wipe(local.data(), sizeof local);
     return out;
 }
 

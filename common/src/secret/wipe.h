@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -14,6 +15,13 @@ void wipe(void* data, std::size_t size) noexcept;
 
 // True when the bytes are equal, in a time that does not depend on where they differ.
 bool equal_in_constant_time(const void* a, const void* b, std::size_t size) noexcept;
+
+// A fixed buffer for a secret's scratch, wiped when it goes out of scope, also when the work
+// that used it throws.
+template <typename T, std::size_t N>
+struct WipedArray : std::array<T, N> {
+    ~WipedArray() { wipe(this->data(), sizeof(T) * N); }
+};
 
 // Allocator that zeroes every block before giving it back, so a container that held a
 // secret leaves nothing behind when it grows, shrinks or is destroyed; its blocks come from
