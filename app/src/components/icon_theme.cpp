@@ -17,7 +17,10 @@ void useIconTheme() {
     }
     QIcon::setThemeSearchPaths(paths);
     QIcon::setFallbackThemeName(adwaita);
-    if (QIcon::themeName().isEmpty()) QIcon::setThemeName(adwaita);
+    // Without a desktop, Qt names hicolor, the base theme that holds applications' icons only:
+    // every lookup would parse its large index first, then fall back to Adwaita anyway.
+    const QString named = QIcon::themeName();
+    if (named.isEmpty() || named == QStringLiteral("hicolor")) QIcon::setThemeName(adwaita);
 }
 
 }  // namespace kesto
