@@ -113,6 +113,17 @@ QSize AppStyle::sizeFromContents(ContentsType type, const QStyleOption* option, 
     return shown;
 }
 
+QIcon AppStyle::standardIcon(StandardPixmap icon, const QStyleOption* option,
+                             const QWidget* widget) const {
+    if (icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton) {
+        const QIcon chevron = QIcon::fromTheme(icon == SP_ToolBarHorizontalExtensionButton
+                                                   ? QStringLiteral("pan-end-symbolic")
+                                                   : QStringLiteral("pan-down-symbolic"));
+        if (!chevron.isNull()) return chevron;
+    }
+    return QProxyStyle::standardIcon(icon, option, widget);
+}
+
 void useAppStyle() {
     QApplication::setStyle(new AppStyle(QApplication::style()->name()));
 }

@@ -11,7 +11,10 @@ namespace kesto {
 // - a checked push button, the chosen segment of a choice, is filled with `Palette::ink` and
 //   labelled in `Palette::textOnFill`, as the unit picker draws its chosen unit;
 // - a push button keeps room beside its title in proportion to its font: the style's margin is
-//   the same at any size, and at a large font the title would touch the border.
+//   the same at any size, and at a large font the title would touch the border;
+// - a toolbar's extension button shows the theme's symbolic chevron: the style's own image,
+//   which every toolbar asks for as it is made, has Qt load every image-format plugin to read
+//   it.
 class AppStyle : public QProxyStyle {
     Q_OBJECT
 
@@ -25,6 +28,8 @@ class AppStyle : public QProxyStyle {
                      const QWidget* widget = nullptr) const override;
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                            const QWidget* widget = nullptr) const override;
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr,
+                       const QWidget* widget = nullptr) const override;
 };
 
 // Puts the application's widgets under `AppStyle` over the style they have now. Called once at

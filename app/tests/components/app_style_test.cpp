@@ -3,6 +3,8 @@
 #include <QIcon>
 #include <QPushButton>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 #include "components/network_choice.h"
 #include "components/palette.h"
@@ -12,7 +14,8 @@
 
 // How the application's style draws the controls it changes, in both appearances: a symbolic
 // glyph in its button's disabled text colour, the chosen segment of a choice filled with ink,
-// and a disabled prominent button in the desktop's disabled text.
+// a disabled prominent button in the desktop's disabled text, and a toolbar's chevron from the
+// icon theme.
 namespace kesto {
 namespace {
 
@@ -105,6 +108,23 @@ TEST_F(AppStyleTest, AButtonsTitleKeepsRoomBesideItAtEveryFontSize) {
         const QFontMetrics metrics = button.fontMetrics();
         EXPECT_GE(button.sizeHint().width(),
                   metrics.horizontalAdvance(button.text()) + 2 * metrics.averageCharWidth());
+    }
+}
+
+// The chevron of a toolbar too narrow for its actions, along the bar's direction.
+TEST_F(AppStyleTest, AToolbarsChevronIsTheThemesSymbolicOne) {
+    const struct {
+        Qt::Orientation orientation;
+        const char* icon;
+    } cases[] = {{Qt::Horizontal, "pan-end-symbolic"}, {Qt::Vertical, "pan-down-symbolic"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.icon);
+        QToolBar bar;
+        bar.setOrientation(c.orientation);
+        const auto* chevron = bar.findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        ASSERT_NE(chevron, nullptr);
+        EXPECT_EQ(chevron->icon().name(), QString::fromLatin1(c.icon));
+        EXPECT_FALSE(chevron->icon().pixmap(16).isNull());
     }
 }
 
