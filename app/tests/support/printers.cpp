@@ -74,4 +74,33 @@ void PrintTo(ScanStatusWord status, std::ostream* out) {
     }
 }
 
+void PrintTo(TransportFailure failure, std::ostream* out) {
+    switch (failure) {
+        case TransportFailure::connectionRefused:
+            return printWord("connectionRefused", out);
+        case TransportFailure::connectionFailed:
+            return printWord("connectionFailed", out);
+        case TransportFailure::hostNotFound:
+            return printWord("hostNotFound", out);
+        case TransportFailure::timedOut:
+            return printWord("timedOut", out);
+        case TransportFailure::handshakeFailed:
+            return printWord("handshakeFailed", out);
+        case TransportFailure::addressUnusable:
+            return printWord("addressUnusable", out);
+        case TransportFailure::tooManyRedirects:
+            return printWord("tooManyRedirects", out);
+        case TransportFailure::redirectedElsewhere:
+            return printWord("redirectedElsewhere", out);
+        case TransportFailure::closedEarly:
+            return printWord("closedEarly", out);
+        case TransportFailure::unreadable:
+            return printWord("unreadable", out);
+        case TransportFailure::tooLarge:
+            return printWord("tooLarge", out);
+        case TransportFailure::dropped:
+            return printWord("dropped", out);
+    }
+}
+
 }  // namespace kesto

@@ -8,6 +8,7 @@
 #include "model/payment_records.h"
 #include "services/amount_unit.h"
 #include "services/bridge/bridge_records.h"
+#include "services/bridge/transport_error.h"
 #include "services/network.h"
 
 // How a failing test prints the application's values: as their text or their stored word, not
@@ -25,6 +26,7 @@ void PrintTo(PaymentKind kind, std::ostream* out);
 void PrintTo(DepositStatus status, std::ostream* out);
 void PrintTo(WithdrawalStatus status, std::ostream* out);
 void PrintTo(ScanStatusWord status, std::ostream* out);
+void PrintTo(TransportFailure failure, std::ostream* out);
 
 template <typename Case>
 void PrintTo(const StateWord<Case>& state, std::ostream* out) {

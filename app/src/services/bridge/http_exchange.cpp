@@ -56,7 +56,7 @@ QCoro::Task<HttpAnswer> exchange(QUrl url, TransferLimits limits,
     QObject::connect(&deadline, &QTimer::timeout, transfer, [&] {
         pastDeadline = true;
         transfer->fail(
-            TransportError(QNetworkReply::TimeoutError, QStringLiteral("the request timed out")));
+            TransportError(TransportFailure::timedOut, QStringLiteral("the request timed out")));
     });
     QObject::connect(transfer, &HttpTransfer::readyRead, transfer, [&] {
         counters.mostBytesHeld = std::max(counters.mostBytesHeld, transfer->bytesAvailable());
@@ -67,8 +67,7 @@ QCoro::Task<HttpAnswer> exchange(QUrl url, TransferLimits limits,
     deadline.stop();
     // Dropped by the end of the program's work, whose failures nobody reads.
     if (!transfer) {
-        throw TransportError(QNetworkReply::OperationCanceledError,
-                             QStringLiteral("the request was dropped"));
+        throw TransportError(TransportFailure::dropped, QStringLiteral("the request was dropped"));
     }
     counters.mostBytesHeld = std::max(counters.mostBytesHeld, transfer->bytesAvailable());
     counters.mostAnswerBytesTaken =

@@ -335,7 +335,7 @@ HttpTransfer::HttpTransfer(TransferRequest request, QObject* parent)
     const CurlOpening& opening = openCurl();
     if (!opening.library) {
         // Told from the event loop, as every other end.
-        failure_ = TransportError(QNetworkReply::UnknownNetworkError, opening.failure);
+        failure_ = TransportError(TransportFailure::connectionFailed, opening.failure);
         finished_ = true;
         announce(&HttpTransfer::finished);
         return;
@@ -381,7 +381,7 @@ HttpTransfer::HttpTransfer(TransferRequest request, QObject* parent)
 
     silence_.setSingleShot(true);
     connect(&silence_, &QTimer::timeout, this, [this] {
-        fail(TransportError(QNetworkReply::TimeoutError,
+        fail(TransportError(TransportFailure::timedOut,
                             connected_ ? QStringLiteral("the request timed out")
                                        : QStringLiteral("the connection timed out")));
     });
@@ -427,8 +427,8 @@ void HttpTransfer::completed(int code) {
     if (code == CURLE_OUT_OF_MEMORY && !refusal_) {
         // What curl says of a header line past its own bound, longer than any it passes on.
         tooLarge_ = true;
-        refusal_ = TransportError(QNetworkReply::UnknownContentError,
-                                  QStringLiteral("the answer was too large"));
+        refusal_ =
+            TransportError(TransportFailure::tooLarge, QStringLiteral("the answer was too large"));
     }
     // A server that ends the connection after an interim status has given that as its answer.
     if ((code == CURLE_GOT_NOTHING || code == CURLE_PARTIAL_FILE || code == CURLE_RECV_ERROR) &&
@@ -472,7 +472,7 @@ bool HttpTransfer::requestStarting() {
     // before any answer to it. A POST (a broadcast, a scan) goes once: a second start with no
     // answer since the first is that retry. A redirect follows an answer, and is let through.
     if (request_.jsonBody && requestStarted_ && headerBytes_ == headerBytesAtStart_) {
-        refusal_ = TransportError(QNetworkReply::RemoteHostClosedError,
+        refusal_ = TransportError(TransportFailure::closedEarly,
                                   QStringLiteral("the connection closed before the answer was "
                                                  "whole"));
         return false;
@@ -512,8 +512,8 @@ std::size_t HttpTransfer::takeHeader(const char* data, std::size_t size) {
     if (length > headerLineLimit || blockBytes_ + length > headerBlockLimit ||
         (request_.answerBytes > 0 && headerBytes_ + length + bodyBytes_ > request_.answerBytes)) {
         tooLarge_ = true;
-        refusal_ = TransportError(QNetworkReply::UnknownContentError,
-                                  QStringLiteral("the answer was too large"));
+        refusal_ =
+            TransportError(TransportFailure::tooLarge, QStringLiteral("the answer was too large"));
         return 0;
     }
     headerBytes_ += length;
@@ -530,7 +530,7 @@ std::size_t HttpTransfer::takeHeader(const char* data, std::size_t size) {
                 .resolved(QUrl::fromEncoded(line.sliced(9).trimmed().toByteArray()));
         locationSeen_ = true;
         if (!sameOrigin(target)) {
-            refusal_ = TransportError(QNetworkReply::InsecureRedirectError,
+            refusal_ = TransportError(TransportFailure::redirectedElsewhere,
                                       QStringLiteral("the server sent the request elsewhere"));
             return 0;
         }
@@ -539,7 +539,7 @@ std::size_t HttpTransfer::takeHeader(const char* data, std::size_t size) {
     if (blockEnds && status == 101) {
         // No request asks to switch protocols; curl would read what follows as the body until
         // the time-out.
-        refusal_ = TransportError(QNetworkReply::ProtocolFailure,
+        refusal_ = TransportError(TransportFailure::unreadable,
                                   QStringLiteral("the server switched protocols unasked (101)"));
         return 0;
     }
@@ -552,7 +552,7 @@ std::size_t HttpTransfer::takeHeader(const char* data, std::size_t size) {
         curl().easyGetinfo(easy_->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
         if (request_.answerBytes > 0 && announced > request_.answerBytes - headerBytes_) {
             tooLarge_ = true;
-            refusal_ = TransportError(QNetworkReply::UnknownContentError,
+            refusal_ = TransportError(TransportFailure::tooLarge,
                                       QStringLiteral("the answer was too large"));
             return 0;
         }
@@ -572,8 +572,8 @@ std::size_t HttpTransfer::takeBody(const char* data, std::size_t size) {
     bodyBytes_ += static_cast<qint64>(size);
     if (request_.answerBytes > 0 && headerBytes_ + bodyBytes_ > request_.answerBytes) {
         tooLarge_ = true;
-        refusal_ = TransportError(QNetworkReply::UnknownContentError,
-                                  QStringLiteral("the answer was too large"));
+        refusal_ =
+            TransportError(TransportFailure::tooLarge, QStringLiteral("the answer was too large"));
         return 0;
     }
     buffer_.append(data, static_cast<qsizetype>(size));
@@ -582,49 +582,52 @@ std::size_t HttpTransfer::takeBody(const char* data, std::size_t size) {
 }
 
 TransportError HttpTransfer::failureOf(int code) const {
-    using Error = QNetworkReply::NetworkError;
-    const auto failure = [](Error error, const QString& text) {
-        return TransportError(error, text);
+    const auto failure = [](TransportFailure kind, const QString& text) {
+        return TransportError(kind, text);
     };
     switch (code) {
         case CURLE_COULDNT_CONNECT: {
             long osError = 0;
             curl().easyGetinfo(easy_->handle, CURLINFO_OS_ERRNO, &osError);
             if (osError == ECONNREFUSED) {
-                return failure(Error::ConnectionRefusedError, QStringLiteral("Connection refused"));
+                return failure(TransportFailure::connectionRefused,
+                               QStringLiteral("Connection refused"));
             }
-            return failure(Error::UnknownNetworkError, QStringLiteral("the connection failed"));
+            return failure(TransportFailure::connectionFailed,
+                           QStringLiteral("the connection failed"));
         }
         case CURLE_COULDNT_RESOLVE_HOST:
-            return failure(Error::HostNotFoundError,
+            return failure(TransportFailure::hostNotFound,
                            QStringLiteral("Host %1 not found").arg(request_.url.host()));
         case CURLE_OPERATION_TIMEDOUT:
-            return failure(Error::TimeoutError, connected_
-                                                    ? QStringLiteral("the request timed out")
-                                                    : QStringLiteral("the connection timed out"));
+            return failure(TransportFailure::timedOut,
+                           connected_ ? QStringLiteral("the request timed out")
+                                      : QStringLiteral("the connection timed out"));
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CONNECT_ERROR:
         case CURLE_SSL_CERTPROBLEM:
         case CURLE_SSL_CIPHER:
         case CURLE_SSL_CACERT_BADFILE:
         case CURLE_SSL_ISSUER_ERROR:
-            return failure(Error::SslHandshakeFailedError, handshakeFailure(code));
+            return failure(TransportFailure::handshakeFailed, handshakeFailure(code));
         case CURLE_URL_MALFORMAT:
-            return failure(Error::ProtocolUnknownError,
+            return failure(TransportFailure::addressUnusable,
                            QStringLiteral("the server address can't be used"));
         case CURLE_TOO_MANY_REDIRECTS:
-            return failure(Error::TooManyRedirectsError, QStringLiteral("too many redirects"));
+            return failure(TransportFailure::tooManyRedirects,
+                           QStringLiteral("too many redirects"));
         case CURLE_UNSUPPORTED_PROTOCOL:
-            return failure(Error::ProtocolUnknownError,
+            return failure(TransportFailure::addressUnusable,
                            QStringLiteral("the server sent the request elsewhere"));
         case CURLE_GOT_NOTHING:
         case CURLE_PARTIAL_FILE:
         case CURLE_RECV_ERROR:
         case CURLE_SEND_ERROR:
-            return failure(Error::RemoteHostClosedError,
+            return failure(TransportFailure::closedEarly,
                            QStringLiteral("the connection closed before the answer was whole"));
         default:
-            return failure(Error::ProtocolFailure, QStringLiteral("the answer couldn't be read"));
+            return failure(TransportFailure::unreadable,
+                           QStringLiteral("the answer couldn't be read"));
     }
 }
 

@@ -15,7 +15,7 @@ namespace kesto {
 namespace {
 
 TransportError unreadableAnswer() {
-    return TransportError(QNetworkReply::ProtocolFailure, QStringLiteral("cannot parse response"));
+    return TransportError(TransportFailure::unreadable, QStringLiteral("cannot parse response"));
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ TEST_F(Operations, FetchTextPassesATransportFailureOnUnchanged) {
     listener.close();
     const auto error = thrownBy<TransportError>(api.fetchText(url));
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->code(), QNetworkReply::ConnectionRefusedError);
+    EXPECT_EQ(error->failure(), TransportFailure::connectionRefused);
     EXPECT_EQ(error->message(), "Connection refused");
 }
 

@@ -9,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-#include <QNetworkReply>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -258,7 +257,7 @@ TEST(Transport, AnExchangesLimitCoversTheHandshake) {
     const auto error =
         thrownBy<TransportError>(exchange(localUrl("https", listener.serverPort()), limits));
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->code(), QNetworkReply::TimeoutError);
+    EXPECT_EQ(error->failure(), TransportFailure::timedOut);
     EXPECT_EQ(error->message(), "the connection timed out");
 }
 

@@ -73,7 +73,7 @@ TEST_F(PriceFetch, RefusesAnyOtherStatusShapeOrValue) {
         server->enqueue(ScriptedAnswer::json(c.status, c.body));
         const auto error = thrownBy<TransportError>(fetchPrice(server->url()));
         ASSERT_TRUE(error);
-        EXPECT_EQ(error->code(), QNetworkReply::ProtocolFailure);
+        EXPECT_EQ(error->failure(), TransportFailure::unreadable);
         EXPECT_EQ(error->message(), "cannot parse response");
     }
 }
