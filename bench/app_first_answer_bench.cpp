@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QSslConfiguration>
 
 #include <chrono>
 #include <thread>
@@ -67,14 +66,12 @@ QCoro::Task<> exchangeOnce(QUrl url, bool& ended, int& status) {
 void FirstAnswerAfterTheAuthorities(benchmark::State& state) {
     HttpsTestServer server;
     server.answer("/q", ScriptedAnswer::json(200, "{}"));
-    qputenv(extraCaFileVariable, HttpsTestServer::trustedAuthorityFile().toUtf8());
     const BusyLoops busy(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         // As a fresh program finds it: the system's authorities alone, no connection yet.
-        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        configuration.setCaCertificates({});
-        QSslConfiguration::setDefaultConfiguration(configuration);
-        forgetConnections();
+        qputenv(extraCaFileVariable, "");
+        trustExtraCertificateAuthorities();
+        qputenv(extraCaFileVariable, HttpsTestServer::trustedAuthorityFile().toUtf8());
         bool ended = false;
         int status = 0;
         const double started = monotonicSeconds();

@@ -3,8 +3,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QPromise>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -25,8 +23,8 @@
 namespace kesto {
 namespace {
 
-QList<QSslCertificate> trusted() {
-    return QSslConfiguration::defaultConfiguration().caCertificates();
+QList<QByteArray> trusted() {
+    return trustedExtraAuthorities();
 }
 
 class TrustReading : public ::testing::Test {
@@ -40,9 +38,10 @@ class TrustReading : public ::testing::Test {
         ASSERT_EQ(file.write(pem.data(), static_cast<qint64>(pem.size())),
                   static_cast<qint64>(pem.size()));
         file.close();
-        extra = QSslCertificate::fromPath(authorityFile);
+        for (const std::string& der : test::derCertificates(pem)) {
+            extra.append(QByteArray::fromStdString(der));
+        }
         ASSERT_EQ(extra.size(), 1);
-        system = QSslConfiguration::systemCaCertificates();
         qputenv(extraCaFileVariable, authorityFile.toUtf8());
     }
     void TearDown() override { settleTrustNow(); }
@@ -56,8 +55,7 @@ class TrustReading : public ::testing::Test {
 
     QTemporaryDir folder;
     QString authorityFile = folder.filePath(QStringLiteral("authority.pem"));
-    QList<QSslCertificate> extra;
-    QList<QSslCertificate> system;
+    QList<QByteArray> extra;
     std::vector<QString> refusals;
 };
 
@@ -77,7 +75,7 @@ TEST_F(TrustReading, EveryWaiterGoesOnOnceTheReadingIsIn) {
     std::thread releasing([&] { gate.finish(); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return settled == 8; }, test::patienceMs));
     releasing.join();
-    EXPECT_EQ(trusted(), system + extra);
+    EXPECT_EQ(trusted(), extra);
     EXPECT_TRUE(refusals.empty());
 }
 
@@ -87,7 +85,7 @@ TEST_F(TrustReading, SettlingAtOnceWaitsForTheWorker) {
     std::thread releasing([&] { gate.finish(); });
     settleTrustNow();
     releasing.join();
-    EXPECT_EQ(trusted(), system + extra);
+    EXPECT_EQ(trusted(), extra);
 }
 
 // Each start settles the one before it; the refusals are told once each, from the event
@@ -107,7 +105,7 @@ TEST_F(TrustReading, ReadingsStartedOneAfterAnotherLeaveTheLast) {
     QCoro::Task<> waiter = settleInto(settled);
     ASSERT_TRUE(QTest::qWaitFor([&] { return settled == 1 && marked; }, test::patienceMs));
     EXPECT_EQ(refusals.size(), static_cast<std::size_t>(rounds / 2));
-    EXPECT_EQ(trusted(), system + extra);
+    EXPECT_EQ(trusted(), extra);
     for (const QString& refusal : refusals) {
         EXPECT_EQ(
             refusal,

@@ -2,8 +2,10 @@
 
 #include <openssl/bio.h>
 #include <openssl/bn.h>
+#include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
+#include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
 
 #include <stdexcept>
@@ -109,6 +111,31 @@ std::string pemText(X509* certificate) {
     BIO_free(bio);
     check(!text.empty(), "PEM writing");
     return text;
+}
+
+std::vector<std::string> derCertificates(const std::string& pem) {
+    std::vector<std::string> found;
+    BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+    check(bio != nullptr, "PEM reading");
+    while (X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+        unsigned char* bytes = nullptr;
+        const int size = i2d_X509(certificate, &bytes);
+        if (size > 0) found.emplace_back(reinterpret_cast<const char*>(bytes), size);
+        OPENSSL_free(bytes);
+        X509_free(certificate);
+    }
+    ERR_clear_error();
+    BIO_free(bio);
+    return found;
+}
+
+int systemAuthorityCount() {
+    X509_STORE* store = X509_STORE_new();
+    check(store != nullptr, "store");
+    check(X509_STORE_load_file(store, X509_get_default_cert_file()) == 1, "system bundle");
+    const int count = sk_X509_OBJECT_num(X509_STORE_get0_objects(store));
+    X509_STORE_free(store);
+    return count;
 }
 
 }  // namespace kesto::test

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kesto::test {
 
@@ -43,5 +44,11 @@ KeyAndCertificate issueServerCertificate(const KeyAndCertificate& authority, Val
 
 // The certificate in PEM form.
 std::string pemText(X509* certificate);
+
+// The DER form of each certificate of a PEM text, in its order.
+std::vector<std::string> derCertificates(const std::string& pem);
+
+// How many certificates the system's bundle holds, each counted once.
+int systemAuthorityCount();
 
 }  // namespace kesto::test

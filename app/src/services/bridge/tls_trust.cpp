@@ -4,14 +4,14 @@
 #include <QFile>
 #include <QFutureWatcher>
 #include <QPointer>
-#include <QSet>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <openssl/bio.h>
 #include <openssl/crypto.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "services/bridge/curl_library.h"
 #include "services/bridge/http_transfer.h"
@@ -28,24 +29,62 @@
 namespace kesto {
 namespace {
 
+// Far above any bundle of authorities; a larger file is refused rather than read whole.
+constexpr qint64 largestAuthorityFile = 4 << 20;
+
+using Authority = std::shared_ptr<X509>;
+using Authorities = std::vector<Authority>;
+
 // The authorities to trust, or the sentence that says why the file can't be used.
 struct AuthorityReading {
-    QList<QSslCertificate> authorities;
+    Authorities authorities;
     QString refusal;
 };
 
-// Safe on any thread: it only reads, and leaves the default configuration alone.
+// Every certificate of the PEM text, in its order; text around them is skipped.
+Authorities pemCertificates(const QByteArray& pem) {
+    Authorities found;
+    const std::unique_ptr<BIO, decltype(&BIO_free)> text(
+        BIO_new_mem_buf(pem.constData(), static_cast<int>(pem.size())), &BIO_free);
+    if (!text) return found;
+    while (X509* read = PEM_read_bio_X509(text.get(), nullptr, nullptr, nullptr)) {
+        found.emplace_back(read, &X509_free);
+    }
+    // The end of the text is told as an error.
+    ERR_clear_error();
+    return found;
+}
+
+// Safe on any thread: it only reads.
 AuthorityReading readAuthorities(const QString& path) {
     QFile file(path);
-    const QList<QSslCertificate> extra = file.open(QIODevice::ReadOnly)
-                                             ? QSslCertificate::fromData(file.readAll(), QSsl::Pem)
-                                             : QList<QSslCertificate>();
-    if (extra.isEmpty()) {
+    Authorities extra;
+    if (file.open(QIODevice::ReadOnly) && file.size() <= largestAuthorityFile) {
+        extra = pemCertificates(file.read(largestAuthorityFile));
+    }
+    if (extra.empty()) {
         return {{}, QStringLiteral("The certificate authorities in “%1” can't be read.").arg(path)};
     }
-    // The default list is empty and stands for the system's authorities: adding to it alone
-    // would drop them.
-    return {QSslConfiguration::systemCaCertificates() + extra, {}};
+    return {std::move(extra), {}};
+}
+
+// The extra authorities trusted now, and how many times they were installed; only the main
+// thread touches them.
+struct InstalledTrust {
+    Authorities extra;
+    quint64 installs = 0;
+};
+
+InstalledTrust& installed() {
+    static InstalledTrust trust;
+    return trust;
+}
+
+void install(Authorities extra) {
+    installed().extra = std::move(extra);
+    ++installed().installs;
+    // A connection kept from before was verified under the old trust.
+    forgetConnections();
 }
 
 using StoreHandle = std::shared_ptr<X509_STORE>;
@@ -77,23 +116,8 @@ SystemAuthorities systemAuthorities() {
     return named;
 }
 
-// The DER encodings of the certificates `store` holds.
-QSet<QByteArray> encodingsIn(X509_STORE* store) {
-    QSet<QByteArray> encodings;
-    STACK_OF(X509_OBJECT)* objects = X509_STORE_get0_objects(store);
-    for (int i = 0; i < sk_X509_OBJECT_num(objects); ++i) {
-        X509* held = X509_OBJECT_get0_X509(sk_X509_OBJECT_value(objects, i));
-        if (!held) continue;
-        unsigned char* bytes = nullptr;
-        const int size = i2d_X509(held, &bytes);
-        if (size > 0) encodings.insert(QByteArray(reinterpret_cast<const char*>(bytes), size));
-        OPENSSL_free(bytes);
-    }
-    return encodings;
-}
-
-// The system's authorities and `listed` in one store. Safe on any thread.
-StoreHandle makeStore(const SystemAuthorities& system, const QList<QSslCertificate>& listed) {
+// The system's authorities and `extra` in one store. Safe on any thread.
+StoreHandle makeStore(const SystemAuthorities& system, const Authorities& extra) {
     StoreHandle store(X509_STORE_new(), X509_STORE_free);
     if (!store) return store;
     // A bundle that can't be read leaves the system's authorities out, as curl would.
@@ -102,29 +126,19 @@ StoreHandle makeStore(const SystemAuthorities& system, const QList<QSslCertifica
     } else if (!system.folder.isEmpty()) {
         X509_STORE_load_path(store.get(), system.folder.constData());
     }
-    // Qt's list holds the system's authorities too: parsing each again only for its copy to be
-    // refused was a third of the store's making.
-    const QSet<QByteArray> loaded = encodingsIn(store.get());
-    for (const QSslCertificate& authority : listed) {
-        const QByteArray der = authority.toDer();
-        if (loaded.contains(der)) continue;
-        const auto* bytes = reinterpret_cast<const unsigned char*>(der.constData());
-        if (X509* made = d2i_X509(nullptr, &bytes, der.size())) {
-            // A second copy of one already there is refused, and harmless.
-            X509_STORE_add_cert(store.get(), made);
-            X509_free(made);
-        }
-    }
+    // One the system trusts already is refused, and harmless.
+    for (const Authority& authority : extra) X509_STORE_add_cert(store.get(), authority.get());
+    ERR_clear_error();
     return store;
 }
 
-// The shared store, and the one being made for a list that changed; only the main thread
-// touches it.
+// The shared store, made for the installs counted in `madeFor`, and the one being made for a
+// later install; only the main thread touches it.
 struct TrustStore {
-    QList<QSslCertificate> listed;
     StoreHandle store;
-    QList<QSslCertificate> makingFor;
+    quint64 madeFor = 0;
     QFuture<StoreHandle> making;
+    quint64 makingFor = 0;
     quint64 makings = 0;
 };
 
@@ -135,44 +149,33 @@ TrustStore& trustStore() {
 
 QThreadPool& workerPool();
 
-// The store for Qt's current list, made on the worker while the caller waits.
+// The store for the authorities installed now, made on the worker while the caller waits.
 QCoro::Task<> storeMade() {
     TrustStore& trust = trustStore();
     for (;;) {
-        const QList<QSslCertificate> listed =
-            QSslConfiguration::defaultConfiguration().caCertificates();
-        if (trust.store && trust.listed == listed) co_return;
-        if (!trust.making.isValid() || trust.makingFor != listed) {
-            trust.makingFor = listed;
+        const quint64 wanted = installed().installs;
+        if (trust.store && trust.madeFor == wanted) co_return;
+        if (!trust.making.isValid() || trust.makingFor != wanted) {
+            trust.makingFor = wanted;
             ++trust.makings;
             // The first one opens libcurl there too, off the main thread.
-            trust.making = QtConcurrent::run(
-                &workerPool(), [listed] { return makeStore(systemAuthorities(), listed); });
+            trust.making = QtConcurrent::run(&workerPool(), [extra = installed().extra] {
+                return makeStore(systemAuthorities(), extra);
+            });
         }
-        // A copy: a change of list meanwhile starts another.
+        // A copy: an install meanwhile starts another.
         QFuture<StoreHandle> making = trust.making;
         const quint64 number = trust.makings;
         co_await making;
         if (trust.makings == number && trust.making.isValid()) {
-            trust.listed = trust.makingFor;
+            trust.madeFor = trust.makingFor;
             trust.store = making.result();
             trust.making = {};
         }
-        // Done for the list still trusted, even when no store could be made (out of memory):
-        // the connection then makes its own or is refused, and the wait never spins.
-        if (trust.listed == listed &&
-            trust.listed == QSslConfiguration::defaultConfiguration().caCertificates()) {
-            co_return;
-        }
+        // Done for the trust still installed, even when no store could be made (out of
+        // memory): the connection then makes its own or is refused, and the wait never spins.
+        if (trust.madeFor == wanted && wanted == installed().installs) co_return;
     }
-}
-
-void install(const AuthorityReading& reading) {
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.setCaCertificates(reading.authorities);
-    QSslConfiguration::setDefaultConfiguration(configuration);
-    // A connection kept from before was verified under the old trust.
-    forgetConnections();
 }
 
 // The worker's own pool, so that a reading held at its gate takes no thread of the global
@@ -207,17 +210,23 @@ void settleIfStill(quint64 number) {
 void trustExtraCertificateAuthorities() {
     settleTrustNow();
     const QString path = qEnvironmentVariable(extraCaFileVariable);
-    if (path.isEmpty()) return;
-    const AuthorityReading reading = readAuthorities(path);
+    if (path.isEmpty()) {
+        install({});
+        return;
+    }
+    AuthorityReading reading = readAuthorities(path);
     if (!reading.refusal.isEmpty()) throw UserError(reading.refusal);
-    install(reading);
+    install(std::move(reading.authorities));
 }
 
 void startTrustingExtraCertificateAuthorities(std::function<void(const QString&)> refused,
                                               QFuture<void> gate) {
     settleTrustNow();
     const QString path = qEnvironmentVariable(extraCaFileVariable);
-    if (path.isEmpty()) return;
+    if (path.isEmpty()) {
+        install({});
+        return;
+    }
     PendingTrust& trust = pending.emplace();
     trust.number = ++trustsStarted;
     trust.refused = std::move(refused);
@@ -248,22 +257,31 @@ QCoro::Task<> trustSettled() {
 
 x509_store_st* sharedTrustStore() {
     TrustStore& trust = trustStore();
-    const QList<QSslCertificate> listed =
-        QSslConfiguration::defaultConfiguration().caCertificates();
-    if (!trust.store || trust.listed != listed) {
-        trust.listed = listed;
-        trust.store = makeStore(systemAuthorities(), listed);
+    if (!trust.store || trust.madeFor != installed().installs) {
+        trust.madeFor = installed().installs;
+        trust.store = makeStore(systemAuthorities(), installed().extra);
     }
     return trust.store.get();
+}
+
+QList<QByteArray> trustedExtraAuthorities() {
+    QList<QByteArray> encodings;
+    for (const Authority& authority : installed().extra) {
+        unsigned char* bytes = nullptr;
+        const int size = i2d_X509(authority.get(), &bytes);
+        if (size > 0) encodings.append(QByteArray(reinterpret_cast<const char*>(bytes), size));
+        OPENSSL_free(bytes);
+    }
+    return encodings;
 }
 
 void settleTrustNow() {
     if (!pending) return;
     PendingTrust trust = std::move(*pending);
     pending.reset();
-    const AuthorityReading reading = trust.reading.result();
+    AuthorityReading reading = trust.reading.result();
     if (reading.refusal.isEmpty()) {
-        install(reading);
+        install(std::move(reading.authorities));
         return;
     }
     // From the event loop: the caller may be about to send a request, not to show a box.

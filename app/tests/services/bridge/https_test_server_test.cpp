@@ -2,6 +2,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSslConfiguration>
 #include <QTest>
 
 #include <memory>
@@ -9,9 +10,9 @@
 #include "support/https_test_server.h"
 #include "support/patience.h"
 
-// Tried with Qt's own client, which trusts the test authority through Qt's default TLS
-// configuration. The test server's streamed answers, which the event stream's tests lean on: chunks
-// as the script or the test sends them, an answer that stays open, and an end on either side.
+// Tried with Qt's own client, told to trust the test authority. The test server's streamed answers,
+// which the event stream's tests lean on: chunks as the script or the test sends them, an answer
+// that stays open, and an end on either side.
 
 namespace kesto {
 namespace {
@@ -24,6 +25,18 @@ struct ReplyDelete {
     void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
 };
 using Reply = std::unique_ptr<QNetworkReply, ReplyDelete>;
+
+// A request of Qt's client that trusts the test servers' authority besides the system's.
+QNetworkRequest requestTo(const QUrl& url) {
+    static const QList<QSslCertificate> trusted =
+        QSslConfiguration::systemCaCertificates() +
+        QSslCertificate::fromPath(HttpsTestServer::trustedAuthorityFile());
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(trusted);
+    QNetworkRequest request(url);
+    request.setSslConfiguration(tls);
+    return request;
+}
 
 // Everything the reply has given so far.
 struct Received {
@@ -42,7 +55,7 @@ TEST(TestServerStreams, CarryScriptedAndPushedChunksWhileOpen) {
     QNetworkAccessManager manager;
     HttpsTestServer server;
     server.answer("/api/events", ScriptedAnswer::eventStream({"data: one\n", ": keep-alive\n"}));
-    Reply reply(manager.get(QNetworkRequest(server.url("api/events"))));
+    Reply reply(manager.get(requestTo(server.url("api/events"))));
     Received received(*reply);
     ASSERT_TRUE(server.waitForOpenStreams(1, 10s));
     ASSERT_TRUE(QTest::qWaitFor([&] { return received.text.size() == 23; }, test::patienceMs));
@@ -69,7 +82,7 @@ TEST(TestServerStreams, NoticeAClientThatHangsUp) {
     QNetworkAccessManager manager;
     HttpsTestServer server;
     server.answer("/api/events", ScriptedAnswer::eventStream({}));
-    Reply reply(manager.get(QNetworkRequest(server.url("api/events"))));
+    Reply reply(manager.get(requestTo(server.url("api/events"))));
     ASSERT_TRUE(server.waitForOpenStreams(1, 10s));
     reply->abort();
     EXPECT_TRUE(QTest::qWaitFor([&] { return server.openStreamCount() == 0; }, test::patienceMs));
@@ -79,7 +92,7 @@ TEST(TestServerStreams, EndWhenTheServerStops) {
     QNetworkAccessManager manager;
     auto server = std::make_unique<HttpsTestServer>();
     server->answer("/api/events", ScriptedAnswer::eventStream({"data: one\n"}));
-    Reply reply(manager.get(QNetworkRequest(server->url("api/events"))));
+    Reply reply(manager.get(requestTo(server->url("api/events"))));
     ASSERT_TRUE(server->waitForOpenStreams(1, 10s));
     server.reset();
     EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, test::patienceMs));
@@ -89,7 +102,7 @@ TEST(TestServerStreams, SendChunksAfterTheirDelayAndEnd) {
     QNetworkAccessManager manager;
     HttpsTestServer server;
     server.answer("/slow", ScriptedAnswer::chunked("", {"a", "b", "c"}, 100ms));
-    Reply reply(manager.get(QNetworkRequest(server.url("slow"))));
+    Reply reply(manager.get(requestTo(server.url("slow"))));
     Received received(*reply);
     ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, test::patienceMs));
     EXPECT_EQ(received.text + reply->readAll(), "abc");
@@ -101,7 +114,7 @@ TEST(TestServerScripts, AnswerFromTheQueueFirstThenByPathAndRecordTheRequest) {
     HttpsTestServer server;
     server.answer("/p", ScriptedAnswer::bytes(201, "by path"));
     server.enqueue(ScriptedAnswer::bytes(202, "queued"));
-    QNetworkRequest post(server.url("p?x=1"));
+    QNetworkRequest post = requestTo(server.url("p?x=1"));
     post.setRawHeader("X-Test", "yes");
     const std::pair<int, QByteArray> expected[] = {
         {202, "queued"}, {201, "by path"}, {201, "by path"}};
@@ -111,7 +124,7 @@ TEST(TestServerScripts, AnswerFromTheQueueFirstThenByPathAndRecordTheRequest) {
         EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
         EXPECT_EQ(reply->readAll(), body);
     }
-    Reply unscripted(manager.get(QNetworkRequest(server.url("q"))));
+    Reply unscripted(manager.get(requestTo(server.url("q"))));
     ASSERT_TRUE(QTest::qWaitFor([&] { return unscripted->isFinished(); }, test::patienceMs));
     EXPECT_EQ(unscripted->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
     EXPECT_EQ(unscripted->readAll(), R"({"error":"nothing scripted for /q"})");

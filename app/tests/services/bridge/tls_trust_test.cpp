@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QNetworkReply>
 #include <QPromise>
-#include <QSet>
-#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,8 +20,9 @@
 #include "services/user_error.h"
 #include "support/https_test_server.h"
 #include "support/patience.h"
+#include "support/test_certificates.h"
 
-// The extra certificate authorities join the system's in Qt's default TLS configuration, at
+// The extra certificate authorities join the system's in the store every connection trusts, at
 // once or read on a worker while requests wait for them.
 
 namespace kesto {
@@ -41,23 +39,23 @@ class TlsTrust : public ::testing::Test {
         trustExtraCertificateAuthorities();
     }
 
-    static QList<QSslCertificate> trusted() {
-        return QSslConfiguration::defaultConfiguration().caCertificates();
-    }
+    static QList<QByteArray> trusted() { return trustedExtraAuthorities(); }
 
-    static QList<QSslCertificate> extraAuthorities() {
+    // The test servers' authority, in DER form.
+    static QList<QByteArray> extraAuthorities() {
         QFile file(HttpsTestServer::trustedAuthorityFile());
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        return QSslCertificate::fromData(file.readAll());
+        QList<QByteArray> found;
+        for (const std::string& der : test::derCertificates(file.readAll().toStdString())) {
+            found.append(QByteArray::fromStdString(der));
+        }
+        return found;
     }
 
-    // Trusts the system's authorities alone, as a fresh program does, and forgets the
-    // connections that were trusted before.
+    // Trusts the system's authorities alone, as a program without the variable does.
     static void trustTheSystemAlone() {
-        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        configuration.setCaCertificates(QSslConfiguration::systemCaCertificates());
-        QSslConfiguration::setDefaultConfiguration(configuration);
-        forgetConnections();
+        qputenv(extraCaFileVariable, "");
+        trustExtraCertificateAuthorities();
     }
 };
 
@@ -88,7 +86,7 @@ struct HeldTrust {
 struct Exchanged {
     bool ended = false;
     std::optional<int> status;
-    std::optional<QNetworkReply::NetworkError> failure;
+    std::optional<TransportFailure> failure;
 };
 
 QCoro::Task<> exchangeInto(QUrl url, Exchanged& into) {
@@ -96,36 +94,27 @@ QCoro::Task<> exchangeInto(QUrl url, Exchanged& into) {
         const TransferLimits limits{1024, std::chrono::seconds(30), std::chrono::seconds(120)};
         into.status = (co_await exchange(url, limits)).status;
     } catch (const TransportError& error) {
-        into.failure = error.code();
+        into.failure = error.failure();
     }
     into.ended = true;
 }
 
 TEST_F(TlsTrust, AddsTheFilesAuthoritiesToTheSystems) {
     HttpsTestServer server;
-    const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
-    QFile file(HttpsTestServer::trustedAuthorityFile());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QList<QSslCertificate> extra = QSslCertificate::fromData(file.readAll());
+    const QList<QByteArray> extra = extraAuthorities();
     ASSERT_EQ(extra.size(), 1);
+    trustTheSystemAlone();
+    EXPECT_TRUE(trusted().isEmpty());
 
     qputenv(extraCaFileVariable, HttpsTestServer::trustedAuthorityFile().toUtf8());
     trustExtraCertificateAuthorities();
-    EXPECT_EQ(trusted(), system + extra);
-}
-
-TEST_F(TlsTrust, LeavesTheConfigurationAloneWithoutAFile) {
-    HttpsTestServer server;
-    const QList<QSslCertificate> before = trusted();
-    qputenv(extraCaFileVariable, "");
-    trustExtraCertificateAuthorities();
-    EXPECT_EQ(trusted(), before);
+    EXPECT_EQ(trusted(), extra);
 }
 
 TEST_F(TlsTrust, RefusesAFileItCantRead) {
     HttpsTestServer server;
     QTemporaryDir folder;
-    const QList<QSslCertificate> before = trusted();
+    const QList<QByteArray> before = trusted();
     for (const QString& path : unreadableFiles(folder)) {
         qputenv(extraCaFileVariable, path.toUtf8());
         try {
@@ -143,7 +132,7 @@ TEST_F(TlsTrust, RefusesAFileItCantRead) {
 TEST_F(TlsTrust, ARequestMadeWhileTheAuthoritiesAreReadWaitsForThem) {
     HttpsTestServer server;
     server.answer("/q", ScriptedAnswer::json(200, "{}"));
-    const QList<QSslCertificate> extra = extraAuthorities();
+    const QList<QByteArray> extra = extraAuthorities();
     trustTheSystemAlone();
     qputenv(extraCaFileVariable, HttpsTestServer::trustedAuthorityFile().toUtf8());
 
@@ -159,11 +148,9 @@ TEST_F(TlsTrust, ARequestMadeWhileTheAuthoritiesAreReadWaitsForThem) {
     // However long the reading takes beside other work; only the request has a bound.
     QCoro::waitFor(trustSettled());
     ASSERT_TRUE(QTest::qWaitFor([&] { return early.ended; }, test::patienceMs));
-    EXPECT_EQ(early.status, 200) << "failed with "
-                                 << static_cast<int>(
-                                        early.failure.value_or(QNetworkReply::NoError));
+    EXPECT_EQ(early.status, 200) << "failed with " << testing::PrintToString(early.failure);
     EXPECT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(trusted(), QSslConfiguration::systemCaCertificates() + extra);
+    EXPECT_EQ(trusted(), extra);
     QTest::qWait(0);
     EXPECT_TRUE(trust.refusals.empty());
 }
@@ -209,7 +196,7 @@ TEST_F(TlsTrust, AnUnreadableFileIsToldOnceReadAndTheSystemsAuthoritiesStay) {
     for (const QString& path : unreadableFiles(folder)) {
         SCOPED_TRACE(path.toStdString());
         trustTheSystemAlone();
-        const QList<QSslCertificate> before = trusted();
+        const QList<QByteArray> before = trusted();
         qputenv(extraCaFileVariable, path.toUtf8());
         HeldTrust trust;
         Exchanged early;
@@ -227,7 +214,7 @@ TEST_F(TlsTrust, AnUnreadableFileIsToldOnceReadAndTheSystemsAuthoritiesStay) {
             std::vector<QString>{
                 QStringLiteral("The certificate authorities in “%1” can't be read.").arg(path)});
         // It went out trusting the system's authorities, which don't know the test server's.
-        EXPECT_EQ(early.failure, QNetworkReply::SslHandshakeFailedError);
+        EXPECT_EQ(early.failure, TransportFailure::handshakeFailed);
         EXPECT_EQ(trusted(), before);
     }
 }
@@ -239,9 +226,7 @@ TEST_F(TlsTrust, EveryConnectionSharesOneStoreMadeAgainOnlyForNewAuthorities) {
     x509_store_st* const store = sharedTrustStore();
     ASSERT_TRUE(store);
     // The system's authorities, each once, and the test servers'.
-    const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
-    EXPECT_GT(sk_X509_OBJECT_num(X509_STORE_get0_objects(store)),
-              QSet<QSslCertificate>(system.begin(), system.end()).size());
+    EXPECT_EQ(sk_X509_OBJECT_num(X509_STORE_get0_objects(store)), test::systemAuthorityCount() + 1);
 
     for (int connection = 0; connection < 2; ++connection) {
         forgetConnections();
@@ -257,7 +242,7 @@ TEST_F(TlsTrust, EveryConnectionSharesOneStoreMadeAgainOnlyForNewAuthorities) {
     Exchanged refused;
     exchangeInto(server.url("q"), refused);
     ASSERT_TRUE(QTest::qWaitFor([&] { return refused.ended; }, test::patienceMs));
-    EXPECT_EQ(refused.failure, QNetworkReply::SslHandshakeFailedError);
+    EXPECT_EQ(refused.failure, TransportFailure::handshakeFailed);
     EXPECT_NE(sharedTrustStore(), store);
 }
 
