@@ -2,6 +2,8 @@
 
 #include <QByteArrayView>
 
+#include <utility>
+
 namespace kesto {
 
 // A file descriptor that closes itself; `close` reports the error of an explicit close, which
@@ -11,6 +13,8 @@ class FileDescriptor {
     explicit FileDescriptor(int fd) : fd_(fd) {}
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
     ~FileDescriptor();
 
     int get() const noexcept { return fd_; }

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QLocalServer>
+#include <QSocketNotifier>
 #include <QString>
 
 #include <functional>
 #include <memory>
 
 #include "model/stored_settings.h"
+#include "services/file_descriptor.h"
 
 namespace kesto {
 
@@ -15,13 +16,15 @@ namespace kesto {
 // front and exits, touching nothing.
 class SingleInstance {
   public:
-    // Takes the settings folder for this program (SettingsLock::claim), then listens on
-    // "kesto-wallet.socket" in it, replacing the socket a killed program left.
+    // Takes the settings folder for this program (SettingsLock::claim), then listens on the
+    // Unix socket "kesto-wallet.socket" in it, replacing the one a killed program left.
     // Returns: nothing while another program holds the folder.
     static std::unique_ptr<SingleInstance> claim();
 
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
+    // Stops listening and removes the socket, while the folder is still held.
+    ~SingleInstance();
 
     // Whether this program holds the folder's lock; only then is it the one writer of the files.
     bool holdsFolder() const { return lock_->held(); }
@@ -31,11 +34,13 @@ class SingleInstance {
 
   private:
     explicit SingleInstance(std::unique_ptr<SettingsLock> lock);
+    void takeRequests();
 
-    // Before the server, so that it goes after it: the next holder never finds this one's
+    // Before the socket, so that it goes after it: the next holder never finds this one's
     // socket still listening.
     std::unique_ptr<SettingsLock> lock_;
-    QLocalServer server_;
+    FileDescriptor listening_;
+    std::unique_ptr<QSocketNotifier> requests_;
     std::function<void()> comeForward_;
 };
 
