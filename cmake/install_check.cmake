@@ -31,15 +31,21 @@ if(public_libraries)
     message(FATAL_ERROR "public libraries installed: ${public_libraries}")
 endif()
 
-# The installed program must load the installed library, not the build's.
-execute_process(COMMAND ldd "${program}" OUTPUT_VARIABLE libraries RESULT_VARIABLE status)
-if(NOT status EQUAL 0 OR NOT libraries MATCHES "libdwc\\.so => ([^ ]+)")
-    message(FATAL_ERROR "the installed program does not find libdwc.so:\n${libraries}")
-endif()
-file(REAL_PATH "${CMAKE_MATCH_1}" loaded)
+# The installed program opens the library through its RUNPATH once it runs: the first folder
+# there that holds one must be the private folder, not the build's.
+file(READ_ELF "${program}" RUNPATH runpath)
+string(REPLACE ":" ";" folders "${runpath}")
 file(REAL_PATH "${private_library}" expected)
+set(loaded "")
+foreach(folder IN LISTS folders)
+    string(REPLACE "$ORIGIN" "${DESTDIR}${BINDIR}" folder "${folder}")
+    if(NOT loaded AND EXISTS "${folder}/libdwc.so")
+        file(REAL_PATH "${folder}/libdwc.so" loaded)
+    endif()
+endforeach()
 if(NOT loaded STREQUAL expected)
-    message(FATAL_ERROR "the installed program loads ${loaded}, not ${expected}")
+    message(FATAL_ERROR "the installed program's RUNPATH (${runpath}) finds \"${loaded}\", "
+                        "not ${expected}")
 endif()
 
 set(missing "")
