@@ -19,14 +19,15 @@
 
 namespace kesto {
 
-MainWindow::MainWindow(AppModel& model, QWidget* parent)
-    : QMainWindow(parent), root_(new RootView(model, this)) {
+MainWindow::MainWindow(AppModel& model, QWidget* parent) : QMainWindow(parent) {
+    // The window's tint: selections and the controls that follow the highlight. Set before the
+    // views are made, which then take it as they are made instead of each being told of it.
+    PaletteTint::apply(*this, QPalette::Highlight, Palette::ink);
+    PaletteTint::apply(*this, QPalette::HighlightedText, Palette::textOnFill);
+    root_ = new RootView(model, this);
     setCentralWidget(root_);
     pressFocusedButtonOnEnter(*this);
     keepFocusInView();
-    // The window's tint: selections and the controls that follow the highlight.
-    PaletteTint::apply(*this, QPalette::Highlight, Palette::ink);
-    PaletteTint::apply(*this, QPalette::HighlightedText, Palette::textOnFill);
     setWindowTitle(root_->title());
     connect(root_, &RootView::titleChanged, this, &QWidget::setWindowTitle);
 

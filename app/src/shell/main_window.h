@@ -35,7 +35,7 @@ class MainWindow : public QMainWindow {
     void fitToScreen();
     void followScreen(QScreen* shown);
 
-    RootView* root_;
+    RootView* root_ = nullptr;
     QAction* about_;
     QAction* checkForUpdates_;
     bool followingScreen_ = false;
