@@ -582,52 +582,50 @@ std::size_t HttpTransfer::takeBody(const char* data, std::size_t size) {
 }
 
 TransportError HttpTransfer::failureOf(int code) const {
-    const auto failure = [](TransportFailure kind, const QString& text) {
-        return TransportError(kind, text);
-    };
     switch (code) {
         case CURLE_COULDNT_CONNECT: {
             long osError = 0;
             curl().easyGetinfo(easy_->handle, CURLINFO_OS_ERRNO, &osError);
             if (osError == ECONNREFUSED) {
-                return failure(TransportFailure::connectionRefused,
-                               QStringLiteral("Connection refused"));
+                return TransportError(TransportFailure::connectionRefused,
+                                      QStringLiteral("Connection refused"));
             }
-            return failure(TransportFailure::connectionFailed,
-                           QStringLiteral("the connection failed"));
+            return TransportError(TransportFailure::connectionFailed,
+                                  QStringLiteral("the connection failed"));
         }
         case CURLE_COULDNT_RESOLVE_HOST:
-            return failure(TransportFailure::hostNotFound,
-                           QStringLiteral("Host %1 not found").arg(request_.url.host()));
+            return TransportError(TransportFailure::hostNotFound,
+                                  QStringLiteral("Host %1 not found").arg(request_.url.host()));
         case CURLE_OPERATION_TIMEDOUT:
-            return failure(TransportFailure::timedOut,
-                           connected_ ? QStringLiteral("the request timed out")
-                                      : QStringLiteral("the connection timed out"));
+            return TransportError(TransportFailure::timedOut,
+                                  connected_ ? QStringLiteral("the request timed out")
+                                             : QStringLiteral("the connection timed out"));
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CONNECT_ERROR:
         case CURLE_SSL_CERTPROBLEM:
         case CURLE_SSL_CIPHER:
         case CURLE_SSL_CACERT_BADFILE:
         case CURLE_SSL_ISSUER_ERROR:
-            return failure(TransportFailure::handshakeFailed, handshakeFailure(code));
+            return TransportError(TransportFailure::handshakeFailed, handshakeFailure(code));
         case CURLE_URL_MALFORMAT:
-            return failure(TransportFailure::addressUnusable,
-                           QStringLiteral("the server address can't be used"));
+            return TransportError(TransportFailure::addressUnusable,
+                                  QStringLiteral("the server address can't be used"));
         case CURLE_TOO_MANY_REDIRECTS:
-            return failure(TransportFailure::tooManyRedirects,
-                           QStringLiteral("too many redirects"));
+            return TransportError(TransportFailure::tooManyRedirects,
+                                  QStringLiteral("too many redirects"));
         case CURLE_UNSUPPORTED_PROTOCOL:
-            return failure(TransportFailure::addressUnusable,
-                           QStringLiteral("the server sent the request elsewhere"));
+            return TransportError(TransportFailure::addressUnusable,
+                                  QStringLiteral("the server sent the request elsewhere"));
         case CURLE_GOT_NOTHING:
         case CURLE_PARTIAL_FILE:
         case CURLE_RECV_ERROR:
         case CURLE_SEND_ERROR:
-            return failure(TransportFailure::closedEarly,
-                           QStringLiteral("the connection closed before the answer was whole"));
+            return TransportError(
+                TransportFailure::closedEarly,
+                QStringLiteral("the connection closed before the answer was whole"));
         default:
-            return failure(TransportFailure::unreadable,
-                           QStringLiteral("the answer couldn't be read"));
+            return TransportError(TransportFailure::unreadable,
+                                  QStringLiteral("the answer couldn't be read"));
     }
 }
 
