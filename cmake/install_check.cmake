@@ -1,9 +1,11 @@
 # Installs the build into a folder of its own and checks what a package would hold: the wallet
 # core's library only in the program's private folder, where the installed program finds it,
-# and a desktop entry and AppStream metainfo that their validators accept.
+# and a desktop entry and AppStream metainfo that their validators accept. The build tree's
+# program is checked to find the build's library the same way.
 # cmake -DBUILD_DIR=<build> -DDESTDIR=<folder> -DPREFIX=<prefix> -DBINDIR=<full bindir>
-#       -DLIBDIR=<full libdir> -DDATADIR=<full datadir> -P install_check.cmake
-foreach(variable BUILD_DIR DESTDIR PREFIX BINDIR LIBDIR DATADIR)
+#       -DLIBDIR=<full libdir> -DDATADIR=<full datadir> -DBUILD_PROGRAM=<the build's program>
+#       -DBUILD_LIBRARY=<the build's libdwc.so> -P install_check.cmake
+foreach(variable BUILD_DIR DESTDIR PREFIX BINDIR LIBDIR DATADIR BUILD_PROGRAM BUILD_LIBRARY)
     if(NOT DEFINED ${variable})
         message(FATAL_ERROR "install_check: ${variable} is not set")
     endif()
@@ -31,22 +33,32 @@ if(public_libraries)
     message(FATAL_ERROR "public libraries installed: ${public_libraries}")
 endif()
 
-# The installed program opens the library through its RUNPATH once it runs: the first folder
-# there that holds one must be the private folder, not the build's.
-file(READ_ELF "${program}" RUNPATH runpath)
-string(REPLACE ":" ";" folders "${runpath}")
-file(REAL_PATH "${private_library}" expected)
-set(loaded "")
-foreach(folder IN LISTS folders)
-    string(REPLACE "$ORIGIN" "${DESTDIR}${BINDIR}" folder "${folder}")
-    if(NOT loaded AND EXISTS "${folder}/libdwc.so")
-        file(REAL_PATH "${folder}/libdwc.so" loaded)
+# The program opens the library through its RUNPATH once it runs: the first folder there that
+# holds one must be `library`'s. An empty entry is the working folder, searched before the
+# system's folders for every library the program loads.
+function(check_finds_library program library)
+    file(READ_ELF "${program}" RUNPATH runpath)
+    if(runpath MATCHES "^:|::|:$")
+        message(FATAL_ERROR "${program}'s RUNPATH (${runpath}) has an empty entry")
     endif()
-endforeach()
-if(NOT loaded STREQUAL expected)
-    message(FATAL_ERROR "the installed program's RUNPATH (${runpath}) finds \"${loaded}\", "
-                        "not ${expected}")
-endif()
+    string(REPLACE ":" ";" folders "${runpath}")
+    get_filename_component(program_folder "${program}" DIRECTORY)
+    file(REAL_PATH "${library}" expected)
+    set(loaded "")
+    foreach(folder IN LISTS folders)
+        string(REPLACE "$ORIGIN" "${program_folder}" folder "${folder}")
+        if(NOT loaded AND EXISTS "${folder}/libdwc.so")
+            file(REAL_PATH "${folder}/libdwc.so" loaded)
+        endif()
+    endforeach()
+    if(NOT loaded STREQUAL expected)
+        message(FATAL_ERROR "${program}'s RUNPATH (${runpath}) finds \"${loaded}\", "
+                            "not ${expected}")
+    endif()
+endfunction()
+# The installed program's, not the build's.
+check_finds_library("${program}" "${private_library}")
+check_finds_library("${BUILD_PROGRAM}" "${BUILD_LIBRARY}")
 
 set(missing "")
 find_program(desktop_file_validate desktop-file-validate)
