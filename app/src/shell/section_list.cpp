@@ -5,7 +5,6 @@
 
 #include "components/palette.h"
 #include "components/tinted_glyph.h"
-#include "components/tinted_icon.h"
 
 namespace kesto {
 namespace {
@@ -71,11 +70,10 @@ void SectionList::changeEvent(QEvent* event) {
 
 void SectionList::drawIcons() {
     for (const Section section : allSections) {
-        // A selected row is filled with the window's tint, `ink`.
-        QIcon icon = tintedIcon(symbol(section), Palette::ink, *this, iconSide);
-        icon.addPixmap(tintedGlyph(symbol(section), Palette::textOnFill.on(*this), iconSide,
-                                   devicePixelRatioF()),
-                       QIcon::Selected);
+        // A selected row is filled with the window's tint, `ink`. One drawing, two colours.
+        const QPixmap shape = themeGlyph(symbol(section), iconSide, devicePixelRatioF());
+        QIcon icon(filledGlyph(shape, Palette::ink.on(*this)));
+        icon.addPixmap(filledGlyph(shape, Palette::textOnFill.on(*this)), QIcon::Selected);
         row(section)->setIcon(icon);
     }
 }
