@@ -175,7 +175,9 @@ void MainView::showScreen() {
     screen_->setMaximumWidth(
         std::max(screenWidth, qRound(screenWidth * std::max(points, 0.0) / usualBodyPoints)));
     screenRow_->insertWidget(0, screen_, 1);
-    screen_->show();
+    // Before the window shows, the screen shows with it: shown now, it would be laid out at a
+    // size it never has.
+    if (isVisible()) screen_->show();
     scroll_->verticalScrollBar()->setValue(0);
     // The window's least width may follow the new screen's.
     updateGeometry();

@@ -76,7 +76,8 @@ void RootView::choose() {
         main_ = new MainView(model_, this);
         connect(main_, &MainView::titleChanged, this, &RootView::titleChanged);
         layout()->addWidget(main_);
-        main_->show();
+        // Before the window shows, the view shows with it (and is laid out once, at its size).
+        if (isVisible()) main_->show();
     } else {
         discard(main_);
         auto* area = new QScrollArea(this);
@@ -88,7 +89,7 @@ void RootView::choose() {
         area->setWidget(onboarding_);
         onboardingArea_ = area;
         layout()->addWidget(area);
-        area->show();
+        if (isVisible()) area->show();
         // The control that had the keyboard (the removal's) is gone with the main view.
         onboarding_->focusFirstChoice();
     }
