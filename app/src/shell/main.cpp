@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include <memory>
+#include <thread>
 
 #include "shell/program.h"
 #include "shell/single_instance.h"
@@ -10,7 +11,9 @@ int main(int argc, char** argv) {
     // Sanitizer builds stay dumpable: LeakSanitizer attaches to the process at exit.
     kesto::makeProcessUndumpable();
 #endif
+    std::jthread fonts = kesto::readFontConfiguration();
     QApplication application(argc, argv);
+    fonts.join();
     const std::unique_ptr<kesto::SingleInstance> instance = kesto::SingleInstance::claim();
     // Another program has these folders: its window comes forward, and nothing here is touched.
     if (!instance) return kesto::askToComeForward() ? 0 : kesto::tellAlreadyOpen();

@@ -7,6 +7,7 @@
 #include <QPromise>
 #include <QTimer>
 
+#include <fontconfig/fontconfig.h>
 #include <sys/prctl.h>
 
 #include <chrono>
@@ -67,6 +68,11 @@ class FirstPaintWatch final : public QObject {
 void makeProcessUndumpable() {
     // Fails only for a value other than 0 or 1.
     ::prctl(PR_SET_DUMPABLE, 0);
+}
+
+std::jthread readFontConfiguration() {
+    // Qt's font database then finds the configuration loaded: FcInit only loads it once.
+    return std::jthread([] { FcInit(); });
 }
 
 void setUpApplication() {

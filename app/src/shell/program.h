@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <thread>
 
 #include "model/app_model.h"
 #include "screens/passphrase_prompt.h"
@@ -12,6 +13,12 @@ namespace kesto {
 // other process of the same user may attach a debugger or read its memory, through which the
 // wallet key and the vault passphrase pass. Call it first thing in main.
 void makeProcessUndumpable();
+
+// Reads the system's font configuration and font caches on a worker, which the first text
+// measured would otherwise wait for on the main thread: the largest single cost of the first
+// paint, and the display connection needs none of it. Start it before the QApplication; join
+// the thread before anything shows or measures text.
+std::jthread readFontConfiguration();
 
 // Names the application (its settings file and data folders follow the names), sets its icon
 // and icon theme, and starts trusting the extra certificate authorities of
