@@ -24,13 +24,12 @@ bool isSymbolic(const QIcon& icon) {
 
 // `icon` drawn in the button text colours of `palette`, one for use and one for disabled.
 QIcon tintedLike(const QIcon& icon, const QPalette& palette, const QSize& size, qreal pixelRatio) {
+    const QPixmap shape = themeGlyph(icon.name(), size.height(), pixelRatio);
+    if (shape.isNull()) return icon;
     QIcon tinted;
     for (const auto& [group, mode] : {std::pair{QPalette::Active, QIcon::Normal},
                                       std::pair{QPalette::Disabled, QIcon::Disabled}}) {
-        const QPixmap glyph = tintedGlyph(icon.name(), palette.color(group, QPalette::ButtonText),
-                                          size.height(), pixelRatio);
-        if (glyph.isNull()) return icon;
-        tinted.addPixmap(glyph, mode);
+        tinted.addPixmap(filledGlyph(shape, palette.color(group, QPalette::ButtonText)), mode);
     }
     return tinted;
 }
