@@ -16,9 +16,8 @@ constexpr int leastCharacters = 8;
 
 }  // namespace
 
-WrappedLabel::WrappedLabel(QWidget* parent) : QLabel(parent) {
+WrappedLabel::WrappedLabel(QWidget* parent) : WordWrapLabel({}, parent) {
     setTextFormat(Qt::PlainText);
-    setWordWrap(true);
 }
 
 QSize WrappedLabel::minimumSizeHint() const {
@@ -29,9 +28,9 @@ QSize WrappedLabel::minimumSizeHint() const {
     return {std::min(label.width(), least), label.height()};
 }
 
-int WrappedLabel::heightForWidth(int width) const {
+int WrappedLabel::measureHeightForWidth(int width) const {
     const int textWidth = textWidthWithin(width);
-    if (!hasWordWiderThan(textWidth)) return QLabel::heightForWidth(width);
+    if (!hasWordWiderThan(textWidth)) return WordWrapLabel::measureHeightForWidth(width);
     QTextLayout layout;
     const QMargins margins = contentsMargins();
     return static_cast<int>(std::ceil(layOut(layout, textWidth))) + margins.top() +

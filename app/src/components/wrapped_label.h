@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QLabel>
+#include "components/word_wrap_label.h"
 
 class QTextLayout;
 
@@ -10,16 +10,16 @@ namespace kesto {
 // word only where that word alone is wider than the line (a long name, address or path), so
 // that no text makes it wider than the room it is given. Selecting with the mouse follows Qt's
 // own wrapping, which is the same wherever every word fits.
-class WrappedLabel : public QLabel {
+class WrappedLabel : public WordWrapLabel {
     Q_OBJECT
 
   public:
     explicit WrappedLabel(QWidget* parent = nullptr);
 
     QSize minimumSizeHint() const override;
-    int heightForWidth(int width) const override;
 
   protected:
+    int measureHeightForWidth(int width) const override;
     void paintEvent(QPaintEvent* event) override;
 
   private:
