@@ -12,6 +12,7 @@
 #include "components/palette.h"
 #include "components/palette_tint.h"
 #include "components/text_style.h"
+#include "components/word_wrap_label.h"
 
 namespace kesto {
 
@@ -41,13 +42,12 @@ BalanceTile::BalanceTile(AmountDisplay amounts, Network network, std::optional<L
       shownAmount_(amount),
       header_(new QLabel(QStringLiteral("On ") + displayName(network), this)),
       amount_(new BalanceAmount(this)),
-      caption_(new QLabel(this)) {
+      caption_(new WordWrapLabel({}, this)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
     header_->setFont(styledFont(TextStyle::headline, font()));
     PaletteTint::apply(*header_, QPalette::WindowText, networkColours(network).text);
     caption_->setFont(styledFont(TextStyle::callout, font()));
-    caption_->setWordWrap(true);
     caption_->setTextFormat(Qt::PlainText);
     PaletteTint::apply(*caption_, QPalette::WindowText, Palette::secondaryInk);
     setNote(std::move(note));

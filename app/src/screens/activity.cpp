@@ -13,6 +13,7 @@
 #include "components/text_style.h"
 #include "components/tx_link.h"
 #include "components/view_style.h"
+#include "components/word_wrap_label.h"
 #include "model/amount_display_updates.h"
 #include "model/app_model.h"
 
@@ -23,12 +24,11 @@ Activity::Activity(AppModel& model, Network network, QWidget* parent)
       model_(model),
       network_(network),
       header_(new QLabel(QStringLiteral("On ") + displayName(network), this)),
-      empty_(new QLabel(this)),
+      empty_(new WordWrapLabel({}, this)),
       rowsLayout_(new QVBoxLayout) {
     header_->setFont(styledFont(TextStyle::headline, font()));
     PaletteTint::apply(*header_, QPalette::WindowText, networkColours(network).text);
     empty_->setTextFormat(Qt::PlainText);
-    empty_->setWordWrap(true);
     PaletteTint::apply(*empty_, QPalette::WindowText, Palette::secondaryInk);
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
     rowsLayout_->setSpacing(6);

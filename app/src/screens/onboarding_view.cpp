@@ -18,6 +18,7 @@
 #include "components/prominent_button.h"
 #include "components/result_line.h"
 #include "components/text_style.h"
+#include "components/word_wrap_label.h"
 #include "model/app_model.h"
 #include "model/model_messages.h"
 #include "services/core_client/wallet_core.h"
@@ -33,9 +34,8 @@ constexpr int usualColumnWidth = 440;
 constexpr int coinSide = 132;
 
 QLabel* wrappedLine(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new WordWrapLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
     return label;
 }
 

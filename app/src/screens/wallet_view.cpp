@@ -25,6 +25,7 @@
 #include "components/trimming.h"
 #include "components/unit_picker.h"
 #include "components/unit_segment.h"
+#include "components/word_wrap_label.h"
 #include "model/amount_display_updates.h"
 #include "model/app_model.h"
 #include "model/held_coins.h"
@@ -36,11 +37,18 @@
 namespace kesto {
 namespace {
 
-QLabel* label(const QString& text, TextStyle style, QWidget* parent) {
-    auto* shown = new QLabel(text, parent);
+QLabel* styled(QLabel* shown, TextStyle style) {
     shown->setTextFormat(Qt::PlainText);
-    shown->setFont(styledFont(style, parent->font()));
+    shown->setFont(styledFont(style, shown->parentWidget()->font()));
     return shown;
+}
+
+QLabel* label(const QString& text, TextStyle style, QWidget* parent) {
+    return styled(new QLabel(text, parent), style);
+}
+
+QLabel* wrappedLabel(const QString& text, TextStyle style, QWidget* parent) {
+    return styled(new WordWrapLabel(text, parent), style);
 }
 
 QLabel* sectionTitle(const QString& text, QWidget* parent) {
@@ -99,10 +107,9 @@ WalletView::WalletView(AppModel& model, QWidget* parent)
     addressCard->setSpacing(6);
     addressCard->addWidget(yourAddress);
     addressCard->addLayout(addressRow);
-    QLabel* sameAddress =
-        secondary(label(QStringLiteral("The same on Litecoin and KESTO: one key, two networks."),
-                        TextStyle::callout, this));
-    sameAddress->setWordWrap(true);
+    QLabel* sameAddress = secondary(
+        wrappedLabel(QStringLiteral("The same on Litecoin and KESTO: one key, two networks."),
+                     TextStyle::callout, this));
     addressCard->addWidget(sameAddress);
 
     // The balances, one above the other where they don't fit side by side.
@@ -148,10 +155,9 @@ WalletView::WalletView(AppModel& model, QWidget* parent)
     auto* reviewRow = new ReflowRow(12);
     reviewRow->addWidget(reviewButton_);
     reviewRow->setAlignment(reviewButton_, Qt::AlignLeft);
-    QLabel* reviewNote =
-        secondary(label(QStringLiteral("You review every payment, then your passphrase signs it."),
-                        TextStyle::caption, this));
-    reviewNote->setWordWrap(true);
+    QLabel* reviewNote = secondary(
+        wrappedLabel(QStringLiteral("You review every payment, then your passphrase signs it."),
+                     TextStyle::caption, this));
     reviewRow->addWidget(reviewNote);
 
     auto* sendForm = new QVBoxLayout;
