@@ -1,12 +1,14 @@
 #include "screens/onboarding_view.h"
 
 #include <QFile>
+#include <QFutureWatcher>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <optional>
@@ -199,7 +201,18 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent)
     // A setup killed between its two files left the vault's sealed key, which the next store
     // reuses without asking: the user is told whose passphrase that is.
     earlierSetup_->setVisible(!held && QFile::exists(enclaveKeyURL()));
-    noKeyStore_->setVisible(!protectedKeyStoreReady());
+    noKeyStore_->hide();
+    showWhetherKeyStoreReady();
+}
+
+void OnboardingView::showWhetherKeyStoreReady() {
+    // The view's child: gone with it, the answer is then dropped.
+    auto* answer = new QFutureWatcher<bool>(this);
+    connect(answer, &QFutureWatcher<bool>::finished, this, [this, answer] {
+        noKeyStore_->setVisible(!answer->result());
+        answer->deleteLater();
+    });
+    answer->setFuture(QtConcurrent::run(&protectedKeyStoreReady));
 }
 
 void OnboardingView::focusFirstChoice() {

@@ -44,6 +44,9 @@ class OnboardingView : public QWidget {
 
   private:
     void fail(const QString& message);
+    // Shows noKeyStoreLine once a worker finds the key store can't be used: the first question
+    // sets up OpenSSL's random generator, which the first paint needn't wait for.
+    void showWhetherKeyStoreReady();
 
     AppModel& model_;
     QPushButton* create_;
