@@ -25,6 +25,7 @@
 #include "components/text_style.h"
 #include "components/trimming.h"
 #include "components/view_style.h"
+#include "components/word_wrap_label.h"
 #include "components/wrapped_label.h"
 #include "model/app_model.h"
 #include "services/core_client/wallet_core.h"
@@ -57,12 +58,11 @@ AddressBookView::AddressBookView(AppModel& model, QWidget* parent)
       listResult_(new ResultLine(this)),
       empty_(new LiveLabel(this)),
       rowsLayout_(new QVBoxLayout) {
-    auto* explanation = new QLabel(
+    auto* explanation = new WordWrapLabel(
         QStringLiteral("Addresses you pay often, saved under a name on this computer. Pick them "
                        "from Send and Withdraw; the review before signing shows the name next to "
                        "the full address."),
         this);
-    explanation->setWordWrap(true);
 
     name_->setMaximumWidth(narrowWidth);
     problem_->setFont(styledFont(TextStyle::caption, font()));

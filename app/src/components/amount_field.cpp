@@ -9,6 +9,7 @@
 #include "components/palette_tint.h"
 #include "components/text_style.h"
 #include "components/trimming.h"
+#include "components/word_wrap_label.h"
 #include "services/amounts.h"
 
 namespace kesto {
@@ -29,10 +30,9 @@ AmountField::AmountField(AmountDisplay amounts, QWidget* parent)
     : QWidget(parent),
       amounts_(std::move(amounts)),
       field_(new Field(fieldLabel(amounts_.unit), true, promptFor(amounts_.unit), this)),
-      caption_(new QLabel(this)) {
+      caption_(new WordWrapLabel(this)) {
     field_->setMaximumWidth(220);
     caption_->setTextFormat(Qt::PlainText);
-    caption_->setWordWrap(true);
     caption_->setFont(styledFont(TextStyle::caption, font()));
     caption_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     setFocusProxy(field_);

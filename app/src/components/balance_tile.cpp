@@ -42,7 +42,7 @@ BalanceTile::BalanceTile(AmountDisplay amounts, Network network, std::optional<L
       shownAmount_(amount),
       header_(new QLabel(QStringLiteral("On ") + displayName(network), this)),
       amount_(new BalanceAmount(this)),
-      caption_(new WordWrapLabel({}, this)) {
+      caption_(new WordWrapLabel(this)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
     header_->setFont(styledFont(TextStyle::headline, font()));

@@ -12,6 +12,8 @@ constexpr std::size_t keptHeights = 4;
 
 }  // namespace
 
+WordWrapLabel::WordWrapLabel(QWidget* parent) : WordWrapLabel(QString(), parent) {}
+
 WordWrapLabel::WordWrapLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
     setWordWrap(true);
 }

@@ -18,7 +18,8 @@ class WordWrapLabel : public QLabel {
     Q_OBJECT
 
   public:
-    explicit WordWrapLabel(const QString& text = {}, QWidget* parent = nullptr);
+    explicit WordWrapLabel(QWidget* parent = nullptr);
+    explicit WordWrapLabel(const QString& text, QWidget* parent = nullptr);
 
     int heightForWidth(int width) const final;
 

@@ -16,7 +16,7 @@ constexpr int leastCharacters = 8;
 
 }  // namespace
 
-WrappedLabel::WrappedLabel(QWidget* parent) : WordWrapLabel({}, parent) {
+WrappedLabel::WrappedLabel(QWidget* parent) : WordWrapLabel(parent) {
     setTextFormat(Qt::PlainText);
 }
 

@@ -24,7 +24,7 @@ Activity::Activity(AppModel& model, Network network, QWidget* parent)
       model_(model),
       network_(network),
       header_(new QLabel(QStringLiteral("On ") + displayName(network), this)),
-      empty_(new WordWrapLabel({}, this)),
+      empty_(new WordWrapLabel(this)),
       rowsLayout_(new QVBoxLayout) {
     header_->setFont(styledFont(TextStyle::headline, font()));
     PaletteTint::apply(*header_, QPalette::WindowText, networkColours(network).text);

@@ -9,6 +9,7 @@
 #include "components/palette_tint.h"
 #include "components/text_style.h"
 #include "components/tx_link.h"
+#include "components/word_wrap_label.h"
 #include "model/app_model.h"
 
 namespace kesto {
@@ -63,10 +64,9 @@ void DepositList::refresh() {
         amount->setTextFormat(Qt::PlainText);
         // Digits of equal width, so that the amounts of the rows line up.
         amount->setFont(styledFont(TextStyle::body, Palette::mono()));
-        auto* status = new QLabel(statusText(entry), row);
+        auto* status = new WordWrapLabel(statusText(entry), row);
         status->setTextFormat(Qt::PlainText);
         // A held deposit's reason is the bridge's own text, of any length.
-        status->setWordWrap(true);
         status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         PaletteTint::apply(
             *status, QPalette::WindowText,

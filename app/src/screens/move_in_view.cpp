@@ -18,6 +18,7 @@
 #include "components/symbol_image.h"
 #include "components/text_style.h"
 #include "components/tinted_button.h"
+#include "components/word_wrap_label.h"
 #include "model/app_model.h"
 #include "model/bridge_terms.h"
 #include "model/model_messages.h"
@@ -48,23 +49,21 @@ qint64 percentOf(double progress) {
 MoveInView::MoveInView(AppModel& model, QWidget* parent)
     : QWidget(parent),
       model_(model),
-      explanation_(new QLabel(this)),
+      explanation_(new WordWrapLabel(this)),
       syncNotice_(new QWidget(this)),
-      syncText_(new QLabel(syncNotice_)),
+      syncText_(new WordWrapLabel(syncNotice_)),
       tile_(new BalanceTile(model.amountDisplay(), Network::litecoin, std::nullopt, std::nullopt,
                             this)),
       amount_(new AmountField(model.amountDisplay(), this)),
-      limits_(new QLabel(this)),
+      limits_(new WordWrapLabel(this)),
       button_(new TintedButton(QStringLiteral("Review move"), Palette::kestoAccent, this)),
       result_(new ResultLine(this)),
       deposits_(new DepositList(model, this)) {
     explanation_->setTextFormat(Qt::PlainText);
-    explanation_->setWordWrap(true);
 
     auto* waiting = new SymbolImage(QStringLiteral("document-open-recent-symbolic"),
                                     Palette::litecoinText, syncNotice_);
     syncText_->setTextFormat(Qt::PlainText);
-    syncText_->setWordWrap(true);
     PaletteTint::apply(*syncText_, QPalette::WindowText, Palette::litecoinText);
     auto* syncLayout = new QHBoxLayout(syncNotice_);
     syncLayout->setContentsMargins(0, 0, 0, 0);
@@ -75,13 +74,11 @@ MoveInView::MoveInView(AppModel& model, QWidget* parent)
     tile_->setMaximumWidth(tileWidth);
 
     limits_->setTextFormat(Qt::PlainText);
-    limits_->setWordWrap(true);
     limits_->setFont(styledFont(TextStyle::callout, font()));
     PaletteTint::apply(*limits_, QPalette::WindowText, Palette::secondaryInk);
 
-    auto* note = new QLabel(
+    auto* note = new WordWrapLabel(
         QStringLiteral("Your deposit address is checked against the signers' keys first."), this);
-    note->setWordWrap(true);
     note->setFont(styledFont(TextStyle::caption, font()));
     PaletteTint::apply(*note, QPalette::WindowText, Palette::secondaryInk);
     auto* action = new QHBoxLayout;

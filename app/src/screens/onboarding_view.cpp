@@ -135,12 +135,11 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent)
             [this] { runDetached(openWallet(), lcComponents(), "Opening the wallet"); });
 
     auto* importBlock = narrowBlock(columnWidth, this);
-    auto* importLabel =
-        new QLabel(QStringLiteral("Or import a key you already have (WIF or hex)"), importBlock);
+    auto* importLabel = new WordWrapLabel(
+        QStringLiteral("Or import a key you already have (WIF or hex)"), importBlock);
     QFont labelFont = styledFont(TextStyle::subheadline, font());
     labelFont.setWeight(QFont::Medium);
     importLabel->setFont(labelFont);
-    importLabel->setWordWrap(true);
     key_->setParent(importBlock);
     key_->setEchoMode(QLineEdit::Password);
     key_->setPlaceholderText(QStringLiteral("Key"));

@@ -10,6 +10,7 @@
 #include "components/palette_tint.h"
 #include "components/qr_code_view.h"
 #include "components/text_style.h"
+#include "components/word_wrap_label.h"
 #include "model/app_model.h"
 #include "screens/qr_code_card.h"
 
@@ -37,21 +38,19 @@ ReceiveView::ReceiveView(AppModel& model, QWidget* parent)
       card_(new QRCodeCard(QString(), this)),
       address_(new AddressText(QString(), this)),
       copy_(new CopyButton(QString(), CopyButton::Content::plain, this)) {
-    auto* introduction = new QLabel(
+    auto* introduction = new WordWrapLabel(
         QStringLiteral("Anyone can send you LTC on Litecoin or on KESTO at this address."), this);
-    introduction->setWordWrap(true);
 
     // Broken into equal lines where the window is too narrow for it, never cut.
     address_->setFont(addressFont(font()));
     PaletteTint::apply(*address_, QPalette::Text, Palette::ink);
     copy_->setAutoDefault(false);
 
-    auto* hint = new QLabel(
+    auto* hint = new WordWrapLabel(
         QStringLiteral("From an exchange or another wallet, choose the Litecoin network (not "
                        "MWEB). To get LTC onto KESTO, receive it on Litecoin and use Move to "
                        "KESTO."),
         this);
-    hint->setWordWrap(true);
     hint->setFont(styledFont(TextStyle::callout, font()));
     hint->setMaximumWidth(hintWidth);
     PaletteTint::apply(*hint, QPalette::WindowText, Palette::secondaryInk);

@@ -28,6 +28,7 @@
 #include "components/text_style.h"
 #include "components/tinted_glyph.h"
 #include "components/view_style.h"
+#include "components/word_wrap_label.h"
 #include "model/app_model.h"
 #include "model/bridge_terms.h"
 #include "model/payment_refusals.h"
@@ -64,9 +65,11 @@ QString refusalSentence(std::exception_ptr refusal, bool& outcomeUnknown) {
     }
 }
 
+// A QLabel, or a WordWrapLabel for text that wraps.
+template <typename Label = QLabel>
 QLabel* textLabel(const QString& text, const QFont& font, const DynamicColor& colour,
                   QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new Label(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     PaletteTint::apply(*label, QPalette::WindowText, colour);
@@ -75,9 +78,10 @@ QLabel* textLabel(const QString& text, const QFont& font, const DynamicColor& co
 
 // An amount at the end of a row: on one line where the row has room for it, else broken at its
 // spaces (a dollar amount beside LTC, at a large text size) rather than cut at the sheet's edge.
-class AmountLabel : public QLabel {
+class AmountLabel : public WordWrapLabel {
   public:
-    AmountLabel(const QString& amount, bool strong, QWidget* parent) : QLabel(amount, parent) {
+    AmountLabel(const QString& amount, bool strong, QWidget* parent)
+        : WordWrapLabel(amount, parent) {
         setObjectName(QStringLiteral("amount"));
         setTextFormat(Qt::PlainText);
         QFont shown = Palette::mono();
@@ -86,7 +90,6 @@ class AmountLabel : public QLabel {
         PaletteTint::apply(*this, QPalette::WindowText, Palette::ink);
         setAlignment(Qt::AlignRight | Qt::AlignTop);
         setTextInteractionFlags(Qt::TextSelectableByMouse);
-        setWordWrap(true);
     }
 
     // A wrapping label would ask for a fifth of a line; this one asks for its whole line.
@@ -140,8 +143,7 @@ class SavedNameLine : public QWidget {
         auto* symbol = new SymbolImage(matches ? QStringLiteral("x-office-address-book-symbolic")
                                                : QStringLiteral("dialog-warning-symbolic"),
                                        colour, this);
-        label_ = textLabel(savedAs(entry.name), font, colour, this);
-        label_->setWordWrap(true);
+        label_ = textLabel<WordWrapLabel>(savedAs(entry.name), font, colour, this);
         // Its width is the line's, whatever the name: the name is cut to it.
         QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
@@ -217,8 +219,8 @@ ReviewSheet::ReviewSheet(AppModel& model, PendingPayment payment, QWidget* paren
       payment_(std::move(payment)),
       panel_(new LinesPanel(payment_.network, this)),
       panelLayout_(new QVBoxLayout(panel_)),
-      note_(new QLabel(this)),
-      feeWarning_(new QLabel(this)),
+      note_(new WordWrapLabel(this)),
+      feeWarning_(new WordWrapLabel(this)),
       sentLine_(new ResultLine(this)),
       errorLine_(new ResultLine(this)),
       cancel_(new QPushButton(QStringLiteral("Cancel"), this)),
@@ -242,11 +244,10 @@ ReviewSheet::ReviewSheet(AppModel& model, PendingPayment payment, QWidget* paren
     picture->setObjectName(QStringLiteral("picture"));
     QLabel* title = textLabel(payment_.title(), sheetTitleFont(font()), Palette::ink, this);
     title->setObjectName(QStringLiteral("title"));
-    QLabel* caption =
-        textLabel(QStringLiteral("Check every line. Your passphrase signs exactly this."), font(),
-                  Palette::secondaryInk, this);
+    QLabel* caption = textLabel<WordWrapLabel>(
+        QStringLiteral("Check every line. Your passphrase signs exactly this."), font(),
+        Palette::secondaryInk, this);
     caption->setObjectName(QStringLiteral("caption"));
-    caption->setWordWrap(true);
     auto* headings = new QVBoxLayout;
     headings->setSpacing(2);
     headings->addWidget(title);
@@ -262,13 +263,11 @@ ReviewSheet::ReviewSheet(AppModel& model, PendingPayment payment, QWidget* paren
 
     note_->setObjectName(QStringLiteral("note"));
     note_->setTextFormat(Qt::PlainText);
-    note_->setWordWrap(true);
     note_->setFont(styledFont(TextStyle::callout, font()));
     PaletteTint::apply(*note_, QPalette::WindowText, Palette::secondaryInk);
 
     feeWarning_->setObjectName(QStringLiteral("feeWarning"));
     feeWarning_->setTextFormat(Qt::PlainText);
-    feeWarning_->setWordWrap(true);
     PaletteTint::apply(*feeWarning_, QPalette::WindowText, Palette::ink);
     feeWarning_->setText(feeWarning().value_or(QString()));
 
@@ -443,13 +442,12 @@ void ReviewSheet::redraw() {
         rowLayout->setSpacing(2);
         auto* top = new QHBoxLayout;
         top->setSpacing(12);
-        QLabel* label = textLabel(line.label,
-                                  line.strong   ? strong
-                                  : line.output ? medium
-                                                : font(),
-                                  Palette::ink, row);
+        QLabel* label = textLabel<WordWrapLabel>(line.label,
+                                                 line.strong   ? strong
+                                                 : line.output ? medium
+                                                               : font(),
+                                                 Palette::ink, row);
         label->setObjectName(QStringLiteral("label"));
-        label->setWordWrap(true);
         top->addWidget(label, 1);
         if (line.amount) {
             top->addWidget(new AmountLabel(*line.amount, line.strong, row), 0,

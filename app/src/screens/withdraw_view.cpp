@@ -19,6 +19,7 @@
 #include "components/tinted_button.h"
 #include "components/trimming.h"
 #include "components/view_style.h"
+#include "components/word_wrap_label.h"
 #include "model/app_model.h"
 #include "model/bridge_terms.h"
 #include "model/held_coins.h"
@@ -37,7 +38,7 @@ constexpr int tileWidth = 360;
 WithdrawView::WithdrawView(AppModel& model, QWidget* parent)
     : QWidget(parent),
       model_(model),
-      explanation_(new QLabel(this)),
+      explanation_(new WordWrapLabel(this)),
       tile_(new BalanceTile(model.amountDisplay(), Network::kesto, std::nullopt,
                             QStringLiteral("Available to withdraw"), this)),
       to_(new Field(QStringLiteral("To Litecoin address"), true, QString(), this)),
@@ -51,7 +52,6 @@ WithdrawView::WithdrawView(AppModel& model, QWidget* parent)
       result_(new ResultLine(this)),
       withdrawals_(new WithdrawalList(model, this)) {
     explanation_->setTextFormat(Qt::PlainText);
-    explanation_->setWordWrap(true);
 
     tile_->setMaximumWidth(tileWidth);
 

@@ -13,6 +13,7 @@
 #include "components/palette_tint.h"
 #include "components/symbol_image.h"
 #include "components/text_style.h"
+#include "components/word_wrap_label.h"
 #include "model/app_model.h"
 #include "shell/shell_messages.h"
 
@@ -34,8 +35,10 @@ class KindTable : public QWidget {
     }
 };
 
+// A QLabel, or a WordWrapLabel for text that wraps.
+template <typename Label = QLabel>
 QLabel* label(const QString& text, QWidget* parent, const char* name) {
-    auto* shown = new QLabel(text, parent);
+    auto* shown = new Label(text, parent);
     shown->setTextFormat(Qt::PlainText);
     shown->setObjectName(QString::fromLatin1(name));
     return shown;
@@ -94,9 +97,8 @@ FoundCoinsSummary::FoundCoinsSummary(AppModel& model, const std::vector<FoundCoi
         layout->addWidget(headline_);
     }
     if (!immature.empty()) {
-        immature_ = label(QString(), this, "immature");
+        immature_ = label<WordWrapLabel>(QString(), this, "immature");
         immature_->setFont(styledFont(TextStyle::callout, font()));
-        immature_->setWordWrap(true);
         layout->addWidget(immature_);
     }
     if (count_ > 0) {
@@ -123,9 +125,8 @@ FoundCoinsSummary::FoundCoinsSummary(AppModel& model, const std::vector<FoundCoi
         }
         layout->addWidget(table);
 
-        next_ = secondary(label(QString(), this, "next"));
+        next_ = secondary(label<WordWrapLabel>(QString(), this, "next"));
         next_->setFont(styledFont(TextStyle::callout, font()));
-        next_->setWordWrap(true);
         layout->addWidget(next_);
     } else if (immature.empty()) {
         auto* nothing = new QHBoxLayout;
@@ -141,25 +142,22 @@ FoundCoinsSummary::FoundCoinsSummary(AppModel& model, const std::vector<FoundCoi
     }
 
     if (session.scriptCount > 0) {
-        QLabel* scripts =
-            secondary(label(shell_message::scriptsLeftOut(session.scriptCount,
-                                                          locale.toString(session.scriptCount)),
-                            this, "scriptsLeftOut"));
+        QLabel* scripts = secondary(
+            label<WordWrapLabel>(shell_message::scriptsLeftOut(
+                                     session.scriptCount, locale.toString(session.scriptCount)),
+                                 this, "scriptsLeftOut"));
         scripts->setFont(styledFont(TextStyle::callout, font()));
-        scripts->setWordWrap(true);
         layout->addWidget(scripts);
     }
-    QLabel* unconfirmed =
-        secondary(label(shell_message::unconfirmedLeftOut(), this, "unconfirmedLeftOut"));
+    QLabel* unconfirmed = secondary(
+        label<WordWrapLabel>(shell_message::unconfirmedLeftOut(), this, "unconfirmedLeftOut"));
     unconfirmed->setFont(styledFont(TextStyle::callout, font()));
-    unconfirmed->setWordWrap(true);
     layout->addWidget(unconfirmed);
 
-    QLabel* searched =
-        secondary(label(shell_message::searched(addressCount, session.format, session.encrypted),
-                        this, "searched"));
+    QLabel* searched = secondary(label<WordWrapLabel>(
+        shell_message::searched(addressCount, session.format, session.encrypted), this,
+        "searched"));
     searched->setFont(styledFont(TextStyle::caption, font()));
-    searched->setWordWrap(true);
     layout->addWidget(searched);
 
     for (auto changed : {&AppModel::unitChanged, &AppModel::priceChanged,

@@ -8,6 +8,7 @@
 #include "components/palette_tint.h"
 #include "components/text_style.h"
 #include "components/view_style.h"
+#include "components/word_wrap_label.h"
 #include "model/app_model.h"
 #include "services/explorer.h"
 #include "shell/import_wallet_dat_sheet.h"
@@ -20,17 +21,14 @@ ImportWalletDatSection::ImportWalletDatSection(AppModel& model, QWidget* parent)
       model_(model),
       import_(
           new QPushButton(QStringLiteral("Import a Litecoin Core wallet (wallet.dat)…"), this)) {
-    auto* title = new QLabel(QStringLiteral("Import a Litecoin Core wallet"), this);
+    auto* title = new WordWrapLabel(QStringLiteral("Import a Litecoin Core wallet"), this);
     title->setFont(blockTitleFont(font()));
-    title->setWordWrap(true);
 
-    auto* about = new QLabel(shell_message::importExplanation(), this);
+    auto* about = new WordWrapLabel(shell_message::importExplanation(), this);
     about->setObjectName(QStringLiteral("about"));
-    about->setWordWrap(true);
 
-    auto* note = new QLabel(shell_message::explorerNote(explorerUrl().host()), this);
+    auto* note = new WordWrapLabel(shell_message::explorerNote(explorerUrl().host()), this);
     note->setObjectName(QStringLiteral("explorerNote"));
-    note->setWordWrap(true);
     note->setFont(styledFont(TextStyle::callout, font()));
     PaletteTint::apply(*note, QPalette::WindowText, Palette::secondaryInk);
 

@@ -19,6 +19,7 @@
 #include "components/symbol_image.h"
 #include "components/text_style.h"
 #include "components/view_style.h"
+#include "components/word_wrap_label.h"
 #include "model/app_model.h"
 #include "services/explorer.h"
 #include "services/secret_bytes.h"
@@ -31,9 +32,8 @@ namespace kesto {
 namespace {
 
 QLabel* wrapping(const QString& text, QWidget* parent, const char* name = nullptr) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new WordWrapLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
     if (name) label->setObjectName(QString::fromLatin1(name));
     return label;
 }

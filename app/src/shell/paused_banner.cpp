@@ -10,12 +10,12 @@
 
 namespace kesto {
 
-PausedBanner::PausedBanner(AppModel& model, QWidget* parent) : QLabel(parent), model_(model) {
+PausedBanner::PausedBanner(AppModel& model, QWidget* parent)
+    : WordWrapLabel(parent), model_(model) {
     QFont font = styledFont(TextStyle::callout, this->font());
     font.setWeight(QFont::DemiBold);
     setFont(font);
     setTextFormat(Qt::PlainText);
-    setWordWrap(true);
     setMargin(10);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     PaletteTint::apply(*this, QPalette::WindowText, Palette::textOnFill);

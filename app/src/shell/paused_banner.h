@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QLabel>
+#include "components/word_wrap_label.h"
 
 namespace kesto {
 
@@ -8,7 +8,7 @@ class AppModel;
 
 // The line across the top of the detail column while the bridge reports itself paused, with
 // the bridge's reason; hidden otherwise. Follows the model's status.
-class PausedBanner : public QLabel {
+class PausedBanner : public WordWrapLabel {
     Q_OBJECT
 
   public:

@@ -9,6 +9,7 @@
 
 #include "components/palette.h"
 #include "components/palette_tint.h"
+#include "components/word_wrap_label.h"
 
 #include "model/app_model.h"
 #include "screens/onboarding_view.h"
@@ -35,9 +36,8 @@ RootView::RootView(AppModel& model, QWidget* parent) : QWidget(parent), model_(m
     layout->setContentsMargins(0, 0, 0, 0);
     // Rare, and about every view: one line across the top of whichever is shown.
     if (const std::optional<QString>& note = model_.vaultNote()) {
-        vaultNote_ = new QLabel(*note, this);
+        vaultNote_ = new WordWrapLabel(*note, this);
         vaultNote_->setTextFormat(Qt::PlainText);
-        vaultNote_->setWordWrap(true);
         vaultNote_->setContentsMargins(12, 8, 12, 8);
         PaletteTint::apply(*vaultNote_, QPalette::WindowText, Palette::danger);
         layout->addWidget(vaultNote_);

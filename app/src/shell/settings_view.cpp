@@ -17,6 +17,7 @@
 #include "components/result_line.h"
 #include "components/text_style.h"
 #include "components/view_style.h"
+#include "components/word_wrap_label.h"
 #include "model/app_model.h"
 #include "services/bridge/api.h"
 #include "services/core_client/wallet_core.h"
@@ -45,16 +46,14 @@ QCoro::Task<SecretBytes> unlockedWif(AppModel& model) {
 }
 
 QLabel* titleLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new WordWrapLabel(text, parent);
     label->setFont(blockTitleFont(parent->font()));
-    label->setWordWrap(true);
     return label;
 }
 
 QLabel* textLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new WordWrapLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
     return label;
 }
 

@@ -7,6 +7,7 @@
 #include "components/palette.h"
 #include "components/palette_tint.h"
 #include "components/text_style.h"
+#include "components/word_wrap_label.h"
 #include "shell/shell_messages.h"
 
 namespace kesto {
@@ -18,10 +19,9 @@ SkippedDescriptorList::SkippedDescriptorList(const std::vector<SkippedDescriptor
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
 
-    auto* title = new QLabel(shell_message::notSearched(skipped.size()), this);
+    auto* title = new WordWrapLabel(shell_message::notSearched(skipped.size()), this);
     title->setObjectName(QStringLiteral("skippedTitle"));
     title->setTextFormat(Qt::PlainText);
-    title->setWordWrap(true);
     QFont medium = styledFont(TextStyle::callout, font());
     medium.setWeight(QFont::Medium);
     title->setFont(medium);
@@ -34,10 +34,9 @@ SkippedDescriptorList::SkippedDescriptorList(const std::vector<SkippedDescriptor
     for (std::size_t i = 0; i < skipped.size() && i < shownLimit; ++i) {
         auto* entry = new QVBoxLayout;
         entry->setSpacing(0);
-        auto* reason = new QLabel(skipped[i].reason, this);
+        auto* reason = new WordWrapLabel(skipped[i].reason, this);
         reason->setObjectName(QStringLiteral("skippedReason"));
         reason->setTextFormat(Qt::PlainText);
-        reason->setWordWrap(true);
         reason->setFont(callout);
         entry->addWidget(reason);
         if (!skipped[i].descriptor.isEmpty()) {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "components/word_wrap_label.h"
 #include "shell/shell_messages.h"
 
 namespace kesto {
@@ -17,8 +18,7 @@ WalletFileDialog::WalletFileDialog(QWidget* parent) : QFileDialog(parent) {
     setWindowTitle(QStringLiteral("Choose"));
     setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
     setDirectory(QDir::home());
-    auto* message = new QLabel(shell_message::chooseWalletFile(), this);
-    message->setWordWrap(true);
+    auto* message = new WordWrapLabel(shell_message::chooseWalletFile(), this);
     message->setObjectName(QStringLiteral("message"));
     if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
         // Above the dialog's own rows, across all its columns.
