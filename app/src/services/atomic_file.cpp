@@ -41,11 +41,18 @@ bool dateAfter(int fd, const QByteArray& target) {
     return ::futimens(fd, times) == 0;
 }
 
-// The names of temporary files beside `name`: ".name.XXXXXX" (mkstemp's) and "name.XXXXXX"
-// (QSaveFile's), the six characters letters or digits.
-QRegularExpression leftoverName(const QString& name) {
-    return QRegularExpression(QStringLiteral("^\\.?") + QRegularExpression::escape(name) +
-                              QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+// Whether `candidate` names a temporary file beside `name`: ".name.XXXXXX" (mkstemp's) or
+// "name.XXXXXX" (QSaveFile's), the six characters ASCII letters or digits. Compared by hand,
+// not by a regular expression that every start would compile.
+bool isLeftoverOf(QStringView candidate, QStringView name) {
+    constexpr qsizetype suffix = 6;
+    const auto isAsciiAlnum = [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 0x80; };
+    const auto matches = [&](QStringView rest) {
+        return rest.size() == name.size() + 1 + suffix && rest.startsWith(name) &&
+               rest[name.size()] == u'.' &&
+               std::all_of(rest.end() - suffix, rest.end(), isAsciiAlnum);
+    };
+    return matches(candidate) || (candidate.startsWith(u'.') && matches(candidate.sliced(1)));
 }
 
 }  // namespace
@@ -77,10 +84,10 @@ std::optional<QString> replaceFile(const QString& path, QByteArrayView contents)
 
 void removeInterruptedWrites(const QString& path) {
     const QFileInfo info(path);
-    const QRegularExpression leftover = leftoverName(info.fileName());
+    const QString own = info.fileName();
     const QDir folder(info.absolutePath());
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (leftover.match(name).hasMatch()) {
+        if (isLeftoverOf(name, own)) {
             ::unlink(QFile::encodeName(folder.filePath(name)).constData());
         }
     }

@@ -112,6 +112,7 @@ TEST_F(AtomicFile, AtStartRemovesOnlyTheTemporaryFilesOfItsOwnFile) {
         QStringLiteral("book.json.lock"),        QStringLiteral("book.json.unreadable"),
         QStringLiteral(".other.json.Ab12Cd"),    QStringLiteral("book.json.Ab12C"),
         QStringLiteral("book-json.Ab12Cd"),      QStringLiteral("xbook.json.Ab12Cd"),
+        QStringLiteral("book.json.Ab12C\u00e9"), QStringLiteral("..book.json.Ab12Cd"),
     };
     for (const QString& name : leftovers + kept) write(name, "x");
     removeInterruptedWrites(pathOf(QStringLiteral("book.json")));
