@@ -2,7 +2,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -59,8 +58,7 @@ int WrappedLabel::textWidthWithin(int width) const {
 
 bool WrappedLabel::hasWordWiderThan(int textWidth) const {
     const QFontMetricsF metrics(font());
-    const QStringList words =
-        text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    const QStringList words = text().simplified().split(u' ', Qt::SkipEmptyParts);
     return std::any_of(words.begin(), words.end(), [&](const QString& word) {
         return metrics.horizontalAdvance(word) > textWidth;
     });
