@@ -39,14 +39,16 @@ AddressText::AddressText(const QString& address, QWidget* parent) : QTextEdit(pa
 }
 
 void AddressText::setAddress(const QString& address) {
+    // The same address keeps what the user has selected of it.
+    if (address == toPlainText()) return;
+    // The lines first: broken after, the new address would be laid out twice.
+    breakLinesFor(address);
     setPlainText(address);
     setAccessibleName(address);
-    breakLines();
     updateGeometry();
 }
 
-int AddressText::lineWidthWithin(int width) const {
-    const QString address = toPlainText();
+int AddressText::lineWidthWithin(const QString& address, int width) const {
     const QFontMetricsF metrics(font());
     qreal widest = 0;
     // Some glyphs ("w", "k") are drawn past their advance, and the line breaker wants room for
@@ -67,18 +69,23 @@ int AddressText::lineWidthWithin(int width) const {
 }
 
 int AddressText::heightForWidth(int width) const {
+    return heights_.at({toPlainText(), font(), contentsMargins()}, width,
+                       [this](int at) { return measureHeightForWidth(at); });
+}
+
+int AddressText::measureHeightForWidth(int width) const {
     const int inner = std::max(1, width - contentsMargins().left() - contentsMargins().right());
     const std::unique_ptr<QTextDocument> laidOut(document()->clone());
     laidOut->setDefaultFont(font());
-    laidOut->setTextWidth(lineWidthWithin(inner));
+    laidOut->setTextWidth(lineWidthWithin(toPlainText(), inner));
     return static_cast<int>(std::ceil(laidOut->size().height())) + contentsMargins().top() +
            contentsMargins().bottom();
 }
 
 QSize AddressText::sizeHint() const {
     // The room for all of it on one line.
-    const int width = lineWidthWithin(std::numeric_limits<int>::max()) + contentsMargins().left() +
-                      contentsMargins().right();
+    const int width = lineWidthWithin(toPlainText(), std::numeric_limits<int>::max()) +
+                      contentsMargins().left() + contentsMargins().right();
     return {width, heightForWidth(width)};
 }
 
@@ -100,22 +107,27 @@ QSize AddressText::minimumSizeHint() const {
     return {metrics.horizontalAdvance(QLatin1Char('0')) * 8, metrics.height()};
 }
 
+bool AddressText::event(QEvent* event) {
+    if (KeptHeights<Measure>::changesMeasures(*event)) heights_.forget();
+    return QTextEdit::event(event);
+}
+
 void AddressText::resizeEvent(QResizeEvent* event) {
     QTextEdit::resizeEvent(event);
-    breakLines();
+    breakLinesFor(toPlainText());
     updateGeometry();
 }
 
 void AddressText::changeEvent(QEvent* event) {
     QTextEdit::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        breakLines();
+        breakLinesFor(toPlainText());
         updateGeometry();
     }
 }
 
-void AddressText::breakLines() {
-    const int width = lineWidthWithin(viewport()->width());
+void AddressText::breakLinesFor(const QString& address) {
+    const int width = lineWidthWithin(address, viewport()->width());
     if (lineWrapColumnOrWidth() != width) setLineWrapColumnOrWidth(width);
 }
 

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QFont>
+#include <QMargins>
 #include <QString>
 #include <QStringList>
 #include <QTextEdit>
+
+#include "components/kept_heights.h"
 
 namespace kesto {
 
@@ -29,13 +33,26 @@ class AddressText : public QTextEdit {
     QSize minimumSizeHint() const override;
 
   protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
   private:
-    // The width of the lines the address is broken into within `width`.
-    int lineWidthWithin(int width) const;
-    void breakLines();
+    // What the heights depend on besides the width.
+    struct Measure {
+        QString address;
+        QFont font;
+        QMargins contents;
+        bool operator==(const Measure&) const = default;
+    };
+
+    // The width of the lines `address` is broken into within `width`.
+    int lineWidthWithin(const QString& address, int width) const;
+    // Breaks the lines for `address` at the width the view has now.
+    void breakLinesFor(const QString& address);
+    int measureHeightForWidth(int width) const;
+
+    mutable KeptHeights<Measure> heights_;
 };
 
 }  // namespace kesto

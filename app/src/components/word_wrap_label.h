@@ -5,8 +5,7 @@
 #include <QMargins>
 #include <QString>
 
-#include <utility>
-#include <vector>
+#include "components/kept_heights.h"
 
 namespace kesto {
 
@@ -42,9 +41,7 @@ class WordWrapLabel : public QLabel {
     };
     Measure measure() const;
 
-    mutable Measure measured_;
-    // (width, height), the latest last.
-    mutable std::vector<std::pair<int, int>> heights_;
+    mutable KeptHeights<Measure> heights_;
 };
 
 }  // namespace kesto

@@ -140,6 +140,11 @@ TEST_F(AddressTextTest, IsReadAndCopiedWhole) {
     shown.setAddress(p2wpkh);
     EXPECT_EQ(shown.address(), p2wpkh);
     EXPECT_EQ(shown.accessibleName(), p2wpkh);
+
+    // Set again unchanged, it keeps what the user selected.
+    shown.selectAll();
+    shown.setAddress(p2wpkh);
+    EXPECT_EQ(shown.textCursor().selectedText(), p2wpkh);
 }
 
 }  // namespace
