@@ -82,7 +82,6 @@ void setUpApplication() {
     QApplication::setApplicationName(QStringLiteral("kesto-wallet"));
     // The name of the installed desktop entry, by which a Wayland compositor finds the icon.
     QApplication::setDesktopFileName(QStringLiteral("org.kesto.Wallet"));
-    QApplication::setWindowIcon(QIcon(QString(applicationIconImage)));
     useIconTheme();
     useAppStyle();
 
@@ -92,6 +91,11 @@ void setUpApplication() {
     // bridge may then be unreachable.
     QPromise<void>& painted = firstPaint();
     painted.start();
+    // Also the window's icon: on X11 it is drawn at four sizes as the window is made, and a
+    // window manager takes it up whenever it is set.
+    painted.future().then(QCoreApplication::instance(), [] {
+        QApplication::setWindowIcon(QIcon(QString(applicationIconImage)));
+    });
     holdRequestsUntil(painted.future());
     QTimer::singleShot(firstPaintWait, QCoreApplication::instance(), &markPainted);
     startTrustingExtraCertificateAuthorities(

@@ -21,9 +21,9 @@
 namespace kesto {
 namespace {
 
-// The start-up's names agree with the settings file the model opens, and an authority file
-// that can't be read is told in a box once it has been read on its worker; start-up goes on
-// meanwhile.
+// The start-up's names agree with the settings file the model opens, the window's icon is set,
+// and an authority file that can't be read is told in a box once it has been read on its worker;
+// start-up goes on meanwhile.
 TEST(Program, AnUnreadableAuthorityFileIsToldAndStartUpGoesOn) {
     const QByteArray kept = qgetenv(extraCaFileVariable);
     qputenv(extraCaFileVariable, "/nonexistent/authorities.pem");
@@ -49,6 +49,8 @@ TEST(Program, AnUnreadableAuthorityFileIsToldAndStartUpGoesOn) {
     EXPECT_EQ(QApplication::organizationName(), "kesto-wallet");
     EXPECT_EQ(QApplication::applicationName(), "kesto-wallet");
     EXPECT_EQ(QApplication::desktopFileName(), "org.kesto.Wallet");
+    // Set once the window has painted, or, as here with no window, once that wait has ended.
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
     EXPECT_EQ(QSettings(QSettings::IniFormat, QSettings::UserScope,
                         QApplication::organizationName(), QApplication::applicationName())
                   .fileName(),
