@@ -3,8 +3,9 @@
 // the builds themselves, unchanged: first_paint_probe, loaded with LD_PRELOAD, watches for the
 // first paint of the main window and reports it. bare_window is the floor (a QApplication, a
 // QMainWindow and one label); kesto-wallet starts as scripts/run starts it, with the local
-// bridge's authority in KESTO_EXTRA_CA_FILE and its own settings and data folders, once over a
-// wallet (the main view) and once without one (onboarding).
+// bridge's authority in KESTO_EXTRA_CA_FILE and its own settings and data folders, emptied
+// before each start, once over a wallet (the main view) and once without one (onboarding). A
+// start that paints another screen than the one set up is an error.
 //
 // Usage: app_first_paint_bench [--program=<name>:<kesto-wallet>]... [--offscreen]
 //                              [benchmark flags]
@@ -73,9 +74,13 @@ std::vector<std::string> order;
 std::string platform = "offscreen";
 std::string display;
 
+// The folders every start finds, emptied before each one: this process keeps the paths it
+// found first, as the program does.
+QString home;
+
 // The folders of one start, as the program finds them; false when they could not be written.
-bool prepareHome(const QString& home, Screen screen) {
-    test::usePrivateFolders(home);
+bool prepareHome(Screen screen) {
+    test::emptyPrivateFolders(home);
     const QString server = QString::fromStdString(bridge->bridge_url());
     if (screen == Screen::mainView) return test::holdWallet(ownAddress, server);
     if (screen == Screen::onboarding)
@@ -88,7 +93,21 @@ struct Start {
     double startMs = 0;
     double residentMiB = 0;
     int libraries = 0;
+    std::string title;
 };
+
+// The window's title when `screen` is shown: the main view's is its section's.
+std::string_view titleOf(Screen screen) {
+    switch (screen) {
+        case Screen::floor:
+            break;
+        case Screen::mainView:
+            return "Wallet";
+        case Screen::onboarding:
+            return "KESTO Wallet";
+    }
+    return {};
+}
 
 // Starts `program` and reads what the probe reports; false when it reported nothing.
 bool startOnce(const Program& program, Start& start) {
@@ -136,23 +155,32 @@ bool startOnce(const Program& program, Start& start) {
     int status = 0;
     waitpid(child, &status, 0);
     double painted = 0;
-    if (std::sscanf(lines.c_str(), "painted %lf\nlibraries %d\nresident %lf", &painted,
-                    &start.libraries, &start.residentMiB) != 3) {
+    if (std::sscanf(lines.c_str(), "painted %lf\nlibraries %d\n", &painted, &start.libraries) !=
+        2) {
         return false;
     }
+    const std::size_t title = lines.find("title ");
+    const std::size_t resident = lines.find("\nresident ");
+    if (title == std::string::npos || resident == std::string::npos || resident < title ||
+        std::sscanf(lines.c_str() + resident, "\nresident %lf", &start.residentMiB) != 1) {
+        return false;
+    }
+    start.title = lines.substr(title + 6, resident - title - 6);
     start.startMs = (painted - started) * 1e3;
     return true;
 }
 
 void FirstPaint(benchmark::State& state, const Program& program, const std::string& name) {
     for (auto _ : state) {
-        QTemporaryDir home;
-        if (!prepareHome(home.path(), program.screen)) {
+        if (!prepareHome(program.screen)) {
             return state.SkipWithError("the settings could not be written");
         }
         Start start;
         if (!startOnce(program, start)) {
             return state.SkipWithError("the program reported no first paint");
+        }
+        if (program.screen != Screen::floor && start.title != titleOf(program.screen)) {
+            return state.SkipWithError("the program painted another screen than the one set up");
         }
         state.SetIterationTime(start.startMs / 1e3);
         state.counters["resident_MiB"] = start.residentMiB;
@@ -252,6 +280,10 @@ int main(int argc, char** argv) {
         kesto::display = screen->name();
     }
     QApplication application(restCount, rest.data());
+    // First: the settings' and the vault's folders are found once, at their first use.
+    const QTemporaryDir home;
+    kesto::home = home.path();
+    kesto::test::usePrivateFolders(kesto::home);
     kesto::setUpApplication();
     // For the programs only: set before, it would have this process read the authorities on
     // its worker, on the cores the programs start on.

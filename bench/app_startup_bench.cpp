@@ -84,6 +84,9 @@ int startWindow(int argc, char** argv) {
 
 std::unique_ptr<localbridge::LocalBridgeProcess> bridge;
 std::string self;
+// The folders every start finds, emptied before each one: this process keeps the paths it
+// found first, as the program does.
+QString home;
 
 // A wallet as start-up finds it, with the local bridge as its server.
 void holdWallet() {
@@ -93,8 +96,7 @@ void holdWallet() {
 void StartToFirstPaint(benchmark::State& state) {
     double resident = 0;
     for (auto _ : state) {
-        QTemporaryDir home;
-        test::usePrivateFolders(home.path());
+        test::emptyPrivateFolders(home);
         holdWallet();
         std::vector<std::string> environment;
         for (char** variable = environ; *variable; ++variable) {
@@ -151,8 +153,7 @@ BENCHMARK(StartToFirstPaint)
 void SectionFirstPaint(benchmark::State& state) {
     const Section section = allSections[static_cast<std::size_t>(state.range(0))];
     const Section other = section == Section::wallet ? Section::receive : Section::wallet;
-    QTemporaryDir home;
-    test::usePrivateFolders(home.path());
+    test::emptyPrivateFolders(home);
     holdWallet();
     Program program;
     program.window().resize(1100, 760);
@@ -196,6 +197,10 @@ int main(int argc, char** argv) {
     qputenv(kesto::extraCaFileVariable, QByteArray::fromStdString(kesto::bridge->ca_file()));
 
     QApplication application(argc, argv);
+    // First: the settings' and the vault's folders are found once, at their first use.
+    const QTemporaryDir home;
+    kesto::home = home.path();
+    kesto::test::usePrivateFolders(kesto::home);
     kesto::setUpApplication();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,14 +1,16 @@
 // Loaded into a program with LD_PRELOAD by app_first_paint_bench, so that the program itself
 // is measured as it is built: once the application object exists it watches for the end of
-// the first paint of the program's main window, writes the monotonic time of it and the number
-// of shared objects loaded by then to the file descriptor named by KESTO_PROBE_FD, then after
-// 3 s the process's resident memory, and quits the application.
+// the first paint of the program's main window, writes the monotonic time of it, the number of
+// shared objects loaded by then and the window's title to the file descriptor named by
+// KESTO_PROBE_FD, then after 3 s the process's resident memory, and quits the application.
 #include <link.h>
 #include <unistd.h>
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 
 #include <cstdio>
@@ -45,11 +47,14 @@ class FirstPaintProbe : public QObject {
         if (!window || !window->isWindow()) return false;
         seen_ = true;
         // After the paint of the whole window, which this event begins.
-        QTimer::singleShot(0, this, [] {
+        QTimer::singleShot(0, this, [window = QPointer<QMainWindow>(window)] {
             char line[64];
             std::snprintf(line, sizeof line, "painted %.6f\nlibraries %d\n", monotonicSeconds(),
                           loadedObjects());
             report(line);
+            // Which screen was painted: the caller checks it is the one it set up.
+            const QByteArray title = window ? window->windowTitle().toUtf8() : QByteArray();
+            report(("title " + title.simplified() + '\n').constData());
             QTimer::singleShot(3'000, QCoreApplication::instance(), [] {
                 char resident[64];
                 std::snprintf(resident, sizeof resident, "resident %.3f\n", residentMiB());

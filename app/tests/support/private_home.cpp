@@ -12,10 +12,22 @@
 
 namespace kesto::test {
 
+namespace {
+
+constexpr const char* folderVariables[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                                           "XDG_STATE_HOME", "XDG_RUNTIME_DIR"};
+
+}  // namespace
+
 void usePrivateFolders(const QString& home) {
-    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
-                                 "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
+    for (const char* variable : folderVariables) {
         qputenv(variable, QByteArray(home.toUtf8() + '/' + variable));
+    }
+}
+
+void emptyPrivateFolders(const QString& home) {
+    for (const char* variable : folderVariables) {
+        QDir(home + u'/' + QLatin1StringView(variable)).removeRecursively();
     }
 }
 
