@@ -1,6 +1,6 @@
 // Each program's start from a fresh process to the end of its window's first paint, and its
-// resident memory 3 s later, against the local bridge (two regtest nodes). The programs are
-// the builds themselves, unchanged: first_paint_probe, loaded with LD_PRELOAD, watches for the
+// resident memory then and 3 s later, against the local bridge (two regtest nodes). The programs
+// are the builds themselves, unchanged: first_paint_probe, loaded with LD_PRELOAD, watches for the
 // first paint of the main window and reports it. bare_window is the floor (a QApplication, a
 // QMainWindow and one label); kesto-wallet starts as scripts/run starts it, with the local
 // bridge's authority in KESTO_EXTRA_CA_FILE and its own settings and data folders, emptied
@@ -14,8 +14,8 @@
 // offscreen platform; the table names which. Run with repetitions and random
 // interleaving, so that every program's starts alternate with the others':
 //   --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
-// The table at the end gives each one's median start and resident memory beside the floor's,
-// and the shared objects loaded by the first paint.
+// The table at the end gives each one's median start and resident memory, at the paint and
+// 3 s later, beside the floor's, and the shared objects loaded by the first paint.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -65,6 +65,7 @@ struct Program {
 // Every start's figures, by benchmark name, for the table at the end.
 struct Samples {
     std::vector<double> startMs;
+    std::vector<double> paintResidentMiB;
     std::vector<double> residentMiB;
     std::vector<double> libraries;
 };
@@ -91,6 +92,7 @@ bool prepareHome(Screen screen) {
 // What the probe reported of one start.
 struct Start {
     double startMs = 0;
+    double paintResidentMiB = 0;
     double residentMiB = 0;
     int libraries = 0;
     std::string title;
@@ -155,8 +157,8 @@ bool startOnce(const Program& program, Start& start) {
     int status = 0;
     waitpid(child, &status, 0);
     double painted = 0;
-    if (std::sscanf(lines.c_str(), "painted %lf\nlibraries %d\n", &painted, &start.libraries) !=
-        2) {
+    if (std::sscanf(lines.c_str(), "painted %lf\nlibraries %d\npaint_resident %lf\n", &painted,
+                    &start.libraries, &start.paintResidentMiB) != 3) {
         return false;
     }
     const std::size_t title = lines.find("title ");
@@ -183,10 +185,12 @@ void FirstPaint(benchmark::State& state, const Program& program, const std::stri
             return state.SkipWithError("the program painted another screen than the one set up");
         }
         state.SetIterationTime(start.startMs / 1e3);
+        state.counters["paint_resident_MiB"] = start.paintResidentMiB;
         state.counters["resident_MiB"] = start.residentMiB;
         state.counters["libraries"] = start.libraries;
         Samples& kept = samples[name];
         kept.startMs.push_back(start.startMs);
+        kept.paintResidentMiB.push_back(start.paintResidentMiB);
         kept.residentMiB.push_back(start.residentMiB);
         kept.libraries.push_back(start.libraries);
     }
@@ -215,23 +219,28 @@ void printTable() {
     if (samples[floorName].startMs.empty()) return;
     const double floorStart = median(samples[floorName].startMs);
     const double floorFastest = std::ranges::min(samples[floorName].startMs);
+    const double floorPaintResident = median(samples[floorName].paintResidentMiB);
     const double floorResident = median(samples[floorName].residentMiB);
     std::printf("\nOn the %s platform%s.\n", platform.c_str(),
                 display.empty() ? "" : (" of Xvfb " + display).c_str());
     std::printf(
-        "\n| program | starts | first paint, median | × floor | fastest | × floor | resident, "
-        "median | × floor | libraries at the paint |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+        "\n| program | starts | first paint, median | × floor | fastest | × floor | resident at "
+        "the paint, median | × floor | resident 3 s later, median | × floor | libraries at the "
+        "paint |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const std::string& name : order) {
         const Samples& kept = samples[name];
         if (kept.startMs.empty()) continue;
         const double start = median(kept.startMs);
         const double fastest = std::ranges::min(kept.startMs);
+        const double paintResident = median(kept.paintResidentMiB);
         const double resident = median(kept.residentMiB);
-        std::printf("| %s | %zu | %.0f ms | %.2f | %.0f ms | %.2f | %.1f MiB | %.2f | %.0f |\n",
-                    name.c_str(), kept.startMs.size(), start, start / floorStart, fastest,
-                    fastest / floorFastest, resident, resident / floorResident,
-                    median(kept.libraries));
+        std::printf(
+            "| %s | %zu | %.0f ms | %.2f | %.0f ms | %.2f | %.1f MiB | %.2f | %.1f MiB | %.2f | "
+            "%.0f |\n",
+            name.c_str(), kept.startMs.size(), start, start / floorStart, fastest,
+            fastest / floorFastest, paintResident, paintResident / floorPaintResident, resident,
+            resident / floorResident, median(kept.libraries));
     }
 }
 

@@ -2,7 +2,8 @@
 // is measured as it is built: once the application object exists it watches for the end of
 // the first paint of the program's main window, writes the monotonic time of it, the number of
 // shared objects loaded by then and the window's title to the file descriptor named by
-// KESTO_PROBE_FD, then after 3 s the process's resident memory, and quits the application.
+// KESTO_PROBE_FD, with the process's resident memory then and again 3 s later, and quits the
+// application.
 #include <link.h>
 #include <unistd.h>
 
@@ -48,9 +49,9 @@ class FirstPaintProbe : public QObject {
         seen_ = true;
         // After the paint of the whole window, which this event begins.
         QTimer::singleShot(0, this, [window = QPointer<QMainWindow>(window)] {
-            char line[64];
-            std::snprintf(line, sizeof line, "painted %.6f\nlibraries %d\n", monotonicSeconds(),
-                          loadedObjects());
+            char line[96];
+            std::snprintf(line, sizeof line, "painted %.6f\nlibraries %d\npaint_resident %.3f\n",
+                          monotonicSeconds(), loadedObjects(), residentMiB());
             report(line);
             // Which screen was painted: the caller checks it is the one it set up.
             const QByteArray title = window ? window->windowTitle().toUtf8() : QByteArray();
