@@ -1,11 +1,13 @@
 # Installs the build into a folder of its own and checks what a package would hold: the wallet
 # core's library only in the program's private folder, where the installed program finds it,
-# and a desktop entry and AppStream metainfo that their validators accept. The build tree's
-# program is checked to find the build's library the same way.
+# a program that links none of the libraries it opens after its window shows, and a desktop
+# entry and AppStream metainfo that their validators accept. The build tree's program is
+# checked to find the build's library the same way.
 # cmake -DBUILD_DIR=<build> -DDESTDIR=<folder> -DPREFIX=<prefix> -DBINDIR=<full bindir>
 #       -DLIBDIR=<full libdir> -DDATADIR=<full datadir> -DBUILD_PROGRAM=<the build's program>
-#       -DBUILD_LIBRARY=<the build's libdwc.so> -P install_check.cmake
-foreach(variable BUILD_DIR DESTDIR PREFIX BINDIR LIBDIR DATADIR BUILD_PROGRAM BUILD_LIBRARY)
+#       -DBUILD_LIBRARY=<the build's libdwc.so> -DOBJDUMP=<objdump> -P install_check.cmake
+foreach(variable BUILD_DIR DESTDIR PREFIX BINDIR LIBDIR DATADIR BUILD_PROGRAM BUILD_LIBRARY
+                 OBJDUMP)
     if(NOT DEFINED ${variable})
         message(FATAL_ERROR "install_check: ${variable} is not set")
     endif()
@@ -59,6 +61,19 @@ endfunction()
 # The installed program's, not the build's.
 check_finds_library("${program}" "${private_library}")
 check_finds_library("${BUILD_PROGRAM}" "${BUILD_LIBRARY}")
+
+# Opened at their first use, after the window shows: linked, each would be loaded and bound
+# before main.
+execute_process(COMMAND "${OBJDUMP}" -p "${program}" OUTPUT_VARIABLE headers
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} could not read ${program}")
+endif()
+foreach(opened libcrypto libssl libcurl libdwc libsqlite3 libsecp256k1)
+    if(headers MATCHES "NEEDED +${opened}\\.")
+        message(FATAL_ERROR "${program} links ${opened}, which it opens once its window shows")
+    endif()
+endforeach()
 
 set(missing "")
 find_program(desktop_file_validate desktop-file-validate)

@@ -3,6 +3,7 @@
 #include <openssl/rand.h>
 #include <sodium.h>
 
+#include "services/openssl_library.h"
 #include "services/vault/stack_wipe.h"
 #include "services/vault/vault_error.h"
 
@@ -88,7 +89,7 @@ EnclaveStandIn EnclaveStandIn::create(const SecretBytes& passphrase, PassphraseC
     putBigEndian(bytes, cost.passes);
     putBigEndian(bytes, cost.memoryKiB);
     QByteArray salt(saltSize, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), saltSize) != 1) {
+    if (openSsl().RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), saltSize) != 1) {
         throw VaultError::couldNotProtectKey();
     }
     bytes.append(salt);

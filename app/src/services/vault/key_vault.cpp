@@ -22,6 +22,7 @@
 #include <variant>
 
 #include "services/log_text.h"
+#include "services/openssl_library.h"
 #include "services/private_files.h"
 #include "services/vault/stack_wipe.h"
 #include "services/vault/vault_crypto.h"
@@ -162,7 +163,12 @@ QByteArray utf8Data(QStringView text) {
 }
 
 bool protectedKeyStoreReady() {
-    return sodium_init() >= 0 && RAND_status() == 1;
+    try {
+        return sodium_init() >= 0 && openSsl().RAND_status() == 1;
+    } catch (const UserError&) {
+        // Without libcrypto no key can be protected here.
+        return false;
+    }
 }
 
 P256PublicKey enclavePublicKey(VaultPrompt& prompt, const VaultOptions& options) {

@@ -7,6 +7,8 @@
 #include <array>
 #include <system_error>
 
+#include "services/openssl_library.h"
+
 namespace kesto {
 
 VaultError VaultError::noProtectedKeyStore() {
@@ -68,11 +70,12 @@ VaultError VaultError::fileFailure(FileAction action, const QString& path, int e
 }
 
 VaultError VaultError::cryptoFailure() {
-    const unsigned long code = ERR_get_error();
-    ERR_clear_error();
+    const OpenSsl& ssl = openSsl();
+    const unsigned long code = ssl.ERR_get_error();
+    ssl.ERR_clear_error();
     if (code == 0) return VaultError(QStringLiteral("the cryptographic library failed"));
     std::array<char, 256> text{};
-    ERR_error_string_n(code, text.data(), text.size());
+    ssl.ERR_error_string_n(code, text.data(), text.size());
     return VaultError(QString::fromUtf8(text.data()));
 }
 
