@@ -17,7 +17,8 @@
 
 namespace kesto {
 
-AddressText::AddressText(const QString& address, QWidget* parent) : QTextEdit(parent) {
+AddressText::AddressText(const QString& address, TextStyle style, QWidget* parent)
+    : QTextEdit(parent) {
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setFrameShape(QFrame::NoFrame);
@@ -25,7 +26,7 @@ AddressText::AddressText(const QString& address, QWidget* parent) : QTextEdit(pa
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWordWrapMode(QTextOption::WrapAnywhere);
     setLineWrapMode(QTextEdit::FixedPixelWidth);
-    setFont(styledFont(TextStyle::callout, Palette::mono()));
+    setFont(styledFont(style, Palette::mono()));
     document()->setDocumentMargin(0);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);

@@ -7,6 +7,7 @@
 #include <QTextEdit>
 
 #include "components/kept_heights.h"
+#include "components/text_style.h"
 
 namespace kesto {
 
@@ -19,7 +20,10 @@ class AddressText : public QTextEdit {
     Q_OBJECT
 
   public:
-    explicit AddressText(const QString& address, QWidget* parent = nullptr);
+    explicit AddressText(const QString& address, QWidget* parent = nullptr)
+        : AddressText(address, TextStyle::callout, parent) {}
+    // Monospaced in `style`'s size and weight: made in it, it is laid out once.
+    AddressText(const QString& address, TextStyle style, QWidget* parent);
 
     QString address() const { return toPlainText(); }
     void setAddress(const QString& address);

@@ -69,7 +69,7 @@ QLabel* secondary(QLabel* shown) {
 WalletView::WalletView(AppModel& model, QWidget* parent)
     : QWidget(parent),
       model_(model),
-      address_(new AddressText(QString(), this)),
+      address_(new AddressText(QString(), TextStyle::title3, this)),
       copy_(new CopyButton(QString(), CopyButton::Content::plain, this)),
       litecoinTile_(new BalanceTile(model.amountDisplay(), Network::litecoin, std::nullopt,
                                     std::nullopt, this)),
@@ -95,7 +95,6 @@ WalletView::WalletView(AppModel& model, QWidget* parent)
     medium.setWeight(QFont::Medium);
     yourAddress->setFont(medium);
     // Broken into lines where the screen is too narrow for it, as at a large font.
-    address_->setFont(styledFont(TextStyle::title3, Palette::mono()));
     PaletteTint::apply(*address_, QPalette::Text, Palette::ink);
     address_->setAccessibleDescription(QStringLiteral("Your address"));
     copy_->setAutoDefault(false);
