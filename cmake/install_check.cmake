@@ -69,7 +69,7 @@ execute_process(COMMAND "${OBJDUMP}" -p "${program}" OUTPUT_VARIABLE headers
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "${OBJDUMP} could not read ${program}")
 endif()
-foreach(opened libcrypto libssl libcurl libdwc libsqlite3 libsecp256k1)
+foreach(opened libcrypto libssl libcurl libsodium libqrencode libdwc libsqlite3 libsecp256k1)
     if(headers MATCHES "NEEDED +${opened}\\.")
         message(FATAL_ERROR "${program} links ${opened}, which it opens once its window shows")
     endif()

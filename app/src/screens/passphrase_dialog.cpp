@@ -7,11 +7,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <sodium.h>
-
 #include <utility>
 
 #include "components/live_label.h"
+#include "services/secret_bytes.h"
 #include "services/vault/vault_prompt.h"
 
 namespace kesto {
@@ -30,7 +29,7 @@ SecretBytes takeText(QLineEdit* field) {
     QString text = field->text();
     field->setText(QString());
     SecretBytes bytes = SecretBytes::fromUtf8(text);
-    if (text.isDetached()) sodium_memzero(text.data(), static_cast<std::size_t>(text.size()) * 2);
+    if (text.isDetached()) wipeBytes(text.data(), static_cast<std::size_t>(text.size()) * 2);
     return bytes;
 }
 

@@ -11,7 +11,6 @@
 #include <qcoro/qcorofuture.h>
 
 #include <openssl/rand.h>
-#include <sodium.h>
 
 #include <sys/stat.h>
 
@@ -24,6 +23,7 @@
 #include "services/log_text.h"
 #include "services/openssl_library.h"
 #include "services/private_files.h"
+#include "services/vault/sodium_library.h"
 #include "services/vault/stack_wipe.h"
 #include "services/vault/vault_crypto.h"
 #include "services/vault/vault_files.h"
@@ -164,7 +164,7 @@ QByteArray utf8Data(QStringView text) {
 
 bool protectedKeyStoreReady() {
     try {
-        return sodium_init() >= 0 && openSsl().RAND_status() == 1;
+        return sodium() && openSsl().RAND_status() == 1;
     } catch (const UserError&) {
         // Without libcrypto no key can be protected here.
         return false;
