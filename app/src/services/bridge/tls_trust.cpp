@@ -128,7 +128,7 @@ StoreHandle makeStore(const SystemAuthorities& system, const Authorities& extra)
     try {
         opened = &openSsl();
     } catch (const UserError&) {
-        // No store: nor can libcurl's TLS library load, and every request says so.
+        // No store: libcurl's TLS library can't load either, and every request says so.
         return {};
     }
     const OpenSsl& ssl = *opened;
