@@ -1,6 +1,5 @@
 #include "services/vault/enclave_stand_in.h"
 
-#include <openssl/rand.h>
 #include <sodium.h>
 
 #include "services/openssl_library.h"

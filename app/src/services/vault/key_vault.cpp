@@ -10,8 +10,6 @@
 
 #include <qcoro/qcorofuture.h>
 
-#include <openssl/rand.h>
-
 #include <sys/stat.h>
 
 #include <cerrno>

@@ -186,25 +186,24 @@ QByteArray sealBox(const SecretBytes& key, std::span<const std::uint8_t> plainte
     auto* nonce = reinterpret_cast<unsigned char*>(box.data());
     unsigned char* ciphertext = nonce + boxNonceSize;
     unsigned char* tag = ciphertext + plaintext.size();
-    check(openSsl().RAND_bytes(nonce, boxNonceSize));
+    const OpenSsl& ssl = openSsl();
+    check(ssl.RAND_bytes(nonce, boxNonceSize));
 
-    CipherContext context(openSsl().EVP_CIPHER_CTX_new());
+    CipherContext context(ssl.EVP_CIPHER_CTX_new());
     if (!context) throw VaultError::cryptoFailure();
-    check(openSsl().EVP_EncryptInit_ex(context.get(), openSsl().EVP_aes_256_gcm(), nullptr,
-                                       key.data(), nonce));
+    check(ssl.EVP_EncryptInit_ex(context.get(), ssl.EVP_aes_256_gcm(), nullptr, key.data(), nonce));
     int length = 0;
     if (!associatedData.isEmpty()) {
-        check(openSsl().EVP_EncryptUpdate(
-            context.get(), nullptr, &length,
-            reinterpret_cast<const unsigned char*>(associatedData.data()),
-            intSize(associatedData.size())));
+        check(ssl.EVP_EncryptUpdate(context.get(), nullptr, &length,
+                                    reinterpret_cast<const unsigned char*>(associatedData.data()),
+                                    intSize(associatedData.size())));
     }
     if (!plaintext.empty()) {
-        check(openSsl().EVP_EncryptUpdate(context.get(), ciphertext, &length, plaintext.data(),
-                                          intSize(plaintext.size())));
+        check(ssl.EVP_EncryptUpdate(context.get(), ciphertext, &length, plaintext.data(),
+                                    intSize(plaintext.size())));
     }
-    check(openSsl().EVP_EncryptFinal_ex(context.get(), ciphertext + plaintext.size(), &length));
-    check(openSsl().EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, boxTagSize, tag));
+    check(ssl.EVP_EncryptFinal_ex(context.get(), ciphertext + plaintext.size(), &length));
+    check(ssl.EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, boxTagSize, tag));
     return box;
 }
 
@@ -220,27 +219,25 @@ std::optional<SecretBytes> openBox(const SecretBytes& key, QByteArrayView box,
         static_cast<std::size_t>(box.size()) - boxNonceSize - boxTagSize;
     const unsigned char* tag = ciphertext + ciphertextSize;
 
-    CipherContext context(openSsl().EVP_CIPHER_CTX_new());
+    const OpenSsl& ssl = openSsl();
+    CipherContext context(ssl.EVP_CIPHER_CTX_new());
     if (!context) throw VaultError::cryptoFailure();
-    check(openSsl().EVP_DecryptInit_ex(context.get(), openSsl().EVP_aes_256_gcm(), nullptr,
-                                       key.data(), nonce));
+    check(ssl.EVP_DecryptInit_ex(context.get(), ssl.EVP_aes_256_gcm(), nullptr, key.data(), nonce));
     int length = 0;
     if (!associatedData.isEmpty()) {
-        check(openSsl().EVP_DecryptUpdate(
-            context.get(), nullptr, &length,
-            reinterpret_cast<const unsigned char*>(associatedData.data()),
-            intSize(associatedData.size())));
+        check(ssl.EVP_DecryptUpdate(context.get(), nullptr, &length,
+                                    reinterpret_cast<const unsigned char*>(associatedData.data()),
+                                    intSize(associatedData.size())));
     }
     SecretBytes plaintext(ciphertextSize);
     if (ciphertextSize > 0) {
-        check(openSsl().EVP_DecryptUpdate(context.get(), plaintext.data(), &length, ciphertext,
-                                          intSize(ciphertextSize)));
+        check(ssl.EVP_DecryptUpdate(context.get(), plaintext.data(), &length, ciphertext,
+                                    intSize(ciphertextSize)));
     }
-    check(openSsl().EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, boxTagSize,
-                                        const_cast<unsigned char*>(tag)));
-    if (openSsl().EVP_DecryptFinal_ex(context.get(), plaintext.data() + ciphertextSize, &length) <=
-        0) {
-        openSsl().ERR_clear_error();
+    check(ssl.EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, boxTagSize,
+                                  const_cast<unsigned char*>(tag)));
+    if (ssl.EVP_DecryptFinal_ex(context.get(), plaintext.data() + ciphertextSize, &length) <= 0) {
+        ssl.ERR_clear_error();
         return std::nullopt;
     }
     return plaintext;
