@@ -91,7 +91,7 @@ void expect_accepted_and_mined(RegtestNode& node, const json& built) {
     const json verdict = node.test_mempool_accept(built["hex"]);
     EXPECT_TRUE(verdict["allowed"].get<bool>()) << verdict;
     EXPECT_EQ(verdict["txid"], built["txid"]);
-    EXPECT_EQ(node.send_raw_transaction(built["hex"]), built["txid"]);
+    EXPECT_EQ(node.send_raw_transaction(built["hex"]), built["txid"].get<std::string>());
     node.mine(1);
     EXPECT_EQ(node.confirmations(built["txid"]), 1);
 }

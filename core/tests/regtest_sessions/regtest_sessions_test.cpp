@@ -120,7 +120,8 @@ class RegtestSessions : public RegtestNodeTest {
         const json verdict = node().test_mempool_accept(built.at("hex"));
         ASSERT_TRUE(verdict.at("allowed").get<bool>()) << verdict;
         EXPECT_EQ(verdict.at("txid"), built.at("txid"));
-        EXPECT_EQ(node().send_raw_transaction(built.at("hex")), built.at("txid"));
+        EXPECT_EQ(node().send_raw_transaction(built.at("hex")),
+                  built.at("txid").get<std::string>());
         node().mine(1);
         EXPECT_GE(node().confirmations(built.at("txid")), 1);
         const json decoded = node().decode_raw_transaction(built.at("hex"));

@@ -83,7 +83,7 @@ class RegtestSweep : public RegtestNodeTest {
         const json verdict = node().test_mempool_accept(built["hex"]);
         EXPECT_EQ(verdict["allowed"], true) << verdict.dump();
         EXPECT_EQ(verdict["txid"], built["txid"]);
-        EXPECT_EQ(node().send_raw_transaction(built["hex"]), built["txid"]);
+        EXPECT_EQ(node().send_raw_transaction(built["hex"]), built["txid"].get<std::string>());
         node().mine(1);
         EXPECT_EQ(node().confirmations(built["txid"]), 1);
 

@@ -76,15 +76,15 @@ TEST(SegwitV0Sighash, MatchesTheBip143Examples) {
 
         const SighashContext context(tx);
         EXPECT_EQ(kesto::hex_encode(context.segwit_v0_hashes().prevouts),
-                  example["hashPrevouts"]["hash"]);
+                  example["hashPrevouts"]["hash"].get<std::string>());
         EXPECT_EQ(kesto::hex_encode(context.segwit_v0_hashes().sequences),
-                  example["hashSequence"]["hash"]);
+                  example["hashSequence"]["hash"].get<std::string>());
         EXPECT_EQ(kesto::hex_encode(context.segwit_v0_hashes().outputs),
-                  example["hashOutputs"]["hash"]);
+                  example["hashOutputs"]["hash"].get<std::string>());
         EXPECT_EQ(kesto::hex_encode(context.segwit_v0_preimage(index, key_hash)),
-                  example["hash_preimage"]);
+                  example["hash_preimage"].get<std::string>());
         const kesto::Hash256 digest = context.segwit_v0(index, key_hash);
-        EXPECT_EQ(kesto::hex_encode(digest), example["sigHash"]);
+        EXPECT_EQ(kesto::hex_encode(digest), example["sigHash"].get<std::string>());
         EXPECT_EQ(segwit_v0_sighash(tx, index, key_hash), digest);
 
         auto signature = sign_ecdsa(secret, digest);
@@ -190,12 +190,16 @@ TEST(TaprootSighash, MatchesTheBip341KeyPathVectors) {
     }
     const SighashContext context(tx);
     const auto& shared = spending["intermediary"];
-    EXPECT_EQ(kesto::hex_encode(context.taproot_hashes().prevouts), shared["hashPrevouts"]);
-    EXPECT_EQ(kesto::hex_encode(context.taproot_hashes().amounts), shared["hashAmounts"]);
+    EXPECT_EQ(kesto::hex_encode(context.taproot_hashes().prevouts),
+              shared["hashPrevouts"].get<std::string>());
+    EXPECT_EQ(kesto::hex_encode(context.taproot_hashes().amounts),
+              shared["hashAmounts"].get<std::string>());
     EXPECT_EQ(kesto::hex_encode(context.taproot_hashes().script_pubkeys),
-              shared["hashScriptPubkeys"]);
-    EXPECT_EQ(kesto::hex_encode(context.taproot_hashes().sequences), shared["hashSequences"]);
-    EXPECT_EQ(kesto::hex_encode(context.taproot_hashes().outputs), shared["hashOutputs"]);
+              shared["hashScriptPubkeys"].get<std::string>());
+    EXPECT_EQ(kesto::hex_encode(context.taproot_hashes().sequences),
+              shared["hashSequences"].get<std::string>());
+    EXPECT_EQ(kesto::hex_encode(context.taproot_hashes().outputs),
+              shared["hashOutputs"].get<std::string>());
 
     int checked = 0;
     for (const auto& input : spending["inputSpending"]) {
@@ -203,14 +207,17 @@ TEST(TaprootSighash, MatchesTheBip341KeyPathVectors) {
         const int hash_type = input["given"]["hashType"];
         auto message = context.taproot_sigmsg(index);
         if (hash_type == 0) {
-            EXPECT_EQ(kesto::hex_encode(message), input["intermediary"]["sigMsg"]);
-            EXPECT_EQ(kesto::hex_encode(context.taproot(index)), input["intermediary"]["sigHash"]);
+            EXPECT_EQ(kesto::hex_encode(message),
+                      input["intermediary"]["sigMsg"].get<std::string>());
+            EXPECT_EQ(kesto::hex_encode(context.taproot(index)),
+                      input["intermediary"]["sigHash"].get<std::string>());
             EXPECT_EQ(taproot_sighash(tx, index), context.taproot(index));
             ++checked;
         } else if (hash_type == 1) {
             // SIGHASH_ALL signs the same message but for its hash-type byte.
             message[1] = 0x01;
-            EXPECT_EQ(kesto::hex_encode(message), input["intermediary"]["sigMsg"]);
+            EXPECT_EQ(kesto::hex_encode(message),
+                      input["intermediary"]["sigMsg"].get<std::string>());
             ++checked;
         }
     }

@@ -55,14 +55,16 @@ TEST(TaprootVectors, OutputKeysWithoutScriptTreeMatchBip341) {
         const auto internal = array_of<32>(vector["given"]["internalPubkey"]);
         const auto tweak = taproot_tweak(internal);
         ASSERT_TRUE(tweak);
-        EXPECT_EQ(kesto::hex_encode(*tweak), vector["intermediary"]["tweak"]);
+        EXPECT_EQ(kesto::hex_encode(*tweak), vector["intermediary"]["tweak"].get<std::string>());
         const auto output = taproot_output_key(internal);
         ASSERT_TRUE(output);
-        EXPECT_EQ(kesto::hex_encode(*output), vector["intermediary"]["tweakedPubkey"]);
+        EXPECT_EQ(kesto::hex_encode(*output),
+                  vector["intermediary"]["tweakedPubkey"].get<std::string>());
         const auto destination = Destination::make(Destination::p2tr, *output).value();
-        EXPECT_EQ(kesto::hex_encode(destination.pk_script()), vector["expected"]["scriptPubKey"]);
+        EXPECT_EQ(kesto::hex_encode(destination.pk_script()),
+                  vector["expected"]["scriptPubKey"].get<std::string>());
         EXPECT_EQ(destination.address(Versions{0, 5, 0x80, "bc"}),
-                  vector["expected"]["bip350Address"]);
+                  vector["expected"]["bip350Address"].get<std::string>());
         ++checked;
     }
     EXPECT_EQ(checked, 1);
@@ -74,7 +76,8 @@ TEST(TaprootVectors, KeyPathSignatureWithoutScriptTreeMatchesBip341) {
     for (const auto& input : vectors["keyPathSpending"][0]["inputSpending"]) {
         if (!input["given"]["merkleRoot"].is_null()) continue;
         const auto secret = secret_of(input["given"]["internalPrivkey"]);
-        EXPECT_EQ(kesto::hex_encode(internal_key(secret)), input["intermediary"]["internalPubkey"]);
+        EXPECT_EQ(kesto::hex_encode(internal_key(secret)),
+                  input["intermediary"]["internalPubkey"].get<std::string>());
         const auto tweaked = TweakedKey::make(secret);
         ASSERT_TRUE(tweaked);
         const auto digest = array_of<32>(input["intermediary"]["sigHash"]);

@@ -175,7 +175,7 @@ TEST_F(WalletFileRequests, OpenAnswersAddressesInKeyRefOrder) {
         auto decoded =
             decode_address(a.at("address").get<std::string>(), litecoin_regtest_versions());
         ASSERT_TRUE(decoded.ok()) << a;
-        EXPECT_EQ(kesto::hex_encode(decoded->pk_script()), a.at("script"));
+        EXPECT_EQ(kesto::hex_encode(decoded->pk_script()), a.at("script").get<std::string>());
         EXPECT_TRUE(a.at("change").is_boolean());
     }
     const std::string session = answer.at("session");

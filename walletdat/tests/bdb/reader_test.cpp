@@ -54,7 +54,7 @@ TEST(BdbGeneratedFiles, EveryPageSizeAndByteOrderGivesTheStoredPairs) {
         auto pairs = read_records(generated_file(name));
         ASSERT_TRUE(pairs) << name << ": " << pairs.error().display();
         EXPECT_EQ(pairs->size(), fixture["pairs"].get<std::size_t>()) << name;
-        EXPECT_EQ(sorted_digest(*pairs), fixture["sortedPairsSha256"]) << name;
+        EXPECT_EQ(sorted_digest(*pairs), fixture["sortedPairsSha256"].get<std::string>()) << name;
     }
 }
 
