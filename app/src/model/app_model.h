@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,10 +52,16 @@ class AppModel : public QObject {
     Q_OBJECT
 
   public:
-    // What the model is built with. The defaults are the program's; tests replace the clock
-    // (the wall clock of every "seconds since" rule), the waits and the explorer.
+    // What the model is built with. The defaults are the program's; tests replace the clocks
+    // (the wall clock of every "seconds since" rule, and the program's own), the waits and the
+    // explorer.
     struct Options {
         std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
+        // The program's own clock, which setting the wall clock doesn't move: how long the
+        // model has itself seen something stand still.
+        std::function<std::chrono::steady_clock::time_point()> steadyClock = [] {
+            return std::chrono::steady_clock::now();
+        };
         LoopTimings timings;
         QUrl explorer = explorerUrl();
         bool startLoops = true;
@@ -91,6 +98,10 @@ class AppModel : public QObject {
     API& api() { return *api_; }
     const std::optional<BridgeInfo>& info() const { return info_; }
     const std::optional<BridgeStatus>& status() const { return status_; }
+    // How long the status's Litecoin height has stood still on the program's own clock: since
+    // the first status of this process that gave that height; 0 without a status. Every status
+    // written signals statusChanged, so a screen that reads it there sees it move on.
+    std::chrono::milliseconds litecoinHeightUnchanged() const;
     const std::optional<QString>& address() const { return address_; }
     const std::optional<AddressView>& vm() const { return vm_; }
     const std::optional<AddressView>& ltc() const { return ltc_; }
@@ -229,6 +240,7 @@ class AppModel : public QObject {
     void forgetWallet();
 
     std::function<QDateTime()> clock_;
+    std::function<std::chrono::steady_clock::time_point()> steadyClock_;
     LoopTimings timings_;
     QUrl explorer_;
     std::shared_ptr<LoopControl> control_ = std::make_shared<LoopControl>();
@@ -241,6 +253,8 @@ class AppModel : public QObject {
     std::unique_ptr<API> api_;
     std::optional<BridgeInfo> info_;
     std::optional<BridgeStatus> status_;
+    // When the status's Litecoin height was first seen, on the program's own clock.
+    std::chrono::steady_clock::time_point litecoinHeightSeen_;
     std::optional<QString> address_;
     std::optional<AddressView> vm_;
     std::optional<AddressView> ltc_;

@@ -26,6 +26,7 @@ AppModel::AppModel() : AppModel(Options{}) {}
 AppModel::AppModel(Options options, QObject* parent)
     : QObject(parent),
       clock_(std::move(options.clock)),
+      steadyClock_(std::move(options.steadyClock)),
       timings_(options.timings),
       explorer_(std::move(options.explorer)) {
     // A copy or a restore may have left the wrapped key readable by every user of the computer.
@@ -94,7 +95,17 @@ void AppModel::setInfo(std::optional<BridgeInfo> info) {
 }
 
 void AppModel::setStatus(std::optional<BridgeStatus> status) {
+    // A wall clock set ahead makes the newest block look old: a height that the program itself
+    // has seen stand still tells whether blocks stopped.
+    if (status && (!status_ || status_->litecoinHeight != status->litecoinHeight))
+        litecoinHeightSeen_ = steadyClock_();
     publish(status_, std::move(status), &AppModel::statusChanged);
+}
+
+std::chrono::milliseconds AppModel::litecoinHeightUnchanged() const {
+    if (!status_) return {};
+    return std::chrono::duration_cast<std::chrono::milliseconds>(steadyClock_() -
+                                                                 litecoinHeightSeen_);
 }
 
 void AppModel::setAddress(std::optional<QString> address) {

@@ -44,7 +44,11 @@ void BridgeLoops::start(const std::shared_ptr<LoopControl>& control) {
 
 void BridgeLoops::followServer() {
     // Its reader opens the new server's.
-    if (eventStream_ && eventStream_->url() != eventsUrl()) eventStream_->deleteLater();
+    if (eventStream_ && eventStream_->url() != eventsUrl()) endEventStream();
+}
+
+void BridgeLoops::endEventStream() {
+    if (eventStream_) eventStream_->deleteLater();
 }
 
 // A run makes passes until none is asked for. A run begun before a server or wallet change
@@ -182,7 +186,13 @@ QCoro::Task<> BridgeLoops::runPollLoop(std::shared_ptr<LoopControl> control) {
             RequestAttempt<BridgeStatus> status =
                 co_await attempt(model_.api().request<BridgeStatus>(QStringLiteral("api/status")));
             if (!pass.alive()) co_return;
-            if (status.answer && pass.current()) {
+            if (!status.answer && pass.current()) {
+                // A stream over a network that is gone stays open until its silence ends it,
+                // and the window would show an old status as current meanwhile: the failure
+                // shows as a pass's does, and the stream is opened anew.
+                model_.setConnectionError(status.failure);
+                endEventStream();
+            } else if (pass.current()) {
                 model_.setStatus(std::move(status.answer));
                 // The bridge is back after a failed pass: make the pass it cut short, or the
                 // window would wait for an event line or a key press.

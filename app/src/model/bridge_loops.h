@@ -94,6 +94,8 @@ class BridgeLoops {
 
   private:
     QUrl eventsUrl() const;
+    // Drops the event stream, if one is open: its reader opens it again after its pause.
+    void endEventStream();
 
     QCoro::Task<> runPollLoop(std::shared_ptr<LoopControl> control);
     QCoro::Task<> runEventStream(std::shared_ptr<LoopControl> control);

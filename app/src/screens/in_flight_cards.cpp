@@ -132,7 +132,8 @@ std::optional<InFlightCard> paymentCard(const AppModel& model, const Outgoing& p
 }  // namespace
 
 std::vector<InFlightCard> inFlightCards(const AppModel& model, const QDateTime& now) {
-    const std::optional<QString> stallNote = blockStallNote(model.status(), now);
+    const std::optional<QString> stallNote =
+        blockStallNote(model.status(), now, model.litecoinHeightUnchanged());
     const Litoshis fee = estimatedCreditFee(model.info());
 
     std::vector<InFlightCard> cards;
@@ -171,14 +172,19 @@ QString remainingTimeText(qint64 blocks) {
 }
 
 std::optional<QString> blockStallNote(const std::optional<BridgeStatus>& status,
-                                      const QDateTime& now) {
+                                      const QDateTime& now,
+                                      std::chrono::milliseconds heightUnchanged) {
     if (!status || !status->litecoinBlockTime || *status->litecoinBlockTime < 1)
         return std::nullopt;
     const qint64 blockTime = *status->litecoinBlockTime;
     const qint64 nowMilliseconds = now.toMSecsSinceEpoch();
     // A block time in the future is no stall; checked first so that the product can't overflow.
     if (blockTime > nowMilliseconds / 1000) return std::nullopt;
-    const qint64 age = (nowMilliseconds - blockTime * 1000) / 1000;
+    // The block's age by the wall clock, but no more than the program has seen its height stand
+    // still: by the wall clock alone, a clock set ahead would raise it while blocks still come.
+    const qint64 age =
+        std::min<qint64>((nowMilliseconds - blockTime * 1000) / 1000,
+                         std::chrono::duration_cast<std::chrono::seconds>(heightUnchanged).count());
     if (age < 900) return std::nullopt;
     return QStringLiteral("Litecoin hasn't found a block for ") + QString::number(age / 60) +
            QStringLiteral(

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -23,9 +24,12 @@ std::vector<InFlightCard> inFlightCards(const AppModel& model, const QDateTime& 
 // "About 3 minutes", "About an hour", "About 1.5 hours".
 QString remainingTimeText(qint64 blocks);
 
-// When the newest Litecoin block the bridge knows is 15 minutes old or more at `now`, the
-// sentence that says Litecoin is late; nothing otherwise.
+// When the newest Litecoin block the bridge knows is 15 minutes old or more at `now`, and the
+// program has seen its height stand still for `heightUnchanged`, 15 minutes or more too, the
+// sentence that says Litecoin is late, with the smaller of the two ages; nothing otherwise. A
+// wall clock set ahead can't raise it on its own.
 std::optional<QString> blockStallNote(const std::optional<BridgeStatus>& status,
-                                      const QDateTime& now);
+                                      const QDateTime& now,
+                                      std::chrono::milliseconds heightUnchanged);
 
 }  // namespace kesto

@@ -1,6 +1,7 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 
+#include "services/bridge/api.h"
 #include "services/bridge/http_exchange.h"
 #include "support/bridge_answers.h"
 #include "support/https_test_server.h"
@@ -120,19 +121,62 @@ TEST_F(Loops, AnOpenStreamLeavesThePollLoopOnlyTheStatus) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m.refreshing(); }, test::patienceMs));
     EXPECT_TRUE(asked("/api/status", 3));
     EXPECT_TRUE(quietWhilePolling(kestoView));
+}
 
-    // Its status reads that fail change neither the status nor the connection's error.
-    const std::optional<BridgeStatus> held = m.status();
-    bridge.answer("/api/status", ScriptedAnswer::json(503, R"({"error":"busy"})"));
-    // The poll loop asks again only once its last answer is in: after two more reads no good
-    // status is still on its way, which would mend the error below with a full pass.
-    EXPECT_TRUE(asked("/api/status", 2));
-    ModelAccess(m).setConnectionError(QStringLiteral("earlier failure"));
-    EXPECT_TRUE(asked("/api/status", 2));
-    EXPECT_EQ(m.connectionError(), "earlier failure");
-    ASSERT_TRUE(m.status());
-    EXPECT_EQ(m.status()->kestoHeight, held->kestoHeight);
-    EXPECT_TRUE(quietWhilePolling(kestoView));
+// With the bridge frozen or the network gone, a stream stays open until its silence ends it:
+// the sidebar said "Synced" for minutes while every status read failed.
+TEST_F(Loops, AStatusReadThatFailsWhileStreamingShowsAndOpensTheStreamAgain) {
+    struct Case {
+        const char* name;
+        ScriptedAnswer failing;
+        const char* shown;
+    };
+    ScriptedAnswer silent = ok(answers::status());
+    silent.held = true;
+    const Case cases[] = {
+        {"refused", ScriptedAnswer::json(503, R"({"error":"busy"})"), "busy"},
+        {"silent", silent, "Can't reach the bridge: the request timed out"},
+    };
+    holdWallet();
+    bridge.answer("/api/events", openStream());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bridge.answer("/api/status", ok(answers::status(123)));
+        // The stream's silence would end it in the end: here it stays open for the test.
+        LoopTimings timings = fast();
+        timings.streamInactivity = 1h;
+        AppModel& m = startLooping(timings);
+        m.api().setTimeout(300ms);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m.streaming() && !m.refreshing(); }, patienceMs));
+        ASSERT_FALSE(m.connectionError());
+        const std::size_t streamsAsked = count("/api/events");
+        const quint64 streamsOpened = ModelAccess(m).loops().counters().streamsOpened;
+
+        bridge.answer("/api/status", c.failing);
+        // The next poll's read fails: what it says shows at once, in place of the old status.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m.connectionError().has_value(); }, patienceMs));
+        EXPECT_EQ(m.connectionError(), c.shown);
+        ASSERT_TRUE(m.status());
+        EXPECT_EQ(m.status()->kestoHeight, 123);
+        // The stream, still open on the server's side, was dropped and asked for again.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return count("/api/events") > streamsAsked &&
+                       ModelAccess(m).loops().counters().streamsOpened > streamsOpened;
+            },
+            patienceMs));
+        // Nothing mends it while the reads fail.
+        EXPECT_TRUE(asked("/api/status", 2));
+        EXPECT_TRUE(m.connectionError());
+
+        // Once a read gets through, the error goes.
+        bridge.answer("/api/status", ok(answers::status(124)));
+        // Lets the reads that timed out go, and holds nothing from here on: the last case.
+        if (c.failing.held) bridge.release();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !m.connectionError() && m.status()->kestoHeight == 124; }, patienceMs));
+        endModel();
+    }
 }
 
 // A start that failed is mended by the first good status, with no key pressed and no event
@@ -160,8 +204,8 @@ TEST_F(Loops, AGoodStatusAfterAFailedStartMakesTheFullPass) {
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return m.streaming() && m.connectionError() && !m.refreshing(); },
                             test::patienceMs));
-        // While the stream is up the poll loop reads only the status, and its failures
-        // change nothing.
+        // While the stream is up the poll loop reads only the status, and a pass while it
+        // is down stops at the status, so its failures keep the error.
         EXPECT_TRUE(asked("/api/status", 2));
         EXPECT_EQ(count(kestoView), viewsBefore);
         EXPECT_TRUE(m.connectionError());
@@ -171,13 +215,15 @@ TEST_F(Loops, AGoodStatusAfterAFailedStartMakesTheFullPass) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return m.vm() && m.ltc() && !m.refreshing(); },
                                     test::patienceMs));
         EXPECT_FALSE(m.connectionError());
-        EXPECT_TRUE(m.streaming());
         ASSERT_TRUE(m.status());
         EXPECT_EQ(m.status()->kestoHeight, 321);
         EXPECT_EQ(m.vm()->confirmed, Litoshis(150'000'000));
         EXPECT_GT(count(kestoView), viewsBefore);
         EXPECT_GT(count("/api/deposits/" + ownAddress.toStdString()), depositsBefore);
-        // Once mended, the poll loop is back to the status alone.
+        // Once mended, and the stream that the failures dropped is open again, the poll loop
+        // is back to the status alone.
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return m.streaming() && !m.refreshing(); }, test::patienceMs));
         EXPECT_TRUE(asked("/api/status", 2));
         EXPECT_TRUE(quietWhilePolling(kestoView));
         endModel();

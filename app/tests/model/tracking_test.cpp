@@ -218,7 +218,7 @@ TEST_F(RecordsDatedAhead, AClockPutBackCountsFromWhenTheRecordWasFirstAhead) {
     ModelAccess(m).setVm(coinSpentBy(payment));
     clock.advance(30min);
     pass(m);
-    clock.advance(-24h);
+    clock.set(-24h);
     pass(m);
     clock.advance(1h);
     pass(m);
@@ -226,7 +226,7 @@ TEST_F(RecordsDatedAhead, AClockPutBackCountsFromWhenTheRecordWasFirstAhead) {
 
     // Put back once more while it is held: it ends an hour after that, not once the clock has
     // caught up with its first hour.
-    clock.advance(-2h);
+    clock.set(-2h);
     pass(m);
     clock.advance(1h + 1s);
     pass(m);

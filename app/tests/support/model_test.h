@@ -52,6 +52,7 @@ class ModelTest : public ::testing::Test {
     AppModel::Options quiet() const {
         AppModel::Options options;
         options.clock = clock.function();
+        options.steadyClock = clock.steadyFunction();
         options.startLoops = false;
         return options;
     }

@@ -12,6 +12,7 @@
 namespace kesto::test {
 namespace {
 
+using namespace std::chrono_literals;
 using Blocks = InFlightCard::Blocks;
 using Steps = InFlightCard::Steps;
 
@@ -82,7 +83,7 @@ class Cards : public ModelTest {
         ModelAccess(*model).setInfo(info(QStringLiteral("0.0001")));
     }
 
-    std::vector<InFlightCard> cards() const { return inFlightCards(*model, now); }
+    std::vector<InFlightCard> cards() const { return inFlightCards(*model, clock.now()); }
 
     InFlightCard only() const {
         const std::vector<InFlightCard> shown = cards();
@@ -283,7 +284,10 @@ TEST_F(Cards, LateLitecoinBlocksGetTheQuietNote) {
     ModelAccess(*model).setWithdrawals(
         {withdrawal(QStringLiteral("paid"), 0, QStringLiteral("0.2"))});
     ModelAccess(*model).setOutgoing({payment(Network::litecoin, PaymentKind::send)});
-    const qint64 nowSeconds = now.toSecsSinceEpoch();
+    // The program has seen the height stand still for longer than any block's age below.
+    ModelAccess(*model).setStatus(blockAt(std::nullopt));
+    clock.advance(3h);
+    const qint64 nowSeconds = clock.now().toSecsSinceEpoch();
     const struct {
         std::optional<qint64> blockTime;
         std::optional<QString> note;
@@ -311,7 +315,73 @@ TEST_F(Cards, LateLitecoinBlocksGetTheQuietNote) {
     ModelAccess(*model).setStatus(std::nullopt);
     EXPECT_FALSE(cards().front().quiet);
     // The seconds of the clock count: 899.9 s is still under the 900.
-    EXPECT_FALSE(blockStallNote(blockAt(nowSeconds - 900), now.addMSecs(-100)));
+    EXPECT_FALSE(blockStallNote(blockAt(nowSeconds - 900), clock.now().addMSecs(-100), 3h));
+}
+
+// With the clock half an hour ahead, as after a wake before the time server corrects it, the
+// cards said Litecoin hadn't found a block for 30 minutes while blocks came every few.
+TEST_F(Cards, AClockSetAheadRaisesNoStallNote) {
+    ModelAccess(*model).setOutgoing({payment(Network::litecoin, PaymentKind::send)});
+    // The bridge dates its blocks by the true time, which the clock runs ahead of.
+    QDateTime trueTime = clock.now();
+    qint64 height = 2'000'000;
+    const auto blockFound = [&] {
+        BridgeStatus status = blockAt(trueTime.toSecsSinceEpoch() - 10);
+        status.litecoinHeight = ++height;
+        ModelAccess(*model).setStatus(status);
+    };
+    blockFound();
+    clock.set(30min);
+    for (int block = 0; block < 12; ++block) {
+        clock.advance(150s);
+        trueTime = trueTime.addSecs(150);
+        blockFound();
+        EXPECT_EQ(only().quiet, std::nullopt) << block;
+    }
+}
+
+// Blocks that really stop are told once the program itself has seen the height stand still for
+// 15 minutes, with the smaller of that age and the block's by the clock: after a start with an
+// old block too, and whatever the clock is set to.
+TEST_F(Cards, ARealStallIsToldOnceTheProgramSawTheHeightStandStill) {
+    ModelAccess(*model).setOutgoing({payment(Network::litecoin, PaymentKind::send)});
+    const struct {
+        const char* name;
+        std::chrono::minutes blockAge;  // at the first status
+        std::chrono::minutes clockSet;  // just after it
+        std::optional<QString> after15;
+        std::optional<QString> after20;
+    } cases[] = {
+        {"a block just found", 0min, 0min, stallNote(15), stallNote(20)},
+        {"a block already old at the start", 40min, 0min, stallNote(15), stallNote(20)},
+        {"a clock set ahead", 0min, 30min, stallNote(15), stallNote(20)},
+        {"a clock set back", 0min, -5min, std::nullopt, stallNote(15)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // No status yet, as at a start.
+        ModelAccess(*model).setStatus(std::nullopt);
+        BridgeStatus status =
+            blockAt(clock.now().addSecs(-60 * c.blockAge.count()).toSecsSinceEpoch());
+        status.litecoinHeight = 2'000'000;
+        ModelAccess(*model).setStatus(status);
+        clock.set(c.clockSet);
+        // The poll loop's reads bring the same height.
+        const auto polled = [&](std::chrono::seconds later) {
+            clock.advance(later);
+            ModelAccess(*model).setStatus(status);
+            return only().quiet;
+        };
+        EXPECT_EQ(polled(899s), std::nullopt);
+        EXPECT_EQ(polled(1s), c.after15);
+        EXPECT_EQ(polled(5min), c.after20);
+        // The next block ends it.
+        status.litecoinHeight += 1;
+        status.litecoinBlockTime = clock.now().addSecs(-60 * c.clockSet.count()).toSecsSinceEpoch();
+        ModelAccess(*model).setStatus(status);
+        EXPECT_EQ(only().quiet, std::nullopt);
+        clock.set(-c.clockSet);
+    }
 }
 
 TEST(RemainingTime, CountsTwoAndAHalfMinutesABlock) {

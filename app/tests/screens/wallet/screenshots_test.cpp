@@ -64,6 +64,8 @@ TEST_F(Screenshots, WalletView) {
     BridgeStatus status;
     status.litecoinBlockTime = QDateTime::currentSecsSinceEpoch() - 21 * 60;
     ModelAccess(m).setStatus(status);
+    // Seen by the program standing still as long, so that the cards show the stall note.
+    clock.advance(21min);
 
     WalletView view(m);
     view.setContentsMargins(28, 28, 28, 28);
