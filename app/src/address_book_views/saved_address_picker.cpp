@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -41,8 +42,7 @@ SavedAddressPicker::SavedAddressPicker(AppModel& model, std::set<Network> networ
       popover_(new Popover(*this, QStringLiteral("Saved addresses"))),
       search_(new QLineEdit(popover_)),
       scroll_(new QScrollArea(popover_)),
-      column_(new QWidget),
-      columnLayout_(new QVBoxLayout(column_)),
+      column_(new KeyedRows<PickerRow>(3, RowColumn::Dividers::drawn)),
       empty_(new LiveLabel(popover_)) {
     makeLinkStyled(*this);
     setToolTip(QStringLiteral("Pick an address from your address book"));
@@ -50,9 +50,7 @@ SavedAddressPicker::SavedAddressPicker(AppModel& model, std::set<Network> networ
 
     setUpAddressSearch(*search_);
 
-    columnLayout_->setContentsMargins(0, 0, 0, 0);
-    columnLayout_->setSpacing(0);
-    columnLayout_->addStretch(1);
+    column_->setFocusFallbacks({search_});
     scroll_->setWidget(column_);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -100,29 +98,28 @@ void SavedAddressPicker::refreshIfShowing() {
 }
 
 void SavedAddressPicker::refresh() {
-    rows_.clear();
-    while (columnLayout_->count() > 1) {
-        QLayoutItem* item = columnLayout_->takeAt(0);
-        retire(item->widget());
-        delete item;
+    const AddressBook& book = model_.addressBook();
+    // A row shows one address of one network: only its name changes in place.
+    column_->show(
+        book.entriesMatching(QString(), networks_),
+        [](const SavedAddress& entry) {
+            return entry.id.toString() + u' ' + entry.address + u' ' + rawText(entry.network);
+        },
+        [this](const SavedAddress& entry) {
+            auto* row = new PickerRow(entry, column_);
+            // The row's entry as it is when picked: the pick hides the popover first.
+            connect(row, &PickerRow::clicked, this,
+                    [this, row] { pick(SavedAddress(row->entry())); });
+            row->installEventFilter(this);
+            return row;
+        },
+        [](PickerRow& row, const SavedAddress& entry) { row.setEntry(entry); });
+    QSet<QUuid> kept;
+    for (const SavedAddress& entry : book.entriesMatching(search_->text(), networks_)) {
+        kept.insert(entry.id);
     }
-
-    const std::vector<SavedAddress> entries =
-        model_.addressBook().entriesMatching(search_->text(), networks_);
-    for (const SavedAddress& entry : entries) {
-        auto* row = new PickerRow(entry, column_);
-        connect(row, &PickerRow::clicked, this, [this, entry] { pick(entry); });
-        row->installEventFilter(this);
-        auto* divider = rowDivider(column_);
-        const int at = columnLayout_->count() - 1;
-        columnLayout_->insertWidget(at, row);
-        columnLayout_->insertWidget(at + 1, divider);
-        // Rows added while the popover is open would otherwise show only later, after the
-        // list's height was measured without them.
-        row->show();
-        divider->show();
-        rows_.push_back(row);
-    }
+    column_->filter([&kept](const PickerRow& row) { return kept.contains(row.entry().id); });
+    rows_ = column_->shownRows();
 
     scroll_->setVisible(!rows_.empty());
     scroll_->setFixedHeight(qMin(listMaximumHeight, column_->sizeHint().height()));

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "address_book/address_book.h"
+#include "components/keyed_rows.h"
 #include "components/live_label.h"
 
 class QLabel;
 class QLineEdit;
 class QScrollArea;
-class QVBoxLayout;
 
 namespace kesto {
 
@@ -38,6 +38,8 @@ class SavedAddressPicker : public QPushButton {
     QLineEdit* searchField() const { return search_; }
     // The rows shown, in order, and the line shown instead of them.
     const std::vector<PickerRow*>& rows() const { return rows_; }
+    // Every row, those the search hides included: a list to a screen reader.
+    const KeyedRows<PickerRow>& column() const { return *column_; }
     QLabel* emptyLine() const { return empty_; }
 
   protected:
@@ -59,8 +61,7 @@ class SavedAddressPicker : public QPushButton {
     Popover* popover_;
     QLineEdit* search_;
     QScrollArea* scroll_;
-    QWidget* column_;
-    QVBoxLayout* columnLayout_;
+    KeyedRows<PickerRow>* column_;
     LiveLabel* empty_;
     std::vector<PickerRow*> rows_;
 };
