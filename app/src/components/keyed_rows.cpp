@@ -199,12 +199,4 @@ ListRow::ListRow(QWidget* parent) : QWidget(parent) {
     installAccessibleListParts();
 }
 
-void setAccessibleNameKept(QWidget& widget, const QString& text) {
-    if (widget.accessibleName() != text) widget.setAccessibleName(text);
-}
-
-void setAccessibleDescriptionKept(QWidget& widget, const QString& text) {
-    if (widget.accessibleDescription() != text) widget.setAccessibleDescription(text);
-}
-
 }  // namespace kesto

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "components/accessible_widget.h"
+
 class QVBoxLayout;
 
 namespace kesto {
@@ -133,10 +135,5 @@ class ListRow : public QWidget {
   public:
     explicit ListRow(QWidget* parent = nullptr);
 };
-
-// Sets `widget`'s accessible name or description only when `text` differs from it: each setting
-// tells a screen reader of a change, and some readers say the focused element again.
-void setAccessibleNameKept(QWidget& widget, const QString& text);
-void setAccessibleDescriptionKept(QWidget& widget, const QString& text);
 
 }  // namespace kesto
