@@ -17,6 +17,7 @@
 #include "address_book_views/saved_address_picker.h"
 #include "components/field.h"
 #include "support/accessible_events.h"
+#include "support/accessible_texts.h"
 #include "view_fixture.h"
 
 // The address book's lists kept in place: a search hides and shows the rows it has, a change of
@@ -140,6 +141,24 @@ TEST_F(BookInPlace, TheLastDeleteLeavesTheFocusOnTheListsTitle) {
     ASSERT_NE(focused, nullptr);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name),
               QStringLiteral("Saved addresses"));
+}
+
+// The name's counter while typing: hidden from a reader, and silent, within the limit; a name
+// past it, as an old entry may have, is read out with its count.
+TEST_F(BookInPlace, TheNameCounterIsHeardOnlyPastTheLimit) {
+    NameField field;
+    field.show();
+    AccessibleEvents events;
+    QTest::keyClicks(field.field()->lineEdit(), QStringLiteral("Shop"));
+    EXPECT_EQ(field.counter()->text(), QStringLiteral("4 of 60 characters"));
+    EXPECT_FALSE(readsAloud(field, QStringLiteral("4 of 60 characters")));
+    for (const AccessibleEvents::Event& event : events.events()) {
+        EXPECT_NE(event.object, field.counter()) << event.type;
+    }
+
+    NameField longer(QString(61, u'a'));
+    longer.show();
+    EXPECT_TRUE(readsAloud(longer, QStringLiteral("61 of 60 characters")));
 }
 
 }  // namespace
