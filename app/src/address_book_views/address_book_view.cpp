@@ -37,6 +37,11 @@ namespace {
 constexpr int narrowWidth = 360;
 const std::set<Network> everyNetwork(allNetworks.begin(), allNetworks.end());
 
+// A row shows one address of one network: only its name changes in place.
+QString rowKey(const SavedAddress& entry) {
+    return entry.id.toString() + u' ' + entry.address + u' ' + rawText(entry.network);
+}
+
 QLabel* titleLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(blockTitleFont(parent->font()));
@@ -59,7 +64,8 @@ AddressBookView::AddressBookView(AppModel& model, QWidget* parent)
       listResult_(new ResultLine(this)),
       empty_(new LiveLabel(this)),
       listTitle_(titleLabel(QStringLiteral("Saved addresses"), this)),
-      column_(new KeyedRows<AddressRow>(3, RowColumn::Dividers::drawn, this)) {
+      column_(new KeyedRows<AddressRow>(3, RowColumn::Dividers::drawn, RowColumn::Making::inReach,
+                                        this)) {
     auto* explanation = new WordWrapLabel(
         QStringLiteral("Addresses you pay often, saved under a name on this computer. Pick them "
                        "from Send and Withdraw; the review before signing shows the name next to "
@@ -186,12 +192,8 @@ void AddressBookView::updateList() {
         QStringLiteral("%1 of %2").arg(book.entries.size()).arg(AddressBook::maxEntries));
     search_->setVisible(!book.entries.empty());
 
-    // A row shows one address of one network: only its name changes in place.
     column_->show(
-        book.entriesMatching(QString(), everyNetwork),
-        [](const SavedAddress& entry) {
-            return entry.id.toString() + u' ' + entry.address + u' ' + rawText(entry.network);
-        },
+        book.entriesMatching(QString(), everyNetwork), rowKey,
         [this](const SavedAddress& entry) {
             auto* row = new AddressRow(entry, column_);
             connect(row, &AddressRow::renameRequested, this, &AddressBookView::startRenaming);
@@ -205,21 +207,21 @@ void AddressBookView::updateList() {
 void AddressBookView::filterList() {
     const AddressBook& book = model_.addressBook();
     const QString query = search_->text();
-    QSet<QUuid> kept;
+    QSet<QString> kept;
     for (const SavedAddress& entry : book.entriesMatching(query, everyNetwork)) {
-        kept.insert(entry.id);
+        kept.insert(rowKey(entry));
     }
-    column_->filter([&kept](const AddressRow& row) { return kept.contains(row.entry().id); });
-    rows_ = column_->shownRows();
+    column_->filter([&kept](const QString& key) { return kept.contains(key); });
+    const bool none = column_->shownCount() == 0;
 
     if (book.entries.empty()) {
         empty_->setText(QStringLiteral("None yet."));
-    } else if (rows_.empty()) {
+    } else if (none) {
         // Said as it comes: the keyboard stays in the search field.
         const QString noMatch = noAddressMatches(query);
         if (noMatch != empty_->text() || empty_->isHidden()) empty_->say(noMatch);
     }
-    empty_->setVisible(rows_.empty());
+    empty_->setVisible(none);
 }
 
 void AddressBookView::startRenaming(const SavedAddress& entry) {
@@ -229,10 +231,9 @@ void AddressBookView::startRenaming(const SavedAddress& entry) {
         renaming_->deleteLater();
         renaming_ = nullptr;
         // The keyboard goes back to the renamed entry's "Rename", which now says the new name.
-        const auto shown = std::find_if(rows_.begin(), rows_.end(), [&id](const AddressRow* row) {
-            return row->entry().id == id;
-        });
-        if (shown != rows_.end()) (*shown)->renameButton()->setFocus();
+        for (AddressRow* row : column_->rows()) {
+            if (row->entry().id == id) row->renameButton()->setFocus();
+        }
     });
     renaming_->open();
 }

@@ -53,8 +53,9 @@ class AddressBookView : public QWidget {
     QLineEdit* searchField() const { return search_; }
     ResultLine* listResultLine() const { return listResult_; }
     QLabel* emptyLine() const { return empty_; }
-    // The rows the search keeps, in order.
-    const std::vector<AddressRow*>& rows() const { return rows_; }
+    // The rows the search keeps, in order; in a scrolling area a row is made as it comes near
+    // the view.
+    std::vector<AddressRow*> rows() const { return column_->shownRows(); }
     // Every row, those the search hides included: a list to a screen reader.
     const KeyedRows<AddressRow>& column() const { return *column_; }
     // The open rename sheet and delete confirmation, none while closed.
@@ -82,7 +83,6 @@ class AddressBookView : public QWidget {
     LiveLabel* empty_;
     QLabel* listTitle_;
     KeyedRows<AddressRow>* column_;
-    std::vector<AddressRow*> rows_;
     QPointer<RenameAddressSheet> renaming_;
     QPointer<QMessageBox> deleting_;
     // The entry the add form's result line names, while it shows one.

@@ -37,7 +37,7 @@ class SavedAddressPicker : public QPushButton {
     Popover* popover() const { return popover_; }
     QLineEdit* searchField() const { return search_; }
     // The rows shown, in order, and the line shown instead of them.
-    const std::vector<PickerRow*>& rows() const { return rows_; }
+    std::vector<PickerRow*> rows() const;
     // Every row, those the search hides included: a list to a screen reader.
     const KeyedRows<PickerRow>& column() const { return *column_; }
     QLabel* emptyLine() const { return empty_; }
@@ -49,7 +49,7 @@ class SavedAddressPicker : public QPushButton {
 
   private:
     void open();
-    void focusRow(std::ptrdiff_t index);
+    void focusRow(PickerRow* row);
     void refresh();
     void refreshIfShowing();
     void pick(const SavedAddress& entry);
@@ -63,7 +63,6 @@ class SavedAddressPicker : public QPushButton {
     QScrollArea* scroll_;
     KeyedRows<PickerRow>* column_;
     LiveLabel* empty_;
-    std::vector<PickerRow*> rows_;
 };
 
 }  // namespace kesto

@@ -23,7 +23,8 @@ Activity::Activity(AppModel& model, Network network, QWidget* parent)
       network_(network),
       header_(new QLabel(QStringLiteral("On ") + displayName(network), this)),
       empty_(new WordWrapLabel(this)),
-      column_(new KeyedRows<ActivityRow>(13, RowColumn::Dividers::drawn, this)) {
+      column_(new KeyedRows<ActivityRow>(13, RowColumn::Dividers::drawn,
+                                         RowColumn::Making::everyRow, this)) {
     header_->setFont(styledFont(TextStyle::headline, font()));
     PaletteTint::apply(*header_, QPalette::WindowText, networkColours(network).text);
     empty_->setTextFormat(Qt::PlainText);

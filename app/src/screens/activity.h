@@ -31,7 +31,7 @@ class Activity : public QWidget {
 
     QLabel* header() const { return header_; }
     QLabel* emptyLine() const { return empty_; }
-    const std::vector<ActivityRow*>& rows() const { return column_->rows(); }
+    std::vector<ActivityRow*> rows() const { return column_->rows(); }
     const KeyedRows<ActivityRow>& column() const { return *column_; }
 
     // Tab goes through the links as the rows stand, top to bottom, right after `before`: a row

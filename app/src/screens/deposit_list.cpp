@@ -55,7 +55,8 @@ void DepositRow::setShown(const Shown& shown) {
 DepositList::DepositList(AppModel& model, QWidget* parent)
     : RecordList(model, QStringLiteral("Your deposits"),
                  QStringLiteral("None yet. They show up here once Litecoin sees them."), parent),
-      column_(new KeyedRows<DepositRow>(recordRowSpacing, RowColumn::Dividers::drawn, this)) {
+      column_(new KeyedRows<DepositRow>(recordRowSpacing, RowColumn::Dividers::drawn,
+                                        RowColumn::Making::inReach, this)) {
     empty_->setWordWrap(true);
     setColumn(column_);
 
@@ -104,9 +105,13 @@ void DepositList::refresh() {
     };
     column_->show(model_.deposits(), keyOf, make, update);
 
+    empty_->setVisible(model_.deposits().empty());
+}
+
+const std::vector<DepositList::Row>& DepositList::rows() const {
     rows_.clear();
     for (DepositRow* row : column_->rows()) rows_.push_back({row, row->amount(), row->status()});
-    empty_->setVisible(rows_.empty());
+    return rows_;
 }
 
 }  // namespace kesto

@@ -61,14 +61,15 @@ class DepositList : public RecordList {
         QLabel* amount;
         QLabel* status;
     };
-    const std::vector<Row>& rows() const { return rows_; }
+    // The rows made, in order: in a scrolling area a row is made as it comes near the view.
+    const std::vector<Row>& rows() const;
 
   private:
     DepositRow::Shown shownOf(const DepositEntry& entry) const;
     void refresh();
 
     KeyedRows<DepositRow>* column_;
-    std::vector<Row> rows_;
+    mutable std::vector<Row> rows_;
 };
 
 }  // namespace kesto

@@ -12,7 +12,8 @@ namespace kesto {
 InFlightView::InFlightView(AppModel& model, QWidget* parent)
     : QWidget(parent),
       model_(model),
-      column_(new KeyedRows<InFlightCardView>(10, RowColumn::Dividers::none, this)) {
+      column_(new KeyedRows<InFlightCardView>(10, RowColumn::Dividers::none,
+                                              RowColumn::Making::everyRow, this)) {
     setAccessibleName(QStringLiteral("In progress"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

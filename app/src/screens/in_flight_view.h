@@ -20,7 +20,7 @@ class InFlightView : public QWidget {
     explicit InFlightView(AppModel& model, QWidget* parent = nullptr);
 
     // The cards shown, in order.
-    const std::vector<InFlightCardView*>& cardViews() const { return column_->rows(); }
+    std::vector<InFlightCardView*> cardViews() const { return column_->rows(); }
     const KeyedRows<InFlightCardView>& column() const { return *column_; }
 
   private:

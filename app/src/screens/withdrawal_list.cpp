@@ -107,7 +107,8 @@ void WithdrawalRow::showPayout(const std::optional<QString>& txid) {
 
 WithdrawalList::WithdrawalList(AppModel& model, QWidget* parent)
     : RecordList(model, QStringLiteral("Your withdrawals"), QStringLiteral("None yet."), parent),
-      column_(new KeyedRows<WithdrawalRow>(recordRowSpacing, RowColumn::Dividers::drawn, this)) {
+      column_(new KeyedRows<WithdrawalRow>(recordRowSpacing, RowColumn::Dividers::drawn,
+                                           RowColumn::Making::inReach, this)) {
     setColumn(column_);
     for (const auto changed :
          {&AppModel::withdrawalsChanged, &AppModel::unitChanged, &AppModel::priceChanged,
@@ -153,12 +154,16 @@ void WithdrawalList::refresh() {
     }
     column_->show(model_.withdrawals(), keyOf, make, update);
 
+    empty_->setVisible(model_.withdrawals().empty());
+}
+
+const std::vector<WithdrawalList::Row>& WithdrawalList::rows() const {
     rows_.clear();
     for (WithdrawalRow* row : column_->rows()) {
         rows_.push_back(
             {row, row->summary(), row->transaction(), row->arrow(), row->payout(), row->status()});
     }
-    empty_->setVisible(rows_.empty());
+    return rows_;
 }
 
 }  // namespace kesto

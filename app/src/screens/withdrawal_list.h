@@ -75,7 +75,8 @@ class WithdrawalList : public RecordList {
         TxLink* payout;
         QLabel* status;
     };
-    const std::vector<Row>& rows() const { return rows_; }
+    // The rows made, in order: in a scrolling area a row is made as it comes near the view.
+    const std::vector<Row>& rows() const;
 
   private:
     // The amount and the start of the destination, such as "1 LTC to ltc1qg9s…".
@@ -84,7 +85,7 @@ class WithdrawalList : public RecordList {
     void refresh();
 
     KeyedRows<WithdrawalRow>* column_;
-    std::vector<Row> rows_;
+    mutable std::vector<Row> rows_;
     // The server the KESTO links lead to: a row made for another is made again.
     QUrl server_;
 };

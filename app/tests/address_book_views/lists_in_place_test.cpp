@@ -68,20 +68,28 @@ TEST_F(BookInPlace, ASearchOfAFullBookMakesNoRow) {
     EXPECT_EQ(view.column().rowsMade(), 200u);
 }
 
-// The picker searches the same way.
-TEST_F(BookInPlace, APickerSearchMakesNoRow) {
+// The picker searches the same way: its rows are made as they come into its view, and a
+// search never makes one again.
+TEST_F(BookInPlace, APickerSearchMakesNoRowAgain) {
     fill(200);
     picker = std::make_unique<SavedAddressPicker>(*model, std::set<Network>{Network::litecoin},
                                                   [](const SavedAddress&) {});
     picker->show();
     picker->click();
     ASSERT_TRUE(picker->showing());
-    ASSERT_EQ(picker->rows().size(), 200u);
-    QTest::keyClicks(picker->searchField(), QStringLiteral("Entry 5"));
-    EXPECT_EQ(picker->rows().size(), 11u);
-    picker->searchField()->clear();
-    EXPECT_EQ(picker->rows().size(), 200u);
-    EXPECT_EQ(picker->column().rowsMade(), 200u);
+    EXPECT_EQ(picker->column().shownCount(), 200u);
+    EXPECT_LT(picker->column().rowsMade(), 200u) << "only the rows near its view";
+    const auto search = [&] {
+        QTest::keyClicks(picker->searchField(), QStringLiteral("Entry 5"));
+        EXPECT_EQ(picker->column().shownCount(), 11u);
+        EXPECT_EQ(picker->rows().size(), 11u);
+        picker->searchField()->clear();
+        EXPECT_EQ(picker->column().shownCount(), 200u);
+    };
+    search();
+    const std::size_t made = picker->column().rowsMade();
+    search();
+    EXPECT_EQ(picker->column().rowsMade(), made);
 }
 
 // Rename from the keyboard: the sheet closes onto the same entry's "Rename", which says the new

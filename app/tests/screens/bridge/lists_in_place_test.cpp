@@ -2,11 +2,14 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <vector>
 
 #include "bridge_view_test.h"
+#include "components/focus_in_view.h"
 #include "components/keyed_rows.h"
 #include "components/tx_link.h"
 #include "screens/deposit_list.h"
@@ -213,6 +216,113 @@ TEST_F(ListsInPlace, EachRowIsAnItemOfAList) {
     }
     EXPECT_TRUE(readsAloud(view, QStringLiteral("Deposit of 1.5 LTC on Litecoin, 1 of 2 "
                                                 "confirmations")));
+}
+
+// Move to KESTO with 400 deposits in a window-sized scrolling area, as the main view shows it.
+class ListsInView : public ListsInPlace {
+  protected:
+    void TearDown() override {
+        area.reset();
+        ListsInPlace::TearDown();
+    }
+
+    MoveInView& showScrolled() {
+        keepFocusInView();
+        area = std::make_unique<QScrollArea>();
+        area->setWidgetResizable(true);
+        area->resize(760, 600);
+        auto* view = new MoveInView(*model);
+        area->setWidget(view);
+        area->show();
+        area->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(area.get()));
+        QCoreApplication::processEvents();
+        return *view;
+    }
+
+    std::unique_ptr<QScrollArea> area;
+};
+
+// Only the rows near the view are made; scrolling makes the rows it brings into view, each
+// once, and the list stands as tall as all its rows from the start.
+TEST_F(ListsInView, ALongListMakesItsRowsAsTheyComeIntoView) {
+    startModel();
+    ModelAccess(*model).setDeposits(manyDeposits(400));
+    MoveInView& view = showScrolled();
+    const DepositList& list = *view.depositList();
+    const std::size_t opened = list.column()->rowsMade();
+    EXPECT_LT(opened, 100u);
+    EXPECT_EQ(list.column()->dividerCount(), 400);
+    QScrollBar* bar = area->verticalScrollBar();
+    const int range = bar->maximum();
+    EXPECT_GT(range, 400 * 20) << "room for every row";
+
+    for (int position = 0; position <= range; position += 300) {
+        bar->setValue(position);
+        QCoreApplication::processEvents();
+    }
+    bar->setValue(range);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.column()->rowsMade(), 400u);
+    EXPECT_EQ(bar->maximum(), range) << "the rows made are as tall as their room";
+    // The last row shows in the view.
+    const QWidget* last = list.rows().back().row;
+    const QRect shown(last->mapTo(area->viewport(), QPoint(0, 0)), last->size());
+    EXPECT_TRUE(area->viewport()->rect().contains(shown));
+
+    bar->setValue(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.column()->rowsMade(), 400u);
+}
+
+// Tab goes down every row of the list, rows not made yet included, and Shift+Tab comes back up
+// into the list from below it.
+TEST_F(ListsInView, TabReachesEveryRowOfALongList) {
+    startModel();
+    ModelAccess(*model).setDeposits(manyDeposits(60));
+    MoveInView& view = showScrolled();
+    const DepositList& list = *view.depositList();
+    ASSERT_LT(list.column()->rowsMade(), 60u);
+    TxLink* first = list.rows().front().row->findChild<TxLink*>();
+    first->setFocus(Qt::TabFocusReason);
+    for (int i = 1; i < 60; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const auto* link = qobject_cast<TxLink*>(QApplication::focusWidget());
+        ASSERT_NE(link, nullptr) << "Tab to row " << i;
+        EXPECT_EQ(link->toolTip(), numberedTxid(i + 1)) << "Tab to row " << i;
+    }
+    EXPECT_EQ(list.column()->rowsMade(), 60u);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(qobject_cast<TxLink*>(QApplication::focusWidget())->toolTip(), numberedTxid(59));
+}
+
+// The keyboard on a row made as it came into view stays there across a refresh that brings a
+// new deposit on top.
+TEST_F(ListsInView, TheFocusStaysOnARowMadeLateAcrossARefresh) {
+    startModel();
+    std::vector<DepositEntry> listed = manyDeposits(400);
+    ModelAccess(*model).setDeposits(listed);
+    MoveInView& view = showScrolled();
+    const DepositList& list = *view.depositList();
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum() / 2);
+    QCoreApplication::processEvents();
+    TxLink* link = nullptr;
+    for (const DepositList::Row& row : list.rows()) {
+        auto* candidate = row.row->findChild<TxLink*>();
+        if (candidate->toolTip() == numberedTxid(200)) link = candidate;
+    }
+    ASSERT_NE(link, nullptr) << "the row in view is made";
+    link->setFocus(Qt::TabFocusReason);
+    AccessibleEvents events;
+    const std::size_t made = list.column()->rowsMade();
+
+    listed.insert(listed.begin(), placedDeposit(999, QStringLiteral("confirming"), 0));
+    ModelAccess(*model).setDeposits(listed);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), link);
+    EXPECT_TRUE(events.focused().empty());
+    // The new deposit's row, and the one it pushes into reach at the edge of the view's.
+    EXPECT_LE(list.column()->rowsMade(), made + 2);
 }
 
 }  // namespace
