@@ -1,8 +1,9 @@
 // The lists of a merchant's wallet: 400 deposits in Move to KESTO and a full address book of 200
 // entries, each shown in a window-sized scrolling area as the main view shows a section.
-// Measures, in the main thread's CPU time, opening each section (the screen made with its rows,
-// then laid out and painted), a refresh that credits one deposit of the 400, a keystroke in the
-// book's search, and the resident memory that ten searches keep.
+// Measures, in the main thread's CPU time, opening each section (the screen made, then its rows
+// in view made, laid out and painted), scrolling the deposits, a refresh that credits one
+// deposit of the 400, a keystroke in the book's search, and the resident memory that ten
+// searches keep.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -112,6 +113,13 @@ void paintFrame(QScrollArea& area) {
     area.repaint();
 }
 
+std::size_t rowsMade(const MoveInView& screen) {
+    return screen.depositList()->column()->rowsMade();
+}
+std::size_t rowsMade(const AddressBookView& screen) {
+    return screen.column().rowsMade();
+}
+
 template <class Screen>
 Screen* makeScreen(AppModel& model) {
     auto* screen = new Screen(model);
@@ -119,8 +127,9 @@ Screen* makeScreen(AppModel& model) {
     return screen;
 }
 
-// A section chosen: its screen made with every row (`list_ms`, the list's own work), then laid
-// out and painted in the open window (the whole in the time).
+// A section chosen: its screen made (`made_ms`), then put into the open window, where the rows
+// that come into view are made, laid out and painted (the whole in the time); `rows_made` is
+// how many rows the opening made.
 template <class Screen>
 void OpenSection(benchmark::State& state) {
     const std::unique_ptr<AppModel> model = merchant();
@@ -128,12 +137,14 @@ void OpenSection(benchmark::State& state) {
     paintFrame(*area);
     double longest = 0;
     double made = 0;
+    std::size_t rows = 0;
     for (auto _ : state) {
         const double start = seconds(CLOCK_THREAD_CPUTIME_ID);
         Screen* screen = makeScreen<Screen>(*model);
         made += seconds(CLOCK_THREAD_CPUTIME_ID) - start;
         area->setWidget(screen);
         paintFrame(*area);
+        rows = rowsMade(*screen);
         const double spent = seconds(CLOCK_THREAD_CPUTIME_ID) - start;
         state.SetIterationTime(spent);
         longest = std::max(longest, spent);
@@ -144,6 +155,7 @@ void OpenSection(benchmark::State& state) {
     }
     state.counters["longest_ms"] = longest * 1000;
     state.counters["made_ms"] = made * 1000 / static_cast<double>(state.iterations());
+    state.counters["rows_made"] = static_cast<double>(rows);
 }
 void OpenMoveIn(benchmark::State& state) {
     OpenSection<MoveInView>(state);
@@ -182,6 +194,31 @@ void CreditOneOfMany(benchmark::State& state) {
         static_cast<double>(screen->depositList()->column()->rowsMade() - made);
 }
 BENCHMARK(CreditOneOfMany)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// Move to KESTO scrolled from top to bottom in steps of a mouse wheel's notch, each step
+// painted, the rows made as they come into view; `longest_ms` is the slowest step.
+void ScrollDeposits(benchmark::State& state) {
+    const std::unique_ptr<AppModel> model = merchant();
+    const std::unique_ptr<QScrollArea> area = detailColumn();
+    auto* screen = makeScreen<MoveInView>(*model);
+    area->setWidget(screen);
+    paintFrame(*area);
+    QScrollBar* bar = area->verticalScrollBar();
+    double longest = 0;
+    int position = 0;
+    for (auto _ : state) {
+        position = position + 60 > bar->maximum() ? 0 : position + 60;
+        const double start = seconds(CLOCK_THREAD_CPUTIME_ID);
+        bar->setValue(position);
+        paintFrame(*area);
+        const double spent = seconds(CLOCK_THREAD_CPUTIME_ID) - start;
+        state.SetIterationTime(spent);
+        longest = std::max(longest, spent);
+    }
+    state.counters["longest_ms"] = longest * 1000;
+    state.counters["rows_made"] = static_cast<double>(rowsMade(*screen));
+}
+BENCHMARK(ScrollDeposits)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
 
 // The search texts a user types into the book's search, a key at a time, and clears again.
 const std::vector<QString>& searchSteps() {
