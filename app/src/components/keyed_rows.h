@@ -38,7 +38,7 @@ class RowColumn : public QWidget {
     void setFocusFallbacks(std::vector<QWidget*> fallbacks) { fallbacks_ = std::move(fallbacks); }
 
     // How many rows were made since the column was: a refresh that changed one row of many makes
-    // none, and a search makes none.
+    // none, and a search none but those it brings into reach for the first time.
     std::size_t rowsMade() const { return made_; }
     // The lines drawn under the rows shown.
     int dividerCount() const;
