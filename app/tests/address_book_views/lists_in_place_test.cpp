@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -149,6 +150,31 @@ TEST_F(BookInPlace, TheLastDeleteLeavesTheFocusOnTheListsTitle) {
     ASSERT_NE(focused, nullptr);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name),
               QStringLiteral("Saved addresses"));
+}
+
+// Every element under `element`, counted by role, invisible ones too: a reader's bridge lists
+// them all.
+void countRoles(QAccessibleInterface* element, std::map<QAccessible::Role, int>& roles) {
+    if (element == nullptr) return;
+    ++roles[element->role()];
+    for (int i = 0; i < element->childCount(); ++i) countRoles(element->child(i), roles);
+}
+
+// To a screen reader a book row is an item of the list holding its name, its address and its
+// three buttons: no frame, no window, no scroll bar.
+TEST_F(BookInPlace, ABookRowIsAnItemWithItsActions) {
+    add(QStringLiteral("Shop"), legacyAddress);
+    AddressBookView& view = showBook();
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(view.rows()[0]);
+    EXPECT_EQ(row->role(), QAccessible::ListItem);
+    EXPECT_EQ(row->parent()->role(), QAccessible::List);
+    std::map<QAccessible::Role, int> roles;
+    countRoles(row, roles);
+    EXPECT_EQ(roles[QAccessible::PushButton], 3);
+    for (const QAccessible::Role kept :
+         {QAccessible::ScrollBar, QAccessible::Border, QAccessible::Window}) {
+        EXPECT_EQ(roles[kept], 0) << kept;
+    }
 }
 
 // The name's counter while typing: hidden from a reader, and silent, within the limit; a name
