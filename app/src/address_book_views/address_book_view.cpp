@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -36,6 +37,11 @@ namespace {
 constexpr int narrowWidth = 360;
 const std::set<Network> everyNetwork(allNetworks.begin(), allNetworks.end());
 
+// A row shows one address of one network: only its name changes in place.
+QString rowKey(const SavedAddress& entry) {
+    return entry.id.toString() + u' ' + entry.address + u' ' + rawText(entry.network);
+}
+
 QLabel* titleLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(blockTitleFont(parent->font()));
@@ -57,7 +63,9 @@ AddressBookView::AddressBookView(AppModel& model, QWidget* parent)
       search_(new QLineEdit(this)),
       listResult_(new ResultLine(this)),
       empty_(new LiveLabel(this)),
-      rowsLayout_(new QVBoxLayout) {
+      listTitle_(titleLabel(QStringLiteral("Saved addresses"), this)),
+      column_(new KeyedRows<AddressRow>(3, RowColumn::Dividers::drawn, RowColumn::Making::inReach,
+                                        this)) {
     auto* explanation = new WordWrapLabel(
         QStringLiteral("Addresses you pay often, saved under a name on this computer. Pick them "
                        "from Send and Withdraw; the review before signing shows the name next to "
@@ -83,15 +91,16 @@ AddressBookView::AddressBookView(AppModel& model, QWidget* parent)
     counter_->setFont(styledFont(TextStyle::caption, font()));
     PaletteTint::apply(*counter_, QPalette::WindowText, Palette::secondaryInk);
     auto* header = new QHBoxLayout;
-    header->addWidget(titleLabel(QStringLiteral("Saved addresses"), this));
+    header->addWidget(listTitle_);
     header->addStretch(1);
     header->addWidget(counter_);
 
     setUpAddressSearch(*search_);
     search_->setMaximumWidth(narrowWidth);
     PaletteTint::apply(*empty_, QPalette::WindowText, Palette::secondaryInk);
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    rowsLayout_->setSpacing(0);
+    // The focus of the last row to go, or to be hidden by the search, goes to the search, or
+    // to the title once the book is empty.
+    column_->setFocusFallbacks({search_, listTitle_});
 
     auto* list = new QVBoxLayout;
     list->setSpacing(8);
@@ -99,7 +108,7 @@ AddressBookView::AddressBookView(AppModel& model, QWidget* parent)
     list->addWidget(search_);
     list->addWidget(listResult_);
     list->addWidget(empty_);
-    list->addLayout(rowsLayout_);
+    list->addWidget(column_);
 
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(24);
@@ -111,7 +120,7 @@ AddressBookView::AddressBookView(AppModel& model, QWidget* parent)
     connect(name_, &NameField::nameChanged, this, &AddressBookView::updateForm);
     connect(address_, &Field::textChanged, this, &AddressBookView::updateForm);
     connect(save_, &QPushButton::clicked, this, &AddressBookView::addAddress);
-    connect(search_, &QLineEdit::textChanged, this, &AddressBookView::updateList);
+    connect(search_, &QLineEdit::textChanged, this, &AddressBookView::filterList);
     connect(&model_, &AppModel::addressBookChanged, this, [this] {
         // 'Saved "…".' goes with the entry it names, wherever that was deleted.
         const std::vector<SavedAddress>& entries = model_.addressBook().entries;
@@ -153,28 +162,15 @@ void AddressBookView::addAddress() {
 }
 
 void AddressBookView::deleteEntry(const SavedAddress& entry) {
-    const auto shown = std::find_if(rows_.begin(), rows_.end(), [&entry](const AddressRow* row) {
-        return row->entry().id == entry.id;
-    });
-    const std::ptrdiff_t place = shown == rows_.end() ? 0 : shown - rows_.begin();
     try {
         model_.deleteSavedAddress(entry.id);
     } catch (const UserError& error) {
         listResult_->setResult(ActionResult{false, error.message()});
         return;
     }
+    // The row went with its button; the keyboard went on to the row that took its place, the
+    // one above when it was the last, or to the search or the title once the list is empty.
     listResult_->setResult(std::nullopt);
-    // The row and its button are gone: the keyboard goes to the row that took its place, the
-    // one above when it was the last, or to the search once the list is empty.
-    if (!rows_.empty()) {
-        rows_[static_cast<std::size_t>(std::min(place, std::ssize(rows_) - 1))]
-            ->deleteButton()
-            ->setFocus();
-    } else if (search_->isVisible()) {
-        search_->setFocus();
-    } else {
-        name_->setFocus();
-    }
 }
 
 void AddressBookView::updateForm() {
@@ -196,26 +192,36 @@ void AddressBookView::updateList() {
         QStringLiteral("%1 of %2").arg(book.entries.size()).arg(AddressBook::maxEntries));
     search_->setVisible(!book.entries.empty());
 
-    rows_.clear();
-    retireItems(*rowsLayout_);
+    column_->show(
+        book.entriesMatching(QString(), everyNetwork), rowKey,
+        [this](const SavedAddress& entry) {
+            auto* row = new AddressRow(entry, column_);
+            connect(row, &AddressRow::renameRequested, this, &AddressBookView::startRenaming);
+            connect(row, &AddressRow::deleteRequested, this, &AddressBookView::confirmDeleting);
+            return row;
+        },
+        [](AddressRow& row, const SavedAddress& entry) { row.setEntry(entry); });
+    filterList();
+}
+
+void AddressBookView::filterList() {
+    const AddressBook& book = model_.addressBook();
     const QString query = search_->text();
+    QSet<QString> kept;
     for (const SavedAddress& entry : book.entriesMatching(query, everyNetwork)) {
-        auto* row = new AddressRow(entry, this);
-        connect(row, &AddressRow::renameRequested, this, &AddressBookView::startRenaming);
-        connect(row, &AddressRow::deleteRequested, this, &AddressBookView::confirmDeleting);
-        rowsLayout_->addWidget(row);
-        rowsLayout_->addWidget(rowDivider(this));
-        rows_.push_back(row);
+        kept.insert(rowKey(entry));
     }
+    column_->filter([&kept](const QString& key) { return kept.contains(key); });
+    const bool none = column_->shownCount() == 0;
 
     if (book.entries.empty()) {
         empty_->setText(QStringLiteral("None yet."));
-    } else if (rows_.empty()) {
+    } else if (none) {
         // Said as it comes: the keyboard stays in the search field.
         const QString noMatch = noAddressMatches(query);
         if (noMatch != empty_->text() || empty_->isHidden()) empty_->say(noMatch);
     }
-    empty_->setVisible(rows_.empty());
+    empty_->setVisible(none);
 }
 
 void AddressBookView::startRenaming(const SavedAddress& entry) {
@@ -224,13 +230,10 @@ void AddressBookView::startRenaming(const SavedAddress& entry) {
     connect(renaming_, &QDialog::finished, this, [this, id = entry.id] {
         renaming_->deleteLater();
         renaming_ = nullptr;
-        // A rename makes the rows anew, and the focused button went with its row: the keyboard
-        // goes back to the entry's row, which the window would otherwise leave for its first
-        // control.
-        const auto shown = std::find_if(rows_.begin(), rows_.end(), [&id](const AddressRow* row) {
-            return row->entry().id == id;
-        });
-        if (shown != rows_.end()) (*shown)->renameButton()->setFocus();
+        // The keyboard goes back to the renamed entry's "Rename", which now says the new name.
+        for (AddressRow* row : column_->rows()) {
+            if (row->entry().id == id) row->renameButton()->setFocus();
+        }
     });
     renaming_->open();
 }

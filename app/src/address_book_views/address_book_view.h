@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "address_book/address_book.h"
+#include "address_book_views/address_row.h"
 #include "address_book_views/rename_address_sheet.h"
+#include "components/keyed_rows.h"
 #include "components/live_label.h"
 
 class QLabel;
@@ -19,7 +21,6 @@ class QVBoxLayout;
 
 namespace kesto {
 
-class AddressRow;
 class AppModel;
 class Field;
 class NameField;
@@ -52,7 +53,11 @@ class AddressBookView : public QWidget {
     QLineEdit* searchField() const { return search_; }
     ResultLine* listResultLine() const { return listResult_; }
     QLabel* emptyLine() const { return empty_; }
-    const std::vector<AddressRow*>& rows() const { return rows_; }
+    // The rows the search keeps, in order; in a scrolling area a row is made as it comes near
+    // the view.
+    std::vector<AddressRow*> rows() const { return column_->shownRows(); }
+    // Every row, those the search hides included: a list to a screen reader.
+    const KeyedRows<AddressRow>& column() const { return *column_; }
     // The open rename sheet and delete confirmation, none while closed.
     RenameAddressSheet* renameSheet() const { return renaming_; }
     QMessageBox* deleteConfirmation() const { return deleting_; }
@@ -60,6 +65,8 @@ class AddressBookView : public QWidget {
   private:
     void updateForm();
     void updateList();
+    // Shows the rows the search keeps; makes none.
+    void filterList();
     void startRenaming(const SavedAddress& entry);
     void confirmDeleting(const SavedAddress& entry);
 
@@ -74,8 +81,8 @@ class AddressBookView : public QWidget {
     QLineEdit* search_;
     ResultLine* listResult_;
     LiveLabel* empty_;
-    QVBoxLayout* rowsLayout_;
-    std::vector<AddressRow*> rows_;
+    QLabel* listTitle_;
+    KeyedRows<AddressRow>* column_;
     QPointer<RenameAddressSheet> renaming_;
     QPointer<QMessageBox> deleting_;
     // The entry the add form's result line names, while it shows one.

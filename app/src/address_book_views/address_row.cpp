@@ -17,7 +17,7 @@
 namespace kesto {
 
 AddressRow::AddressRow(const SavedAddress& entry, QWidget* parent)
-    : QWidget(parent),
+    : ListRow(parent),
       entry_(entry),
       labelBlock_(new QWidget(this)),
       name_(new ElidedLabel(labelBlock_)),
@@ -31,11 +31,6 @@ AddressRow::AddressRow(const SavedAddress& entry, QWidget* parent)
     QFont nameFont = font();
     nameFont.setWeight(QFont::Medium);
     name_->setFont(nameFont);
-    // A long name gives way to the buttons beside it.
-    name_->setFullText(entry.name);
-
-    labelBlock_->setAccessibleName(entry.name + QStringLiteral(", ") + displayName(entry.network) +
-                                   QStringLiteral(" address ") + entry.address);
     auto* nameLine = new QHBoxLayout;
     nameLine->setSpacing(6);
     nameLine->addWidget(name_);
@@ -47,10 +42,8 @@ AddressRow::AddressRow(const SavedAddress& entry, QWidget* parent)
     block->addLayout(nameLine);
     block->addWidget(address_);
 
-    copy_->setAccessibleName(QStringLiteral("Copy the address of ") + entry.name);
-    rename_->setAccessibleName(QStringLiteral("Rename ") + entry.name);
     delete_->setToolTip(QStringLiteral("Delete"));
-    delete_->setAccessibleName(QStringLiteral("Delete ") + entry.name);
+    showName();
     PaletteTint::apply(*delete_, QPalette::ButtonText, Palette::danger);
     for (QPushButton* button : {static_cast<QPushButton*>(copy_), rename_, delete_}) {
         button->setAutoDefault(false);
@@ -73,6 +66,23 @@ AddressRow::AddressRow(const SavedAddress& entry, QWidget* parent)
 
     connect(rename_, &QPushButton::clicked, this, [this] { emit renameRequested(entry_); });
     connect(delete_, &QPushButton::clicked, this, [this] { emit deleteRequested(entry_); });
+}
+
+void AddressRow::setEntry(const SavedAddress& entry) {
+    if (entry == entry_) return;
+    entry_ = entry;
+    showName();
+}
+
+void AddressRow::showName() {
+    const QString& name = entry_.name;
+    // A long name gives way to the buttons beside it.
+    if (name_->fullText() != name) name_->setFullText(name);
+    setAccessibleNameKept(*labelBlock_, name + QStringLiteral(", ") + displayName(entry_.network) +
+                                            QStringLiteral(" address ") + entry_.address);
+    setAccessibleNameKept(*copy_, QStringLiteral("Copy the address of ") + name);
+    setAccessibleNameKept(*rename_, QStringLiteral("Rename ") + name);
+    setAccessibleNameKept(*delete_, QStringLiteral("Delete ") + name);
 }
 
 void AddressRow::contextMenuEvent(QContextMenuEvent* event) {

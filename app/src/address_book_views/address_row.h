@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QWidget>
-
 #include "address_book/address_book.h"
+#include "components/keyed_rows.h"
 
 class QMenu;
 class QPushButton;
@@ -17,13 +16,15 @@ class NetworkTag;
 // One saved address in the address book screen: its name, network and full address, with
 // buttons to copy the address, rename the entry and delete it, and the same two actions in a
 // context menu.
-class AddressRow : public QWidget {
+class AddressRow : public ListRow {
     Q_OBJECT
 
   public:
     explicit AddressRow(const SavedAddress& entry, QWidget* parent = nullptr);
 
     const SavedAddress& entry() const { return entry_; }
+    // The same entry as it is now: a new name is written where the row shows it and says it.
+    void setEntry(const SavedAddress& entry);
     QWidget* labelBlock() const { return labelBlock_; }
     ElidedLabel* nameLabel() const { return name_; }
     AddressText* addressText() const { return address_; }
@@ -41,6 +42,8 @@ class AddressRow : public QWidget {
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
+    void showName();
+
     SavedAddress entry_;
     QWidget* labelBlock_;
     ElidedLabel* name_;

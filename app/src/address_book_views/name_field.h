@@ -1,13 +1,27 @@
 #pragma once
 
+#include <QLabel>
 #include <QString>
 #include <QWidget>
-
-class QLabel;
 
 namespace kesto {
 
 class Field;
+
+// "12 of 60 characters": hidden from a screen reader while the count is within the limit, so
+// that each key typed isn't followed by the count; past the limit it is read out.
+class CharacterCounter : public QLabel {
+    Q_OBJECT
+
+  public:
+    explicit CharacterCounter(QWidget* parent = nullptr);
+
+    bool overLimit() const { return overLimit_; }
+    void setCount(qsizetype characters, qsizetype limit);
+
+  private:
+    bool overLimit_ = false;
+};
 
 // The name of a saved address as it is typed, with its "12 of 60 characters" counter. A longer
 // text, typed or pasted, is cut to its first 60 characters at once.
@@ -22,7 +36,7 @@ class NameField : public QWidget {
     void setName(const QString& name);
 
     Field* field() const { return field_; }
-    QLabel* counter() const { return counter_; }
+    CharacterCounter* counter() const { return counter_; }
 
   signals:
     void nameChanged(const QString& name);
@@ -32,7 +46,7 @@ class NameField : public QWidget {
     void count(const QString& name);
 
     Field* field_;
-    QLabel* counter_;
+    CharacterCounter* counter_;
 };
 
 }  // namespace kesto

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "address_book_views/saved_address_label.h"
+#include "components/keyed_rows.h"
 
 namespace kesto {
 
@@ -20,6 +21,14 @@ PickerRow::PickerRow(const SavedAddress& entry, QWidget* parent)
     setAccessibleName(entry.name + QStringLiteral(", ") + displayName(entry.network) +
                       QStringLiteral(" address ") + entry.address);
     setAccessibleDescription(QStringLiteral("Uses this address"));
+}
+
+void PickerRow::setEntry(const SavedAddress& entry) {
+    if (entry == entry_) return;
+    entry_ = entry;
+    label_->setName(entry.name);
+    setAccessibleNameKept(*this, entry.name + QStringLiteral(", ") + displayName(entry.network) +
+                                     QStringLiteral(" address ") + entry.address);
 }
 
 QSize PickerRow::sizeHint() const {

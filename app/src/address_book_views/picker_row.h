@@ -16,6 +16,8 @@ class PickerRow : public QAbstractButton {
     explicit PickerRow(const SavedAddress& entry, QWidget* parent = nullptr);
 
     const SavedAddress& entry() const { return entry_; }
+    // The same entry as it is now: a new name is written where the row shows it and says it.
+    void setEntry(const SavedAddress& entry);
     SavedAddressLabel* label() const { return label_; }
 
     QSize sizeHint() const override;

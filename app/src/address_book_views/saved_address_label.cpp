@@ -47,4 +47,9 @@ SavedAddressLabel::SavedAddressLabel(const SavedAddress& entry, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
+void SavedAddressLabel::setName(const QString& name) {
+    entry_.name = name;
+    if (name_->fullText() != name) name_->setFullText(name);
+}
+
 }  // namespace kesto

@@ -24,6 +24,8 @@ class SavedAddressLabel : public QWidget {
     explicit SavedAddressLabel(const SavedAddress& entry, QWidget* parent = nullptr);
 
     const SavedAddress& entry() const { return entry_; }
+    // The same entry under another name.
+    void setName(const QString& name);
     ElidedLabel* nameLabel() const { return name_; }
     NetworkTag* networkTag() const { return tag_; }
     QLabel* addressLabel() const { return address_; }

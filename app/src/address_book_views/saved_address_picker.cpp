@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -29,6 +30,11 @@ namespace {
 constexpr int popoverWidth = 360;
 constexpr int listMaximumHeight = 300;
 
+// A row shows one address of one network: only its name changes in place.
+QString pickerRowKey(const SavedAddress& entry) {
+    return entry.id.toString() + u' ' + entry.address + u' ' + rawText(entry.network);
+}
+
 }  // namespace
 
 SavedAddressPicker::SavedAddressPicker(AppModel& model, std::set<Network> networks,
@@ -41,8 +47,7 @@ SavedAddressPicker::SavedAddressPicker(AppModel& model, std::set<Network> networ
       popover_(new Popover(*this, QStringLiteral("Saved addresses"))),
       search_(new QLineEdit(popover_)),
       scroll_(new QScrollArea(popover_)),
-      column_(new QWidget),
-      columnLayout_(new QVBoxLayout(column_)),
+      column_(new KeyedRows<PickerRow>(3, RowColumn::Dividers::drawn, RowColumn::Making::inReach)),
       empty_(new LiveLabel(popover_)) {
     makeLinkStyled(*this);
     setToolTip(QStringLiteral("Pick an address from your address book"));
@@ -50,9 +55,7 @@ SavedAddressPicker::SavedAddressPicker(AppModel& model, std::set<Network> networ
 
     setUpAddressSearch(*search_);
 
-    columnLayout_->setContentsMargins(0, 0, 0, 0);
-    columnLayout_->setSpacing(0);
-    columnLayout_->addStretch(1);
+    column_->setFocusFallbacks({search_});
     scroll_->setWidget(column_);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -85,6 +88,10 @@ bool SavedAddressPicker::showing() const {
     return popover_->isVisible();
 }
 
+std::vector<PickerRow*> SavedAddressPicker::rows() const {
+    return column_->shownRows();
+}
+
 QString SavedAddressPicker::query() const {
     return search_->text();
 }
@@ -100,41 +107,36 @@ void SavedAddressPicker::refreshIfShowing() {
 }
 
 void SavedAddressPicker::refresh() {
-    rows_.clear();
-    while (columnLayout_->count() > 1) {
-        QLayoutItem* item = columnLayout_->takeAt(0);
-        retire(item->widget());
-        delete item;
+    const AddressBook& book = model_.addressBook();
+    column_->show(
+        book.entriesMatching(QString(), networks_), pickerRowKey,
+        [this](const SavedAddress& entry) {
+            auto* row = new PickerRow(entry, column_);
+            // The row's entry as it is when picked: the pick hides the popover first.
+            connect(row, &PickerRow::clicked, this,
+                    [this, row] { pick(SavedAddress(row->entry())); });
+            row->installEventFilter(this);
+            return row;
+        },
+        [](PickerRow& row, const SavedAddress& entry) { row.setEntry(entry); });
+    QSet<QString> kept;
+    for (const SavedAddress& entry : book.entriesMatching(search_->text(), networks_)) {
+        kept.insert(pickerRowKey(entry));
     }
+    column_->filter([&kept](const QString& key) { return kept.contains(key); });
+    const bool none = column_->shownCount() == 0;
 
-    const std::vector<SavedAddress> entries =
-        model_.addressBook().entriesMatching(search_->text(), networks_);
-    for (const SavedAddress& entry : entries) {
-        auto* row = new PickerRow(entry, column_);
-        connect(row, &PickerRow::clicked, this, [this, entry] { pick(entry); });
-        row->installEventFilter(this);
-        auto* divider = rowDivider(column_);
-        const int at = columnLayout_->count() - 1;
-        columnLayout_->insertWidget(at, row);
-        columnLayout_->insertWidget(at + 1, divider);
-        // Rows added while the popover is open would otherwise show only later, after the
-        // list's height was measured without them.
-        row->show();
-        divider->show();
-        rows_.push_back(row);
-    }
-
-    scroll_->setVisible(!rows_.empty());
+    scroll_->setVisible(!none);
     scroll_->setFixedHeight(qMin(listMaximumHeight, column_->sizeHint().height()));
     // A search that finds nothing is said as it comes: the keyboard stays in the search field.
     const QString empty = emptyText();
-    const bool noMatch = rows_.empty() && !trimmedOfSpacesAndTabs(search_->text()).isEmpty();
+    const bool noMatch = none && !trimmedOfSpacesAndTabs(search_->text()).isEmpty();
     if (noMatch && (empty != empty_->text() || empty_->isHidden())) {
         empty_->say(empty);
     } else {
         empty_->setText(empty);
     }
-    empty_->setVisible(rows_.empty());
+    empty_->setVisible(none);
     if (showing()) popover_->adjustSize();
 }
 
@@ -142,35 +144,36 @@ bool SavedAddressPicker::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return QPushButton::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
-    const auto row = std::find(rows_.begin(), rows_.end(), watched);
-    const std::ptrdiff_t at = row == rows_.end() ? -1 : row - rows_.begin();
+    // The rows made: those around a focused row always are.
+    const std::vector<PickerRow*> rows = column_->shownRows();
+    const auto row = std::find(rows.begin(), rows.end(), watched);
+    const std::ptrdiff_t at = row == rows.end() ? -1 : row - rows.begin();
     if (watched != search_ && at < 0) return false;
     switch (key->key()) {
         case Qt::Key_Down:
-            if (at + 1 < std::ssize(rows_)) focusRow(at + 1);
+            if (at + 1 < std::ssize(rows)) focusRow(rows[static_cast<std::size_t>(at + 1)]);
             return true;
         case Qt::Key_Up:
             if (at < 0) return false;
             if (at == 0) {
                 search_->setFocus();
             } else {
-                focusRow(at - 1);
+                focusRow(rows[static_cast<std::size_t>(at - 1)]);
             }
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (rows_.empty()) return false;
+            if (rows.empty()) return false;
             // Copied: the pick rebuilds the rows.
             pick(SavedAddress(
-                rows_[static_cast<std::size_t>(std::max<std::ptrdiff_t>(at, 0))]->entry()));
+                rows[static_cast<std::size_t>(std::max<std::ptrdiff_t>(at, 0))]->entry()));
             return true;
         default:
             return false;
     }
 }
 
-void SavedAddressPicker::focusRow(std::ptrdiff_t index) {
-    PickerRow* row = rows_[static_cast<std::size_t>(index)];
+void SavedAddressPicker::focusRow(PickerRow* row) {
     row->setFocus(Qt::TabFocusReason);
     scroll_->ensureWidgetVisible(row);
 }

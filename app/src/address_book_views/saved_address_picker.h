@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "address_book/address_book.h"
+#include "components/keyed_rows.h"
 #include "components/live_label.h"
 
 class QLabel;
 class QLineEdit;
 class QScrollArea;
-class QVBoxLayout;
 
 namespace kesto {
 
@@ -37,7 +37,9 @@ class SavedAddressPicker : public QPushButton {
     Popover* popover() const { return popover_; }
     QLineEdit* searchField() const { return search_; }
     // The rows shown, in order, and the line shown instead of them.
-    const std::vector<PickerRow*>& rows() const { return rows_; }
+    std::vector<PickerRow*> rows() const;
+    // Every row, those the search hides included: a list to a screen reader.
+    const KeyedRows<PickerRow>& column() const { return *column_; }
     QLabel* emptyLine() const { return empty_; }
 
   protected:
@@ -47,7 +49,7 @@ class SavedAddressPicker : public QPushButton {
 
   private:
     void open();
-    void focusRow(std::ptrdiff_t index);
+    void focusRow(PickerRow* row);
     void refresh();
     void refreshIfShowing();
     void pick(const SavedAddress& entry);
@@ -59,10 +61,8 @@ class SavedAddressPicker : public QPushButton {
     Popover* popover_;
     QLineEdit* search_;
     QScrollArea* scroll_;
-    QWidget* column_;
-    QVBoxLayout* columnLayout_;
+    KeyedRows<PickerRow>* column_;
     LiveLabel* empty_;
-    std::vector<PickerRow*> rows_;
 };
 
 }  // namespace kesto

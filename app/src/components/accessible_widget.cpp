@@ -1,7 +1,9 @@
 #include "components/accessible_widget.h"
 
 #include <QRect>
+#include <QString>
 #include <QStringList>
+#include <QWidget>
 
 namespace kesto {
 
@@ -50,6 +52,14 @@ QAccessible::State LiveAccessibleWidget::goneState() {
     gone.invalid = true;
     gone.invisible = true;
     return gone;
+}
+
+void setAccessibleNameKept(QWidget& widget, const QString& text) {
+    if (widget.accessibleName() != text) widget.setAccessibleName(text);
+}
+
+void setAccessibleDescriptionKept(QWidget& widget, const QString& text) {
+    if (widget.accessibleDescription() != text) widget.setAccessibleDescription(text);
 }
 
 }  // namespace kesto

@@ -28,4 +28,9 @@ class LiveAccessibleWidget : public QAccessibleWidget {
     static QAccessible::State goneState();
 };
 
+// Sets `widget`'s accessible name or description only when `text` differs from it: each setting
+// tells a screen reader of a change, and a reader may say the focused element again.
+void setAccessibleNameKept(QWidget& widget, const QString& text);
+void setAccessibleDescriptionKept(QWidget& widget, const QString& text);
+
 }  // namespace kesto

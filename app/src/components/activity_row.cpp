@@ -2,23 +2,18 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 
+#include "components/accessible_widget.h"
 #include "components/palette.h"
 #include "components/palette_tint.h"
 #include "components/text_style.h"
 #include "components/tx_link.h"
 
 namespace kesto {
-namespace {
-
-constexpr int dividerSpace = 7;
-
-}  // namespace
 
 ActivityRow::ActivityRow(AmountDisplay amounts, Network network, ActivityEntry entry,
                          const QUrl& server, QWidget* parent)
-    : QWidget(parent),
+    : ListRow(parent),
       amounts_(std::move(amounts)),
       entry_(std::move(entry)),
       network_(network),
@@ -31,8 +26,7 @@ ActivityRow::ActivityRow(AmountDisplay amounts, Network network, ActivityEntry e
     PaletteTint::apply(*pending_, QPalette::WindowText, Palette::secondaryInk);
 
     auto* line = new QHBoxLayout(this);
-    // Room under the line for the divider, which the row draws itself.
-    line->setContentsMargins(0, 0, 0, dividerSpace);
+    line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
     line->addWidget(link_, 0, Qt::AlignVCenter);
     line->addStretch(1);
@@ -56,8 +50,7 @@ void ActivityRow::setAmountDisplay(AmountDisplay amounts) {
 void ActivityRow::showAmount() {
     const QString sign = entry_.net.negative ? QString() : QStringLiteral("+");
     amount_->setText(sign + amounts_.formatSigned(entry_.net));
-    // The link is what Tab reaches: it says what the row shows, and its description keeps the
-    // whole id.
+    // The link is what Tab reaches: it says what the row shows.
     const bool zero = entry_.net.size.count() == 0;
     const QString direction = zero                  ? QString()
                               : entry_.net.negative ? QStringLiteral("Sent ")
@@ -65,13 +58,7 @@ void ActivityRow::showAmount() {
     QString name = direction + amounts_.format(entry_.net.size) + QStringLiteral(" on ") +
                    displayName(network_);
     if (entry_.confirmations == 0) name += QStringLiteral(", pending");
-    link_->setAccessibleName(name);
-}
-
-void ActivityRow::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(QRect(0, height() - 1, width(), 1),
-                     Palette::secondaryInk.withOpacity(0.3).on(*this));
+    setAccessibleNameKept(*link_, name);
 }
 
 }  // namespace kesto

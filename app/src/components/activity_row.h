@@ -2,10 +2,10 @@
 
 #include <QString>
 #include <QUrl>
-#include <QWidget>
 
 #include <optional>
 
+#include "components/keyed_rows.h"
 #include "services/amount_display.h"
 #include "services/litoshis.h"
 #include "services/network.h"
@@ -26,9 +26,9 @@ struct ActivityEntry {
     bool operator==(const ActivityEntry&) const = default;
 };
 
-// One transaction of the own address: its link, the change to the balance in the user's unit,
-// "pending" while it has no block, and a thin divider line under it.
-class ActivityRow : public QWidget {
+// One transaction of the own address: its link, named as the row reads, the change to the
+// balance in the user's unit, and "pending" while it has no block.
+class ActivityRow : public ListRow {
     Q_OBJECT
 
   public:
@@ -45,9 +45,6 @@ class ActivityRow : public QWidget {
     TxLink* link() const { return link_; }
     QLabel* amount() const { return amount_; }
     QLabel* pending() const { return pending_; }
-
-  protected:
-    void paintEvent(QPaintEvent* event) override;
 
   private:
     void showAmount();

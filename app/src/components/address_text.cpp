@@ -1,8 +1,10 @@
 #include "components/address_text.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 
@@ -11,14 +13,119 @@
 #include <limits>
 #include <memory>
 
+#include "components/accessible_widget.h"
 #include "components/palette.h"
 #include "components/palette_tint.h"
 #include "components/text_style.h"
 
 namespace kesto {
+namespace {
+
+// The address to a screen reader: read-only text, named by the address itself, whose characters
+// a reader can go through and select. It has no children: the view's scroll bars, always off,
+// are nothing a reader can use, and a list of addresses would list two of them for each.
+class AccessibleAddressText : public LiveAccessibleWidget, public QAccessibleTextInterface {
+  public:
+    explicit AccessibleAddressText(AddressText* text)
+        : LiveAccessibleWidget(text, QAccessible::EditableText) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface && isValid()) {
+            return static_cast<QAccessibleTextInterface*>(this);
+        }
+        return LiveAccessibleWidget::interface_cast(type);
+    }
+
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    QString text(QAccessible::Text kind) const override {
+        if (!isValid()) return QString();
+        if (kind == QAccessible::Value) return edit()->toPlainText();
+        return LiveAccessibleWidget::text(kind);
+    }
+
+    QAccessible::State state() const override {
+        if (!isValid()) return goneState();
+        QAccessible::State shown = LiveAccessibleWidget::state();
+        shown.readOnly = true;
+        shown.selectableText = true;
+        shown.multiLine = true;
+        return shown;
+    }
+
+    void selection(int index, int* start, int* end) const override {
+        *start = 0;
+        *end = 0;
+        const QTextCursor cursor = edit()->textCursor();
+        if (index == 0 && cursor.hasSelection()) {
+            *start = cursor.selectionStart();
+            *end = cursor.selectionEnd();
+        }
+    }
+    int selectionCount() const override { return edit()->textCursor().hasSelection() ? 1 : 0; }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int) override {
+        QTextCursor cursor = edit()->textCursor();
+        cursor.clearSelection();
+        edit()->setTextCursor(cursor);
+    }
+    void setSelection(int, int start, int end) override {
+        QTextCursor cursor = edit()->textCursor();
+        cursor.setPosition(clamped(start));
+        cursor.setPosition(clamped(end), QTextCursor::KeepAnchor);
+        edit()->setTextCursor(cursor);
+    }
+    int cursorPosition() const override { return edit()->textCursor().position(); }
+    void setCursorPosition(int position) override {
+        QTextCursor cursor = edit()->textCursor();
+        cursor.setPosition(clamped(position));
+        edit()->setTextCursor(cursor);
+    }
+    QString text(int start, int end) const override {
+        return edit()->toPlainText().mid(start, std::max(0, end - start));
+    }
+    int characterCount() const override { return static_cast<int>(edit()->toPlainText().size()); }
+    QRect characterRect(int offset) const override {
+        QTextCursor cursor(edit()->document());
+        cursor.setPosition(clamped(offset));
+        QRect place = edit()->cursorRect(cursor);
+        const QString plain = edit()->toPlainText();
+        if (offset >= 0 && offset < plain.size()) {
+            place.setWidth(edit()->fontMetrics().horizontalAdvance(plain.at(offset)));
+        }
+        place.moveTopLeft(edit()->viewport()->mapToGlobal(place.topLeft()));
+        return place;
+    }
+    int offsetAtPoint(const QPoint& point) const override {
+        return edit()->cursorForPosition(edit()->viewport()->mapFromGlobal(point)).position();
+    }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* start, int* end) const override {
+        *start = offset;
+        *end = offset;
+        return QString();
+    }
+
+  private:
+    AddressText* edit() const { return static_cast<AddressText*>(widget()); }
+    int clamped(int offset) const { return std::clamp(offset, 0, characterCount()); }
+};
+
+QAccessibleInterface* accessibleAddressText(const QString& className, QObject* object) {
+    if (className != QLatin1StringView(AddressText::staticMetaObject.className())) return nullptr;
+    auto* text = qobject_cast<AddressText*>(object);
+    return text == nullptr ? nullptr : new AccessibleAddressText(text);
+}
+
+}  // namespace
 
 AddressText::AddressText(const QString& address, TextStyle style, QWidget* parent)
     : QTextEdit(parent) {
+    static const bool factoryInstalled = (QAccessible::installFactory(accessibleAddressText), true);
+    Q_UNUSED(factoryInstalled);
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setFrameShape(QFrame::NoFrame);

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 
+#include "components/accessible_widget.h"
 #include "components/palette.h"
 #include "services/amount_unit.h"
 
@@ -70,7 +71,8 @@ void BalanceAmount::setSubject(const QString& subject) {
 }
 
 void BalanceAmount::updateName() {
-    setAccessibleName(subject_.isEmpty() ? text() : subject_ + QStringLiteral(": ") + text());
+    setAccessibleNameKept(*this,
+                          subject_.isEmpty() ? text() : subject_ + QStringLiteral(": ") + text());
 }
 
 QSize BalanceAmount::sizeHint() const {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "components/accessible_widget.h"
 #include "components/palette.h"
 
 namespace kesto {
@@ -25,8 +26,8 @@ ConfirmationBlocks::ConfirmationBlocks(QWidget* parent) : QWidget(parent) {
 void ConfirmationBlocks::setCounts(qint64 have, qint64 need) {
     have_ = have;
     need_ = need;
-    setAccessibleName(QString::number(std::min(have, need)) + QStringLiteral(" of ") +
-                      QString::number(need) + QStringLiteral(" confirmations"));
+    setAccessibleNameKept(*this, QString::number(std::min(have, need)) + QStringLiteral(" of ") +
+                                     QString::number(need) + QStringLiteral(" confirmations"));
     updateGeometry();
     update();
 }

@@ -13,8 +13,9 @@
 namespace kesto {
 namespace {
 
-// A link to a screen reader, named as it shows unless its owner names it, with the whole id as
-// its description; its press opens the page as a click does. A reader may still ask while the
+// A link to a screen reader, named as it shows unless its owner names it, with the id as it
+// shows as its description then: the whole id, 64 digits read one by one, is only its tooltip.
+// Its press opens the page as a click does. A reader may still ask while the
 // link is being deleted: it then says nothing, offers nothing and does nothing.
 class AccessibleTxLink : public LiveAccessibleWidget {
   public:
@@ -26,7 +27,9 @@ class AccessibleTxLink : public LiveAccessibleWidget {
             const QString given = link()->accessibleName();
             return given.isEmpty() ? link()->shortened() : given;
         }
-        if (kind == QAccessible::Description) return link()->toolTip();
+        if (kind == QAccessible::Description) {
+            return link()->accessibleName().isEmpty() ? QString() : link()->shortened();
+        }
         if (kind == QAccessible::Value) return link()->url()->toString();
         return LiveAccessibleWidget::text(kind);
     }

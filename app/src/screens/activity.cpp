@@ -1,6 +1,5 @@
 #include "screens/activity.h"
 
-#include <QHash>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -12,7 +11,6 @@
 #include "components/palette_tint.h"
 #include "components/text_style.h"
 #include "components/tx_link.h"
-#include "components/view_style.h"
 #include "components/word_wrap_label.h"
 #include "model/amount_display_updates.h"
 #include "model/app_model.h"
@@ -25,59 +23,49 @@ Activity::Activity(AppModel& model, Network network, QWidget* parent)
       network_(network),
       header_(new QLabel(QStringLiteral("On ") + displayName(network), this)),
       empty_(new WordWrapLabel(this)),
-      rowsLayout_(new QVBoxLayout) {
+      column_(new KeyedRows<ActivityRow>(13, RowColumn::Dividers::drawn,
+                                         RowColumn::Making::everyRow, this)) {
     header_->setFont(styledFont(TextStyle::headline, font()));
     PaletteTint::apply(*header_, QPalette::WindowText, networkColours(network).text);
     empty_->setTextFormat(Qt::PlainText);
     PaletteTint::apply(*empty_, QPalette::WindowText, Palette::secondaryInk);
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    rowsLayout_->setSpacing(6);
+    column_->setFocusFallbacks({header_});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     layout->addWidget(header_);
     layout->addWidget(empty_);
-    layout->addLayout(rowsLayout_);
+    layout->addWidget(column_);
 
     followAmountDisplay(model_, *this, [this](const AmountDisplay& amounts) {
-        for (ActivityRow* row : rows_) row->setAmountDisplay(amounts);
+        for (ActivityRow* row : column_->rows()) row->setAmountDisplay(amounts);
     });
 }
 
 void Activity::setEntries(const std::vector<HistoryEntry>* entries, const QString& empty) {
     const std::size_t count = entries != nullptr ? std::min(entries->size(), rowLimit) : 0;
-
-    // Each transaction keeps its row from one refresh to the next; a row is made only for a
-    // transaction that wasn't shown.
-    QMultiHash<QString, ActivityRow*> shown;
-    for (ActivityRow* row : rows_) shown.insert(row->entry().txid, row);
-    std::vector<ActivityRow*> rows;
-    rows.reserve(count);
+    std::vector<ActivityEntry> shown;
+    shown.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const HistoryEntry& listed = (*entries)[i];
-        const ActivityEntry entry{listed.txid, listed.net, listed.confirmations, listed.time};
-        ActivityRow* row = shown.take(entry.txid);
-        if (row == nullptr) {
-            row = new ActivityRow(model_.amountDisplay(), network_, entry, model_.server(), this);
-        } else if (!(row->entry() == entry)) {
-            row->setEntry(entry);
-        }
-        rows.push_back(row);
+        shown.push_back({listed.txid, listed.net, listed.confirmations, listed.time});
     }
-    for (ActivityRow* gone : shown) retire(gone);
-
-    if (rows != rows_) {
-        while (QLayoutItem* item = rowsLayout_->takeAt(0)) delete item;
-        for (ActivityRow* row : rows) rowsLayout_->addWidget(row);
-        rows_ = std::move(rows);
-    }
+    column_->show(
+        shown, [](const ActivityEntry& entry) { return entry.txid; },
+        [this](const ActivityEntry& entry) {
+            return new ActivityRow(model_.amountDisplay(), network_, entry, model_.server(),
+                                   column_);
+        },
+        [](ActivityRow& row, const ActivityEntry& entry) {
+            if (!(row.entry() == entry)) row.setEntry(entry);
+        });
     empty_->setText(empty);
-    empty_->setVisible(rows_.empty());
+    empty_->setVisible(shown.empty());
 }
 
 QWidget* Activity::chainLinksAfter(QWidget* before) {
-    for (ActivityRow* row : rows_) {
+    for (ActivityRow* row : column_->rows()) {
         QWidget* link = row->link();
         if (!(link->focusPolicy() & Qt::TabFocus)) continue;
         QWidget::setTabOrder(before, link);

@@ -5,15 +5,15 @@
 
 #include <vector>
 
+#include "components/activity_row.h"
+#include "components/keyed_rows.h"
 #include "services/bridge/bridge_records.h"
 #include "services/network.h"
 
 class QLabel;
-class QVBoxLayout;
 
 namespace kesto {
 
-class ActivityRow;
 class AppModel;
 
 // The recent transactions of the own address on one network: "On KESTO" or "On Litecoin",
@@ -31,7 +31,8 @@ class Activity : public QWidget {
 
     QLabel* header() const { return header_; }
     QLabel* emptyLine() const { return empty_; }
-    const std::vector<ActivityRow*>& rows() const { return rows_; }
+    std::vector<ActivityRow*> rows() const { return column_->rows(); }
+    const KeyedRows<ActivityRow>& column() const { return *column_; }
 
     // Tab goes through the links as the rows stand, top to bottom, right after `before`: a row
     // made for a new transaction joins the window's focus chain at its end, wherever it shows.
@@ -43,8 +44,7 @@ class Activity : public QWidget {
     Network network_;
     QLabel* header_;
     QLabel* empty_;
-    QVBoxLayout* rowsLayout_;
-    std::vector<ActivityRow*> rows_;
+    KeyedRows<ActivityRow>* column_;
 };
 
 }  // namespace kesto

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "components/accessible_widget.h"
 #include "components/palette_tint.h"
 #include "components/status_dot.h"
 #include "components/symbol_image.h"
@@ -111,7 +112,8 @@ void ChainStatus::redraw() {
     } else if (word_->text() != state.word) {
         word_->say(state.word);
     }
-    stateRow_->setAccessibleName(state.word);
+    // Set at every poll, the same word would be said again.
+    setAccessibleNameKept(*stateRow_, state.word);
 
     const std::optional<QString>& error = model_.connectionError();
     const std::optional<BridgeStatus>& status = model_.status();

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "components/accessible_widget.h"
 #include "components/confirmation_blocks.h"
 #include "components/live_label.h"
 #include "components/palette.h"
@@ -134,8 +135,8 @@ void InFlightCardView::setCard(InFlightCard card) {
     // Each change reaches a screen reader as a change of the name or the description, which it
     // says of the card it is on. Any other card is shown anew, which it says wherever the
     // focus is.
-    setAccessibleName(card_.title);
-    setAccessibleDescription(statusText(card_));
+    setAccessibleNameKept(*this, card_.title);
+    setAccessibleDescriptionKept(*this, statusText(card_));
     if (const InFlightCard::Blocks* counts = blocksOf(card_)) {
         if (blocks_ == nullptr) {
             blocks_ = new ConfirmationBlocks(this);

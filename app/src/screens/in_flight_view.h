@@ -4,12 +4,12 @@
 
 #include <vector>
 
-class QVBoxLayout;
+#include "components/keyed_rows.h"
+#include "screens/in_flight_card_view.h"
 
 namespace kesto {
 
 class AppModel;
-class InFlightCardView;
 
 // The transfers under way, one card each, redrawn from the model whenever what they show
 // changes. Takes no room at all while nothing is under way.
@@ -20,15 +20,14 @@ class InFlightView : public QWidget {
     explicit InFlightView(AppModel& model, QWidget* parent = nullptr);
 
     // The cards shown, in order.
-    const std::vector<InFlightCardView*>& cardViews() const { return views_; }
+    std::vector<InFlightCardView*> cardViews() const { return column_->rows(); }
+    const KeyedRows<InFlightCardView>& column() const { return *column_; }
 
   private:
     void showCards();
-    void chainCards();
 
     AppModel& model_;
-    QVBoxLayout* layout_;
-    std::vector<InFlightCardView*> views_;
+    KeyedRows<InFlightCardView>* column_;
 };
 
 }  // namespace kesto

@@ -1,10 +1,7 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <QWidget>
-
-#include <optional>
 
 class QLabel;
 class QVBoxLayout;
@@ -12,34 +9,37 @@ class QVBoxLayout;
 namespace kesto {
 
 class AppModel;
+class RowColumn;
 
 // A block of a bridge screen that lists records: a title, the line shown while there are none,
-// then a row for each record, a faint line under each.
+// then the rows, kept by their record from one refresh to the next.
 class RecordList : public QWidget {
     Q_OBJECT
 
   public:
     QLabel* emptyLine() const { return empty_; }
+    QLabel* title() const { return title_; }
+    // The rows' column: a list to a screen reader.
+    RowColumn* column() const { return column_; }
 
   protected:
     RecordList(AppModel& model, const QString& title, const QString& emptyText,
                QWidget* parent = nullptr);
 
-    // Whether `shown`, every text and id the rows would show, is what they show now; when it is
-    // not, it is remembered as shown. The model tells of its lists after every poll, changed or
-    // not, and rows rebuilt for nothing would take the keyboard focus off a link.
-    bool showsAlready(QStringList shown);
-
-    // Deletes the rows shown.
-    void clearRows();
-    void addRow(QWidget* row);
+    // Puts the rows' column under the empty line; the focus of the last row to go lands on the
+    // title.
+    void setColumn(RowColumn* column);
 
     AppModel& model_;
+    QLabel* title_;
     QLabel* empty_;
 
   private:
-    QVBoxLayout* rowsLayout_;
-    std::optional<QStringList> shown_;
+    QVBoxLayout* layout_;
+    RowColumn* column_ = nullptr;
 };
+
+// The space between two rows of a record list, with the line drawn in its middle.
+inline constexpr int recordRowSpacing = 17;
 
 }  // namespace kesto

@@ -91,7 +91,7 @@ TEST_F(ActivityRowTest, TheLinkReadsTheDirectionTheAmountAndTheNetwork) {
         ASSERT_NE(link, nullptr);
         EXPECT_EQ(link->role(), QAccessible::Link);
         EXPECT_EQ(link->text(QAccessible::Name), entry.name);
-        EXPECT_EQ(link->text(QAccessible::Description), txid);
+        EXPECT_EQ(link->text(QAccessible::Description), txid.left(10) + u'…' + txid.right(6));
     }
     // A new entry or unit says the new amount.
     ActivityRow row(feed.display(), Network::kesto, entryOf("0.25", 0), server);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontInfo>
@@ -145,6 +146,27 @@ TEST_F(AddressTextTest, IsReadAndCopiedWhole) {
     shown.selectAll();
     shown.setAddress(p2wpkh);
     EXPECT_EQ(shown.textCursor().selectedText(), p2wpkh);
+}
+
+// To a screen reader the address is read-only text a reader goes through and selects, with no
+// children: the view's scroll bars, always off, are not listed with it.
+TEST_F(AddressTextTest, IsReadOnlyTextToAReaderWithoutScrollBars) {
+    AddressText shown(p2wpkh);
+    shown.show();
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&shown);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->role(), QAccessible::EditableText);
+    EXPECT_TRUE(element->state().readOnly);
+    EXPECT_EQ(element->childCount(), 0);
+    EXPECT_EQ(element->text(QAccessible::Name), p2wpkh);
+    EXPECT_EQ(element->text(QAccessible::Value), p2wpkh);
+    QAccessibleTextInterface* text = element->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->characterCount(), p2wpkh.size());
+    EXPECT_EQ(text->text(0, 4), QStringLiteral("ltc1"));
+    text->setSelection(0, 4, 8);
+    EXPECT_EQ(shown.textCursor().selectedText(), p2wpkh.mid(4, 4));
+    EXPECT_EQ(text->selectionCount(), 1);
 }
 
 }  // namespace

@@ -164,8 +164,9 @@ TEST_F(TxLinkOpening, TabAndShiftTabPassThroughTheLinkBothWays) {
     }
 }
 
-// A screen reader meets a link named as it shows, the whole id said with it, whose press opens
-// the page; an id without a page stays text.
+// A screen reader meets a link named as it shows, with no description to say the id again
+// (the whole id, 64 digits said one by one, stays in the tooltip), whose press opens the page;
+// named by its owner, it is described by the id as shown. An id without a page stays text.
 TEST(TxLink, IsALinkToTheAccessibilityTreeThatOpensThePage) {
     UrlRecorder browser;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
@@ -174,7 +175,10 @@ TEST(TxLink, IsALinkToTheAccessibilityTreeThatOpensThePage) {
     ASSERT_NE(element, nullptr);
     EXPECT_EQ(element->role(), QAccessible::Link);
     EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("4a5e1e4baa…eda33b"));
-    EXPECT_EQ(element->text(QAccessible::Description), linkedTxid);
+    EXPECT_EQ(element->text(QAccessible::Description), QString());
+    EXPECT_EQ(link.toolTip(), linkedTxid);
+    link.setAccessibleName(QStringLiteral("Received 1 LTC on KESTO"));
+    EXPECT_EQ(element->text(QAccessible::Description), QStringLiteral("4a5e1e4baa…eda33b"));
     EXPECT_TRUE(element->state().linked);
     ASSERT_NE(element->actionInterface(), nullptr);
     element->actionInterface()->doAction(QAccessibleActionInterface::pressAction());

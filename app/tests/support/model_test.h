@@ -33,6 +33,11 @@ inline QString numberedTxid(int number) {
     return QStringLiteral("%1").arg(number, 64, 16, QLatin1Char('0'));
 }
 
+// `txid` as a transaction link shows it: its first 10 and last 6 characters.
+inline QString shortTxid(const QString& txid) {
+    return txid.left(10) + u'\u2026' + txid.right(6);
+}
+
 // Every test starts from no settings, no address book and no wallet key, and ends with its
 // model gone and every loop and pass of that model ended.
 class ModelTest : public ::testing::Test {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -11,8 +10,10 @@
 #include "components/action_result.h"
 #include "components/amount_field.h"
 #include "components/field.h"
+#include "components/keyed_rows.h"
 #include "components/result_line.h"
 #include "components/tinted_button.h"
+#include "screens/record_list.h"
 #include "support/appearance.h"
 #include "support/payment_test.h"
 
@@ -72,14 +73,8 @@ class BridgeViewTest : public PaymentTest {
         return line.result()->message;
     }
 
-    // The divider lines under the rows of `list`.
-    static int dividers(const QWidget& list) {
-        int count = 0;
-        for (const QFrame* frame : list.findChildren<QFrame*>()) {
-            if (frame->frameShape() == QFrame::HLine) ++count;
-        }
-        return count;
-    }
+    // The divider lines drawn under the rows of `list`.
+    static int dividers(const RecordList& list) { return list.column()->dividerCount(); }
 
     AppearanceTest appearance;
     std::unique_ptr<QWidget> shown;

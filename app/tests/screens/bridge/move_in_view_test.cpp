@@ -465,8 +465,8 @@ TEST_F(MoveIn, TheBalanceDepositsAndRefusalsReachTheAccessibilityTree) {
     QCoreApplication::processEvents();
     for (const QString& text :
          {"Litecoin balance: " + view.balanceTile()->amountView()->text(),
-          QStringLiteral("0.5 LTC"), QStringLiteral("Credited 0.4999 LTC"), QString(64, u'a'),
-          QStringLiteral("The smallest deposit is 0.001 LTC.")}) {
+          QStringLiteral("0.5 LTC"), QStringLiteral("Credited 0.4999 LTC"),
+          shortTxid(QString(64, u'a')), QStringLiteral("The smallest deposit is 0.001 LTC.")}) {
         EXPECT_TRUE(readsAloud(view, text)) << text.toStdString();
     }
 }

@@ -470,10 +470,11 @@ TEST_F(Withdraw, TheBalanceWithdrawalsAndRefusalsReachTheAccessibilityTree) {
     reviewWithdrawal(view, QStringLiteral("ltc1qnotanaddress"), QStringLiteral("0.5"));
     ASSERT_TRUE(view.resultLine()->result());
     QCoreApplication::processEvents();
-    for (const QString& text : {"KESTO balance: " + view.balanceTile()->amountView()->text(),
-                                QStringLiteral("1.5 LTC to ltc1qdes\u2026"),
-                                QStringLiteral("Paid 1.4999 LTC on Litecoin"), QString(64, u'b'),
-                                payout, coreRefusal(QStringLiteral("ltc1qnotanaddress"))}) {
+    for (const QString& text :
+         {"KESTO balance: " + view.balanceTile()->amountView()->text(),
+          QStringLiteral("1.5 LTC to ltc1qdes\u2026"),
+          QStringLiteral("Paid 1.4999 LTC on Litecoin"), shortTxid(QString(64, u'b')),
+          shortTxid(payout), coreRefusal(QStringLiteral("ltc1qnotanaddress"))}) {
         EXPECT_TRUE(readsAloud(view, text)) << text.toStdString();
     }
 }

@@ -161,6 +161,20 @@ TEST_F(ChainStatusTest, EveryChangeOfTheStateIsSaid) {
     EXPECT_TRUE(events.heard(QStringLiteral("Not connected")));
 }
 
+// A poll that finds the state it had tells a reader nothing: a reader that doesn't drop a
+// repeated name says the focused element again.
+TEST_F(ChainStatusTest, AnUnchangedStateIsNotSaidAgain) {
+    showStatus();
+    refreshWithStatus(syncing(0.5, false));
+    AccessibleEvents events;
+    refreshWithStatus(syncing(0.5, false));
+    refreshWithStatus(syncing(0.5, false));
+    for (const AccessibleEvents::Event& event : events.events()) {
+        EXPECT_NE(event.type, QAccessible::NameChanged) << event.name.toStdString();
+        EXPECT_NE(event.type, QAccessible::DescriptionChanged) << event.name.toStdString();
+    }
+}
+
 TEST_F(ChainStatusTest, AnUnreachableBridgeIsNotConnected) {
     store(QStringLiteral("server"), "https://127.0.0.1:1/");
     showStatus();

@@ -6,6 +6,7 @@
 #include "screens/activity.h"
 #include "screens/in_flight_card_view.h"
 #include "screens/in_flight_view.h"
+#include "support/accessible_events.h"
 #include "support/accessible_texts.h"
 #include "support/amount_texts.h"
 #include "support/screen_reader.h"
@@ -110,6 +111,39 @@ TEST_F(WalletListsUnderReader, EveryRebuildOfTheActivityAndTheCards) {
         EXPECT_GT(readTree(QAccessible::queryAccessibleInterface(&view)), 1);
     }
     EXPECT_GT(reader.elementsRead(), 0);
+}
+
+// A poll that brings every list as it was, and a new price while amounts show in LTC: no row or
+// card is made, and no name or description is set again, which a reader would say again of the
+// element it is on.
+TEST_F(WalletListsUnderReader, APollThatChangesNothingTellsNothing) {
+    startWallet();
+    WalletView& view = showView();
+    const auto poll = [&] {
+        ModelAccess(*model).setVm(spokenView({spokenEntry(1, QStringLiteral("0.5"), 0)}));
+        ModelAccess(*model).setLtc(spokenView({spokenEntry(2, QStringLiteral("-0.25"), 1)}));
+        ModelAccess(*model).setDeposits({spokenDeposit(3, QStringLiteral("confirming"), 1)});
+        ModelAccess(*model).setWithdrawals({spokenWithdrawal(4, QStringLiteral("pending"))});
+    };
+    poll();
+    const std::size_t rows =
+        view.kestoActivity()->column().rowsMade() + view.litecoinActivity()->column().rowsMade();
+    const std::size_t cards = view.inFlight()->column().rowsMade();
+    ASSERT_EQ(rows, 2u);
+    ASSERT_EQ(cards, 2u);
+    AccessibleEvents events;
+
+    poll();
+    ModelAccess(*model).setPrice(LTCPrice{8000, QDateTime::currentDateTimeUtc()});
+    poll();
+    for (const AccessibleEvents::Event& event : events.events()) {
+        EXPECT_NE(event.type, QAccessible::NameChanged) << event.name.toStdString();
+        EXPECT_NE(event.type, QAccessible::DescriptionChanged) << event.name.toStdString();
+    }
+    EXPECT_EQ(
+        view.kestoActivity()->column().rowsMade() + view.litecoinActivity()->column().rowsMade(),
+        rows);
+    EXPECT_EQ(view.inFlight()->column().rowsMade(), cards);
 }
 
 }  // namespace

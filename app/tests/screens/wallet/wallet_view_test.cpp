@@ -350,11 +350,12 @@ TEST_F(WalletScreen, EveryAmountTransactionAndResultReachesTheAccessibilityTree)
     ASSERT_TRUE(view.result());
     QCoreApplication::processEvents();
 
-    for (const QString& text : {address, QStringLiteral("Litecoin balance: 1.25 LTC"),
-                                QStringLiteral("KESTO balance: 1.25 LTC"),
-                                QStringLiteral("\u22120.5 LTC leaving when it confirms"),
-                                QStringLiteral("\u22120.5 LTC"), QStringLiteral("+1.5 LTC"),
-                                entry(1, {}).txid, entry(2, {}).txid, view.result()->message}) {
+    for (const QString& text :
+         {address, QStringLiteral("Litecoin balance: 1.25 LTC"),
+          QStringLiteral("KESTO balance: 1.25 LTC"),
+          QStringLiteral("\u22120.5 LTC leaving when it confirms"), QStringLiteral("\u22120.5 LTC"),
+          QStringLiteral("+1.5 LTC"), shortTxid(entry(1, {}).txid), shortTxid(entry(2, {}).txid),
+          view.result()->message}) {
         EXPECT_TRUE(readsAloud(view, text)) << text.toStdString();
     }
 }
