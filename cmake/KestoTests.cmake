@@ -1,5 +1,9 @@
 # The script with which ctest asks a test program for its suites (see kesto_add_test_suite).
 set(KESTO_TEST_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/test_suites.cmake")
+# The seconds after which ctest ends a suite as hung: many times what the slowest suite takes
+# under the sanitizers on two busy cores (docs/DEVELOPING.md, "Build and test times"), so that
+# only a hang reaches it. One figure for every suite: none needs more.
+set(KESTO_SUITE_TIMEOUT 300)
 
 if(KESTO_TESTS AND NOT KESTO_FUZZ)
     # The status ctest reads as skipped, and main() for the programs without one of their own.
@@ -90,7 +94,7 @@ function(kesto_add_test_suite)
         "       NOT \"\${suites_file}\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")\n"
         "        include([==[${KESTO_TEST_SUITES_SCRIPT}]==])\n"
         "        kesto_write_suite_tests(PROGRAM \"\${program}\" PREFIX [==[${arg_NAME}.]==]\n"
-        "            LABEL [==[${module}]==]\n"
+        "            LABEL [==[${module}]==] TIMEOUT ${KESTO_SUITE_TIMEOUT}\n"
         "            WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==]\n"
         "            CTEST_FILE \"\${suites_file}\")\n"
         "    endif()\n"

@@ -1,10 +1,11 @@
 # Run by ctest before the tests (see kesto_add_test_suite): asks a test program for its tests and
-# writes one ctest test per GoogleTest suite to the file CTEST_FILE, which ctest then reads.
-# kesto_write_suite_tests(PROGRAM <file> PREFIX <name prefix> LABEL <label>
+# writes one ctest test per GoogleTest suite to the file CTEST_FILE, which ctest then reads; each
+# ends as failed after TIMEOUT seconds.
+# kesto_write_suite_tests(PROGRAM <file> PREFIX <name prefix> LABEL <label> TIMEOUT <seconds>
 #                         WORKING_DIRECTORY <folder> CTEST_FILE <file>)
 function(kesto_write_suite_tests)
-    cmake_parse_arguments(PARSE_ARGV 0 arg "" "PROGRAM;PREFIX;LABEL;WORKING_DIRECTORY;CTEST_FILE"
-                          "")
+    cmake_parse_arguments(PARSE_ARGV 0 arg ""
+                          "PROGRAM;PREFIX;LABEL;TIMEOUT;WORKING_DIRECTORY;CTEST_FILE" "")
     execute_process(COMMAND "${arg_PROGRAM}" --gtest_list_tests
                     WORKING_DIRECTORY "${arg_WORKING_DIRECTORY}"
                     TIMEOUT 120
@@ -32,7 +33,8 @@ function(kesto_write_suite_tests)
         string(APPEND content
             "add_test([==[${name}]==] [==[${arg_PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
             "set_tests_properties([==[${name}]==] PROPERTIES LABELS [==[${arg_LABEL}]==]"
-            " WORKING_DIRECTORY [==[${arg_WORKING_DIRECTORY}]==] SKIP_RETURN_CODE 77)\n")
+            " WORKING_DIRECTORY [==[${arg_WORKING_DIRECTORY}]==] SKIP_RETURN_CODE 77"
+            " TIMEOUT ${arg_TIMEOUT})\n")
     endforeach()
     file(WRITE "${arg_CTEST_FILE}" "${content}")
 endfunction()

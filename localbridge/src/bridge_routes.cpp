@@ -1,5 +1,8 @@
 #include "bridge_routes.h"
 
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+
 #include <chrono>
 #include <memory>
 #include <sstream>
@@ -42,8 +45,8 @@ struct ChainRoute {
 constexpr ChainRoute chain_routes[] = {{"/api/", ChainName::kesto},
                                        {"/api/ltc/", ChainName::litecoin}};
 
-void add_event_stream(httplib::Server& server, EventHub& events) {
-    server.Get("/api/events", [&events](const httplib::Request&, httplib::Response& response) {
+void add_event_stream(RoutesBehindFaults& routes, EventHub& events) {
+    routes.get("/api/events", [&events](const httplib::Request&, httplib::Response& response) {
         response.set_header("Cache-Control", "no-cache");
         auto position = std::make_shared<std::uint64_t>(events.position());
         auto greeted = std::make_shared<bool>(false);
@@ -70,41 +73,85 @@ void add_event_stream(httplib::Server& server, EventHub& events) {
 
 }  // namespace
 
-void add_bridge_routes(httplib::Server& server, Bridge& bridge, EventHub& events) {
-    server.Get("/api/info", json_handler([&](const httplib::Request&) { return bridge.info(); }));
-    server.Get("/api/status",
+RoutesBehindFaults::RoutesBehindFaults(httplib::Server& server, Faults& faults)
+    : server_(server), faults_(faults) {
+    server_.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
+        accept_gzip_not_brotli(request);
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    // The library writes an answer's "Connection: close" but goes on reading the connection
+    // unless the request asked to close it. It calls its logger once an answer is out: shutting
+    // the socket's reading side there, it finds the connection's end where it would read the
+    // next request.
+    server_.set_logger([](const httplib::Request& request, const httplib::Response& response) {
+        if (request.ssl != nullptr && response.get_header_value("Connection") == "close" &&
+            request.get_header_value("Connection") != "close")
+            ::shutdown(SSL_get_fd(request.ssl), SHUT_RD);
+    });
+}
+
+void RoutesBehindFaults::get(const std::string& pattern, httplib::Server::Handler handler) {
+    server_.Get(pattern, behind_faults(std::move(handler)));
+}
+
+void RoutesBehindFaults::post(const std::string& pattern, httplib::Server::Handler handler) {
+    server_.Post(pattern, behind_faults(std::move(handler)));
+}
+
+httplib::Server::Handler RoutesBehindFaults::behind_faults(httplib::Server::Handler handler) const {
+    return [&faults = faults_, handler = std::move(handler)](const httplib::Request& request,
+                                                             httplib::Response& response) {
+        const std::string path = request.path.substr(request.path.empty() ? 0 : 1);
+        if (const auto delay = faults.delay_for(path); delay.count() > 0)
+            std::this_thread::sleep_for(delay);
+        const auto failure = faults.take_failure(path);
+        if (!failure) {
+            handler(request, response);
+            return;
+        }
+        if (failure->error.empty())
+            response.status = failure->status;
+        else
+            answer_error(response, failure->status, failure->error);
+        response.set_header("Connection", "close");
+    };
+}
+
+void add_bridge_routes(RoutesBehindFaults& routes, Bridge& bridge, EventHub& events) {
+    routes.get("/api/info", json_handler([&](const httplib::Request&) { return bridge.info(); }));
+    routes.get("/api/status",
                json_handler([&](const httplib::Request&) { return bridge.status(); }));
 
     for (const ChainRoute& route : chain_routes) {
         const std::string prefix = route.prefix;
         const ChainName chain = route.chain;
-        server.Get(prefix + "address/([^/]+)", json_handler([&bridge, chain](const auto& request) {
+        routes.get(prefix + "address/([^/]+)", json_handler([&bridge, chain](const auto& request) {
                        return bridge.address_view(chain, request.matches[1]);
                    }));
-        server.Get(
+        routes.get(
             prefix + "rawtx/([^/]+)", json_handler([&bridge, chain](const auto& request) {
                 return nlohmann::json{{"hex", bridge.raw_transaction(chain, request.matches[1])}};
             }));
-        server.Post(prefix + "tx", json_handler([&bridge, chain](const auto& request) {
+        routes.post(prefix + "tx", json_handler([&bridge, chain](const auto& request) {
                         const auto hex = text_field(body_object(request), "hex");
                         return nlohmann::json{{"txid", bridge.broadcast(chain, hex)}};
                     }));
     }
 
-    server.Post("/api/ltc/watch", json_handler([&](const httplib::Request& request) {
+    routes.post("/api/ltc/watch", json_handler([&](const httplib::Request& request) {
                     return bridge.watch(text_field(body_object(request), "address"));
                 }));
-    server.Post("/api/deposit-address", json_handler([&](const httplib::Request& request) {
+    routes.post("/api/deposit-address", json_handler([&](const httplib::Request& request) {
                     const auto address = text_field(body_object(request), "address");
                     return nlohmann::json{{"depositAddress", bridge.deposit_address(address)}};
                 }));
-    server.Get("/api/deposits/([^/]+)", json_handler([&](const httplib::Request& request) {
+    routes.get("/api/deposits/([^/]+)", json_handler([&](const httplib::Request& request) {
                    return bridge.deposits(request.matches[1]);
                }));
-    server.Get("/api/pegout/([^/]+)", json_handler([&](const httplib::Request& request) {
+    routes.get("/api/pegout/([^/]+)", json_handler([&](const httplib::Request& request) {
                    return bridge.pegout(request.matches[1]);
                }));
-    server.Post("/api/ltc/scan", json_handler([&](const httplib::Request& request) {
+    routes.post("/api/ltc/scan", json_handler([&](const httplib::Request& request) {
                     const auto body = body_object(request);
                     const auto addresses = body.find("addresses");
                     if (addresses == body.end() || !addresses->is_array())
@@ -117,19 +164,19 @@ void add_bridge_routes(httplib::Server& server, Bridge& bridge, EventHub& events
                     }
                     return nlohmann::json{{"id", bridge.start_scan(texts)}};
                 }));
-    server.Get("/api/ltc/scan/([^/]+)", json_handler([&](const httplib::Request& request) {
+    routes.get("/api/ltc/scan/([^/]+)", json_handler([&](const httplib::Request& request) {
                    return bridge.scan_status(request.matches[1]);
                }));
-    add_event_stream(server, events);
+    add_event_stream(routes, events);
 }
 
-void add_explorer_routes(httplib::Server& server, Bridge& bridge, double usd_price) {
-    server.Get("/explorer/api/v1/prices", json_handler([usd_price](const httplib::Request&) {
+void add_explorer_routes(RoutesBehindFaults& routes, Bridge& bridge, double usd_price) {
+    routes.get("/explorer/api/v1/prices", json_handler([usd_price](const httplib::Request&) {
                    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                        std::chrono::system_clock::now().time_since_epoch());
                    return nlohmann::json{{"time", now.count()}, {"USD", usd_price}};
                }));
-    server.Get("/explorer/api/tx/([^/]+)/hex", [&bridge](const httplib::Request& request,
+    routes.get("/explorer/api/tx/([^/]+)/hex", [&bridge](const httplib::Request& request,
                                                          httplib::Response& response) {
         try {
             response.set_content(bridge.raw_transaction(ChainName::litecoin, request.matches[1]),
@@ -139,23 +186,6 @@ void add_explorer_routes(httplib::Server& server, Bridge& bridge, double usd_pri
             response.set_content("Transaction not found", "text/plain");
         }
     });
-}
-
-void add_faults(httplib::Server& server, Faults& faults) {
-    server.set_pre_routing_handler(
-        [&faults](const httplib::Request& request, httplib::Response& response) {
-            accept_gzip_not_brotli(request);
-            const std::string path = request.path.substr(request.path.empty() ? 0 : 1);
-            if (const auto delay = faults.delay_for(path); delay.count() > 0)
-                std::this_thread::sleep_for(delay);
-            const auto failure = faults.take_failure(path);
-            if (!failure) return httplib::Server::HandlerResponse::Unhandled;
-            if (failure->error.empty())
-                response.status = failure->status;
-            else
-                answer_error(response, failure->status, failure->error);
-            return httplib::Server::HandlerResponse::Handled;
-        });
 }
 
 }  // namespace localbridge

@@ -57,9 +57,9 @@ LocalBridge::LocalBridge(const Settings& settings) : settings_(settings) {
                                            data_dir_ / "bridge-state.json", events_);
         bridge_->prepare();
 
-        add_faults(https_->server(), faults_);
-        add_bridge_routes(https_->server(), *bridge_, events_);
-        add_explorer_routes(https_->server(), *bridge_, settings.usd_price);
+        RoutesBehindFaults routes(https_->server(), faults_);
+        add_bridge_routes(routes, *bridge_, events_);
+        add_explorer_routes(routes, *bridge_, settings.usd_price);
         add_control_routes(controls_->server(), *bridge_, faults_);
 
         rounds_ = std::thread(&LocalBridge::run_rounds, this);

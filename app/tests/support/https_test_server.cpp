@@ -18,6 +18,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 
 #include "services/bridge/tls_trust.h"
@@ -26,6 +27,11 @@
 
 namespace kesto::test {
 namespace {
+
+// How long a connection waits for the next bytes of its client's handshake or request: beyond
+// the library's own 5 s, which a busy machine was seen to reach, yet short enough that a client
+// gone silent frees its thread in seconds. A stop ends such a connection at once.
+constexpr std::chrono::seconds clientSilence{20};
 
 // The authority of trusted servers and the file it is trusted from, made and trusted once,
 // as the program reads the file once at start-up.
@@ -150,6 +156,8 @@ struct HttpsTestServer::State {
     mutable std::mutex mutex;
     std::condition_variable changed;
     bool stopping = false;
+    // The sockets of the connections whose TLS objects live, from their handshake's start.
+    std::set<int> sockets;
     std::map<std::string, ScriptedAnswer> byPath;
     std::deque<ScriptedAnswer> queue;
     std::vector<RecordedRequest> requests;
@@ -161,6 +169,19 @@ struct HttpsTestServer::State {
     std::size_t held = 0;
     std::size_t mostHeld = 0;
 
+    // Ends every connection under way: whatever it waits for, its client's bytes or room to
+    // write, it sees its socket shut, so that a stop never waits on a peer.
+    void stop();
+
+    // The info callback of the server's TLS context: a connection's socket is noted as its
+    // handshake starts, before anything is read from it.
+    static void noteHandshake(const SSL* ssl, int where, int result);
+    // Frees a connection's note with its TLS object, which the library frees before it closes
+    // the socket: a socket number that is closed, and maybe taken by another, is never shut.
+    static void forgetConnection(void* ssl, void* state, CRYPTO_EX_DATA* data, int index,
+                                 long argument, void* pointer);
+    static int connectionIndex();
+
     void serve(const httplib::Request& request, httplib::Response& response);
     bool sendChunks(const ScriptedAnswer& answer, const httplib::Request& request,
                     httplib::DataSink& sink);
@@ -170,6 +191,44 @@ struct HttpsTestServer::State {
         return !changed.wait_for(lock, delay, [this] { return stopping; });
     }
 };
+
+int HttpsTestServer::State::connectionIndex() {
+    static const int index =
+        SSL_get_ex_new_index(0, nullptr, nullptr, nullptr, &State::forgetConnection);
+    return index;
+}
+
+void HttpsTestServer::State::noteHandshake(const SSL* ssl, int where, int) {
+    if ((where & SSL_CB_HANDSHAKE_START) == 0) return;
+    auto* state = static_cast<State*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
+    const int socket = SSL_get_fd(ssl);
+    if (state == nullptr || socket < 0) return;
+    // The library hands its callbacks the connection's own object as const.
+    SSL_set_ex_data(const_cast<SSL*>(ssl), connectionIndex(), state);
+    std::lock_guard lock(state->mutex);
+    state->sockets.insert(socket);
+    // A connection taken from the queue after the stop ends before its handshake waits.
+    if (state->stopping) ::shutdown(socket, SHUT_RDWR);
+}
+
+void HttpsTestServer::State::forgetConnection(void* ssl, void* state, CRYPTO_EX_DATA*, int, long,
+                                              void*) {
+    // Called for every TLS object of the process, the client's too; only the server's name a
+    // state.
+    if (state == nullptr) return;
+    auto* owner = static_cast<State*>(state);
+    std::lock_guard lock(owner->mutex);
+    owner->sockets.erase(SSL_get_fd(static_cast<SSL*>(ssl)));
+}
+
+void HttpsTestServer::State::stop() {
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+        for (const int socket : sockets) ::shutdown(socket, SHUT_RDWR);
+    }
+    changed.notify_all();
+}
 
 void HttpsTestServer::State::serve(const httplib::Request& request, httplib::Response& response) {
     std::unique_lock lock(mutex);
@@ -370,13 +429,15 @@ HttpsTestServer::HttpsTestServer(Trust trust, int port, Handshake handshake)
     // An answer goes out in more than one write; without this each waits for the client's
     // delayed acknowledgement of the one before, some 40 ms.
     server_->set_tcp_nodelay(true);
-    // Stopping waits for idle connections to time out.
+    // An idle kept connection holds one of the pool's threads; it ends after a second.
     server_->set_keep_alive_timeout(1);
-    // The library's own 5 s for a handshake, a request or a write is one a busy machine
-    // reaches: the client then sees a handshake fail or an answer cut short. Tests bound the
+    server_->set_read_timeout(clientSilence);
+    // A client may leave an answer unread for as long as a test waits: tests bound the
     // client, not the server.
-    server_->set_read_timeout(patience);
     server_->set_write_timeout(patience);
+    SSL_CTX* context = server_->ssl_context();
+    SSL_CTX_set_app_data(context, state_.get());
+    SSL_CTX_set_info_callback(context, &State::noteHandshake);
     const auto handler = [state = state_](const httplib::Request& request,
                                           httplib::Response& response) {
         state->serve(request, response);
@@ -397,11 +458,7 @@ HttpsTestServer::HttpsTestServer(Trust trust, int port, Handshake handshake)
 }
 
 HttpsTestServer::~HttpsTestServer() {
-    {
-        std::lock_guard lock(state_->mutex);
-        state_->stopping = true;
-    }
-    state_->changed.notify_all();
+    state_->stop();
     server_->stop();
     thread_.join();
 }

@@ -107,8 +107,9 @@ enum class Handshake {
 };
 
 // An HTTPS server on 127.0.0.1, serving on its own threads and answering from a script; it
-// stops when destroyed. The first trusted server makes the authority of all of them, writes it
-// into a private temporary file, names that in KESTO_EXTRA_CA_FILE and applies it with
+// stops when destroyed, ending every connection at once, whatever its client is doing then.
+// The first trusted server makes the authority of all of them, writes it into a private
+// temporary file, names that in KESTO_EXTRA_CA_FILE and applies it with
 // trustExtraCertificateAuthorities(), as the program does at start-up. Construct it on the
 // main thread after the application object.
 class HttpsTestServer {

@@ -74,7 +74,7 @@ class ModelTest : public ::testing::Test {
         const std::weak_ptr<const LoopControl> work = model->backgroundWork();
         model.reset();
         EXPECT_TRUE(QTest::qWaitFor([&] { return work.expired(); }, test::patienceMs));
-        // Closes the kept-alive connections, so that a test server stops at once.
+        // Closes the kept-alive connections: the next test starts from none, as a program does.
         forgetConnections();
     }
 

@@ -440,6 +440,8 @@ TEST_F(Confirmation, AServerChangeWhileThePassphraseIsAskedSignsNothing) {
     EXPECT_TRUE(model->outgoing().empty());
     EXPECT_TRUE(requestsTo("/api/ltc/tx").empty());
     for (const RecordedRequest& request : other.requests()) EXPECT_NE(request.path, "/api/ltc/tx");
+    // The model goes before the server it was moved to, while it may still shake hands with it.
+    endModel();
 }
 
 class SweepConfirmation : public WithSweepSession<PaymentTest> {};

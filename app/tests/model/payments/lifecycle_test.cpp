@@ -239,6 +239,8 @@ TEST_F(Lifecycle, AnotherServerIsStoredUsedAndAskedAfresh) {
     ASSERT_FALSE(other.requests().empty());
     EXPECT_EQ(other.requests()[0].path, "/api/info");
     EXPECT_TRUE(m.info().has_value());
+    // The model goes before the server it was moved to.
+    endModel();
 }
 
 TEST_F(Lifecycle, TheSameServerAgainNotifiesNoReaderButIsAskedAfresh) {
@@ -278,6 +280,8 @@ TEST_F(Lifecycle, APreparationAcrossAServerChangeEndsWithoutAReview) {
     EXPECT_EQ(error->message(),
               "The bridge or the wallet changed meanwhile, so nothing was done. Try again.");
     EXPECT_FALSE(m.review());
+    // The model goes before the server it was moved to, while it may still shake hands with it.
+    endModel();
 }
 
 }  // namespace

@@ -165,6 +165,9 @@ TEST_F(SettingsViewTest, AnHttpsAddressWithAPortAndAPathIsUsedAndNamedByItsHost)
     view = std::make_unique<SettingsView>(*model);
     view->show();
     EXPECT_EQ(view->serverField()->text(), typed.toString());
+    // The screen and the model go before the server they were moved to.
+    view.reset();
+    endModel();
 }
 
 // A server that can't be written to the settings file isn't used, and the screen says so
