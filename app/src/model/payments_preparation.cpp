@@ -208,7 +208,7 @@ QCoro::Task<PendingPayment> Payments::prepare(PendingPayment::Kind kind, Network
                              .sweep = std::nullopt};
 }
 
-QCoro::Task<PendingPayment> Payments::prepareSweep(WalletDatSession session,
+QCoro::Task<PendingPayment> Payments::prepareSweep(std::shared_ptr<WalletFileSession> session,
                                                    std::vector<SweepCoin> coins,
                                                    std::stop_token stop) {
     const PassScope pass = model_.scope();
@@ -229,7 +229,7 @@ QCoro::Task<PendingPayment> Payments::prepareSweep(WalletDatSession session,
     if (!pass.current()) throw paymentChanged();
 
     const quint64 rate = feeRate(Network::litecoin);
-    auto planning = [id = session.id, coins, rawTxs, own, rate] {
+    auto planning = [id = session->id(), coins, rawTxs, own, rate] {
         return WalletCore::planSweepSession(id, coins, rawTxs, own, rate);
     };
     SweepPlan sweep = co_await offMainThread(std::move(planning));
@@ -246,11 +246,10 @@ QCoro::Task<PendingPayment> Payments::prepareSweep(WalletDatSession session,
                              .utxos = {},
                              .rawTxs = std::move(rawTxs),
                              .plan = std::move(sweep.plan),
-                             .sweep = SweepContext{.session = session.id,
+                             .sweep = SweepContext{.session = std::move(session),
                                                    .coins = std::move(coins),
                                                    .feeRate = rate,
-                                                   .unsignedHex = std::move(sweep.unsignedHex),
-                                                   .owner = nullptr}};
+                                                   .unsignedHex = std::move(sweep.unsignedHex)}};
 }
 
 }  // namespace kesto

@@ -656,9 +656,7 @@ QString ReviewSheet::confirmationsText() const {
 }
 
 void ReviewSheet::closeSweepSession() {
-    if (!payment_.sweep || sessionClosed_) return;
-    sessionClosed_ = true;
-    WalletCore::closeSession(payment_.sweep->session);
+    if (payment_.sweep) payment_.sweep->session->close();
 }
 
 }  // namespace kesto
