@@ -189,7 +189,7 @@ QCoro::Task<PendingPayment> Payments::prepare(PendingPayment::Kind kind, Network
     } catch (const CoreError& error) {
         if (!pass.current()) throw paymentChanged();
         // The coins the user sees in the balance but can't spend are named with the refusal.
-        if (held == 0 || !error.message().startsWith(u"not enough confirmed LTC")) throw;
+        if (held == 0 || error.code() != u"notEnoughFunds") throw;
         throw CoreError(
             model_message::heldCoinsAddition(error.message(), model_.amountDisplay().format(held)),
             error.code());

@@ -92,7 +92,7 @@ TEST_F(Preparation, WithNoConfirmedCoinTheWalletCoreRefusesAnEmptyList) {
         m.payments().prepareSend(Network::litecoin, payee, QStringLiteral("0.1")));
     ASSERT_TRUE(error);
     EXPECT_FALSE(error->message().isEmpty());
-    EXPECT_FALSE(error->code());
+    EXPECT_EQ(error->code(), QStringLiteral("notEnoughFunds"));
     EXPECT_FALSE(m.review());
     EXPECT_EQ(count(rawTxPath(Network::litecoin, unconfirmed.txid)), 0u);
 }
