@@ -328,25 +328,22 @@ void WalletFileImport::stopAll() {
 }
 
 std::optional<QString> WalletFileImport::failureSentence(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const CoreError& error) {
-        if (error.code() == u"cancelled") return std::nullopt;
-        if (error.code() == u"wrongPassphrase") {
-            return model_message::wrongWalletPassphrase();
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const CoreError& error) {
+            if (error.code() == u"cancelled") return std::nullopt;
+            if (error.code() == u"wrongPassphrase") {
+                return model_message::wrongWalletPassphrase();
+            }
+            if (error.code() == u"tooManyAddresses" && error.addressCount()) {
+                return tooManyAddressesSentence(*error.addressCount());
+            }
+        } catch (...) {
+            // Read below, as every failure is.
         }
-        if (error.code() == u"tooManyAddresses" && error.addressCount()) {
-            return tooManyAddressesSentence(*error.addressCount());
-        }
-        return error.message();
-    } catch (const UserError& error) {
-        return error.message();
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        qCDebug(lcModel) << "A step of the import failed with a failure of no known type.";
-        return unexpectedFailureSentence();
     }
+    return kesto::failureSentence(std::move(failure), lcModel());
 }
 
 QString WalletFileImport::tooManyAddressesSentence(qint64 count) {

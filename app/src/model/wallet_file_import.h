@@ -90,9 +90,9 @@ class WalletFileImport : public QObject {
     // off, and lets its lists go. Nothing starts afterwards.
     void end();
 
-    // The sentence a failure of the open, the scan or the sweep shows: the core's or the
-    // model's own, the wrong passphrase's, or the one for too many addresses; nothing for a
-    // cancellation.
+    // The sentence a failure of the open, the scan or the sweep shows: the wrong passphrase's,
+    // the one for too many addresses, nothing for a cancellation, and otherwise the failure's
+    // own (`kesto::failureSentence`, anything unexpected logged to the model's category).
     static std::optional<QString> failureSentence(std::exception_ptr failure);
     static QString tooManyAddressesSentence(qint64 count);
     // Whether the wallet core reads `address` as a Litecoin mainnet address.

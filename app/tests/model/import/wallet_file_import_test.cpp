@@ -195,7 +195,8 @@ TEST(WalletFileImportFailures, EachFailureShowsItsSentenceAndACancellationNone) 
          QStringLiteral("The wallet is open in Litecoin Core.")},
         {"the bridge", thrown(APIError(429, QStringLiteral("Too many scans."))),
          QStringLiteral("Too many scans.")},
-        {"foreign", thrown(std::runtime_error("out of memory")), QStringLiteral("out of memory")},
+        {"foreign", thrown(std::runtime_error("out of memory")),
+         QStringLiteral("Something went wrong, so this didn't finish. Try again.")},
     };
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     for (const auto& c : cases) {
