@@ -219,14 +219,13 @@ void ImportRoad(benchmark::State& state, const WalletCase* wallet) {
     double busiestModel = 0;
     std::size_t found = 0;
     for (auto _ : state) {
-        std::optional<PendingPayment> prepared;
         StallMeter road;
         QElapsedTimer clock;
         std::optional<std::vector<FoundCoin>> coins;
 
         // Both painted once before the file is taken, as the sheet is when a user chooses.
-        ImportWalletDatSheet opening(*scene->model, prepared);
-        ImportWalletDatSheet scanning(*scene->model, prepared);
+        ImportWalletDatSheet opening(*scene->model);
+        ImportWalletDatSheet scanning(*scene->model);
         for (ImportWalletDatSheet* sheet : {&opening, &scanning}) {
             if (sheet == &scanning && wallet->mainnet) continue;
             sheet->show();
@@ -247,7 +246,8 @@ void ImportRoad(benchmark::State& state, const WalletCase* wallet) {
             longestOpenStall = std::max(longestOpenStall, road.longestMilliseconds());
             StallMeter scanStalls;
             scanStalls.start();
-            scanning.import().checkOpened(WalletFileSession(session.id), std::move(session));
+            scanning.import().checkOpened(std::make_shared<WalletFileSession>(session.id),
+                                          std::move(session));
             const bool scanned =
                 QTest::qWaitFor([&] { return !scanning.state().busy; }, roadTimeout);
             scanStalls.stop();

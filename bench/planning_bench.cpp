@@ -94,7 +94,7 @@ void PlanPayment(benchmark::State& state) {
     for (auto _ : state) {
         auto plan = dwc::plan_payment(listing.from_script, listing.coins, listing.raw_txs,
                                       listing.to_script, 5'000'000, std::nullopt, 2);
-        if (!plan) state.SkipWithError(plan.error().c_str());
+        if (!plan) state.SkipWithError(plan.error().message.c_str());
         benchmark::DoNotOptimize(plan);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

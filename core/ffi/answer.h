@@ -82,7 +82,8 @@ struct AnswerMember {
 Answer error_answer(std::string_view message);
 
 // {"code": code, "error": message}: how inspectWalletDat and openWalletDat answer a
-// wallet-file failure.  Those kinds return it as a success answer, so it is written unchanged.
+// wallet-file failure, and planPayment and buildPayment coins that fall short.  Those kinds
+// return it as a success answer, so it is written unchanged.
 Answer wallet_error_answer(std::string_view message, std::string_view code);
 
 // Writes answer as compact JSON into a new malloc'd buffer of exactly length + 1 bytes,

@@ -44,6 +44,13 @@ struct OutputJson {
     Answer operator()(const ScriptClass::Other&) const { return common("other"); }
 };
 
+// A refusal to plan or build: coins that fall short answer with the code "notEnoughFunds" beside
+// the sentence, so that the application tells this refusal by its code, never by its words.
+kesto::Result<Answer> refusal_answer(const PaymentRefusal& refusal) {
+    if (refusal.coins_fall_short) return wallet_error_answer(refusal.message, "notEnoughFunds");
+    return kesto::Failure{refusal.message};
+}
+
 }  // namespace
 
 kesto::Result<std::uint64_t> parse_litoshis(std::string_view text) {
@@ -99,7 +106,7 @@ kesto::Result<Answer> handle_plan_payment(requests::PlanPayment request, const V
     if (!data) return data.failure();
     auto plan = plan_payment(from->pk_script(), request.utxos, request.raw_txs, to->pk_script(),
                              *amount, *data, fee_rate);
-    if (!plan) return plan.failure();
+    if (!plan) return refusal_answer(plan.error());
 
     Answer answer = Answer::object();
     answer.put("fee", Answer::decimal(plan->fee));
@@ -136,7 +143,7 @@ kesto::Result<Answer> handle_build_payment(requests::BuildPayment request, const
     if (!amount) return amount.failure();
     auto signed_tx = build_payment(*key, request.utxos, request.raw_txs, to->pk_script(), *amount,
                                    *data, fee_rate);
-    if (!signed_tx) return signed_tx.failure();
+    if (!signed_tx) return refusal_answer(signed_tx.error());
 
     return signed_tx_json(*signed_tx);
 }

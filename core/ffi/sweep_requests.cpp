@@ -13,9 +13,9 @@
 
 namespace dwc {
 
-kesto::Result<std::vector<SweepKey>> parse_sweep_keys(const std::vector<ImportedKey>& keys) {
+kesto::Result<SweepKeys> parse_sweep_keys(const std::vector<ImportedKey>& keys) {
     // Keys made before a failure are wiped when the vector goes.
-    std::vector<SweepKey> out;
+    SweepKeys out;
     out.reserve(keys.size());
     for (const ImportedKey& imported : keys) {
         auto key = key_from_hex(imported.key.view());
@@ -26,9 +26,9 @@ kesto::Result<std::vector<SweepKey>> parse_sweep_keys(const std::vector<Imported
 }
 
 kesto::Result<SweepPlan> plan_sweep_request(const std::vector<SweepInput>& inputs,
-                                            const std::vector<SweepKey>& keys,
-                                            const RawTxs& raw_txs, std::string_view to_address,
-                                            std::uint64_t fee_rate, const Versions& versions) {
+                                            const SweepKeys& keys, const RawTxs& raw_txs,
+                                            std::string_view to_address, std::uint64_t fee_rate,
+                                            const Versions& versions) {
     const auto destination = decode_address(to_address, versions);
     if (!destination) return destination.failure();
     return sweep::plan_sweep(inputs, keys, raw_txs, destination->pk_script(), fee_rate);
@@ -76,7 +76,7 @@ Answer plan_answer(const SweepPlan& plan, const Versions& versions, std::string_
 
 // The keys and the plan of a planSweep or buildSweep request.
 struct RequestSweep {
-    std::vector<SweepKey> keys;
+    SweepKeys keys;
     SweepPlan plan;
 };
 

@@ -21,14 +21,14 @@ namespace dwc {
 
 // The request's keys as sweep keys, in order.  Returns: the keys, or the first key's failure of
 // key_from_hex (the keys already made are wiped).
-kesto::Result<std::vector<SweepKey>> parse_sweep_keys(const std::vector<ImportedKey>& keys);
+kesto::Result<SweepKeys> parse_sweep_keys(const std::vector<ImportedKey>& keys);
 
 // Decodes the destination address under the versions, then plans the sweep to its script.
 // Returns: the plan, or the failures of decode_address and sweep::plan_sweep.
 kesto::Result<SweepPlan> plan_sweep_request(const std::vector<SweepInput>& inputs,
-                                            const std::vector<SweepKey>& keys,
-                                            const RawTxs& raw_txs, std::string_view to_address,
-                                            std::uint64_t fee_rate, const Versions& versions);
+                                            const SweepKeys& keys, const RawTxs& raw_txs,
+                                            std::string_view to_address, std::uint64_t fee_rate,
+                                            const Versions& versions);
 
 // True when the reviewed unsigned hex is not exactly the plan's: another length or any other
 // byte, letter case included.

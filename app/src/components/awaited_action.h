@@ -15,19 +15,13 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "services/user_error.h"
+
 namespace kesto {
 
 // Failures of a user's action that carry no sentence for the user. Off unless asked for
 // (QT_LOGGING_RULES="kesto.components.debug=true").
 Q_DECLARE_LOGGING_CATEGORY(lcComponents)
-
-// The message of a UserError; any other failure is thrown on.
-QString userErrorSentence(std::exception_ptr failure);
-
-// The sentence `describe` gives for `failure`; for a failure it throws on, the sentence of an
-// unexpected failure, with what the failure says written to the components' log.
-QString actionFailureSentence(const std::function<QString(std::exception_ptr)>& describe,
-                              std::exception_ptr failure);
 
 // How a widget shows an action it awaits. Each step is optional but `showFailure`.
 // Every member has an initializer, so that g++ takes a designated list that leaves some out.
@@ -38,9 +32,12 @@ struct ActionSteps {
     std::function<void(const QString&)> showFailure{};
     // Last, once the outcome is shown: releases the form.
     std::function<void()> end{};
-    // The sentence of a failure the work threw. A failure it throws on instead (by default any
-    // but a UserError) is logged and shown as an unexpected failure.
-    std::function<QString(std::exception_ptr)> describe = userErrorSentence;
+    // The sentence of a failure the work threw; never throws. By default `failureSentence`,
+    // anything unexpected logged to the components' category; a view that must learn more of a
+    // failure than its sentence looks at it here and returns that sentence all the same.
+    std::function<QString(std::exception_ptr)> describe = [](std::exception_ptr failure) {
+        return failureSentence(std::move(failure), lcComponents());
+    };
     // Once requested, the outcome is dropped as if the widget were gone.
     std::stop_token stop{};
 };
@@ -72,7 +69,7 @@ QCoro::Task<> awaitAction(QWidget& widget, Start start, OnSuccess onSuccess, Act
             value = co_await start();
         }
     } catch (...) {
-        failure = actionFailureSentence(steps.describe, std::current_exception());
+        failure = steps.describe(std::current_exception());
     }
     if (!self || steps.stop.stop_requested()) co_return;
     if (failure) {

@@ -39,18 +39,33 @@ SecretClipboard& SecretClipboard::shared() {
     return *clipboard;
 }
 
+void SecretClipboard::wipe(Pending& entry) {
+    // Through constData, which never detaches: the characters are wiped where they lie.
+    if (!entry.text.isEmpty()) {
+        wipeBytes(const_cast<QChar*>(entry.text.constData()),
+                  static_cast<std::size_t>(entry.text.size()) * sizeof(QChar));
+    }
+    entry.text.clear();
+}
+
 void SecretClipboard::copy(const QString& secret) {
     QByteArray digest = digestOf(secret);
-    std::erase_if(pending_, [&](const Pending& entry) { return entry.digest == digest; });
+    std::vector<Pending> replaced;
+    std::erase_if(pending_, [&](Pending& entry) {
+        if (entry.digest != digest) return false;
+        replaced.push_back(std::move(entry));
+        return true;
+    });
     const quint64 copy = ++copies_;
-    pending_.push_back({std::move(digest), copy});
+    pending_.push_back({std::move(digest), copy, QString(secret.constData(), secret.size())});
 
     auto* data = new QMimeData;
-    data->setText(secret);
+    data->setText(pending_.back().text);
     data->setData(QString::fromLatin1(passwordManagerHint), QByteArrayLiteral("secret"));
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     clipboard->setMimeData(data);
+    for (Pending& entry : replaced) wipe(entry);
 
     scheduler_.schedule(clearDelay, *this, [this, copy] { expire(copy); });
 }
@@ -59,10 +74,11 @@ void SecretClipboard::expire(quint64 copy) {
     const auto found = std::find_if(pending_.begin(), pending_.end(),
                                     [copy](const Pending& entry) { return entry.copy == copy; });
     if (found == pending_.end()) return;
-    const QByteArray digest = found->digest;
+    Pending entry = std::move(*found);
     pending_.erase(found);
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (digestOf(clipboard->text()) == digest) clipboard->clear();
+    if (digestOf(clipboard->text()) == entry.digest) clipboard->clear();
+    wipe(entry);
 }
 
 void SecretClipboard::clearIfStillCopied() {
@@ -71,8 +87,9 @@ void SecretClipboard::clearIfStillCopied() {
     const QByteArray current = digestOf(clipboard->text());
     const bool ours = std::any_of(pending_.begin(), pending_.end(),
                                   [&](const Pending& entry) { return entry.digest == current; });
-    pending_.clear();
     if (ours) clipboard->clear();
+    for (Pending& entry : pending_) wipe(entry);
+    pending_.clear();
 }
 
 }  // namespace kesto

@@ -14,7 +14,9 @@ class Scheduler;
 
 // Copies secrets (a key's WIF) to the clipboard marked as secret for clipboard managers, and
 // takes each off again 60 s later and when the program quits, if it is still the clipboard's
-// text. Only a digest of each secret is kept.
+// text. The clipboard gets characters of its own, which are wiped when they are taken off: had it
+// shared the caller's, the caller's wipe would only have detached a copy to wipe, and the
+// characters the clipboard let go would have stayed in the heap.
 class SecretClipboard : public QObject {
     Q_OBJECT
 
@@ -40,7 +42,11 @@ class SecretClipboard : public QObject {
     struct Pending {
         QByteArray digest;
         quint64 copy = 0;
+        QString text;  // the characters the clipboard was given
     };
+
+    // Wipes the entry's characters in place, wherever they are shared.
+    static void wipe(Pending& entry);
 
     void expire(quint64 copy);
 

@@ -47,10 +47,11 @@ class Payments {
     // Also holds the deposit address once it matches the one derived from the bridge's signers.
     QCoro::Task<> prepareMoveIn(QString amount);
     QCoro::Task<> prepareWithdraw(QString to, QString amount);
-    // A sweep of an open wallet file's coins into the own address; not put under review. A stop
-    // asked for through `stop` (the sheet that wants it gone) ends it at its next wait, before
-    // anything more is fetched or planned.
-    QCoro::Task<PendingPayment> prepareSweep(WalletDatSession session, std::vector<SweepCoin> coins,
+    // A sweep of an open wallet file's coins into the own address; not put under review. The
+    // payment shares the session's owner. A stop asked for through `stop` (the sheet that wants
+    // it gone) ends it at its next wait, before anything more is fetched or planned.
+    QCoro::Task<PendingPayment> prepareSweep(std::shared_ptr<WalletFileSession> session,
+                                             std::vector<SweepCoin> coins,
                                              std::stop_token stop = {});
     // A Litecoin transaction in hex, from the bridge or else the explorer, checked to be the one
     // asked for. Throws: CoreError.

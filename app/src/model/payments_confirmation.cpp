@@ -100,9 +100,10 @@ QCoro::Task<QString> Payments::confirmSweep(PendingPayment payment, SweepContext
 
     // The reviewed rate and transaction: a sweep pays the whole rest to the wallet, so a rate
     // read afresh would change the amount the user reviewed.
-    auto signing = [sweep, rawTxs = payment.rawTxs, to = payment.to] {
-        SignedTransaction signedTx = WalletCore::buildSweepSession(
-            sweep.session, sweep.coins, rawTxs, to, sweep.feeRate, sweep.unsignedHex);
+    auto signing = [id = sweep.session->id(), coins = sweep.coins, feeRate = sweep.feeRate,
+                    unsignedHex = sweep.unsignedHex, rawTxs = payment.rawTxs, to = payment.to] {
+        SignedTransaction signedTx =
+            WalletCore::buildSweepSession(id, coins, rawTxs, to, feeRate, unsignedHex);
         DecodedTransaction decoded = WalletCore::decodeTx(signedTx.hex);
         return std::pair(std::move(signedTx), std::move(decoded));
     };
@@ -118,7 +119,7 @@ QCoro::Task<QString> Payments::confirmSweep(PendingPayment payment, SweepContext
     payment.network = Network::litecoin;
     const QString txid =
         co_await broadcastRecorded(std::move(payment), signedTx, std::move(outgoing), std::nullopt);
-    WalletCore::closeSession(sweep.session);
+    sweep.session->close();
     co_return txid;
 }
 

@@ -189,7 +189,7 @@ QCoro::Task<PendingPayment> Payments::prepare(PendingPayment::Kind kind, Network
     } catch (const CoreError& error) {
         if (!pass.current()) throw paymentChanged();
         // The coins the user sees in the balance but can't spend are named with the refusal.
-        if (held == 0 || !error.message().startsWith(u"not enough confirmed LTC")) throw;
+        if (held == 0 || error.code() != u"notEnoughFunds") throw;
         throw CoreError(
             model_message::heldCoinsAddition(error.message(), model_.amountDisplay().format(held)),
             error.code());
@@ -208,7 +208,7 @@ QCoro::Task<PendingPayment> Payments::prepare(PendingPayment::Kind kind, Network
                              .sweep = std::nullopt};
 }
 
-QCoro::Task<PendingPayment> Payments::prepareSweep(WalletDatSession session,
+QCoro::Task<PendingPayment> Payments::prepareSweep(std::shared_ptr<WalletFileSession> session,
                                                    std::vector<SweepCoin> coins,
                                                    std::stop_token stop) {
     const PassScope pass = model_.scope();
@@ -229,7 +229,7 @@ QCoro::Task<PendingPayment> Payments::prepareSweep(WalletDatSession session,
     if (!pass.current()) throw paymentChanged();
 
     const quint64 rate = feeRate(Network::litecoin);
-    auto planning = [id = session.id, coins, rawTxs, own, rate] {
+    auto planning = [id = session->id(), coins, rawTxs, own, rate] {
         return WalletCore::planSweepSession(id, coins, rawTxs, own, rate);
     };
     SweepPlan sweep = co_await offMainThread(std::move(planning));
@@ -246,11 +246,10 @@ QCoro::Task<PendingPayment> Payments::prepareSweep(WalletDatSession session,
                              .utxos = {},
                              .rawTxs = std::move(rawTxs),
                              .plan = std::move(sweep.plan),
-                             .sweep = SweepContext{.session = session.id,
+                             .sweep = SweepContext{.session = std::move(session),
                                                    .coins = std::move(coins),
                                                    .feeRate = rate,
-                                                   .unsignedHex = std::move(sweep.unsignedHex),
-                                                   .owner = nullptr}};
+                                                   .unsignedHex = std::move(sweep.unsignedHex)}};
 }
 
 }  // namespace kesto

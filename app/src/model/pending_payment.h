@@ -20,13 +20,12 @@ namespace kesto {
 // The wallet-file part of a sweep: the core's session of the opened file, the coins with
 // their key numbers, and what signing must reproduce of the reviewed plan.
 struct SweepContext {
-    QString session;
+    // Shared by every copy of the payment: the last to go closes the session, whether or not
+    // the sweep was sent.
+    std::shared_ptr<WalletFileSession> session;
     std::vector<SweepCoin> coins;
     quint64 feeRate = 0;  // litoshis per virtual byte
     QString unsignedHex;
-    // The session's owner once the import handed the sweep off: the last copy of the payment
-    // to go closes the session, whether or not it was sent.
-    std::shared_ptr<const WalletFileSession> owner;
 
     bool operator==(const SweepContext&) const = default;
 };

@@ -7,6 +7,7 @@
 #include <exception>
 #include <optional>
 
+#include "model/model_log.h"
 #include "services/bridge/bridge_records.h"
 #include "services/user_error.h"
 
@@ -21,12 +22,6 @@ struct RequestAttempt {
     int status = 0;
 };
 
-// An error's sentence for the user: its message, or what the runtime says of a foreign one.
-inline QString describe(const std::exception& error) {
-    if (const auto* user = dynamic_cast<const UserError*>(&error)) return user->message();
-    return QString::fromUtf8(error.what());
-}
-
 // Awaits `request` and keeps what it throws as the failure.
 template <class T>
 QCoro::Task<RequestAttempt<T>> attempt(QCoro::Task<T> request) {
@@ -36,8 +31,8 @@ QCoro::Task<RequestAttempt<T>> attempt(QCoro::Task<T> request) {
     } catch (const APIError& error) {
         outcome.failure = error.message();
         outcome.status = error.status();
-    } catch (const std::exception& error) {
-        outcome.failure = describe(error);
+    } catch (...) {
+        outcome.failure = failureSentence(std::current_exception(), lcModel());
     }
     co_return outcome;
 }

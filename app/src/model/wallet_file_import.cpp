@@ -69,10 +69,9 @@ struct Inspection {
     std::exception_ptr failure;
 };
 
-// Shared between the thread that opens and the main thread: whichever lets it go last closes
-// a session that nobody took.
+// What an open brings; a session that nobody takes is closed by its owner wherever it is dropped.
 struct Opening {
-    std::optional<WalletFileSession> held;
+    std::shared_ptr<WalletFileSession> owner;
     std::optional<WalletDatSession> session;
     std::exception_ptr failure;
 };
@@ -164,35 +163,34 @@ void WalletFileImport::open(std::optional<SecretBytes> passphrase) {
         this,
         [path = *state_.file, passphrase = std::move(passphrase),
          opening = std::move(opening)]() mutable {
-            auto outcome = std::make_shared<Opening>();
+            Opening outcome;
             try {
                 WalletDatSession session =
                     passphrase ? WalletCore::openWalletDat(path, *passphrase, opening)
                                : WalletCore::openWalletDat(path, std::nullopt, opening);
-                outcome->held.emplace(session.id);
-                outcome->session = std::move(session);
+                outcome.owner = std::make_shared<WalletFileSession>(session.id);
+                outcome.session = std::move(session);
             } catch (...) {
-                outcome->failure = std::current_exception();
+                outcome.failure = std::current_exception();
             }
             if (passphrase) passphrase->wipe();
             return outcome;
         },
-        [this, stop](std::shared_ptr<Opening> outcome) {
-            // Taken out of the shared outcome, so that a session nobody wants closes here.
-            std::optional<WalletFileSession> held = std::move(outcome->held);
+        [this, stop](Opening outcome) {
             if (stop.stop_requested()) return;
             attempt_->finished();
             attempt_.reset();
-            if (held && outcome->session) {
-                checkOpened(std::move(*held), std::move(*outcome->session));
+            if (outcome.owner && outcome.session) {
+                checkOpened(std::move(outcome.owner), std::move(*outcome.session));
                 return;
             }
-            finish(failureSentence(outcome->failure));
+            finish(failureSentence(outcome.failure));
         });
     emit changed();
 }
 
-void WalletFileImport::checkOpened(WalletFileSession held, WalletDatSession session) {
+void WalletFileImport::checkOpened(std::shared_ptr<WalletFileSession> owner,
+                                   WalletDatSession session) {
     if (ended_) return;
     const std::stop_token stop = work_ ? work_->get_token() : startWork();
     if (!session.addresses.empty() && !isMainnetAddress(session.addresses.front().address)) {
@@ -200,7 +198,7 @@ void WalletFileImport::checkOpened(WalletFileSession held, WalletDatSession sess
         return;
     }
     const auto count = static_cast<qint64>(session.addresses.size());
-    held_ = std::move(held);
+    owner_ = std::move(owner);
     state_.session = std::make_shared<const WalletDatSession>(std::move(session));
     if (count == 0) {
         finish(model_message::noKeysInWallet());
@@ -277,18 +275,12 @@ void WalletFileImport::reviewSweep() {
 }
 
 QCoro::Task<> WalletFileImport::prepare(std::vector<SweepCoin> coins, std::stop_token stop) {
-    // A sweep prepared after the import ended is dropped: its session was closed with it.
-    std::optional<PendingPayment> payment = co_await outcomeOf(
-        model_.payments().prepareSweep(*state_.session, std::move(coins), stop), stop);
+    // A sweep prepared after the import ended is dropped, and its session closes with it.
+    std::optional<PendingPayment> payment =
+        co_await outcomeOf(model_.payments().prepareSweep(owner_, std::move(coins), stop), stop);
     if (!payment) co_return;
-    if (!payment->sweep || !held_) {
-        finish();
-        co_return;
-    }
-    payment->sweep->owner = std::make_shared<const WalletFileSession>(std::move(*held_));
-    held_.reset();
-    prepared_ = std::move(payment);
     state_.handedOff = true;
+    emit sweepPrepared(*payment);
     finish();
 }
 
@@ -311,10 +303,6 @@ QCoro::Task<std::optional<T>> WalletFileImport::outcomeOf(QCoro::Task<T> work,
     co_return value;
 }
 
-std::optional<PendingPayment> WalletFileImport::takeSweep() {
-    return std::exchange(prepared_, std::nullopt);
-}
-
 void WalletFileImport::end() {
     if (ended_) return;
     stopAll();
@@ -326,8 +314,10 @@ void WalletFileImport::stopAll() {
     ended_ = true;
     if (work_) work_->request_stop();
     attempt_.reset();
-    held_.reset();
-    prepared_.reset();
+    // Closed now, not when the last holder lets go: a preparation still running holds the owner
+    // until its next wait. A sweep handed off keeps it open.
+    if (owner_ && !state_.handedOff) owner_->close();
+    owner_.reset();
     // The session's lists and the found coins can be large; the memory goes back at once.
     state_.session.reset();
     state_.found.reset();
@@ -338,25 +328,22 @@ void WalletFileImport::stopAll() {
 }
 
 std::optional<QString> WalletFileImport::failureSentence(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const CoreError& error) {
-        if (error.code() == u"cancelled") return std::nullopt;
-        if (error.code() == u"wrongPassphrase") {
-            return model_message::wrongWalletPassphrase();
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const CoreError& error) {
+            if (error.code() == u"cancelled") return std::nullopt;
+            if (error.code() == u"wrongPassphrase") {
+                return model_message::wrongWalletPassphrase();
+            }
+            if (error.code() == u"tooManyAddresses" && error.addressCount()) {
+                return tooManyAddressesSentence(*error.addressCount());
+            }
+        } catch (...) {
+            // Read below, as every failure is.
         }
-        if (error.code() == u"tooManyAddresses" && error.addressCount()) {
-            return tooManyAddressesSentence(*error.addressCount());
-        }
-        return error.message();
-    } catch (const UserError& error) {
-        return error.message();
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        qCDebug(lcModel) << "A step of the import failed with a failure of no known type.";
-        return unexpectedFailureSentence();
     }
+    return kesto::failureSentence(std::move(failure), lcModel());
 }
 
 QString WalletFileImport::tooManyAddressesSentence(qint64 count) {

@@ -26,14 +26,22 @@ namespace kesto {
 class AppModel;
 
 // The import of a Litecoin Core wallet file: from the file taken to the coins found in it, and
-// on `reviewSweep` the sweep of them all, prepared and handed off. Its one state changes only on
-// the main thread, each change told by `changed`; the file is read, opened and matched to the
-// found coins on the import's own threads.
+// on `reviewSweep` the sweep of them all, prepared and handed off by `sweepPrepared`. Its one
+// state changes only on the main thread, each change told by `changed`; the file is read, opened
+// and matched to the found coins on the import's own threads.
 //
-// The wallet core keeps the file's keys in a session, which the import owns until it ends or
-// hands its sweep off; then the prepared payment owns it. Work that finishes after the import
-// ended, or after a newer step replaced it, is dropped: a session it opened is closed, a sweep
-// it prepared is never handed off, and a try still running in the core is called off.
+// The wallet core keeps the file's keys in a session, whose owner (`WalletFileSession`) the
+// import holds until it ends; a sweep it prepared shares it, so a handed-off sweep keeps the
+// session open after the import has gone. Work that finishes after the import ended, or after a
+// newer step replaced it, is dropped: a session it opened is closed, a sweep it prepared is never
+// handed off, and a try still running in the core is called off.
+//
+// The steps on the pool (inspect, open, match) are callbacks, the others coroutines: a pool
+// step can't be stopped once the core runs it (opening a large file takes a while), and as a
+// callback on a watcher that is the import's child it leaves nothing waiting for it. When the
+// import goes first, the callback goes with it and the step's result is dropped where the work
+// ends, a session it opened closed by its owner; a coroutine's frame would wait for the work to
+// resume into an import that may be gone.
 class WalletFileImport : public QObject {
     Q_OBJECT
 
@@ -53,7 +61,7 @@ class WalletFileImport : public QObject {
         std::optional<QString> busy;  // the busy line, while a step runs
         std::optional<QString> error;
         bool inspecting = false;  // the core is reading what `file` is
-        bool handedOff = false;   // the prepared sweep waits in `takeSweep`
+        bool handedOff = false;   // the prepared sweep went on with `sweepPrepared`
 
         // The file is encrypted, and nothing has opened it yet or is opening it.
         bool needsPassphrase() const;
@@ -71,21 +79,20 @@ class WalletFileImport : public QObject {
     void take(const QString& path);
     // Opens the encrypted file with `passphrase`, which is wiped once the core has it.
     void unlock(SecretBytes passphrase);
-    // The checks of a file opened as `held` (a session of another network is closed at once),
-    // then the scan of its addresses and their matching to the coins found.
-    void checkOpened(WalletFileSession held, WalletDatSession session);
+    // The checks of a file opened as `session`, whose owner is `owner` (a session of another
+    // network is closed at once), then the scan of its addresses and their matching to the
+    // coins found.
+    void checkOpened(std::shared_ptr<WalletFileSession> owner, WalletDatSession session);
     // Has the model prepare the sweep of every found coin; once it is prepared the import hands
-    // it off.
+    // it off with `sweepPrepared`.
     void reviewSweep();
-    // The sweep handed off, once; it owns the session.
-    std::optional<PendingPayment> takeSweep();
-    // Stops every step and drops what they bring; closes the session unless the sweep was
-    // handed off, and lets its lists go. Nothing starts afterwards.
+    // Stops every step and drops what they bring; closes the session unless a sweep was handed
+    // off, and lets its lists go. Nothing starts afterwards.
     void end();
 
-    // The sentence a failure of the open, the scan or the sweep shows: the core's or the
-    // model's own, the wrong passphrase's, or the one for too many addresses; nothing for a
-    // cancellation.
+    // The sentence a failure of the open, the scan or the sweep shows: the wrong passphrase's,
+    // the one for too many addresses, nothing for a cancellation, and otherwise the failure's
+    // own (`kesto::failureSentence`, anything unexpected logged to the model's category).
     static std::optional<QString> failureSentence(std::exception_ptr failure);
     static QString tooManyAddressesSentence(qint64 count);
     // Whether the wallet core reads `address` as a Litecoin mainnet address.
@@ -98,6 +105,9 @@ class WalletFileImport : public QObject {
 
   signals:
     void changed();
+    // The sweep of the found coins, prepared, once; `changed` follows with `state().handedOff`
+    // set. It shares the session's owner.
+    void sweepPrepared(const PendingPayment& sweep);
 
   private:
     void open(std::optional<SecretBytes> passphrase);
@@ -120,8 +130,7 @@ class WalletFileImport : public QObject {
 
     AppModel& model_;
     State state_;
-    std::optional<WalletFileSession> held_;
-    std::optional<PendingPayment> prepared_;
+    std::shared_ptr<WalletFileSession> owner_;  // the session's, once it passed the checks
     std::optional<std::stop_source> work_;
     std::optional<CoreAttempt> attempt_;  // the inspection or open the core runs
     bool ended_ = false;

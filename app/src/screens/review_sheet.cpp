@@ -50,18 +50,14 @@ const QString signText = QStringLiteral("Sign with passphrase");
 const QString signingText = QStringLiteral("Signing…");
 const QString signIcon = QStringLiteral("dialog-password-symbolic");
 
-// Any failure ends the signing with a sentence, the user's own or the system's.
-// `outcomeUnknown` learns whether the payment may have gone out.
-QString refusalSentence(std::exception_ptr refusal, bool& outcomeUnknown) {
+// Whether the refusal leaves the payment possibly sent.
+bool leavesOutcomeUnknown(std::exception_ptr refusal) {
     try {
         std::rethrow_exception(refusal);
-    } catch (const BroadcastOutcomeUnknown& error) {
-        outcomeUnknown = true;
-        return error.message();
-    } catch (const UserError& error) {
-        return error.message();
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
+    } catch (const BroadcastOutcomeUnknown&) {
+        return true;
+    } catch (...) {
+        return false;
     }
 }
 
@@ -338,10 +334,8 @@ QCoro::Task<> ReviewSheet::confirm() {
          // Asked whether or not the sheet is still there.
          .describe =
              [sheet = QPointer<ReviewSheet>(this)](std::exception_ptr refusal) {
-                 bool outcomeUnknown = false;
-                 QString sentence = refusalSentence(std::move(refusal), outcomeUnknown);
-                 if (sheet && outcomeUnknown) sheet->outcomeUnknown_ = true;
-                 return sentence;
+                 if (sheet && leavesOutcomeUnknown(refusal)) sheet->outcomeUnknown_ = true;
+                 return failureSentence(std::move(refusal), lcComponents());
              }});
 }
 
@@ -656,9 +650,7 @@ QString ReviewSheet::confirmationsText() const {
 }
 
 void ReviewSheet::closeSweepSession() {
-    if (!payment_.sweep || sessionClosed_) return;
-    sessionClosed_ = true;
-    WalletCore::closeSession(payment_.sweep->session);
+    if (payment_.sweep) payment_.sweep->session->close();
 }
 
 }  // namespace kesto

@@ -107,7 +107,6 @@ class ReviewSheet : public QDialog {
     std::optional<QString> error_;
     // The broadcast failed so that the payment may be out: it is not signed again.
     bool outcomeUnknown_ = false;
-    bool sessionClosed_ = false;
 
     std::vector<Line> shownLines_;
     QWidget* panel_;

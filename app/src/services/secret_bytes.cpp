@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "secret/secret_heap.h"
+
 namespace kesto {
 
 void wipeBytes(void* data, std::size_t size) noexcept {
@@ -37,14 +39,14 @@ SecretBytes SecretBytes::fromUtf8(QStringView text) {
 }
 
 SecretBytes::SecretBytes(SecretBytes&& other) noexcept
-    : bytes_(std::move(other.bytes_)),
+    : bytes_(std::exchange(other.bytes_, nullptr)),
       size_(std::exchange(other.size_, 0)),
       capacity_(std::exchange(other.capacity_, 0)) {}
 
 SecretBytes& SecretBytes::operator=(SecretBytes&& other) noexcept {
     if (this != &other) {
         release();
-        bytes_ = std::move(other.bytes_);
+        bytes_ = std::exchange(other.bytes_, nullptr);
         size_ = std::exchange(other.size_, 0);
         capacity_ = std::exchange(other.capacity_, 0);
     }
@@ -55,11 +57,12 @@ void SecretBytes::reserve(qsizetype size) {
     const auto wanted = static_cast<std::size_t>(std::max<qsizetype>(size, 0));
     if (wanted <= capacity_) return;
     // Zeros from the start, so the NUL after the bytes is there whatever their size.
-    auto larger = std::make_unique<std::uint8_t[]>(wanted + 1);
-    if (bytes_) std::memcpy(larger.get(), bytes_.get(), size_);
+    auto* larger = static_cast<std::uint8_t*>(allocate_secret(wanted + 1));
+    std::memset(larger, 0, wanted + 1);
+    if (bytes_) std::memcpy(larger, bytes_, size_);
     const std::size_t kept = size_;
     release();
-    bytes_ = std::move(larger);
+    bytes_ = larger;
     size_ = kept;
     capacity_ = wanted;
 }
@@ -68,13 +71,13 @@ void SecretBytes::append(QByteArrayView text) {
     if (text.isEmpty()) return;
     const auto added = static_cast<std::size_t>(text.size());
     if (size_ + added > capacity_) reserve(qsizetype(std::max(size_ + added, 2 * capacity_)));
-    std::memcpy(bytes_.get() + size_, text.data(), added);
+    std::memcpy(bytes_ + size_, text.data(), added);
     size_ += added;
     bytes_[size_] = 0;
 }
 
 void SecretBytes::wipe() noexcept {
-    if (bytes_) wipeBytes(bytes_.get(), capacity_ + 1);
+    if (bytes_) wipeBytes(bytes_, capacity_ + 1);
     size_ = 0;
 }
 
@@ -83,8 +86,9 @@ SecretBytes::~SecretBytes() {
 }
 
 void SecretBytes::release() noexcept {
-    wipe();
-    bytes_.reset();
+    if (bytes_) release_secret(bytes_, capacity_ + 1);
+    bytes_ = nullptr;
+    size_ = 0;
     capacity_ = 0;
 }
 

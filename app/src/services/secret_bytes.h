@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string_view>
 
@@ -13,8 +12,9 @@ namespace kesto {
 
 // A secret (key bytes, a passphrase, a private key in hex or WIF, a request that carries one) in
 // memory of its own: it can be moved but never copied, so it lives in one place, and it is
-// overwritten with zeros when it grows, is wiped or is dropped. The bytes are always followed by
-// a NUL, so that a text reads as a C string.
+// overwritten with zeros when it grows, is wiped or is dropped. Its memory is the secret heap's
+// (locked, left out of core dumps), as the wallet core's is. The bytes are always followed by a
+// NUL, so that a text reads as a C string.
 class SecretBytes {
   public:
     SecretBytes() = default;
@@ -38,13 +38,13 @@ class SecretBytes {
     void append(QByteArrayView text);
     void append(char byte) { append(QByteArrayView(&byte, 1)); }
 
-    std::uint8_t* data() noexcept { return bytes_.get(); }
-    const std::uint8_t* data() const noexcept { return bytes_.get(); }
+    std::uint8_t* data() noexcept { return bytes_; }
+    const std::uint8_t* data() const noexcept { return bytes_; }
     std::size_t size() const noexcept { return size_; }
     bool empty() const noexcept { return size_ == 0; }
     bool isEmpty() const noexcept { return empty(); }
-    std::span<std::uint8_t> span() noexcept { return {bytes_.get(), size_}; }
-    std::span<const std::uint8_t> span() const noexcept { return {bytes_.get(), size_}; }
+    std::span<std::uint8_t> span() noexcept { return {bytes_, size_}; }
+    std::span<const std::uint8_t> span() const noexcept { return {bytes_, size_}; }
     // The bytes read as text: a passphrase's UTF-8, a key's hex digits.
     std::string_view text() const noexcept { return {chars(), size_}; }
     QByteArrayView view() const noexcept { return {chars(), qsizetype(size_)}; }
@@ -60,10 +60,10 @@ class SecretBytes {
     }
 
   private:
-    const char* chars() const noexcept { return reinterpret_cast<const char*>(bytes_.get()); }
+    const char* chars() const noexcept { return reinterpret_cast<const char*>(bytes_); }
     void release() noexcept;
 
-    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::uint8_t* bytes_ = nullptr;  // capacity_ + 1 bytes of the secret heap, or null
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;  // bytes before the NUL's place
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLoggingCategory>
 #include <QString>
 
 #include <exception>
@@ -23,11 +24,12 @@ class UserError : public std::exception {
     std::string what_;
 };
 
-// What the user reads when a step fails with something no layer turned into a sentence: the
-// import's steps and every view's actions say the same.
-inline QString unexpectedFailureSentence() {
-    return QStringLiteral("Something went wrong, so this didn't finish. Try again.");
-}
+// The one way a failure becomes what the user reads, for every step that shows one (a view's
+// action, the import's steps, the background loops): a UserError gives its message. Anything
+// else is a bug that no layer turned into a sentence: it reads "Something went wrong, so this
+// didn't finish. Try again.", and what it says goes to `log` as `loggable` text, since it may
+// quote a server or a file's path. A null `failure` reads the same, unlogged.
+QString failureSentence(std::exception_ptr failure, const QLoggingCategory& log);
 
 // An answer that doesn't decode into its record: the message names the key at fault.
 class DecodingError : public UserError {

@@ -49,13 +49,15 @@ ImportWalletDatSection::ImportWalletDatSection(AppModel& model, QWidget* parent)
 }
 
 ImportWalletDatSection::~ImportWalletDatSection() {
-    // Before this section's state goes: the sheet cleans up and may still write `prepared_`.
+    // Before this section's state goes: the sheet's import may still hand a sweep on.
     delete sheet_.data();
 }
 
 void ImportWalletDatSection::startImport() {
     if (sheet_ || !model_.address()) return;
-    sheet_ = new ImportWalletDatSheet(model_, prepared_, this);
+    sheet_ = new ImportWalletDatSheet(model_, this);
+    connect(&sheet_->import(), &WalletFileImport::sweepPrepared, this,
+            [this](const PendingPayment& sweep) { prepared_ = sweep; });
     connect(sheet_, &QDialog::finished, this, &ImportWalletDatSection::sheetClosed);
     sheet_->open();
 }

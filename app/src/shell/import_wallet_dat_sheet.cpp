@@ -52,11 +52,9 @@ SecretBytes takeText(QLineEdit& field) {
 
 }  // namespace
 
-ImportWalletDatSheet::ImportWalletDatSheet(AppModel& model, std::optional<PendingPayment>& prepared,
-                                           QWidget* parent)
+ImportWalletDatSheet::ImportWalletDatSheet(AppModel& model, QWidget* parent)
     : QDialog(parent),
       model_(model),
-      prepared_(prepared),
       import_(model),
       hint_(wrapping(shell_message::importHint(), this, "hint")),
       walletRow_(new QWidget(this)),
@@ -255,7 +253,6 @@ void ImportWalletDatSheet::redraw() {
     if (closing_) return;
     const WalletFileImport::State& now = state();
     if (now.handedOff) {
-        prepared_ = import_.takeSweep();
         accept();
         return;
     }

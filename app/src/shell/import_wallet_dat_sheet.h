@@ -29,18 +29,17 @@ class WalletFileDialog;
 
 // "Import a Litecoin Core wallet": draws the import's state, from choosing a wallet file to the
 // coins found in it, and passes the user's steps to it. On "Review sweep" the import prepares
-// the sweep of them all, which the sheet hands to `prepared` as it closes.
+// the sweep of them all and hands it on (`WalletFileImport::sweepPrepared`), and the sheet
+// closes.
 //
-// The import owns the wallet file's session and closes it when the sheet goes away, unless it
-// handed the sweep off (the sweep then owns it). Work that finishes after the sheet went away
-// is dropped.
+// The import holds the wallet file's session and lets it go when the sheet goes away; it closes
+// then unless a sweep handed off shares it. Work that finishes after the sheet went away is
+// dropped.
 class ImportWalletDatSheet : public QDialog {
     Q_OBJECT
 
   public:
-    // `prepared` must outlive the sheet.
-    ImportWalletDatSheet(AppModel& model, std::optional<PendingPayment>& prepared,
-                         QWidget* parent = nullptr);
+    explicit ImportWalletDatSheet(AppModel& model, QWidget* parent = nullptr);
     ~ImportWalletDatSheet() override;
 
     // Asks for a wallet file or folder in the open dialog and takes it. The dialog closes
@@ -67,7 +66,6 @@ class ImportWalletDatSheet : public QDialog {
     void placeFocus(bool passphraseAppeared);
 
     AppModel& model_;
-    std::optional<PendingPayment>& prepared_;
     WalletFileImport import_;
     bool closing_ = false;
     // The open dialog while it runs.

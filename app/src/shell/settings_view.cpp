@@ -230,9 +230,12 @@ void SettingsView::showWif(const SecretBytes& wif) {
 void SettingsView::hideWif() {
     key_->clear();
     copyKey_->setCopyText(QString());
-    // Once the label and the button let go, the characters are this view's alone to wipe.
+    // Once the label and the button let go, the characters are this view's alone to wipe (the
+    // clipboard copies its own). Through constData, which never detaches: data() would wipe a
+    // fresh copy if anything still shared them, and leave these as they are.
     if (!shownWif_.isEmpty()) {
-        wipeBytes(shownWif_.data(), static_cast<std::size_t>(shownWif_.size()) * sizeof(QChar));
+        wipeBytes(const_cast<QChar*>(shownWif_.constData()),
+                  static_cast<std::size_t>(shownWif_.size()) * sizeof(QChar));
     }
     shownWif_.clear();
     const bool focusInKey = keyBox_->isAncestorOf(window()->focusWidget());

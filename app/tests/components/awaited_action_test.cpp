@@ -121,9 +121,9 @@ TEST_F(AwaitedAction, ShowsTheOutcomeBetweenBeginAndEnd) {
         QStringList shown;
     };
     const Case cases[] = {
-        {"sent", userErrorSentence, {"begin", "started", "success: sent", "end"}},
+        {"sent", ActionSteps{}.describe, {"begin", "started", "success: sent", "end"}},
         {"refused",
-         userErrorSentence,
+         ActionSteps{}.describe,
          {"begin", "started", "failure: The bridge refused it.", "end"}},
         {"broken", systemSentence, {"begin", "started", "failure: broken", "end"}},
     };

@@ -7,10 +7,14 @@
 #include <QTest>
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "components/copy_button.h"
 #include "components/secret_clipboard.h"
 #include "manual_scheduler.h"
+#include "memory_mappings.h"
 
 using namespace std::chrono_literals;
 
@@ -95,6 +99,45 @@ TEST_F(CopyButtonTest, CopiesASecretMarkedAndClearsItAfterAMinute) {
     EXPECT_EQ(clipboard->text(), wif);
     time.advance(1s);
     EXPECT_TRUE(clipboard->text().isEmpty());
+}
+
+// The UTF-16 characters at `text`, as they would lie in memory.
+std::vector<std::uint8_t> utf16Bytes(const QString& text) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.constData());
+    return {bytes, bytes + text.size() * qsizetype(sizeof(QChar))};
+}
+
+// Whether the characters the clipboard held at `held` still lie there once it let them go.
+bool stillHeld(const QChar* held, const QString& secret) {
+    const auto left =
+        test::processMemory(held, static_cast<std::size_t>(secret.size()) * sizeof(QChar));
+    return left && test::containsBytes(*left, utf16Bytes(secret));
+}
+
+// The clipboard's characters are wiped once taken off, whether the minute ran out, the same
+// secret was copied again, or the program quits; and the caller's stay the caller's to wipe.
+TEST_F(CopyButtonTest, TheCharactersTheClipboardHeldAreWipedWhenTheyAreTakenOff) {
+    const QString secret(wif.constData(), wif.size());
+    const auto takenOff = [&](const std::function<void()>& takeOff) {
+        secrets.copy(secret);
+        const QString onClipboard = clipboard->text();
+        EXPECT_EQ(onClipboard, secret);
+        EXPECT_NE(onClipboard.constData(), secret.constData()) << "the clipboard has its own";
+        const QChar* held = onClipboard.constData();
+        takeOff();
+        return !stillHeld(held, secret);
+    };
+    EXPECT_TRUE(takenOff([&] {
+        time.advance(1min);
+        EXPECT_TRUE(clipboard->text().isEmpty());
+    }));
+    EXPECT_TRUE(takenOff([&] { secrets.copy(secret); }));
+    EXPECT_TRUE(takenOff([&] {
+        clipboard->setText(address);
+        time.advance(1min);
+    }));
+    EXPECT_TRUE(takenOff([&] { secrets.clearIfStillCopied(); }));
+    EXPECT_EQ(secret, wif);
 }
 
 TEST_F(CopyButtonTest, LeavesWhatTheUserCopiedSinceAlone) {

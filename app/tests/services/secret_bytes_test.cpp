@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <string>
 #include <utility>
 
+#include "memory_mappings.h"
 #include "services/secret_bytes.h"
 
 namespace kesto {
@@ -66,6 +70,20 @@ TEST(SecretBytes, ABufferOfAGivenSizeIsZerosFollowedByANul) {
     EXPECT_STREQ(sized.c_str(), "kkkk");
     sized.append('!');
     EXPECT_STREQ(sized.c_str(), "kkkk!");
+}
+
+// The wallet key, a passphrase or a request that carries one stays out of swap and core dumps,
+// however large the buffer grows.
+TEST(SecretBytes, LiesOnTheSecretHeap) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    for (const std::size_t size : {std::size_t{64}, 3 * page, std::size_t{1} << 20}) {
+        SecretBytes secret(size);
+        const std::string flags = test::mappingFlags(secret.data() + size / 2);
+        EXPECT_TRUE(test::hasFlag(flags, "dd")) << size << ":" << flags;
+        if (test::mayLockMemory()) {
+            EXPECT_TRUE(test::hasFlag(flags, "lo")) << size << ":" << flags;
+        }
+    }
 }
 
 }  // namespace

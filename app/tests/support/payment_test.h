@@ -230,6 +230,7 @@ class WithSweepSession : public Base {
         session = WalletCore::openWalletDat(
             QStringLiteral(KESTO_APP_TEST_DATA_DIR "/wallets/ltc-mainnet-sweep-wallet.dat"),
             std::nullopt);
+        owner = std::make_shared<WalletFileSession>(session.id);
         ASSERT_FALSE(session.addresses.empty());
         const ScanAddress& found = session.addresses[0];
         funding = fundingTransaction(found.script, {40'000'000, 2'000'000}, 700);
@@ -241,7 +242,7 @@ class WithSweepSession : public Base {
     // The model goes before the session it may still read.
     void TearDown() override {
         Base::TearDown();
-        WalletCore::closeSession(session.id);
+        owner->close();
     }
 
     // Whether the core still holds the session.
@@ -256,6 +257,7 @@ class WithSweepSession : public Base {
     }
 
     WalletDatSession session;
+    std::shared_ptr<WalletFileSession> owner;  // what a sweep of the session shares
     FundingTransaction funding;
     std::vector<SweepCoin> coins;
 };

@@ -6,10 +6,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <new>
-
-#include "secret/wipe.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -187,7 +186,7 @@ void* allocate_secret(std::size_t size) {
 void release_secret(void* block, std::size_t size) noexcept {
     if (block == nullptr) return;
     size = std::max<std::size_t>(size, 1);
-    wipe(block, size);
+    explicit_bzero(block, size);
     if (size > largest_block) {
         ::munmap(block, round_up(size, page_size()));
         return;

@@ -12,6 +12,12 @@ namespace kesto {
 // Bytes that held a secret; every buffer they ever occupied is zeroed when released.
 using SecureBytes = std::vector<std::uint8_t, WipingAllocator<std::uint8_t>>;
 
+// A list of records that hold a secret inline (a SecretArray member: a key table, the keys of
+// a wallet file). Its buffer is on the secret heap, so the keys stay out of swap and core dumps
+// while the list lives, and are wiped wherever it grows.
+template <typename T>
+using SecretVector = std::vector<T, WipingAllocator<T>>;
+
 // Text that held a secret (a passphrase, a WIF text, an answer).  std::string keeps short
 // texts inside the object where no allocator sees them, so secrets live in a vector instead.
 class SecureText {

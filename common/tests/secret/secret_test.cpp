@@ -5,11 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "memory_mappings.h"
 #include "secret/secret_array.h"
 #include "secret/secure_bytes.h"
 
@@ -32,45 +31,18 @@ TEST(SecretEquality, EveryByteCounts) {
     EXPECT_TRUE(SecureText() == SecureText(""));
 }
 
-// The flags of the mapping that holds an address, as /proc/self/smaps spells them.
-std::string mapping_flags(const void* address) {
-    const auto at = reinterpret_cast<std::uintptr_t>(address);
-    std::ifstream smaps("/proc/self/smaps");
-    std::string line;
-    bool inside = false;
-    while (std::getline(smaps, line)) {
-        std::uintptr_t begin = 0, end = 0;
-        char dash = 0;
-        std::istringstream range(line);
-        if (range >> std::hex >> begin >> dash >> end && dash == '-' &&
-            line.find(':') > line.find(' ')) {
-            inside = begin <= at && at < end;
-            continue;
-        }
-        if (inside && line.rfind("VmFlags:", 0) == 0) return line.substr(8) + " ";
-    }
-    return "";
-}
-
-bool has_flag(const std::string& flags, const char* flag) {
-    return flags.find(" " + std::string(flag) + " ") != std::string::npos;
-}
-
-// Whether this process may lock the pages the test looks at.
-bool may_lock_memory() {
-    rlimit limit{};
-    return ::geteuid() == 0 ||
-           (::getrlimit(RLIMIT_MEMLOCK, &limit) == 0 && limit.rlim_cur >= (rlim_t{16} << 20));
-}
+using test::hasFlag;
+using test::mappingFlags;
+using test::mayLockMemory;
 
 TEST(WipingAllocator, HeldBlocksStayOutOfSwapAndCoreDumps) {
     const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     for (const std::size_t size : {std::size_t{20}, 3 * page, std::size_t{1} << 20}) {
         SecureBytes secret(size, 0x5A);
-        const std::string flags = mapping_flags(secret.data() + size / 2);
-        EXPECT_TRUE(has_flag(flags, "dd")) << size << ":" << flags;
-        if (may_lock_memory()) {
-            EXPECT_TRUE(has_flag(flags, "lo")) << size << ":" << flags;
+        const std::string flags = mappingFlags(secret.data() + size / 2);
+        EXPECT_TRUE(hasFlag(flags, "dd")) << size << ":" << flags;
+        if (mayLockMemory()) {
+            EXPECT_TRUE(hasFlag(flags, "lo")) << size << ":" << flags;
         }
     }
 }
@@ -114,9 +86,9 @@ TEST(WipingAllocator, PastTheLockLimitBlocksAreHeldUnlocked) {
         const rlimit none{0, 0};
         if (::setrlimit(RLIMIT_MEMLOCK, &none) != 0) ::_exit(4);
         SecureBytes secret(1 << 20, 0x5A);
-        const std::string flags = mapping_flags(secret.data() + secret.size() / 2);
-        if (has_flag(flags, "lo")) ::_exit(5);
-        if (!has_flag(flags, "dd")) ::_exit(6);
+        const std::string flags = mappingFlags(secret.data() + secret.size() / 2);
+        if (hasFlag(flags, "lo")) ::_exit(5);
+        if (!hasFlag(flags, "dd")) ::_exit(6);
         secret.resize(3 << 20, 0x33);
         ::_exit(secret[0] == 0x5A && secret.back() == 0x33 ? 0 : 7);
     }

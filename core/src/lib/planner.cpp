@@ -163,9 +163,9 @@ kesto::Result<Txid> check_signed_matches(ByteView signed_tx, std::string_view un
     return txid_of_plain(signed_parsed->plain);
 }
 
-kesto::Result<Plan> plan_payment(ByteView from_script, const std::vector<Utxo>& coins,
-                                 const RawTxs& raw_txs, ByteView to_script, std::uint64_t amount,
-                                 const std::optional<Bytes>& data, std::uint64_t fee_rate) {
+kesto::Result<Plan, PaymentRefusal> plan_payment(
+    ByteView from_script, const std::vector<Utxo>& coins, const RawTxs& raw_txs, ByteView to_script,
+    std::uint64_t amount, const std::optional<Bytes>& data, std::uint64_t fee_rate) {
     const std::uint64_t threshold = fee_rate > 0 ? policy::dust_limit : 1;
     if (fee_rate > 0 && amount < policy::dust_limit)
         return kesto::Failure{message::smallest_payment()};
@@ -295,7 +295,8 @@ kesto::Result<Plan> plan_payment(ByteView from_script, const std::vector<Utxo>& 
 
     if (!covered()) {
         const std::uint64_t need = amount <= u64_max - fee ? amount + fee : u64_max;
-        return kesto::Failure{message::not_enough(total_in, need, maturing, maturing_blocks)};
+        return kesto::Failure{
+            PaymentRefusal{message::not_enough(total_in, need, maturing, maturing_blocks), true}};
     }
     const std::uint64_t change = total_in - amount - fee;
     if (change >= threshold) {
@@ -336,14 +337,15 @@ kesto::Result<SignedTx> sign_plan(const Key& key, const Plan& plan) {
     return SignedTx{kesto::hex_encode(bytes), id->hex(), plan.fee};
 }
 
-kesto::Result<SignedTx> build_payment(const Key& key, const std::vector<Utxo>& coins,
-                                      const RawTxs& raw_txs, ByteView to_script,
-                                      std::uint64_t amount, const std::optional<Bytes>& data,
-                                      std::uint64_t fee_rate) {
+kesto::Result<SignedTx, PaymentRefusal> build_payment(
+    const Key& key, const std::vector<Utxo>& coins, const RawTxs& raw_txs, ByteView to_script,
+    std::uint64_t amount, const std::optional<Bytes>& data, std::uint64_t fee_rate) {
     const Bytes from_script = key.destination().pk_script();
     auto plan = plan_payment(from_script, coins, raw_txs, to_script, amount, data, fee_rate);
     if (!plan) return plan.failure();
-    return sign_plan(key, *plan);
+    auto signed_tx = sign_plan(key, *plan);
+    if (!signed_tx) return kesto::Failure{PaymentRefusal{signed_tx.error()}};
+    return std::move(*signed_tx);
 }
 
 }  // namespace dwc

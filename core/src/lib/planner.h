@@ -98,6 +98,16 @@ kesto::Result<Prevout> check_prevouts(std::string_view txid, std::uint32_t vout,
  */
 kesto::Result<Txid> check_signed_matches(ByteView signed_tx, std::string_view unsigned_hex);
 
+// Why a payment can't be planned or built: its sentence, and whether the coins given fall short
+// of the amount and the fee, the one refusal a caller may add to (naming coins it holds back).
+struct PaymentRefusal {
+    explicit PaymentRefusal(std::string_view text, bool short_of_funds = false)
+        : message(text), coins_fall_short(short_of_funds) {}
+
+    std::string message;
+    bool coins_fall_short = false;
+};
+
 /* Plans a payment from the coins of one P2WPKH script.
  *
  * In:  from_script: the paying script; coins: in request order; raw_txs: their funding
@@ -108,11 +118,11 @@ kesto::Result<Txid> check_signed_matches(ByteView signed_tx, std::string_view un
  *          planning meets them (smallest payment, paying script, listed coins, push size,
  *          proofs of the coins taken, a coin past the size a node relays, amount overflows,
  *          not enough LTC, fee cap). Past that size it names the most that the coins taken
- *          could pay within the fee cap.
+ *          could pay within the fee cap. Only "not enough" has coins_fall_short.
  */
-kesto::Result<Plan> plan_payment(ByteView from_script, const std::vector<Utxo>& coins,
-                                 const RawTxs& raw_txs, ByteView to_script, std::uint64_t amount,
-                                 const std::optional<Bytes>& data, std::uint64_t fee_rate);
+kesto::Result<Plan, PaymentRefusal> plan_payment(
+    ByteView from_script, const std::vector<Utxo>& coins, const RawTxs& raw_txs, ByteView to_script,
+    std::uint64_t amount, const std::optional<Bytes>& data, std::uint64_t fee_rate);
 
 /* Signs every input of a plan with the key (BIP 143, P2WPKH witness of signature and
  * compressed public key) and checks the outputs against the plan's unsigned hex.
@@ -123,9 +133,8 @@ kesto::Result<Plan> plan_payment(ByteView from_script, const std::vector<Utxo>& 
 kesto::Result<SignedTx> sign_plan(const Key& key, const Plan& plan);
 
 // plan_payment from the key's own P2WPKH script, then sign_plan.
-kesto::Result<SignedTx> build_payment(const Key& key, const std::vector<Utxo>& coins,
-                                      const RawTxs& raw_txs, ByteView to_script,
-                                      std::uint64_t amount, const std::optional<Bytes>& data,
-                                      std::uint64_t fee_rate);
+kesto::Result<SignedTx, PaymentRefusal> build_payment(
+    const Key& key, const std::vector<Utxo>& coins, const RawTxs& raw_txs, ByteView to_script,
+    std::uint64_t amount, const std::optional<Bytes>& data, std::uint64_t fee_rate);
 
 }  // namespace dwc

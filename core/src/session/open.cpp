@@ -83,7 +83,7 @@ kesto::Result<OpenedSession, WalletError> open(const WalletFileReader& reader, S
     for (wd::SkippedDescriptor& skip : wallet->skipped)
         opened.skipped.push_back({std::move(skip.public_text), std::move(skip.reason)});
 
-    std::vector<SessionKey> table;
+    SessionKeys table;
     table.reserve(wallet->keys.size());
     opened.addresses.reserve(wallet->keys.size());
     // The output scripts taken so far, as views of the addresses' own: a vector's bytes stay

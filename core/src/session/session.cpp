@@ -74,7 +74,7 @@ kesto::Result<SessionSweep> plan_session_sweep(SessionStore& store, std::string_
         coins.push_back({input.txid, input.vout, index});
     }
 
-    std::vector<SweepKey> sweep_keys;
+    SweepKeys sweep_keys;
     std::vector<std::uint64_t> key_refs;
     sweep_keys.reserve(keys.size());
     key_refs.reserve(keys.size());

@@ -10,6 +10,7 @@
 
 #include "lib/versions.h"
 #include "secret/secret_array.h"
+#include "secret/secure_bytes.h"
 #include "session/clock.h"
 #include "sweep/sweep_key.h"
 
@@ -22,10 +23,14 @@ struct SessionKey {
     AddressKind kind = AddressKind::P2pkh;
 };
 
+// A session's key table, on the secret heap: it may hold every key of a wallet file for as long
+// as the session stays open, and must reach neither swap nor a core dump.
+using SessionKeys = kesto::SecretVector<SessionKey>;
+
 // One open wallet file.
 struct Session {
-    std::string id;                // 32 lower-case hex digits
-    std::vector<SessionKey> keys;  // a keyRef is an index into this table
+    std::string id;    // 32 lower-case hex digits
+    SessionKeys keys;  // a keyRef is an index into this table
     Versions versions;
     SessionClock::Instant last_use{};
 };

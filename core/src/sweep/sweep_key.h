@@ -11,6 +11,7 @@
 #include "lib/destination.h"
 #include "lib/key.h"
 #include "script/address_kind.h"
+#include "secret/secure_bytes.h"
 #include "util/result.h"
 
 namespace dwc {
@@ -52,6 +53,9 @@ struct SweepKey {
     // Returns: all four in kind order, or the first failure of destination().
     kesto::Result<KeyAddresses> addresses() const;
 };
+
+// Keys held together (a request's, a session's sweep), on the secret heap.
+using SweepKeys = kesto::SecretVector<SweepKey>;
 
 /* The destination of one kind of a public key, as SweepKey::destination gives it for the key
  * whose public key it is.

@@ -145,6 +145,15 @@ TEST(PaymentRequests, ReadAmountAndData) {
         request["data"] = "abc";
         EXPECT_EQ(error_of(request), "data is not hex") << op;
     }
+    // Coins that fall short answer with a code beside the sentence, which a caller reads in
+    // place of its words; no other refusal has one.
+    for (const auto& op : {"planPayment", "buildPayment"}) {
+        json request = payment(op);
+        request["amount"] = "18446744073709551615";
+        EXPECT_EQ(call_core(request).value("code", ""), "notEnoughFunds") << op;
+        request["amount"] = "5460.0";
+        EXPECT_FALSE(call_core(request).contains("code")) << op;
+    }
     // planPayment reads the amount first, buildPayment the data.
     json plan = payment("planPayment");
     plan["amount"] = "x";

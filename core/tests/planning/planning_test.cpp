@@ -58,14 +58,15 @@ struct Funding {
         return coins.back();
     }
 
-    kesto::Result<Plan> plan(std::uint64_t amount, std::uint64_t fee_rate,
-                             const std::optional<Bytes>& data = std::nullopt) const {
+    kesto::Result<Plan, PaymentRefusal> plan(
+        std::uint64_t amount, std::uint64_t fee_rate,
+        const std::optional<Bytes>& data = std::nullopt) const {
         return plan_payment(wallet_script, coins, raw_txs, destination, amount, data, fee_rate);
     }
 };
 
-std::string outcome(const kesto::Result<Plan>& plan) {
-    return plan ? "ok" : plan.error();
+std::string outcome(const kesto::Result<Plan, PaymentRefusal>& plan) {
+    return plan ? "ok" : plan.error().message;
 }
 
 TEST(PlanPayment, FeeAndChangeOfOneOrTwoCoins) {
@@ -97,7 +98,7 @@ TEST(PlanPayment, FeeAndChangeOfOneOrTwoCoins) {
         Funding funding;
         for (const auto value : c.coins) funding.add_coin(value);
         auto plan = funding.plan(c.amount, c.fee_rate);
-        ASSERT_TRUE(plan) << c.name << ": " << plan.error();
+        ASSERT_TRUE(plan) << c.name << ": " << plan.error().message;
         EXPECT_EQ(plan->fee, c.fee) << c.name;
         std::uint64_t total = 0;
         for (const auto value : c.coins) total += value;
@@ -119,6 +120,7 @@ TEST(PlanPayment, RefusesWithEachMessage) {
         std::uint64_t amount;
         std::uint64_t fee_rate;
         std::string error;
+        bool coins_fall_short = false;  // the one refusal a caller may add to
     } cases[] = {
         {"below the smallest payment",
          {100'000},
@@ -132,12 +134,14 @@ TEST(PlanPayment, RefusesWithEachMessage) {
          {10'000},
          10'000,
          2,
-         "not enough confirmed LTC: have 0.0001, need 0.00010282 including the fee"},
+         "not enough confirmed LTC: have 0.0001, need 0.00010282 including the fee",
+         true},
         {"no coin",
          {},
          10'000,
          2,
-         "not enough confirmed LTC: have 0, need 0.0001 including the fee"},
+         "not enough confirmed LTC: have 0, need 0.0001 including the fee",
+         true},
         {"fee over the cap",
          {1'000'000},
          10'000,
@@ -153,12 +157,15 @@ TEST(PlanPayment, RefusesWithEachMessage) {
          {100'000},
          u64_max,
          0,
-         "not enough confirmed LTC: have 0.001, need 184,467,440,737.09551615 including the fee"},
+         "not enough confirmed LTC: have 0.001, need 184,467,440,737.09551615 including the fee",
+         true},
     };
     for (const auto& c : cases) {
         Funding funding;
         for (const auto value : c.coins) funding.add_coin(value);
-        EXPECT_EQ(outcome(funding.plan(c.amount, c.fee_rate)), c.error) << c.name;
+        const auto plan = funding.plan(c.amount, c.fee_rate);
+        EXPECT_EQ(outcome(plan), c.error) << c.name;
+        EXPECT_EQ(!plan && plan.error().coins_fall_short, c.coins_fall_short) << c.name;
     }
 }
 
@@ -232,7 +239,7 @@ TEST(PlanPayment, TakesCoinsByListedValueLaterListedFirst) {
     funding.add_coin(50'000);  // B
     funding.add_coin(80'000);  // C
     auto plan = funding.plan(175'000, 1);
-    ASSERT_TRUE(plan) << plan.error();
+    ASSERT_TRUE(plan) << plan.error().message;
     EXPECT_EQ(taken_order(funding, *plan), (std::vector<std::size_t>{2, 1, 0}));
 
     // The listed value only orders; the funding output counts.
@@ -241,7 +248,7 @@ TEST(PlanPayment, TakesCoinsByListedValueLaterListedFirst) {
     listed.add_listed(50'000, " +60000\n");
     listed.add_listed(50'000, "");
     auto mislisted = listed.plan(140'000, 1);
-    ASSERT_TRUE(mislisted) << mislisted.error();
+    ASSERT_TRUE(mislisted) << mislisted.error().message;
     EXPECT_EQ(taken_order(listed, *mislisted), (std::vector<std::size_t>{1, 0}));
     EXPECT_EQ(mislisted->total_in, 150'000u);
 }
@@ -251,7 +258,7 @@ TEST(PlanPayment, StopsTakingOnceCovered) {
     funding.add_coin(100'000);
     funding.coins.push_back(Utxo{std::string(64, 'a'), 0, "5", wallet_hex, 6});  // never proven
     auto plan = funding.plan(10'000, 2);
-    ASSERT_TRUE(plan) << plan.error();
+    ASSERT_TRUE(plan) << plan.error().message;
     EXPECT_EQ(plan->unsigned_tx.inputs.size(), 1u);
 }
 
@@ -345,7 +352,7 @@ TEST(PlanPayment, RefusesACoinListedTwice) {
         two_outputs.add_tx({TxOut{60'000, wallet_script}, TxOut{60'000, wallet_script}});
     two_outputs.coins = {Utxo{id, 0, "60000", wallet_hex, 6}, Utxo{id, 1, "60000", wallet_hex, 6}};
     auto plan = two_outputs.plan(100'000, 2);
-    ASSERT_TRUE(plan) << plan.error();
+    ASSERT_TRUE(plan) << plan.error().message;
     EXPECT_EQ(plan->total_in, 120'000u);
 
     // The repeat is found before a bad value of the repeated listing.
@@ -438,7 +445,7 @@ TEST(PlanPayment, SkipsRecentCoinsOfWitnessVersion8Funding) {
         funding.coins.push_back(Utxo{id, 1, "100000", wallet_hex, c.confirmations});
         funding.add_coin(50'000);
         auto plan = funding.plan(10'000, 2);
-        ASSERT_TRUE(plan) << c.name << ": " << plan.error();
+        ASSERT_TRUE(plan) << c.name << ": " << plan.error().message;
         EXPECT_EQ(plan->total_in, c.taken ? 100'000u : 50'000u) << c.name;
     }
 }
@@ -504,7 +511,7 @@ TEST(SignPlan, SignsEveryInputVerifiably) {
     funding.add_coin(8'000);
     funding.add_coin(7'000);
     auto plan = funding.plan(24'000, 1);
-    ASSERT_TRUE(plan) << plan.error();
+    ASSERT_TRUE(plan) << plan.error().message;
     ASSERT_EQ(plan->unsigned_tx.inputs.size(), 3u);
 
     EXPECT_EQ(sign_plan(key_of(9), *plan).error(), "this key does not own the plan's inputs");

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <type_traits>
+#include <vector>
 
+#include "memory_mappings.h"
 #include "session/fake_clock.h"
 #include "session/fake_reader.h"
 #include "session/networks.h"
@@ -163,6 +166,43 @@ TEST_F(OpenTest, AddressesAndKeyRefsFollowTheKeyTable) {
     EXPECT_TRUE(opened->skipped.empty());
     EXPECT_EQ(opened->id.size(), 32u);
     EXPECT_EQ(opened->format, "legacy");
+}
+
+// An open session holds every key of its file for minutes: its table must reach neither swap nor
+// a core dump, and closing it must leave no key in the memory it held.
+TEST_F(OpenTest, TheKeyTableLiesOnTheSecretHeapAndHoldsNoKeyOnceClosed) {
+    static_assert(std::is_same_v<SessionKeys::allocator_type, kesto::WipingAllocator<SessionKey>>);
+    for (std::uint8_t byte = 0x41; byte < 0x49; ++byte) reader.add_plain_key(byte);
+    auto opened = open_wallet();
+    ASSERT_TRUE(opened.ok());
+    reader = FakeReader{};  // the file's own copies of the keys go
+
+    const void* table = nullptr;
+    std::size_t table_bytes = 0;
+    {
+        auto locked = store.lock();
+        const Session* session = locked.find(opened->id);
+        ASSERT_NE(session, nullptr);
+        ASSERT_EQ(session->keys.size(), 16u);
+        table = session->keys.data();
+        table_bytes = session->keys.size() * sizeof(SessionKey);
+    }
+    const std::string flags = kesto::test::mappingFlags(table);
+    EXPECT_TRUE(kesto::test::hasFlag(flags, "dd")) << flags;
+    if (kesto::test::mayLockMemory()) {
+        EXPECT_TRUE(kesto::test::hasFlag(flags, "lo")) << flags;
+    }
+    const wd::Secret last = secret_of(0x48);
+    const std::vector<std::uint8_t> key(last.data(), last.data() + 32);
+    const auto held = kesto::test::processMemory(table, table_bytes);
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(kesto::test::containsBytes(*held, key)) << "the search looks where the keys are";
+
+    ASSERT_TRUE(close(store, opened->id));
+    const auto left = kesto::test::processMemory(table, table_bytes);
+    if (left) {
+        EXPECT_FALSE(kesto::test::containsBytes(*left, key));
+    }
 }
 
 TEST_F(OpenTest, UnreproducedAddressesAreSkippedAndDuplicateScriptsDropped) {

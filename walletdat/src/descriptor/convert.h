@@ -23,8 +23,8 @@ struct PlainKey {
 // A descriptor in private form, with the keys its public keys resolved to.
 struct Privatized {
     kesto::SecureText text;  // with a fresh checksum
-    std::vector<bip32::ExtendedPrivKey> extended_keys;
-    std::vector<PlainKey> plain_keys;
+    kesto::SecretVector<bip32::ExtendedPrivKey> extended_keys;
+    kesto::SecretVector<PlainKey> plain_keys;
 };
 
 // Replaces every xprv/tprv by its xpub/tpub and every WIF by its public key in hex.

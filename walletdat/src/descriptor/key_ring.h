@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <unordered_map>
+#include <utility>
 
 #include "keys/secret.h"
+#include "secret/wipe.h"
 
 namespace walletdat::descriptor {
 
@@ -29,7 +31,10 @@ class KeyRing {
         using is_transparent = void;
         bool operator()(ByteView a, ByteView b) const noexcept;
     };
-    std::unordered_map<PublicKeyBytes, Secret, Hash, Equal> entries_;
+    // Its nodes hold the secrets, so they come from the secret heap.
+    std::unordered_map<PublicKeyBytes, Secret, Hash, Equal,
+                       kesto::WipingAllocator<std::pair<const PublicKeyBytes, Secret>>>
+        entries_;
 };
 
 }  // namespace walletdat::descriptor

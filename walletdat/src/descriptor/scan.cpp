@@ -304,7 +304,7 @@ Plan plan_scan(const Extracted& extracted, std::uint32_t gap) {
     return plan;
 }
 
-void derive_chain(const Work& work, std::vector<ScanKey>& out, StopToken stop) {
+void derive_chain(const Work& work, kesto::SecretVector<ScanKey>& out, StopToken stop) {
     auto chain = work.extended->derive_path(work.steps);
     if (!chain) return;
     const bool change = !work.steps.empty() && work.steps.back() == 1;
@@ -319,7 +319,7 @@ void derive_chain(const Work& work, std::vector<ScanKey>& out, StopToken stop) {
     }
 }
 
-void derive(const Work& work, std::vector<ScanKey>& out, StopToken stop) {
+void derive(const Work& work, kesto::SecretVector<ScanKey>& out, StopToken stop) {
     if (work.plain != nullptr) {
         ScanKey scan;
         scan.descriptor = work.descriptor;

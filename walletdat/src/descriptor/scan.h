@@ -57,8 +57,8 @@ struct ScanSkip {
 };
 
 struct ScanKeys {
-    std::vector<ScanKey> keys;      // legacy keys first, then each descriptor's in order
-    std::vector<ScanSkip> skipped;  // in descriptor order
+    kesto::SecretVector<ScanKey> keys;  // legacy keys first, then each descriptor's in order
+    std::vector<ScanSkip> skipped;      // in descriptor order
 };
 
 // One legacy key of the file, with its secret.
@@ -80,8 +80,8 @@ bool is_mweb_keychain_path(std::string_view path);
 // One descriptor record prepared for derivation.
 struct ExtractedDescriptor {
     std::string public_text;
-    std::vector<bip32::ExtendedPrivKey> extended_keys;
-    std::vector<descriptor::PlainKey> plain_keys;
+    kesto::SecretVector<bip32::ExtendedPrivKey> extended_keys;
+    kesto::SecretVector<descriptor::PlainKey> plain_keys;
     std::optional<kesto::SecureText> private_text;
     std::uint64_t creation_time = 0;
     std::int32_t next_index = 0;
@@ -93,7 +93,7 @@ struct ExtractedDescriptor {
 struct Extracted {
     WalletInfo info;
     WalletNetwork network = WalletNetwork::Mainnet;  // the one its keys are read for
-    std::vector<ExtractedKey> keys;
+    kesto::SecretVector<ExtractedKey> keys;
     std::vector<ExtractedDescriptor> descriptors;
 
     // Each legacy key but the MWEB keychain's as P2PKH (and, compressed, as P2SH-P2WPKH and

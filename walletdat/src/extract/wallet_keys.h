@@ -27,7 +27,7 @@ struct SkippedDescriptor {
 struct WalletKeys {
     WalletInfo info;
     WalletNetwork network = WalletNetwork::Mainnet;  // never Unknown
-    std::vector<ScanKey> keys;                       // as Extracted::keys_for_scan lists them
+    kesto::SecretVector<ScanKey> keys;               // as Extracted::keys_for_scan lists them
     std::vector<SkippedDescriptor> skipped;          // in descriptor order
 };
 

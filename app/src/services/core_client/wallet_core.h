@@ -112,7 +112,8 @@ SignedTransaction buildSweepSession(const QString& session, const std::vector<Sw
                                     const RawTransactions& rawTxs, const QString& to,
                                     quint64 feeRate, const QString& unsignedHex);
 
-// Closes and wipes the session; an unknown or closed one is no failure. Never throws.
+// Closes and wipes the session; an unknown or closed one is no failure. Never throws. The program
+// closes a session only through its owner (`WalletFileSession::close`).
 void closeSession(const QString& session) noexcept;
 
 // The "outputs" value of an answer; anything but an array of objects gives no outputs.

@@ -6,24 +6,16 @@
 
 namespace kesto {
 
-WalletFileSession::WalletFileSession(WalletFileSession&& other) noexcept
-    : id_(std::exchange(other.id_, QString())) {}
-
-WalletFileSession& WalletFileSession::operator=(WalletFileSession&& other) noexcept {
-    if (this != &other) {
-        close();
-        id_ = std::exchange(other.id_, QString());
-    }
-    return *this;
-}
+WalletFileSession::WalletFileSession(QString id) : id_(std::move(id)) {}
 
 WalletFileSession::~WalletFileSession() {
     close();
 }
 
 void WalletFileSession::close() noexcept {
-    if (id_.isEmpty()) return;
-    WalletCore::closeSession(std::exchange(id_, QString()));
+    if (closed_) return;
+    closed_ = true;
+    WalletCore::closeSession(id_);
 }
 
 }  // namespace kesto

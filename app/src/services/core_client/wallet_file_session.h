@@ -2,29 +2,28 @@
 
 #include <QString>
 
-#include <utility>
-
 namespace kesto {
 
-// The one owner of a wallet-file session in the wallet core, which holds the file's keys: the
-// session is closed, and its keys wiped, when its owner goes. It moves from the import to the
-// sweep it prepared; closing it again elsewhere is harmless.
+// The one owner of a wallet-file session in the wallet core, which holds the file's keys. It is
+// shared (`std::shared_ptr`) by whatever needs the session: the import while it shows the file,
+// then each copy of the sweep it prepared. The last holder to go closes the session, and
+// `close` closes it sooner, at the moments it is no longer wanted (after the sweep's broadcast,
+// as its review sheet closes). Nothing else closes a session.
 class WalletFileSession {
   public:
-    explicit WalletFileSession(QString id) : id_(std::move(id)) {}
-    WalletFileSession(WalletFileSession&& other) noexcept;
-    WalletFileSession& operator=(WalletFileSession&& other) noexcept;
+    explicit WalletFileSession(QString id);
     WalletFileSession(const WalletFileSession&) = delete;
     WalletFileSession& operator=(const WalletFileSession&) = delete;
     ~WalletFileSession();
 
-    // The core's session id; empty once moved from.
+    // The core's session id, for the requests made on it.
     const QString& id() const noexcept { return id_; }
-
-  private:
+    // Closes the session and wipes its keys in the core; later calls do nothing. Never throws.
     void close() noexcept;
 
+  private:
     QString id_;
+    bool closed_ = false;
 };
 
 }  // namespace kesto

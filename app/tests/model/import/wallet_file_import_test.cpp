@@ -106,18 +106,20 @@ TEST_F(WalletFileImportTest, AFileIsReadOpenedScannedAndItsSweepHandedOffWithIts
                          }));
 
     const QString id = import->state().session->id;
+    std::vector<PendingPayment> handedOn;
+    QObject::connect(import.get(), &WalletFileImport::sweepPrepared,
+                     [&](const PendingPayment& sweep) { handedOn.push_back(sweep); });
     import->reviewSweep();
     EXPECT_EQ(import->state().busy, "Fetching the coins' transactions and planning the sweep…");
     ASSERT_TRUE(QTest::qWaitFor([&] { return import->state().handedOff; }, test::patienceMs));
-    std::optional<PendingPayment> sweep = import->takeSweep();
-    EXPECT_FALSE(import->takeSweep());
-    ASSERT_TRUE(sweep && sweep->sweep);
-    EXPECT_EQ(sweep->sweep->session, id);
-    ASSERT_TRUE(sweep->sweep->owner);
-    EXPECT_EQ(sweep->sweep->owner->id(), id);
+    ASSERT_EQ(handedOn.size(), 1u);
+    std::optional<PendingPayment> sweep = std::move(handedOn.front());
+    handedOn.clear();
+    ASSERT_TRUE(sweep->sweep && sweep->sweep->session);
+    EXPECT_EQ(sweep->sweep->session->id(), id);
 
-    // The payment owns the session now: ending the import leaves it open, and the last copy
-    // of the payment to go closes it.
+    // The payment shares the session's owner: ending the import leaves it open, and the last
+    // copy of the payment to go closes it.
     import->end();
     EXPECT_TRUE(sessionHeld(id));
     std::optional<PendingPayment> copy = sweep;
@@ -193,7 +195,8 @@ TEST(WalletFileImportFailures, EachFailureShowsItsSentenceAndACancellationNone) 
          QStringLiteral("The wallet is open in Litecoin Core.")},
         {"the bridge", thrown(APIError(429, QStringLiteral("Too many scans."))),
          QStringLiteral("Too many scans.")},
-        {"foreign", thrown(std::runtime_error("out of memory")), QStringLiteral("out of memory")},
+        {"foreign", thrown(std::runtime_error("out of memory")),
+         QStringLiteral("Something went wrong, so this didn't finish. Try again.")},
     };
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     for (const auto& c : cases) {

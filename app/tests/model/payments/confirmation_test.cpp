@@ -448,7 +448,7 @@ class SweepConfirmation : public WithSweepSession<PaymentTest> {};
 
 TEST_F(SweepConfirmation, ASweepSignedWithTheFilesKeysIsRecordedAndItsSessionClosed) {
     AppModel& m = startWithCoins({});
-    const PendingPayment sweep = resultOf(m.payments().prepareSweep(session, coins));
+    const PendingPayment sweep = resultOf(m.payments().prepareSweep(owner, coins));
     // Signing uses the rate of the review, whatever the bridge says now.
     json terms = info;
     terms["ltcFeeRate"] = 8;
@@ -480,7 +480,7 @@ TEST_F(SweepConfirmation, ASweepSignedWithTheFilesKeysIsRecordedAndItsSessionClo
 
 TEST_F(SweepConfirmation, AFailedSweepKeepsItsSessionOpen) {
     AppModel& m = startWithCoins({});
-    const PendingPayment sweep = resultOf(m.payments().prepareSweep(session, coins));
+    const PendingPayment sweep = resultOf(m.payments().prepareSweep(owner, coins));
     bridge.answer("/api/ltc/tx", refused(400, "missing inputs"));
     prompt.passphrases.push_back(passphrase);
     EXPECT_TRUE(thrownBy<APIError>(m.payments().confirm(sweep)));

@@ -92,7 +92,7 @@ TEST_F(Preparation, WithNoConfirmedCoinTheWalletCoreRefusesAnEmptyList) {
         m.payments().prepareSend(Network::litecoin, payee, QStringLiteral("0.1")));
     ASSERT_TRUE(error);
     EXPECT_FALSE(error->message().isEmpty());
-    EXPECT_FALSE(error->code());
+    EXPECT_EQ(error->code(), QStringLiteral("notEnoughFunds"));
     EXPECT_FALSE(m.review());
     EXPECT_EQ(count(rawTxPath(Network::litecoin, unconfirmed.txid)), 0u);
 }
@@ -420,7 +420,8 @@ TEST_F(Preparation, ASweepIsPlannedFromTheOpenWalletFilesCoins) {
         {a.txid, 0, first.keyRef}, {a.txid, 1, first.keyRef}, {b.txid, 0, second.keyRef}};
     AppModel& m = startWithCoins({});
 
-    const PendingPayment sweep = resultOf(m.payments().prepareSweep(session, coins));
+    const auto owner = std::make_shared<WalletFileSession>(session.id);
+    const PendingPayment sweep = resultOf(m.payments().prepareSweep(owner, coins));
     EXPECT_EQ(sweep.kind, PendingPayment::Kind::sweep);
     EXPECT_EQ(sweep.network, Network::litecoin);
     EXPECT_EQ(sweep.to, address);
@@ -428,7 +429,7 @@ TEST_F(Preparation, ASweepIsPlannedFromTheOpenWalletFilesCoins) {
     EXPECT_EQ(sweep.rawTxs.size(), 2);
     EXPECT_EQ(count(rawTxPath(Network::litecoin, a.txid)), 1u);
     ASSERT_TRUE(sweep.sweep);
-    EXPECT_EQ(sweep.sweep->session, session.id);
+    EXPECT_EQ(sweep.sweep->session, owner);
     EXPECT_EQ(sweep.sweep->coins, coins);
     EXPECT_EQ(sweep.sweep->feeRate, 3u);
     const SweepPlan expected = WalletCore::planSweepSession(
@@ -439,7 +440,7 @@ TEST_F(Preparation, ASweepIsPlannedFromTheOpenWalletFilesCoins) {
     EXPECT_EQ(sweep.litoshis.count(), sweep.plan.outputs[0].value);
     EXPECT_EQ(sweep.plan.outputs[0].address, address);
     EXPECT_FALSE(m.review());
-    WalletCore::closeSession(session.id);
+    owner->close();
 }
 
 TEST_F(Preparation, ASweepTooLargeToRelayIsRefusedBeforeAnyPassphrase) {
@@ -455,20 +456,21 @@ TEST_F(Preparation, ASweepTooLargeToRelayIsRefusedBeforeAnyPassphrase) {
     for (qint64 vout = 0; vout < 1'465; ++vout) coins.push_back({funding.txid, vout, first.keyRef});
     AppModel& m = startWithCoins({});
 
-    const auto error = thrownBy<CoreError>(m.payments().prepareSweep(session, coins));
+    const auto owner = std::make_shared<WalletFileSession>(session.id);
+    const auto error = thrownBy<CoreError>(m.payments().prepareSweep(owner, coins));
     ASSERT_TRUE(error);
     EXPECT_TRUE(error->message().startsWith(u"a sweep of 1,465 coins needs "))
         << text(error->message());
     EXPECT_TRUE(error->message().endsWith(u", more than the 100,000 one transaction can hold"))
         << text(error->message());
     EXPECT_TRUE(prompt.reasonsAsked.empty());
-    WalletCore::closeSession(session.id);
 }
 
 TEST_F(Preparation, ASweepNeedsTheWalletsOwnKey) {
     scriptInfo();
     AppModel& m = start();
-    const auto error = thrownBy<CoreError>(m.payments().prepareSweep(WalletDatSession{}, {}));
+    const auto owner = std::make_shared<WalletFileSession>(QStringLiteral("made-up"));
+    const auto error = thrownBy<CoreError>(m.payments().prepareSweep(owner, {}));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->message(), "Create or import this wallet's own key first.");
 }

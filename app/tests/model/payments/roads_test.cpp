@@ -323,7 +323,8 @@ TEST_F(PaymentRoads, ALitecoinCoreWalletIsScannedSweptAndMinedIntoTheWallet) {
         coins.push_back({coin.txid, coin.vout, keyRefs.value(coin.script)});
     }
 
-    PendingPayment sweep = resultOf(m.payments().prepareSweep(session, coins));
+    PendingPayment sweep =
+        resultOf(m.payments().prepareSweep(std::make_shared<WalletFileSession>(session.id), coins));
     m.setReview(sweep);
     const QString txid = confirmReview();
     const std::optional<json> swept = nodeOutput(txid, script);

@@ -223,7 +223,7 @@ TEST_F(SweepPresentation, TheSweepsSessionClosesWhenItsSheetGoes) {
     QMainWindow window;
     window.show();
     const PendingPayment sweep = preparedSweep();
-    WalletCore::closeSession(session.id);
+    owner->close();
     ReviewPresenter presenter(*model, &window);
     const std::vector<std::pair<const char*, std::function<void()>>> goings = {
         {"Cancel", [&] { QTest::mouseClick(presenter.sheet()->cancelButton(), Qt::LeftButton); }},
@@ -234,9 +234,10 @@ TEST_F(SweepPresentation, TheSweepsSessionClosesWhenItsSheetGoes) {
         session = WalletCore::openWalletDat(
             QStringLiteral(KESTO_APP_TEST_DATA_DIR "/wallets/ltc-mainnet-sweep-wallet.dat"),
             std::nullopt);
+        owner = std::make_shared<WalletFileSession>(session.id);
         PendingPayment reviewed = sweep;
         reviewed.id = QUuid::createUuid();
-        reviewed.sweep->session = session.id;
+        reviewed.sweep->session = owner;
         model->setReview(reviewed);
         ASSERT_TRUE(sessionOpen()) << name;
         go();

@@ -179,7 +179,7 @@ class SweepReviewTest : public WithSweepSession<ReviewTest> {
   protected:
     PendingPayment preparedSweep() {
         AppModel& m = startWithCoins({});
-        return resultOf(m.payments().prepareSweep(session, coins));
+        return resultOf(m.payments().prepareSweep(owner, coins));
     }
 };
 

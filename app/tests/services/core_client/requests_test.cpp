@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "core_client_test.h"
@@ -205,11 +206,12 @@ struct FailureCase {
     const char* name;
     std::function<void()> run;
     QString message;
+    std::optional<QString> code = std::nullopt;  // coins that fall short have one
 };
 
 class CoreFailures : public CoreClientTest {};
 
-TEST_F(CoreFailures, ReachTheCallerAsTheCoreWroteThemWithoutACode) {
+TEST_F(CoreFailures, ReachTheCallerAsTheCoreWroteThemWithTheirCode) {
     const CoinOfKeyOne coin;
     const QString uncompressedG = QStringLiteral(
         "0479be667ef9dcbbac55a06295ce870b07029bfcdb2dce28d959f2815b16f81798"
@@ -259,7 +261,8 @@ TEST_F(CoreFailures, ReachTheCallerAsTheCoreWroteThemWithoutACode) {
         {"planPayment of nothing at rate 0", plan(0, coin.rawTxs, 0),
          QStringLiteral("the smallest payment is 1 litoshi")},
         {"planPayment of more than there is", plan(2'000'000, coin.rawTxs, std::nullopt),
-         QStringLiteral("not enough confirmed LTC: have 0.01, need 0.02000282 including the fee")},
+         QStringLiteral("not enough confirmed LTC: have 0.01, need 0.02000282 including the fee"),
+         QStringLiteral("notEnoughFunds")},
         {"planPayment without the raw transaction", plan(250'000, {}, 2),
          QStringLiteral("no transaction ") + coin.funding.txid},
         {"buildPayment with a key that owns none of the coins",
@@ -267,13 +270,14 @@ TEST_F(CoreFailures, ReachTheCallerAsTheCoreWroteThemWithoutACode) {
              WalletCore::buildPayment(secret(QString(63, u'0') + u'2'), coin.utxos, coin.rawTxs,
                                       addressOne, 250'000, std::nullopt, 2);
          },
-         QStringLiteral("not enough confirmed LTC: have 0, need 0.0025 including the fee")},
+         QStringLiteral("not enough confirmed LTC: have 0, need 0.0025 including the fee"),
+         QStringLiteral("notEnoughFunds")},
     };
     for (const FailureCase& c : cases) {
         const auto error = coreErrorOf(c.run);
         ASSERT_TRUE(error) << c.name;
         EXPECT_EQ(error->message(), c.message) << c.name;
-        EXPECT_EQ(error->code(), std::nullopt) << c.name;
+        EXPECT_EQ(error->code(), c.code) << c.name;
     }
 }
 

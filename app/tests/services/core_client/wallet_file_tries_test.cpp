@@ -98,22 +98,26 @@ TEST_F(WalletFileTries, ATryIsCalledOffOnceUnlessItAnswered) {
     }
 }
 
-TEST_F(WalletFileTries, ASessionIsClosedOnceByItsLastOwner) {
+TEST_F(WalletFileTries, ASessionIsClosedOnceByItsOwner) {
     {
-        WalletFileSession first(QStringLiteral("ab"));
-        WalletFileSession owner = std::move(first);
-        EXPECT_TRUE(first.id().isEmpty());
-        EXPECT_EQ(owner.id(), "ab");
-        EXPECT_TRUE(CoreTap::requests().empty());
+        auto owner = std::make_shared<WalletFileSession>(QStringLiteral("ab"));
+        const std::shared_ptr<WalletFileSession> shared = owner;
+        owner.reset();
+        EXPECT_EQ(shared->id(), "ab");
+        EXPECT_TRUE(CoreTap::requests().empty()) << "a holder is left";
     }
     ASSERT_EQ(CoreTap::requests().size(), 1u);
     EXPECT_EQ(requestAt(0), (QJsonObject{{QStringLiteral("op"), QStringLiteral("closeSession")},
                                          {QStringLiteral("session"), QStringLiteral("ab")}}));
 
-    // Taking over another session closes the one it held.
+    // Closed sooner, at a moment it is no longer wanted: once, whatever comes after.
     CoreTap::reset();
-    WalletFileSession kept(QStringLiteral("cd"));
-    kept = WalletFileSession(QStringLiteral("ef"));
+    {
+        const auto owner = std::make_shared<WalletFileSession>(QStringLiteral("cd"));
+        owner->close();
+        owner->close();
+        EXPECT_EQ(CoreTap::requests().size(), 1u);
+    }
     ASSERT_EQ(CoreTap::requests().size(), 1u);
     EXPECT_EQ(requestAt(0).value(u"session"), "cd");
 }

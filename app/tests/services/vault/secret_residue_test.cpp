@@ -8,13 +8,12 @@
 #include <pthread.h>
 #include <sodium.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <mutex>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "memory_mappings.h"
 #include "services/vault/enclave_stand_in.h"
 #include "services/vault/key_vault.h"
 #include "services/vault/vault_crypto.h"
@@ -22,9 +21,7 @@
 #include "vault_fixture.h"
 
 // This test program's own crypto_pwhash stands in front of libsodium's and keeps a copy of every
-// Argon2id output; its own operator new and delete note, when the buffer that received the last
-// output is given back, whether it was overwritten with zeros and whether a copy of the output
-// is left on the stack by then.
+// Argon2id output, and where it was written.
 
 namespace {
 
@@ -64,12 +61,7 @@ struct ArgonTap {
     std::mutex mutex;
     std::vector<Bytes> outputs;
     pthread_t derivedOn{};
-    // The buffer of the last output until it is released, and what was found when it was.
-    std::atomic<const void*> watched{nullptr};
-    std::atomic<bool> wipedBeforeRelease{false};
-    // Set by a test while the derivations run off the main thread.
-    std::atomic<bool> searchStackAtRelease{false};
-    std::atomic<bool> copyOnStackAtRelease{false};
+    const void* derivedInto = nullptr;  // the buffer of the last output
 };
 
 ArgonTap& tap() {
@@ -82,14 +74,6 @@ Function realFunction(const char* name) {
     void* symbol = dlsym(RTLD_NEXT, name);
     if (symbol == nullptr) std::abort();
     return reinterpret_cast<Function>(symbol);
-}
-
-bool allZero(const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    for (std::size_t i = 0; i < size; ++i) {
-        if (bytes[i] != 0) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -108,68 +92,8 @@ int crypto_pwhash(unsigned char* const out, unsigned long long outlen, const cha
     const int result = real(out, outlen, passwd, passwdlen, salt, opslimit, memlimit, alg);
     for (std::size_t i = 0; i < copy.size(); ++i) copy[i] = out[i];
     argon.derivedOn = pthread_self();
-    argon.wipedBeforeRelease = false;
-    argon.copyOnStackAtRelease = false;
-    argon.watched = out;
+    argon.derivedInto = out;
     return result;
-}
-
-namespace {
-
-// Frees `block`, first noting what it holds when it is the watched output's buffer.
-void release(void* block) noexcept {
-    ArgonTap& argon = tap();
-    if (block != nullptr && block == argon.watched.load()) {
-        std::lock_guard lock(argon.mutex);
-        const Bytes& output = argon.outputs.back();
-        argon.wipedBeforeRelease = allZero(block, output.size());
-        if (argon.searchStackAtRelease) {
-            Sought copy{output.data(), output.size(), false};
-            searchDeadStack(&copy, 1);
-            argon.copyOnStackAtRelease = copy.found;
-        }
-        argon.watched = nullptr;
-    }
-    std::free(block);
-}
-
-void* allocate(std::size_t size) {
-    void* block = std::malloc(size == 0 ? 1 : size);
-    if (block == nullptr) throw std::bad_alloc();
-    return block;
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return std::malloc(size == 0 ? 1 : size);
-}
-void operator delete(void* block) noexcept {
-    release(block);
-}
-void operator delete[](void* block) noexcept {
-    release(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-    release(block);
-}
-void operator delete[](void* block, std::size_t) noexcept {
-    release(block);
-}
-void operator delete(void* block, const std::nothrow_t&) noexcept {
-    release(block);
-}
-void operator delete[](void* block, const std::nothrow_t&) noexcept {
-    release(block);
 }
 
 namespace kesto {
@@ -208,12 +132,11 @@ void forgetOutputs() {
     tap().outputs.clear();
 }
 
-// The Argon2id output that opens the enclave key is overwritten in its heap buffer while it
-// still holds it, and by then no copy of it is left on the stack of the worker thread that
-// derived it, whether the passphrase opens the vault or not.
+// The Argon2id output that opens the enclave key is written into memory of the secret heap,
+// out of swap and core dumps, and is overwritten there once the unwrap is done, whether the
+// passphrase opens the vault or not.
 TEST_F(VaultResidue, TheDerivedKeyIsWipedWhetherThePassphraseOpensTheVaultOrNot) {
     storeNew();
-    tap().searchStackAtRelease = true;
     for (const bool opens : {true, false}) {
         forgetOutputs();
         if (opens) {
@@ -224,12 +147,13 @@ TEST_F(VaultResidue, TheDerivedKeyIsWipedWhetherThePassphraseOpensTheVaultOrNot)
             EXPECT_EQ(unwrapErrorOf(prompt), refusedText);
         }
         std::lock_guard lock(tap().mutex);
-        EXPECT_EQ(tap().outputs.size(), 1u) << opens;
-        EXPECT_EQ(tap().watched.load(), nullptr) << opens << ": never released";
-        EXPECT_TRUE(tap().wipedBeforeRelease) << opens;
-        EXPECT_FALSE(tap().copyOnStackAtRelease) << opens;
+        ASSERT_EQ(tap().outputs.size(), 1u) << opens;
+        const Bytes& output = tap().outputs.front();
+        EXPECT_TRUE(test::hasFlag(test::mappingFlags(tap().derivedInto), "dd")) << opens;
+        const auto left = test::processMemory(tap().derivedInto, output.size());
+        ASSERT_TRUE(left) << opens;
+        EXPECT_FALSE(test::containsBytes(*left, output)) << opens;
     }
-    tap().searchStackAtRelease = false;
 }
 
 // Nor does any secret of an unwrap stay on the stack of its worker thread, which lives on,

@@ -216,7 +216,8 @@ TEST_F(ImportSheet, TheSummarySaysWhatTheSweepLeavesBehind) {
     session.scriptCount = 2;
     scanFinds(fundedCoins(session.addresses[0], {40'000'000}));
     ImportWalletDatSheet& sheet = openSheet();
-    sheet.import().checkOpened(WalletFileSession(QStringLiteral("made-up")), session);
+    sheet.import().checkOpened(std::make_shared<WalletFileSession>(QStringLiteral("made-up")),
+                               session);
     ASSERT_TRUE(settled(sheet));
     EXPECT_EQ(textOf(sheet, "headline"), "Found 1 coin, 0.4 LTC");
     EXPECT_EQ(textOf(sheet, "scriptsLeftOut"),
@@ -386,7 +387,8 @@ TEST_F(ImportSheet, TooManyAddressesAreRefusedAndExactlyTheLimitIsScanned) {
     };
     {
         ImportWalletDatSheet& sheet = openSheet();
-        sheet.import().checkOpened(WalletFileSession(QStringLiteral("made-up")), sessionOf(25'001));
+        sheet.import().checkOpened(std::make_shared<WalletFileSession>(QStringLiteral("made-up")),
+                                   sessionOf(25'001));
         ASSERT_TRUE(settled(sheet));
         EXPECT_EQ(sheet.state().error,
                   "This wallet has 25,001 addresses; the bridge can look up at "
@@ -399,7 +401,8 @@ TEST_F(ImportSheet, TooManyAddressesAreRefusedAndExactlyTheLimitIsScanned) {
     }
     scanFinds(json::array());
     ImportWalletDatSheet& sheet = openSheet();
-    sheet.import().checkOpened(WalletFileSession(QStringLiteral("made-up")), sessionOf(25'000));
+    sheet.import().checkOpened(std::make_shared<WalletFileSession>(QStringLiteral("made-up")),
+                               sessionOf(25'000));
     ASSERT_TRUE(settled(sheet));
     EXPECT_FALSE(sheet.state().error);
     EXPECT_EQ(count("/api/ltc/scan"), 5u);
@@ -407,7 +410,8 @@ TEST_F(ImportSheet, TooManyAddressesAreRefusedAndExactlyTheLimitIsScanned) {
     QTest::keyClick(&sheet, Qt::Key_Escape);
 
     ImportWalletDatSheet& empty = openSheet();
-    empty.import().checkOpened(WalletFileSession(QStringLiteral("made-up")), sessionOf(0));
+    empty.import().checkOpened(std::make_shared<WalletFileSession>(QStringLiteral("made-up")),
+                               sessionOf(0));
     ASSERT_TRUE(settled(empty));
     EXPECT_EQ(empty.state().error, "This wallet has no keys to look for coins with.");
     EXPECT_EQ(textOf(empty, "skippedTitle"),
@@ -488,13 +492,14 @@ TEST_F(FoundSweep, TheSummaryOffersReviewSweepWhichHandsTheSweepToTheReview) {
     EXPECT_EQ(sweep.kind, PendingPayment::Kind::sweep);
     EXPECT_EQ(sweep.to, address);
     ASSERT_TRUE(sweep.sweep);
-    EXPECT_EQ(sweep.sweep->session, id);
+    ASSERT_TRUE(sweep.sweep->session);
+    EXPECT_EQ(sweep.sweep->session->id(), id);
     ASSERT_EQ(sweep.sweep->coins.size(), 3u);
     EXPECT_EQ(sweep.sweep->coins[2].keyRef, known.addresses[1].keyRef);
     EXPECT_EQ(sweep.litoshis.count(), 72'000'000u - sweep.plan.fee);
-    // The review owns the session now.
+    // The review shares the session's owner now.
     EXPECT_TRUE(sessionHeld(id));
-    WalletCore::closeSession(id);
+    sweep.sweep->session->close();
 }
 
 TEST_F(FoundSweep, AFailedPreparationShowsItsSentenceAndKeepsTheSummary) {
@@ -532,7 +537,7 @@ TEST_F(FoundSweep, AFailedPreparationShowsItsSentenceAndKeepsTheSummary) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !section->importing(); }, test::patienceMs));
     ASSERT_TRUE(model->review());
     EXPECT_EQ(model->review()->sweep->feeRate, 3u);
-    WalletCore::closeSession(model->review()->sweep->session);
+    model->review()->sweep->session->close();
 }
 
 TEST_F(FoundSweep, TheWalletItsCoinsAndEveryErrorReachTheAccessibilityTree) {

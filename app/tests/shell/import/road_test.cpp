@@ -61,7 +61,7 @@ TEST_F(ImportRoad, AWalletFileIsChosenScannedReviewedAndSweptIntoTheWallet) {
 
     const QString txid = confirmReview();
     EXPECT_EQ(txid.size(), 64);
-    EXPECT_FALSE(sessionHeld(sweep.sweep->session));
+    EXPECT_FALSE(sessionHeld(sweep.sweep->session->id()));
 
     bridge_->mine("litecoin", 1);
     refreshNow();

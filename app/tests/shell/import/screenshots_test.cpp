@@ -118,7 +118,7 @@ TEST_F(Screenshots, ImportWalletDatSheetStages) {
         ImportWalletDatSheet& sheet = openSheet();
         sheet.takeFile(descriptorWallet);
         ASSERT_TRUE(inspected(sheet));
-        sheet.import().checkOpened(WalletFileSession(session.id), session);
+        sheet.import().checkOpened(std::make_shared<WalletFileSession>(session.id), session);
         ASSERT_TRUE(settled(sheet));
         shoot(sheet, "import-wallet-dat-sheet-nothing-found");
         QTest::keyClick(&sheet, Qt::Key_Escape);

@@ -9,9 +9,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdint>
+#include <vector>
+
 #include "components/copy_button.h"
 #include "components/result_line.h"
 #include "components/secret_clipboard.h"
+#include "memory_mappings.h"
 #include "shell/build_info.h"
 #include "shell/settings_view.h"
 #include "support/accessible_texts.h"
@@ -292,6 +296,32 @@ TEST_F(SettingsViewTest, TheCopiedKeyIsMarkedSecretAndTakenOffAgain) {
     // The secret clipboard holds it for its clearing.
     SecretClipboard::shared().clearIfStillCopied();
     EXPECT_TRUE(clipboard->text().isEmpty());
+}
+
+// Show, Copy, Hide: the characters the label showed are wiped at Hide although the clipboard
+// still holds the key, and the clipboard's own once it is cleared.
+TEST_F(SettingsViewTest, HidingACopiedKeyWipesWhatWasShownAndClearingWhatWasCopied) {
+    showView();
+    prompt.passphrases.push_back(passphrase);
+    showKey();
+    ASSERT_TRUE(keyShown());
+    const QString key = wif();
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(key.constData());
+    const std::vector<std::uint8_t> sought(bytes, bytes + key.size() * qsizetype(sizeof(QChar)));
+    const auto holds = [&](const QString& text) {
+        const auto left = test::processMemory(text.constData(), sought.size());
+        return left && test::containsBytes(*left, sought);
+    };
+
+    const QString shown = view->keyLabel()->text();
+    QTest::mouseClick(view->keyCopyButton(), Qt::LeftButton);
+    const QString copied = clipboard->text();
+    ASSERT_TRUE(holds(shown) && holds(copied));
+    QTest::mouseClick(view->hideKeyButton(), Qt::LeftButton);
+    EXPECT_FALSE(holds(shown));
+    EXPECT_EQ(clipboard->text(), key);
+    SecretClipboard::shared().clearIfStillCopied();
+    EXPECT_FALSE(holds(copied));
 }
 
 TEST_F(SettingsViewTest, ACancelledOrWrongPassphraseShowsNoKey) {
