@@ -5,6 +5,7 @@
 #include "model/model_messages.h"
 #include "services/bridge/bridge_records.h"
 #include "services/core_client/core_error.h"
+#include "services/user_error.h"
 
 namespace kesto {
 
@@ -21,6 +22,13 @@ class BroadcastOutcomeUnknown : public APIError {
   public:
     BroadcastOutcomeUnknown(int status, const QString& bridgeWords)
         : APIError(status, model_message::mayHaveGoneOut(bridgeWords)) {}
+};
+
+// A payment that isn't signed, before anything is asked or built: the bridge's terms as held now
+// can't be used for it, or an earlier broadcast of it may have gone out.
+class SigningRefused : public UserError {
+  public:
+    using UserError::UserError;
 };
 
 // A preparation whose screen asked it to stop (the import sheet, gone): nobody reads it.

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QPushButton>
 #include <QStyleOptionFocusRect>
 #include <QVBoxLayout>
@@ -31,7 +30,6 @@
 #include "components/word_wrap_label.h"
 #include "model/app_model.h"
 #include "model/bridge_terms.h"
-#include "model/payment_refusals.h"
 #include "services/amounts.h"
 #include "services/core_client/wallet_core.h"
 #include "services/detached_task.h"
@@ -51,13 +49,9 @@ const QString signingText = QStringLiteral("Signing…");
 const QString signIcon = QStringLiteral("dialog-password-symbolic");
 
 // Any failure ends the signing with a sentence, the user's own or the system's.
-// `outcomeUnknown` learns whether the payment may have gone out.
-QString refusalSentence(std::exception_ptr refusal, bool& outcomeUnknown) {
+QString refusalSentence(std::exception_ptr refusal) {
     try {
         std::rethrow_exception(refusal);
-    } catch (const BroadcastOutcomeUnknown& error) {
-        outcomeUnknown = true;
-        return error.message();
     } catch (const UserError& error) {
         return error.message();
     } catch (const std::exception& error) {
@@ -315,7 +309,7 @@ ReviewSheet::~ReviewSheet() {
 }
 
 void ReviewSheet::sign() {
-    if (signing_ || sentTxid_ || outcomeUnknown_ || termsRefusal()) return;
+    if (signing_ || sentTxid_) return;
     runDetached(confirm(), lcComponents(), "Signing the payment");
 }
 
@@ -335,14 +329,7 @@ QCoro::Task<> ReviewSheet::confirm() {
                  takeKeyboard();
                  emit signingEnded();
              },
-         // Asked whether or not the sheet is still there.
-         .describe =
-             [sheet = QPointer<ReviewSheet>(this)](std::exception_ptr refusal) {
-                 bool outcomeUnknown = false;
-                 QString sentence = refusalSentence(std::move(refusal), outcomeUnknown);
-                 if (sheet && outcomeUnknown) sheet->outcomeUnknown_ = true;
-                 return sentence;
-             }});
+         .describe = refusalSentence});
 }
 
 void ReviewSheet::reject() {
@@ -378,7 +365,7 @@ void ReviewSheet::showState() {
     cancel_->setVisible(!sent);
     cancel_->setEnabled(!signing_);
     sign_->setVisible(!sent);
-    sign_->setEnabled(!signing_ && !outcomeUnknown_ && !termsRefusal());
+    sign_->setEnabled(!signing_ && signable());
     sign_->setDefault(!sent);
     sign_->setText(signing_ ? signingText : signText);
     sign_->setIcon(signing_ ? QIcon()
@@ -414,11 +401,11 @@ void ReviewSheet::fitHeight() {
 void ReviewSheet::redraw() {
     // Terms the bridge changed to ones that can't be used take the note's place, and nothing
     // can be signed under them.
-    const std::optional<QString> refusal = termsRefusal();
+    const std::optional<QString> refusal = model_.payments().termsRefusal(payment_);
     const std::optional<QString> text = refusal ? refusal : note();
     note_->setText(text.value_or(QString()));
     note_->setVisible(text.has_value());
-    sign_->setEnabled(!signing_ && !outcomeUnknown_ && !refusal);
+    sign_->setEnabled(!signing_ && signable());
 
     std::vector<Line> rows = lines();
     if (rows == shownLines_) {
@@ -601,19 +588,9 @@ std::optional<QString> ReviewSheet::note() const {
     return std::nullopt;
 }
 
-std::optional<QString> ReviewSheet::termsRefusal() const {
-    const std::optional<BridgeInfo>& info = model_.info();
-    if (!info) return std::nullopt;
-    switch (payment_.kind) {
-        case PendingPayment::Kind::moveIn:
-            return feeRefusal(DepositTerms::of(*info).fee, payment_.litoshis);
-        case PendingPayment::Kind::withdraw:
-            return feeRefusal(WithdrawalTerms::of(*info).fee, payment_.litoshis);
-        case PendingPayment::Kind::send:
-        case PendingPayment::Kind::sweep:
-            break;
-    }
-    return std::nullopt;
+bool ReviewSheet::signable() const {
+    Payments& payments = model_.payments();
+    return !payments.outcomeUnknown(payment_) && !payments.termsRefusal(payment_);
 }
 
 std::optional<QString> ReviewSheet::feeWarning() const {
