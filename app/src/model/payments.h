@@ -61,7 +61,9 @@ class Payments {
     // records it and broadcasts it; refreshes shortly after. Never changes `review`.
     // Returns: the transaction id the bridge reported, which is the signed one.
     // Throws: SigningRefused, before and again after the passphrase is asked, while
-    // termsRefusal holds or once outcomeUnknown does; VaultError, CoreError, APIError.
+    // termsRefusal holds or once outcomeUnknown does; VaultError, CoreError, APIError: a
+    // broadcast's BroadcastOutcomeUnknown when it may have gone out, BroadcastNotSent when its
+    // connection never opened.
     QCoro::Task<QString> confirm(PendingPayment payment);
     // Why the bridge's terms, as held now, can't be used for `payment`: a move-in's or a
     // withdrawal's fee that doesn't read, or takes the whole amount. Nothing when they can.

@@ -199,10 +199,13 @@ QCoro::Task<QString> Payments::broadcastRecorded(PendingPayment payment, SignedT
     try {
         reported = co_await model_.api().broadcast(signedTx.hex, payment.network);
     } catch (const APIError& error) {
-        if (error.status() != 400) {
+        // Only a connection that never opened proves that nothing went out; one that opened
+        // may have carried the transaction to the bridge, whatever came back.
+        if (error.status() != 400 && !error.neverSent()) {
             throw mayBeOut(error.status(), error.message());
         }
-        // Refused outright: the coins are free again, unless an earlier try may hold them.
+        // Refused outright, or never sent: the coins are free again, unless an earlier try may
+        // hold them.
         if (pass.alive() && model_.address() == wallet) {
             if (!outgoingKnown) model_.outgoing_.drop(txid);
             if (payment.withdrawalTo && !withdrawalKnown) model_.withdrawals_.drop(txid);
@@ -210,6 +213,7 @@ QCoro::Task<QString> Payments::broadcastRecorded(PendingPayment payment, SignedT
                 saveTogether(model_.withdrawals_, model_.outgoing_);
             }
         }
+        if (error.neverSent()) throw BroadcastNotSent(error.message());
         throw;
     } catch (const DecodingError& error) {
         // Accepted, perhaps, and answered in a way that can't be read.

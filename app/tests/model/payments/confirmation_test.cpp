@@ -312,6 +312,32 @@ TEST_F(Confirmation, ABroadcastWhoseAnswerIsLostKeepsItsRecordsAndItsCoins) {
     EXPECT_TRUE(requestsTo(rawTxPath(Network::kesto, coin.txid)).size() == 1u);
 }
 
+// Signed with the bridge gone, a payment was said to have maybe gone out, and its coins were
+// held for an hour. A connection that never opened proves that nothing left: the coins are
+// free at once and both records go, as after the bridge's refusal, and it may be signed again.
+TEST_F(Confirmation, ABroadcastWhoseConnectionIsRefusedFreesItsCoinsAtOnce) {
+    const PendingPayment payment = reviewedWithdrawal();
+    bridge.stop();
+    prompt.passphrases.push_back(passphrase);
+
+    const auto error = thrownBy<BroadcastNotSent>(model->payments().confirm(payment));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message(),
+              "Can't reach the bridge: Connection refused. It wasn't sent, so its coins are free "
+              "again.");
+    EXPECT_TRUE(model->outgoing().empty());
+    EXPECT_TRUE(model->withdrawals().empty());
+    EXPECT_EQ(storedList(settingsTable.outgoing.prefix), json::array());
+    EXPECT_EQ(storedList(settingsTable.withdrawals.prefix), json::array());
+    EXPECT_FALSE(model->payments().outcomeUnknown(payment));
+
+    prompt.passphrases.push_back(passphrase);
+    EXPECT_TRUE(thrownBy<BroadcastNotSent>(model->payments().confirm(payment)));
+    EXPECT_EQ(prompt.reasonsAsked.size(), 2u);
+    resultOf(model->payments().prepareWithdraw(payee, QStringLiteral("0.5")));
+    EXPECT_EQ(model->review()->utxos, coin.coins);
+}
+
 // An answer that can't be read may come from a bridge that sent the transaction on.
 TEST_F(Confirmation, ABroadcastAnsweredUnreadablyKeepsItsRecordsAndSaysItMayHaveGoneOut) {
     const PendingPayment payment = reviewedWithdrawal();
