@@ -106,19 +106,23 @@ QCoro::Task<QString> Payments::confirm(PendingPayment payment) {
     const QDateTime recorded = model_.now();
     std::optional<Withdrawal> withdrawal;
     if (payment.withdrawalTo) {
-        withdrawal = Withdrawal{signedTx.txid,
-                                *payment.withdrawalTo,
-                                QString::number(payment.litoshis.count()),
-                                recorded,
-                                WithdrawalState(QString(Withdrawal::sending)),
-                                std::nullopt,
-                                std::nullopt,
-                                std::nullopt};
+        withdrawal = Withdrawal{.txid = signedTx.txid,
+                                .to = *payment.withdrawalTo,
+                                .amount = QString::number(payment.litoshis.count()),
+                                .time = recorded,
+                                .status = WithdrawalState(QString(Withdrawal::sending)),
+                                .pays = std::nullopt,
+                                .paymentTxid = std::nullopt,
+                                .paymentConfirmations = std::nullopt};
     }
-    Outgoing outgoing{signedTx.txid,    payment.network,
-                      payment.kind,     payment.withdrawalTo.value_or(payment.to),
-                      payment.litoshis, change,
-                      decoded.inputs,   recorded};
+    Outgoing outgoing{.txid = signedTx.txid,
+                      .network = payment.network,
+                      .kind = payment.kind,
+                      .to = payment.withdrawalTo.value_or(payment.to),
+                      .amount = payment.litoshis,
+                      .change = change,
+                      .spent = decoded.inputs,
+                      .time = recorded};
     co_return co_await broadcastRecorded(std::move(payment), signedTx, std::move(outgoing),
                                          std::move(withdrawal));
 }
@@ -148,8 +152,14 @@ QCoro::Task<QString> Payments::confirmSweep(PendingPayment payment, SweepContext
     if (!pass.current() || !model_.address()) throw paymentChanged();
     checkAgainstReview(payment.plan, signedTx, decoded);
 
-    Outgoing outgoing{signedTx.txid,    Network::litecoin, payment.kind,   payment.to,
-                      payment.litoshis, Litoshis(),        decoded.inputs, model_.now()};
+    Outgoing outgoing{.txid = signedTx.txid,
+                      .network = Network::litecoin,
+                      .kind = payment.kind,
+                      .to = payment.to,
+                      .amount = payment.litoshis,
+                      .change = Litoshis(),
+                      .spent = decoded.inputs,
+                      .time = model_.now()};
     payment.network = Network::litecoin;
     const QString txid =
         co_await broadcastRecorded(std::move(payment), signedTx, std::move(outgoing), std::nullopt);
