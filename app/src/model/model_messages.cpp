@@ -2,6 +2,17 @@
 
 namespace kesto::model_message {
 
+namespace {
+
+// `words` as a sentence that has ended: a full stop added unless they end with one of their own.
+QString endedSentence(const QString& words) {
+    const bool ended = words.endsWith(u'.') || words.endsWith(u'!') || words.endsWith(u'?') ||
+                       words.endsWith(u'\u2026');
+    return ended ? words : words + u'.';
+}
+
+}  // namespace
+
 QString noLitecoinBalances() {
     return QStringLiteral("This bridge doesn't serve Litecoin balances.");
 }
@@ -146,12 +157,14 @@ QString bridgeReportedOther(const QString& reported, const QString& signedTxid) 
 }
 
 QString mayHaveGoneOut(const QString& bridgeWords) {
-    const bool ended = bridgeWords.endsWith(u'.') || bridgeWords.endsWith(u'!') ||
-                       bridgeWords.endsWith(u'?') || bridgeWords.endsWith(u'\u2026');
-    return bridgeWords + (ended ? QStringLiteral(" ") : QStringLiteral(". ")) +
+    return endedSentence(bridgeWords) +
            QStringLiteral(
-               "It may have gone out: its coins stay held until the bridge shows it, or for an "
+               " It may have gone out: its coins stay held until the bridge shows it, or for an "
                "hour.");
+}
+
+QString wasntSent(const QString& failure) {
+    return endedSentence(failure) + QStringLiteral(" It wasn't sent, so its coins are free again.");
 }
 
 QString scanStopped() {

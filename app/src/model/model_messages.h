@@ -76,6 +76,8 @@ QString bridgeReportedOther(const QString& reported, const QString& signedTxid);
 // The broadcast failed in a way that leaves its outcome unknown: the bridge's words, then what
 // becomes of the payment.
 QString mayHaveGoneOut(const QString& bridgeWords);
+// The broadcast's connection never opened: the failure's sentence, then that its coins are free.
+QString wasntSent(const QString& failure);
 
 // The coin scan of an imported wallet: its progress and its failures.
 

@@ -5,6 +5,7 @@
 #include "model/model_messages.h"
 #include "services/bridge/bridge_records.h"
 #include "services/core_client/core_error.h"
+#include "services/user_error.h"
 
 namespace kesto {
 
@@ -21,6 +22,21 @@ class BroadcastOutcomeUnknown : public APIError {
   public:
     BroadcastOutcomeUnknown(int status, const QString& bridgeWords)
         : APIError(status, model_message::mayHaveGoneOut(bridgeWords)) {}
+};
+
+// A broadcast whose connection never opened (refused, a host not found, a failed TLS handshake):
+// nothing of it went out, so its records are gone and its coins are free again.
+class BroadcastNotSent : public APIError {
+  public:
+    explicit BroadcastNotSent(const QString& failure)
+        : APIError(0, model_message::wasntSent(failure), RequestSent::never) {}
+};
+
+// A payment that isn't signed, before anything is asked or built: the bridge's terms as held now
+// can't be used for it, or an earlier broadcast of it may have gone out.
+class SigningRefused : public UserError {
+  public:
+    using UserError::UserError;
 };
 
 // A preparation whose screen asked it to stop (the import sheet, gone): nobody reads it.

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QUuid>
 #include <QtGlobal>
 
 #include <qcoro/qcorotask.h>
@@ -60,8 +61,17 @@ class Payments {
     // Asks for the passphrase with `reason`, signs the payment, checks it against the review,
     // records it and broadcasts it; refreshes shortly after. Never changes `review`.
     // Returns: the transaction id the bridge reported, which is the signed one.
-    // Throws: VaultError, CoreError, APIError.
+    // Throws: SigningRefused, before and again after the passphrase is asked, while
+    // termsRefusal holds or once outcomeUnknown does; VaultError, CoreError, APIError: a
+    // broadcast's BroadcastOutcomeUnknown when it may have gone out, BroadcastNotSent when its
+    // connection never opened.
     QCoro::Task<QString> confirm(PendingPayment payment);
+    // Why the bridge's terms, as held now, can't be used for `payment`: a move-in's or a
+    // withdrawal's fee that doesn't read, or takes the whole amount. Nothing when they can.
+    std::optional<QString> termsRefusal(const PendingPayment& payment) const;
+    // Whether a broadcast of `payment` failed so that it may have gone out: it is never
+    // signed again.
+    bool outcomeUnknown(const PendingPayment& payment) const;
 
     // The coins the bridge finds on `addresses`, searched in parts of at most 5,000. `progress`
     // is told each step as a sentence; a stop asked for through `stop` ends the scan at its
@@ -97,6 +107,8 @@ class Payments {
     QCoro::Task<PendingPayment> prepare(PendingPayment::Kind kind, Network network, QString to,
                                         quint64 litoshis, std::optional<QString> data,
                                         std::optional<QString> withdrawalTo);
+    // Throws SigningRefused when `payment` may not be signed now.
+    void refuseUnsignable(const PendingPayment& payment) const;
     QCoro::Task<QString> confirmSweep(PendingPayment payment, SweepContext sweep);
     QCoro::Task<QString> broadcastRecorded(PendingPayment payment, SignedTransaction signedTx,
                                            Outgoing outgoing, std::optional<Withdrawal> withdrawal);
@@ -104,6 +116,9 @@ class Payments {
 
     AppModel& model_;
     RawTransactionCache rawTransactionCache_;
+    // By payment id, the sentence of each broadcast that may have gone out: one for each such
+    // payment the user signed, kept for the life of the model.
+    QHash<QUuid, QString> outcomeUnknown_;
 };
 
 }  // namespace kesto

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "model/app_model.h"
+#include "model/bridge_terms.h"
 #include "model/core_work.h"
 #include "model/model_log.h"
 #include "model/model_messages.h"
@@ -34,7 +35,38 @@ CoreError notRecorded() {
 
 }  // namespace
 
+std::optional<QString> Payments::termsRefusal(const PendingPayment& payment) const {
+    const std::optional<BridgeInfo>& info = model_.info();
+    if (!info) return std::nullopt;
+    switch (payment.kind) {
+        case PendingPayment::Kind::moveIn:
+            return feeRefusal(DepositTerms::of(*info).fee, payment.litoshis);
+        case PendingPayment::Kind::withdraw:
+            return feeRefusal(WithdrawalTerms::of(*info).fee, payment.litoshis);
+        case PendingPayment::Kind::send:
+        case PendingPayment::Kind::sweep:
+            break;
+    }
+    return std::nullopt;
+}
+
+bool Payments::outcomeUnknown(const PendingPayment& payment) const {
+    return outcomeUnknown_.contains(payment.id);
+}
+
+void Payments::refuseUnsignable(const PendingPayment& payment) const {
+    // Said again as it was said when the broadcast failed.
+    if (const auto unknown = outcomeUnknown_.constFind(payment.id);
+        unknown != outcomeUnknown_.cend()) {
+        throw SigningRefused(*unknown);
+    }
+    if (std::optional<QString> refusal = termsRefusal(payment)) {
+        throw SigningRefused(std::move(*refusal));
+    }
+}
+
 QCoro::Task<QString> Payments::confirm(PendingPayment payment) {
+    refuseUnsignable(payment);
     if (payment.sweep) {
         const SweepContext sweep = *payment.sweep;
         co_return co_await confirmSweep(std::move(payment), sweep);
@@ -42,6 +74,8 @@ QCoro::Task<QString> Payments::confirm(PendingPayment payment) {
     const PassScope pass = model_.scope();
     SecretBytes key = co_await model_.unlockKey(payment.reason());
     if (!pass.current() || !model_.address()) throw paymentChanged();
+    // The bridge's terms may have changed while the passphrase was asked.
+    refuseUnsignable(payment);
 
     // Signing thousands of inputs takes longer than a frame: it runs off the main thread, and
     // the key is wiped there once it is done, or here should the work never run.
@@ -72,19 +106,23 @@ QCoro::Task<QString> Payments::confirm(PendingPayment payment) {
     const QDateTime recorded = model_.now();
     std::optional<Withdrawal> withdrawal;
     if (payment.withdrawalTo) {
-        withdrawal = Withdrawal{signedTx.txid,
-                                *payment.withdrawalTo,
-                                QString::number(payment.litoshis.count()),
-                                recorded,
-                                WithdrawalState(QString(Withdrawal::sending)),
-                                std::nullopt,
-                                std::nullopt,
-                                std::nullopt};
+        withdrawal = Withdrawal{.txid = signedTx.txid,
+                                .to = *payment.withdrawalTo,
+                                .amount = QString::number(payment.litoshis.count()),
+                                .time = recorded,
+                                .status = WithdrawalState(QString(Withdrawal::sending)),
+                                .pays = std::nullopt,
+                                .paymentTxid = std::nullopt,
+                                .paymentConfirmations = std::nullopt};
     }
-    Outgoing outgoing{signedTx.txid,    payment.network,
-                      payment.kind,     payment.withdrawalTo.value_or(payment.to),
-                      payment.litoshis, change,
-                      decoded.inputs,   recorded};
+    Outgoing outgoing{.txid = signedTx.txid,
+                      .network = payment.network,
+                      .kind = payment.kind,
+                      .to = payment.withdrawalTo.value_or(payment.to),
+                      .amount = payment.litoshis,
+                      .change = change,
+                      .spent = decoded.inputs,
+                      .time = recorded};
     co_return co_await broadcastRecorded(std::move(payment), signedTx, std::move(outgoing),
                                          std::move(withdrawal));
 }
@@ -97,6 +135,7 @@ QCoro::Task<QString> Payments::confirmSweep(PendingPayment payment, SweepContext
         key.wipe();
     }
     if (!pass.current() || !model_.address()) throw paymentChanged();
+    refuseUnsignable(payment);
 
     // The reviewed rate and transaction: a sweep pays the whole rest to the wallet, so a rate
     // read afresh would change the amount the user reviewed.
@@ -114,8 +153,14 @@ QCoro::Task<QString> Payments::confirmSweep(PendingPayment payment, SweepContext
     if (!pass.current() || !model_.address()) throw paymentChanged();
     checkAgainstReview(payment.plan, signedTx, decoded);
 
-    Outgoing outgoing{signedTx.txid,    Network::litecoin, payment.kind,   payment.to,
-                      payment.litoshis, Litoshis(),        decoded.inputs, model_.now()};
+    Outgoing outgoing{.txid = signedTx.txid,
+                      .network = Network::litecoin,
+                      .kind = payment.kind,
+                      .to = payment.to,
+                      .amount = payment.litoshis,
+                      .change = Litoshis(),
+                      .spent = decoded.inputs,
+                      .time = model_.now()};
     payment.network = Network::litecoin;
     const QString txid =
         co_await broadcastRecorded(std::move(payment), signedTx, std::move(outgoing), std::nullopt);
@@ -155,12 +200,23 @@ QCoro::Task<QString> Payments::broadcastRecorded(PendingPayment payment, SignedT
         throw notRecorded();
     }
 
+    // The payment is never signed again: the user is told so, and so is every later try.
+    const auto mayBeOut = [&](int status, const QString& words) {
+        BroadcastOutcomeUnknown unknown(status, words);
+        if (pass.alive()) outcomeUnknown_.insert(payment.id, unknown.message());
+        return unknown;
+    };
     QString reported;
     try {
         reported = co_await model_.api().broadcast(signedTx.hex, payment.network);
     } catch (const APIError& error) {
-        if (error.status() != 400) throw BroadcastOutcomeUnknown(error.status(), error.message());
-        // Refused outright: the coins are free again, unless an earlier try may hold them.
+        // Only a connection that never opened proves that nothing went out; one that opened
+        // may have carried the transaction to the bridge, whatever came back.
+        if (error.status() != 400 && !error.neverSent()) {
+            throw mayBeOut(error.status(), error.message());
+        }
+        // Refused outright, or never sent: the coins are free again, unless an earlier try may
+        // hold them.
         if (pass.alive() && model_.address() == wallet) {
             if (!outgoingKnown) model_.outgoing_.drop(txid);
             if (payment.withdrawalTo && !withdrawalKnown) model_.withdrawals_.drop(txid);
@@ -168,10 +224,11 @@ QCoro::Task<QString> Payments::broadcastRecorded(PendingPayment payment, SignedT
                 saveTogether(model_.withdrawals_, model_.outgoing_);
             }
         }
+        if (error.neverSent()) throw BroadcastNotSent(error.message());
         throw;
     } catch (const DecodingError& error) {
         // Accepted, perhaps, and answered in a way that can't be read.
-        throw BroadcastOutcomeUnknown(0, error.message());
+        throw mayBeOut(0, error.message());
     }
     if (reported != txid) {
         throw CoreError(model_message::bridgeReportedOther(serverText(reported), txid));

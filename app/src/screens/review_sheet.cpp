@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QPushButton>
 #include <QStyleOptionFocusRect>
 #include <QVBoxLayout>
@@ -31,7 +30,6 @@
 #include "components/word_wrap_label.h"
 #include "model/app_model.h"
 #include "model/bridge_terms.h"
-#include "model/payment_refusals.h"
 #include "services/amounts.h"
 #include "services/core_client/wallet_core.h"
 #include "services/detached_task.h"
@@ -49,17 +47,6 @@ constexpr int margin = 24;
 const QString signText = QStringLiteral("Sign with passphrase");
 const QString signingText = QStringLiteral("Signing…");
 const QString signIcon = QStringLiteral("dialog-password-symbolic");
-
-// Whether the refusal leaves the payment possibly sent.
-bool leavesOutcomeUnknown(std::exception_ptr refusal) {
-    try {
-        std::rethrow_exception(refusal);
-    } catch (const BroadcastOutcomeUnknown&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
 
 // A QLabel, or a WordWrapLabel for text that wraps.
 template <typename Label = QLabel>
@@ -311,7 +298,7 @@ ReviewSheet::~ReviewSheet() {
 }
 
 void ReviewSheet::sign() {
-    if (signing_ || sentTxid_ || outcomeUnknown_ || termsRefusal()) return;
+    if (signing_ || sentTxid_) return;
     runDetached(confirm(), lcComponents(), "Signing the payment");
 }
 
@@ -330,12 +317,6 @@ QCoro::Task<> ReviewSheet::confirm() {
                  setSigning(false);
                  takeKeyboard();
                  emit signingEnded();
-             },
-         // Asked whether or not the sheet is still there.
-         .describe =
-             [sheet = QPointer<ReviewSheet>(this)](std::exception_ptr refusal) {
-                 if (sheet && leavesOutcomeUnknown(refusal)) sheet->outcomeUnknown_ = true;
-                 return failureSentence(std::move(refusal), lcComponents());
              }});
 }
 
@@ -372,7 +353,7 @@ void ReviewSheet::showState() {
     cancel_->setVisible(!sent);
     cancel_->setEnabled(!signing_);
     sign_->setVisible(!sent);
-    sign_->setEnabled(!signing_ && !outcomeUnknown_ && !termsRefusal());
+    sign_->setEnabled(!signing_ && signable());
     sign_->setDefault(!sent);
     sign_->setText(signing_ ? signingText : signText);
     sign_->setIcon(signing_ ? QIcon()
@@ -408,11 +389,11 @@ void ReviewSheet::fitHeight() {
 void ReviewSheet::redraw() {
     // Terms the bridge changed to ones that can't be used take the note's place, and nothing
     // can be signed under them.
-    const std::optional<QString> refusal = termsRefusal();
+    const std::optional<QString> refusal = model_.payments().termsRefusal(payment_);
     const std::optional<QString> text = refusal ? refusal : note();
     note_->setText(text.value_or(QString()));
     note_->setVisible(text.has_value());
-    sign_->setEnabled(!signing_ && !outcomeUnknown_ && !refusal);
+    sign_->setEnabled(!signing_ && signable());
 
     std::vector<Line> rows = lines();
     if (rows == shownLines_) {
@@ -595,19 +576,9 @@ std::optional<QString> ReviewSheet::note() const {
     return std::nullopt;
 }
 
-std::optional<QString> ReviewSheet::termsRefusal() const {
-    const std::optional<BridgeInfo>& info = model_.info();
-    if (!info) return std::nullopt;
-    switch (payment_.kind) {
-        case PendingPayment::Kind::moveIn:
-            return feeRefusal(DepositTerms::of(*info).fee, payment_.litoshis);
-        case PendingPayment::Kind::withdraw:
-            return feeRefusal(WithdrawalTerms::of(*info).fee, payment_.litoshis);
-        case PendingPayment::Kind::send:
-        case PendingPayment::Kind::sweep:
-            break;
-    }
-    return std::nullopt;
+bool ReviewSheet::signable() const {
+    Payments& payments = model_.payments();
+    return !payments.outcomeUnknown(payment_) && !payments.termsRefusal(payment_);
 }
 
 std::optional<QString> ReviewSheet::feeWarning() const {

@@ -85,8 +85,8 @@ class ReviewSheet : public QDialog {
     bool isOwn(const PlannedOutput& output) const;
     quint64 ownTotal() const;
     std::optional<QString> note() const;
-    // Why the bridge's terms, as held now, can't be used for this payment.
-    std::optional<QString> termsRefusal() const;
+    // Whether the model would sign the payment now: the sign button's state.
+    bool signable() const;
     // The line above the sign button when the network fee is out of proportion.
     std::optional<QString> feeWarning() const;
     QString confirmationsText() const;
@@ -105,8 +105,6 @@ class ReviewSheet : public QDialog {
     bool signing_ = false;
     std::optional<QString> sentTxid_;
     std::optional<QString> error_;
-    // The broadcast failed so that the payment may be out: it is not signed again.
-    bool outcomeUnknown_ = false;
 
     std::vector<Line> shownLines_;
     QWidget* panel_;

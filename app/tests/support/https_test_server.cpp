@@ -1,12 +1,16 @@
 #include "support/https_test_server.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -458,9 +462,33 @@ HttpsTestServer::HttpsTestServer(Trust trust, int port, Handshake handshake)
 }
 
 HttpsTestServer::~HttpsTestServer() {
+    stopServing();
+    if (heldPort_ >= 0) ::close(heldPort_);
+}
+
+void HttpsTestServer::stopServing() {
+    if (!thread_.joinable()) return;
     state_->stop();
     server_->stop();
     thread_.join();
+}
+
+void HttpsTestServer::stop() {
+    stopServing();
+    if (heldPort_ >= 0) return;
+    heldPort_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Beside the connections the server ended, which hold the port a while, as the server's own
+    // sockets did.
+    const int reuse = 1;
+    ::setsockopt(heldPort_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    ::setsockopt(heldPort_, SOL_SOCKET, SO_REUSEPORT, &reuse, sizeof reuse);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port_));
+    if (::bind(heldPort_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        throw std::runtime_error("the stopped test server's port was taken");
+    }
 }
 
 QUrl HttpsTestServer::url(const QString& path) const {

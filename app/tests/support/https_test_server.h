@@ -122,6 +122,10 @@ class HttpsTestServer {
     HttpsTestServer(const HttpsTestServer&) = delete;
     HttpsTestServer& operator=(const HttpsTestServer&) = delete;
 
+    // Stops serving, as a server that went away: its port stays held without being listened on,
+    // so that a connection to it is refused, until the server is destroyed.
+    void stop();
+
     int port() const { return port_; }
     // "https://127.0.0.1:<port>/" followed by `path`.
     QUrl url(const QString& path = {}) const;
@@ -162,12 +166,14 @@ class HttpsTestServer {
 
   private:
     HttpsTestServer(Trust trust, int port, Handshake handshake);
+    void stopServing();
 
     struct State;
     std::shared_ptr<State> state_;
     std::unique_ptr<httplib::SSLServer> server_;
     std::thread thread_;
     int port_ = 0;
+    int heldPort_ = -1;  // the socket that holds the port once stopped
 };
 
 }  // namespace kesto::test

@@ -114,7 +114,8 @@ TransferLimits API::limits(qint64 answerBytes) const {
 
 QCoro::Task<QJsonValue> API::requestJson(QString path, std::optional<QJsonObject> body) {
     if (base_.scheme() != u"https") {
-        throw APIError(0, unreachable(QStringLiteral("the server address must use https")));
+        throw APIError(0, unreachable(QStringLiteral("the server address must use https")),
+                       RequestSent::never);
     }
     const QUrl url = joinedUrl(base_, path);
     const TransferLimits bounds = limits(answersAList(path) ? limits_.list : limits_.other);
@@ -127,7 +128,7 @@ QCoro::Task<QJsonValue> API::requestJson(QString path, std::optional<QJsonObject
     } catch (const TransportError& error) {
         qCDebug(lcBridge).noquote().nospace()
             << "A request to " << loggable(path) << " failed: " << loggable(error.message());
-        throw APIError(0, unreachable(error.message()));
+        throw APIError(0, unreachable(error.message()), error.sent());
     }
     if (answer.status < 200 || answer.status > 299) {
         const QString message = failureMessage(answer);

@@ -32,9 +32,9 @@ bool carriesUserInfo(const QUrl& url);
 //
 // A failed request throws APIError: status 0 and "Can't reach the bridge: " followed by the
 // transport's description when no answer came (a base URL that isn't https is refused so,
-// before anything is sent); otherwise the answer's status and the bridge's "error" text, made
-// fit to show (serverText), or "request failed (<status>)". A successful answer that doesn't
-// decode throws the reader's DecodingError.
+// before anything is sent), and `neverSent()` when nothing of it went out; otherwise the answer's
+// status and the bridge's "error" text, made fit to show (serverText), or "request failed
+// (<status>)". A successful answer that doesn't decode throws the reader's DecodingError.
 //
 // Every request is bounded: a request whose answer stands still for the time-out, or that runs
 // past the deadline, fails with "the request timed out"; one whose answer passes its size

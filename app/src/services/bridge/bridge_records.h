@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "services/amounts.h"
+#include "services/bridge/transport_error.h"
 #include "services/json_decoding.h"
 #include "services/litoshis.h"
 #include "services/network.h"
@@ -82,15 +83,20 @@ using StrictTermAmount = std::optional<Litoshis>;
 using StrictTermFee = std::optional<SignedAmount>;
 
 // The failure of a bridge request: the HTTP status of the answer that failed, or 0 when no
-// answer came or a successful answer lacked what was expected.
+// answer came or a successful answer lacked what was expected; and, when no answer came,
+// whether the request is known never to have reached the bridge.
 class APIError : public UserError {
   public:
-    APIError(int status, QString message) : UserError(std::move(message)), status_(status) {}
+    APIError(int status, QString message, RequestSent sent = RequestSent::maybe)
+        : UserError(std::move(message)), status_(status), sent_(sent) {}
 
     int status() const noexcept { return status_; }
+    // Nothing of the request went out: whatever it asked for wasn't done.
+    bool neverSent() const noexcept { return sent_ == RequestSent::never; }
 
   private:
     int status_;
+    RequestSent sent_;
 };
 
 // The bridge's multisig signer set.

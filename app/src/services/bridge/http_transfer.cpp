@@ -582,20 +582,25 @@ std::size_t HttpTransfer::takeBody(const char* data, std::size_t size) {
 }
 
 TransportError HttpTransfer::failureOf(int code) const {
+    // A connection that never opened carried nothing, but curl may have sent the request before,
+    // on a kept connection that closed unanswered: the connection that failed is then its
+    // retry's. Every request curl sends, on a connection new or reused, passes requestStarting.
+    const RequestSent unmade = requestStarted_ ? RequestSent::maybe : RequestSent::never;
     switch (code) {
         case CURLE_COULDNT_CONNECT: {
             long osError = 0;
             curl().easyGetinfo(easy_->handle, CURLINFO_OS_ERRNO, &osError);
             if (osError == ECONNREFUSED) {
                 return TransportError(TransportFailure::connectionRefused,
-                                      QStringLiteral("Connection refused"));
+                                      QStringLiteral("Connection refused"), unmade);
             }
             return TransportError(TransportFailure::connectionFailed,
-                                  QStringLiteral("the connection failed"));
+                                  QStringLiteral("the connection failed"), unmade);
         }
         case CURLE_COULDNT_RESOLVE_HOST:
             return TransportError(TransportFailure::hostNotFound,
-                                  QStringLiteral("Host %1 not found").arg(request_.url.host()));
+                                  QStringLiteral("Host %1 not found").arg(request_.url.host()),
+                                  unmade);
         case CURLE_OPERATION_TIMEDOUT:
             return TransportError(TransportFailure::timedOut,
                                   connected_ ? QStringLiteral("the request timed out")
@@ -606,7 +611,8 @@ TransportError HttpTransfer::failureOf(int code) const {
         case CURLE_SSL_CIPHER:
         case CURLE_SSL_CACERT_BADFILE:
         case CURLE_SSL_ISSUER_ERROR:
-            return TransportError(TransportFailure::handshakeFailed, handshakeFailure(code));
+            return TransportError(TransportFailure::handshakeFailed, handshakeFailure(code),
+                                  unmade);
         case CURLE_URL_MALFORMAT:
             return TransportError(TransportFailure::addressUnusable,
                                   QStringLiteral("the server address can't be used"));

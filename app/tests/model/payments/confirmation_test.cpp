@@ -312,6 +312,32 @@ TEST_F(Confirmation, ABroadcastWhoseAnswerIsLostKeepsItsRecordsAndItsCoins) {
     EXPECT_TRUE(requestsTo(rawTxPath(Network::kesto, coin.txid)).size() == 1u);
 }
 
+// Signed with the bridge gone, a payment was said to have maybe gone out, and its coins were
+// held for an hour. A connection that never opened proves that nothing left: the coins are
+// free at once and both records go, as after the bridge's refusal, and it may be signed again.
+TEST_F(Confirmation, ABroadcastWhoseConnectionIsRefusedFreesItsCoinsAtOnce) {
+    const PendingPayment payment = reviewedWithdrawal();
+    bridge.stop();
+    prompt.passphrases.push_back(passphrase);
+
+    const auto error = thrownBy<BroadcastNotSent>(model->payments().confirm(payment));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message(),
+              "Can't reach the bridge: Connection refused. It wasn't sent, so its coins are free "
+              "again.");
+    EXPECT_TRUE(model->outgoing().empty());
+    EXPECT_TRUE(model->withdrawals().empty());
+    EXPECT_EQ(storedList(settingsTable.outgoing.prefix), json::array());
+    EXPECT_EQ(storedList(settingsTable.withdrawals.prefix), json::array());
+    EXPECT_FALSE(model->payments().outcomeUnknown(payment));
+
+    prompt.passphrases.push_back(passphrase);
+    EXPECT_TRUE(thrownBy<BroadcastNotSent>(model->payments().confirm(payment)));
+    EXPECT_EQ(prompt.reasonsAsked.size(), 2u);
+    resultOf(model->payments().prepareWithdraw(payee, QStringLiteral("0.5")));
+    EXPECT_EQ(model->review()->utxos, coin.coins);
+}
+
 // An answer that can't be read may come from a bridge that sent the transaction on.
 TEST_F(Confirmation, ABroadcastAnsweredUnreadablyKeepsItsRecordsAndSaysItMayHaveGoneOut) {
     const PendingPayment payment = reviewedWithdrawal();
@@ -327,10 +353,13 @@ TEST_F(Confirmation, ABroadcastAnsweredUnreadablyKeepsItsRecordsAndSaysItMayHave
     EXPECT_EQ(model->withdrawals().size(), 1u);
 }
 
-// The lost answer's transaction went through; signed again, it is the same transaction, and
-// the bridge refuses it as one it has. Its records stay, and so its coins stay reserved.
+// The lost answer's transaction went through; signed again from a second review of the same
+// withdrawal, made before the first was signed, it is the same transaction, and the bridge
+// refuses it as one it has. Its records stay, and so its coins stay reserved.
 TEST_F(Confirmation, ASecondTryThatTheBridgeRefusesKeepsTheRecordsOfTheFirst) {
     const PendingPayment payment = reviewedWithdrawal();
+    resultOf(model->payments().prepareWithdraw(payee, QStringLiteral("0.5")));
+    const PendingPayment secondReview = *model->review();
     const SignedTransaction expected = signedAs(payment, 0);
     ScriptedAnswer late = ok({{"txid", text(expected.txid)}});
     late.delay = 1s;
@@ -344,7 +373,7 @@ TEST_F(Confirmation, ASecondTryThatTheBridgeRefusesKeepsTheRecordsOfTheFirst) {
     model->api().setTimeout(API::defaultTimeout);
     clock.advance(30s);
     prompt.passphrases.push_back(passphrase);
-    const auto error = thrownBy<APIError>(model->payments().confirm(payment));
+    const auto error = thrownBy<APIError>(model->payments().confirm(secondReview));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->status(), 400);
 
@@ -360,6 +389,103 @@ TEST_F(Confirmation, ASecondTryThatTheBridgeRefusesKeepsTheRecordsOfTheFirst) {
     EXPECT_EQ(storedList(settingsTable.withdrawals.prefix).size(), 1u);
     EXPECT_TRUE(
         thrownBy<CoreError>(model->payments().prepareWithdraw(payee, QStringLiteral("0.5"))));
+}
+
+// Only the review sheet kept a payment that may have gone out from being signed again, so any
+// other way to confirm signed it. The model refuses it with the sentence its broadcast gave,
+// before the passphrase is asked. A refusal by the bridge leaves it signable.
+TEST_F(Confirmation, APaymentThatMayHaveGoneOutIsNeverSignedAgain) {
+    const PendingPayment payment = reviewedSend();
+    bridge.answer("/api/ltc/tx", refused(400, "min relay fee not met"));
+    prompt.passphrases.push_back(passphrase);
+    EXPECT_TRUE(thrownBy<APIError>(model->payments().confirm(payment)));
+    EXPECT_FALSE(model->payments().outcomeUnknown(payment));
+
+    bridge.answer("/api/ltc/tx", refused(500, "the node didn't answer"));
+    prompt.passphrases.push_back(passphrase);
+    const auto unknown = thrownBy<BroadcastOutcomeUnknown>(model->payments().confirm(payment));
+    ASSERT_TRUE(unknown);
+    EXPECT_TRUE(model->payments().outcomeUnknown(payment));
+
+    answerBroadcast(Network::litecoin, signedAs(payment, 3).txid);
+    prompt.passphrases.push_back(passphrase);
+    const auto again = thrownBy<SigningRefused>(model->payments().confirm(payment));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->message(),
+              "the node didn't answer. It may have gone out: its coins stay held until the "
+              "bridge shows it, or for an hour.");
+    EXPECT_EQ(prompt.reasonsAsked.size(), 2u);
+    EXPECT_EQ(requestsTo("/api/ltc/tx").size(), 2u);
+    EXPECT_EQ(model->outgoing().size(), 1u);
+}
+
+// Only the review sheet refused a move or a withdrawal under a bridge fee that can't be used, so
+// any other way to confirm signed it. The model refuses it before the passphrase is asked, and
+// again once it was given: the terms may change while the prompt is open.
+TEST_F(Confirmation, AWithdrawalUnderAFeeThatCantBeUsedIsNeitherSignedNorSent) {
+    const PendingPayment payment = reviewedWithdrawal();
+    const QString unreadable =
+        QStringLiteral("The bridge's fee can't be read, so its terms can't be used.");
+    const QString takesAll = QStringLiteral(
+        "The bridge's fee is as much as the amount or more, so its terms can't be used.");
+    const struct {
+        const char* payoutFee;
+        bool whileAsked;
+        QString sentence;
+    } cases[] = {
+        {"-0.0002", false, unreadable},
+        {"0.5", false, takesAll},
+        {"0.5", true, takesAll},
+    };
+    for (const auto& [payoutFee, whileAsked, sentence] : cases) {
+        SCOPED_TRACE(testing::Message() << payoutFee << (whileAsked ? " while asked" : ""));
+        json changed = info;
+        changed["payoutFee"] = payoutFee;
+        const BridgeInfo terms = BridgeInfo::fromJson(toQt(changed));
+        prompt.reasonsAsked.clear();
+        if (whileAsked) {
+            prompt.passphrases.push_back(passphrase);
+            hookedPrompt.onAsk = [&] {
+                hookedPrompt.onAsk = nullptr;
+                ModelAccess(*model).setInfo(terms);
+            };
+        } else {
+            ModelAccess(*model).setInfo(terms);
+        }
+        const auto error = thrownBy<SigningRefused>(model->payments().confirm(payment));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->message(), sentence);
+        EXPECT_EQ(model->payments().termsRefusal(payment), sentence);
+        EXPECT_EQ(prompt.reasonsAsked.size(), whileAsked ? 1u : 0u);
+        ModelAccess(*model).setInfo(BridgeInfo::fromJson(toQt(info)));
+    }
+    EXPECT_TRUE(model->outgoing().empty());
+    EXPECT_TRUE(model->withdrawals().empty());
+    EXPECT_TRUE(requestsTo("/api/tx").empty());
+
+    // Under usable terms it is signed.
+    EXPECT_FALSE(model->payments().termsRefusal(payment));
+    const SignedTransaction expected = signedAs(payment, 0);
+    answerBroadcast(Network::kesto, expected.txid);
+    prompt.passphrases.push_back(passphrase);
+    EXPECT_EQ(resultOf(model->payments().confirm(payment)), expected.txid);
+}
+
+TEST_F(Confirmation, AMoveUnderACreditFeeThatTakesItAllIsNotSigned) {
+    coin = fund(Network::litecoin, {100'000'000});
+    AppModel& m = startWithCoins(coin.coins);
+    bridge.answer("/api/deposit-address",
+                  ok({{"depositAddress", text(WalletCore::depositAddress(address, 2, signers))}}));
+    resultOf(m.payments().prepareMoveIn(QStringLiteral("0.5")));
+    info["vmFee"] = "0.5";
+    ModelAccess(m).setInfo(BridgeInfo::fromJson(toQt(info)));
+
+    const auto error = thrownBy<SigningRefused>(m.payments().confirm(*m.review()));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message(),
+              "The bridge's fee is as much as the amount or more, so its terms can't be used.");
+    EXPECT_TRUE(prompt.reasonsAsked.empty());
+    EXPECT_TRUE(requestsTo("/api/ltc/tx").empty());
 }
 
 TEST_F(Confirmation, ABridgeThatReportsAnotherTransactionIsNotBelieved) {
@@ -492,6 +618,22 @@ TEST_F(SweepConfirmation, AFailedSweepKeepsItsSessionOpen) {
     EXPECT_TRUE(thrownBy<VaultError>(m.payments().confirm(sweep)));
     EXPECT_EQ(requestsTo("/api/ltc/tx").size(), 1u);
     EXPECT_TRUE(sessionOpen());
+}
+
+TEST_F(SweepConfirmation, ASweepThatMayHaveGoneOutIsNotSignedAgain) {
+    AppModel& m = startWithCoins({});
+    const PendingPayment sweep = resultOf(m.payments().prepareSweep(session, coins));
+    bridge.answer("/api/ltc/tx", refused(502, "bad gateway"));
+    prompt.passphrases.push_back(passphrase);
+    EXPECT_TRUE(thrownBy<BroadcastOutcomeUnknown>(m.payments().confirm(sweep)));
+
+    prompt.passphrases.push_back(passphrase);
+    const auto again = thrownBy<SigningRefused>(m.payments().confirm(sweep));
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->message().startsWith("bad gateway. It may have gone out"));
+    EXPECT_EQ(prompt.reasonsAsked.size(), 1u);
+    EXPECT_EQ(requestsTo("/api/ltc/tx").size(), 1u);
+    EXPECT_EQ(m.outgoing().size(), 1u);
 }
 
 }  // namespace

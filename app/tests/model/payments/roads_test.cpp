@@ -254,13 +254,16 @@ TEST_F(PaymentRoads, AWrongPassphraseSignsNothing) {
 }
 
 // The answer to the broadcast is lost, but the transaction went through and was mined. Signed
-// again it is the same transaction, which the node refuses as one it has: the records stay,
-// and its coin is not offered again.
+// again from a second review of the same send, made before the first was signed, it is the
+// same transaction, which the node refuses as one it has: the records stay, and its coin is
+// not offered again.
 TEST_F(PaymentRoads, ALostBroadcastSignedAgainKeepsItsRecords) {
     AppModel& m = startFunded("1", "");
-    resultOf(m.payments().prepareSend(Network::litecoin, WalletCore::keyInfo(WalletCore::newKey()),
-                                      QStringLiteral("0.1")));
+    const QString to = WalletCore::keyInfo(WalletCore::newKey());
+    resultOf(m.payments().prepareSend(Network::litecoin, to, QStringLiteral("0.1")));
     const PendingPayment payment = *m.review();
+    resultOf(m.payments().prepareSend(Network::litecoin, to, QStringLiteral("0.1")));
+    const PendingPayment secondReview = *m.review();
     localBridge().control("delay", {{"path", "api/ltc/tx"}, {"milliseconds", 2000}});
     m.api().setTimeout(500ms);
     prompt.passphrases.push_back(passphrase);
@@ -280,7 +283,7 @@ TEST_F(PaymentRoads, ALostBroadcastSignedAgainKeepsItsRecords) {
     localBridge().mine("litecoin", 1);
 
     prompt.passphrases.push_back(passphrase);
-    const auto again = thrownBy<APIError>(m.payments().confirm(payment));
+    const auto again = thrownBy<APIError>(m.payments().confirm(secondReview));
     ASSERT_TRUE(again);
     EXPECT_EQ(again->status(), 400);
     ASSERT_EQ(m.outgoing().size(), 1u);

@@ -137,6 +137,33 @@ TEST_P(ReviewOfUnknownOutcome, SaysThePaymentMayHaveGoneOutAndSignsItNoMore) {
 
 INSTANTIATE_TEST_SUITE_P(DroppedOr500, ReviewOfUnknownOutcome, ::testing::Values(0, 1));
 
+// Signed with the bridge gone, the sheet said "It may have gone out", the card ticked "Sent" and
+// the coin was held for an hour. A connection that never opened sent nothing: the sheet says
+// so, and Sign works again.
+TEST_F(ReviewSigning, ABroadcastThatNeverLeftSaysSoAndCanBeSignedAgain) {
+    ReviewSheet& shown = reviewedSend();
+    bridge.stop();
+    prompt.passphrases.push_back(passphrase);
+
+    signAndWait(shown);
+
+    const QString notSent = QStringLiteral(
+        "Can't reach the bridge: Connection refused. It wasn't sent, so its coins are free "
+        "again.");
+    EXPECT_EQ(shownText(*shown.errorLine()), notSent);
+    EXPECT_FALSE(shown.sentTxid());
+    EXPECT_TRUE(model->outgoing().empty());
+    ASSERT_TRUE(shown.signButton()->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), shown.signButton());
+
+    // Return signs it again.
+    prompt.passphrases.push_back(passphrase);
+    QTest::keyClick(&shown, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.signing(); }, test::patienceMs));
+    EXPECT_EQ(prompt.reasonsAsked.size(), 2u);
+    EXPECT_EQ(shownText(*shown.errorLine()), notSent);
+}
+
 TEST_F(ReviewSigning, ReturnSignsAndEscapeCancels) {
     ReviewSheet& shown = reviewedSend();
     QSignalSpy finished(&shown, &QDialog::finished);

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QTcpServer>
@@ -35,13 +37,16 @@ using test::thrownBy;
 using test::Trust;
 
 // A port on 127.0.0.1 that is held but not listened on, so that no other test's server can
-// take it while a connection to it is refused.
+// take it while a connection to it is refused: a free one, or `port` once its listener closed.
 class ClosedPort {
   public:
-    ClosedPort() : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    explicit ClosedPort(int port = 0) : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        const int reuse = 1;
+        EXPECT_EQ(::setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse), 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
         socklen_t length = sizeof address;
         EXPECT_EQ(::bind(socket_, reinterpret_cast<sockaddr*>(&address), length), 0);
         EXPECT_EQ(::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length), 0);
@@ -103,6 +108,81 @@ TEST(Transport, ARefusedConnectionFails) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error->status(), 0);
     EXPECT_EQ(error->message(), "Can't reach the bridge: Connection refused");
+}
+
+// Only a connection made for the request that never opened proves that nothing of it went
+// out: a broadcast that failed so frees its coins at once. Once a connection opened, the
+// request may have reached the server, whatever came back.
+TEST(Transport, OnlyAConnectionThatNeverOpenedProvesNothingWasSent) {
+    const ClosedPort closed;
+    HttpsTestServer untrusted(Trust::untrusted);
+    HttpsTestServer server;
+    server.answer("/api/tx", ScriptedAnswer::rawBytes("", "", 1));
+    ScriptedAnswer unanswered = ScriptedAnswer::json(200, R"({"txid":"aa"})");
+    unanswered.held = true;
+    server.answer("/api/ltc/tx", unanswered);
+    server.answer("/api/deposit-address", ScriptedAnswer::json(500, R"({"error":"node down"})"));
+    const struct {
+        const char* what;
+        QUrl base;
+        const char* path;
+        bool neverSent;
+        std::chrono::milliseconds timeout = test::patience;
+    } cases[] = {
+        {"refused", localUrl("https", closed.port()), "api/tx", true},
+        {"no such host", QUrl(QStringLiteral("https://bridge.invalid/")), "api/tx", true},
+        {"a failed handshake", untrusted.url(), "api/tx", true},
+        {"closed after the request", server.url(), "api/tx", false},
+        {"no answer in time", server.url(), "api/ltc/tx", false, 500ms},
+        {"an answer that failed", server.url(), "api/deposit-address", false},
+    };
+    for (const auto& [what, base, path, neverSent, timeout] : cases) {
+        SCOPED_TRACE(what);
+        API api(base, timeout);
+        const auto error =
+            thrownBy<APIError>(api.request<PegOutStatus>(path, QJsonObject{{"hex", "00"}}));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->neverSent(), neverSent) << error->message().toStdString();
+    }
+    server.release();
+    EXPECT_TRUE(untrusted.requests().empty());
+}
+
+// curl sends a request again, on a new connection, when the connection it kept closes before
+// any answer. That connection refused, the request still went out on the first: the refusal
+// proves nothing.
+TEST(Transport, ARefusedRetryAfterAKeptConnectionClosedMayHaveBeenSent) {
+    // A kept connection of an earlier test's, ended, would send the POST on a new one.
+    forgetConnections();
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+    const int port = listener.serverPort();
+    std::optional<ClosedPort> gone;
+    bool posted = false;
+    QObject::connect(&listener, &QTcpServer::newConnection, [&] {
+        QTcpSocket* kept = listener.nextPendingConnection();
+        QObject::connect(kept, &QTcpSocket::readyRead, [&, kept] {
+            if (!kept->readAll().startsWith("POST")) {
+                kept->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}");
+                return;
+            }
+            // Gone with the request read: the port refuses from now on.
+            posted = true;
+            listener.close();
+            gone.emplace(port);
+            kept->abort();
+        });
+    });
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/api/tx").arg(port));
+    const TransferLimits limits{1024, test::patience, test::patience};
+    EXPECT_EQ(resultOf(exchange(url, limits)).status, 200);
+
+    const auto error = thrownBy<TransportError>(exchange(url, limits, QByteArray("{}")));
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(posted);
+    EXPECT_EQ(error->failure(), TransportFailure::connectionRefused)
+        << error->message().toStdString();
+    EXPECT_EQ(error->sent(), RequestSent::maybe);
 }
 
 TEST(Transport, AServerOfAnUntrustedAuthorityIsRefused) {
