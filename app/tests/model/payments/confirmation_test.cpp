@@ -622,7 +622,7 @@ TEST_F(SweepConfirmation, AFailedSweepKeepsItsSessionOpen) {
 
 TEST_F(SweepConfirmation, ASweepThatMayHaveGoneOutIsNotSignedAgain) {
     AppModel& m = startWithCoins({});
-    const PendingPayment sweep = resultOf(m.payments().prepareSweep(session, coins));
+    const PendingPayment sweep = resultOf(m.payments().prepareSweep(owner, coins));
     bridge.answer("/api/ltc/tx", refused(502, "bad gateway"));
     prompt.passphrases.push_back(passphrase);
     EXPECT_TRUE(thrownBy<BroadcastOutcomeUnknown>(m.payments().confirm(sweep)));
