@@ -53,7 +53,7 @@ std::string mapping_flags(const void* address) {
 }
 
 bool has_flag(const std::string& flags, const char* flag) {
-    return flags.find(" " + std::string(flag) + " ") != std::string::npos;
+    return flags.find(' ' + std::string(flag) + ' ') != std::string::npos;
 }
 
 // Whether this process may lock the pages the test looks at.
