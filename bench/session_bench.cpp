@@ -11,12 +11,12 @@
 
 #include "bip32/extended_key.h"
 #include "crypto/hash.h"
-#include "descriptor/scan.h"
 #include "encoding/hex.h"
 #include "keys/aes.h"
 #include "keys/secret.h"
 #include "keys/unlock.h"
 #include "lib/transaction.h"
+#include "scan/scan.h"
 #include "session/clock.h"
 #include "session/open.h"
 #include "session/reader.h"

@@ -19,10 +19,10 @@
 #include "bip32/extended_key.h"
 #include "crypto/hash.h"
 #include "crypto/secp256k1_context.h"
-#include "descriptor/scan.h"
 #include "encoding/hex.h"
 #include "extract/wallet_keys.h"
 #include "keys/secret.h"
+#include "scan/scan.h"
 
 namespace {
 

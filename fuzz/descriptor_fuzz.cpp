@@ -7,7 +7,7 @@
 
 #include "descriptor/convert.h"
 #include "descriptor/key_ring.h"
-#include "descriptor/scan.h"
+#include "scan/scan.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

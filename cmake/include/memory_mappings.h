@@ -36,7 +36,7 @@ inline std::string mappingFlags(const void* address) {
 }
 
 inline bool hasFlag(const std::string& flags, const char* flag) {
-    return flags.find(" " + std::string(flag) + " ") != std::string::npos;
+    return flags.find(' ' + std::string(flag) + ' ') != std::string::npos;
 }
 
 // Whether this process may lock the pages a test looks at.

@@ -217,7 +217,9 @@ std::string one_of_the_ops() {
     std::string ops = "one of ";
     for (std::size_t i = 0; i < request_ops.size(); ++i) {
         if (i != 0) ops += ", ";
-        ops += "`" + std::string(request_ops[i]) + "`";
+        ops += '`';
+        ops += request_ops[i];
+        ops += '`';
     }
     return ops;
 }

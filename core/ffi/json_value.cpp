@@ -10,8 +10,11 @@
 
 namespace dwc {
 
-// A request listing many coins holds millions of values.
+// A request listing many coins holds millions of values. The budget is the release layout's:
+// libstdc++'s debug mode gives every vector a record of its iterators, 56 bytes in all.
+#ifndef _GLIBCXX_DEBUG
 static_assert(sizeof(JsonValue) <= 32);
+#endif
 
 namespace {
 

@@ -23,7 +23,7 @@ std::string codeOnly(std::string_view source) {
             blank(end == std::string::npos ? code.size() : end + 2);
         } else if (code.compare(i, 2, "R\"") == 0) {
             const std::size_t open = code.find('(', i);
-            const std::string close = ")" + code.substr(i + 2, open - i - 2) + "\"";
+            const std::string close = ')' + code.substr(i + 2, open - i - 2) + '"';
             const std::size_t end = code.find(close, open);
             i += 2;
             blank(end == std::string::npos ? code.size() : end + close.size() - 1);

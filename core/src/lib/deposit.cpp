@@ -1,5 +1,8 @@
 #include "lib/deposit.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "crypto/hash.h"
 #include "encoding/hex.h"
 #include "lib/messages.h"
@@ -58,7 +61,7 @@ kesto::Result<std::string> deposit_address(const Destination& depositor, const S
 
 std::vector<std::uint8_t> peg_out_data(const Destination& destination) {
     std::vector<std::uint8_t> data{'X', 'J', 'Q', 'T', destination.kind()};
-    data.insert(data.end(), destination.program().begin(), destination.program().end());
+    std::ranges::copy(destination.program(), std::back_inserter(data));
     return data;
 }
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "descriptor/scan.h"
 #include "error/error.h"
 #include "error/stop.h"
 #include "extract/wallet_keys.h"
 #include "records/wallet_file.h"
+#include "scan/scan.h"
 #include "summary/summary.h"
 
 namespace dwc::session {

@@ -422,8 +422,9 @@ TEST(PlanPayment, PassesOverCoinsOfMiningUntilTheyMature) {
 
 TEST(PlanPayment, SkipsRecentCoinsOfWitnessVersion8Funding) {
     const auto program = [](std::size_t length) {
-        Bytes script = {0x58, static_cast<std::uint8_t>(0x20)};
-        script.resize(2 + length, 0x11);
+        Bytes script(2 + length, 0x11);
+        script[0] = 0x58;  // OP_8
+        script[1] = 0x20;
         return script;
     };
     const struct {

@@ -7,11 +7,11 @@
 
 #include "crypto/hash.h"
 #include "crypto/secp256k1_context.h"
-#include "descriptor/scan.h"
 #include "encoding/base58.h"
 #include "encoding/bech32.h"
 #include "keys/crypto.h"
 #include "keys/secret.h"
+#include "scan/scan.h"
 #include "script/p2wpkh.h"
 
 namespace walletdat {

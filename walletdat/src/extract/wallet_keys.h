@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "descriptor/scan.h"
 #include "error/error.h"
 #include "error/stop.h"
 #include "keys/secret.h"
 #include "records/wallet_file.h"
+#include "scan/scan.h"
 #include "summary/summary.h"
 
 namespace walletdat {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -14,6 +15,14 @@ namespace walletdat {
 using Bytes = std::vector<std::uint8_t>;
 using DescriptorId = std::array<std::uint8_t, 32>;
 using SeedId = std::array<std::uint8_t, 20>;
+
+// Byte strings in the order of their bytes, the order of std::less. g++ 12 at -O3 warns,
+// wrongly, of a memcmp past every object inside std::vector's own <=>, and not here.
+struct BytesLess {
+    bool operator()(const Bytes& a, const Bytes& b) const noexcept {
+        return std::ranges::lexicographical_compare(a, b);
+    }
+};
 
 // How the file stores its records.
 enum class StorageFormat : std::uint8_t {
@@ -100,10 +109,10 @@ struct WalletFile {
     std::vector<DescriptorCryptedKeyRecord> descriptor_crypted_keys;
     std::optional<std::uint32_t> version;
     std::optional<std::uint32_t> minversion;
-    std::map<std::string, std::string> names;     // address text -> label
-    std::map<std::string, std::string> purposes;  // address text -> purpose
-    std::map<Bytes, std::string> key_paths;       // public key -> HD key path, e.g. "m/0'/0'/1'"
-    std::uint64_t recognised = 0;                 // records of a recognised type
+    std::map<std::string, std::string> names;           // address text -> label
+    std::map<std::string, std::string> purposes;        // address text -> purpose
+    std::map<Bytes, std::string, BytesLess> key_paths;  // public key -> HD key path, "m/0'/1'"
+    std::uint64_t recognised = 0;                       // records of a recognised type
     // "cscript" records other than a key's nested SegWit program: multisig and the like.
     std::uint64_t script_count = 0;
     std::optional<SeedId> hd_seed_id;

@@ -102,7 +102,7 @@ WalletInfo build_info(const WalletFile& wallet) {
     info.version = wallet.version;
     info.minversion = wallet.minversion;
     // A key stored more than once (plain and encrypted, or under two descriptors) is one key.
-    std::set<Bytes> keys;
+    std::set<Bytes, BytesLess> keys;
     for (const auto& key : wallet.keys) keys.insert(key.public_key);
     for (const auto& key : wallet.crypted_keys) keys.insert(key.public_key);
     for (const auto& key : wallet.descriptor_keys) keys.insert(key.public_key);

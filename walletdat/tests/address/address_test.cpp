@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "descriptor/descriptor_fixtures.h"
-#include "descriptor/scan.h"
+#include "scan/scan.h"
 
 namespace walletdat {
 namespace {

@@ -36,7 +36,7 @@ std::string program_of(const std::string& address) {
             values.push_back(static_cast<std::uint8_t>(kesto::bech32::charset_value(address[i])));
         const std::vector<std::uint8_t> data(values.begin() + 1, values.end() - 6);
         const auto program = kesto::bech32::convert_bits(data, 5, 8, false);
-        return "w" + std::to_string(values[0]) + ":" + kesto::hex_encode(*program);
+        return 'w' + std::to_string(values[0]) + ':' + kesto::hex_encode(*program);
     }
     const auto decoded = std::get<kesto::SecureBytes>(kesto::base58_decode(address));
     EXPECT_TRUE(kesto::base58_checksum_ok(decoded)) << address;

@@ -30,7 +30,9 @@ std::string text_of(const kesto::SecureBytes& bytes) {
 std::string sorted_digest(const RecordPairs& pairs) {
     std::vector<const walletdat::RecordPair*> sorted;
     for (const auto& pair : pairs) sorted.push_back(&pair);
-    std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->key < b->key; });
+    std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) {
+        return std::ranges::lexicographical_compare(a->key, b->key);
+    });
     kesto::Sha256 hash;
     auto write_side = [&](const kesto::SecureBytes& side) {
         auto n = static_cast<std::uint32_t>(side.size());

@@ -5,8 +5,8 @@
 
 #include "bip32/extended_key.h"
 #include "descriptor/convert.h"
-#include "descriptor/scan.h"
 #include "key_fixtures.h"
+#include "scan/scan.h"
 
 namespace walletdat::testing {
 

@@ -10,6 +10,7 @@
 
 namespace {
 
+using walletdat::BytesLess;
 using walletdat::RecordPair;
 using walletdat::RecordPairs;
 using walletdat::WalletFile;
@@ -255,7 +256,7 @@ TEST(RecordRules, FieldsLandInTheirRecordsAndTheLastValueWins) {
                                                                {"b-address", "replaced"}}));
     EXPECT_EQ(file->purposes.at("a-address"), "receive");
     EXPECT_EQ(file->key_paths,
-              (std::map<Bytes, std::string>{{Bytes{0x03} + fill(32, 1), "m/0'/0'/1'"}}));
+              (std::map<Bytes, std::string, BytesLess>{{Bytes{0x03} + fill(32, 1), "m/0'/0'/1'"}}));
 }
 
 TEST(RecordRules, ListsKeepTheOrderOfThePairs) {

@@ -48,7 +48,7 @@ TEST(Requests, GoBelowTheBasePathOnTheWire) {
         API api(server.url(base));
         resultOf(api.request<PegOutStatus>("api/pegout/t1"));
         const QString prefix = base.isEmpty() || base.endsWith('/') ? base : base + '/';
-        EXPECT_EQ(server.requests().back().target, "/" + prefix.toStdString() + "api/pegout/t1");
+        EXPECT_EQ(server.requests().back().target, '/' + prefix.toStdString() + "api/pegout/t1");
     }
 }
 

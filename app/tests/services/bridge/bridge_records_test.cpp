@@ -215,7 +215,8 @@ void expectKeyRules(const char* answer, std::initializer_list<const char*> requi
             if (isIndex) {
                 text += '[' + step.toStdString() + ']';
             } else {
-                text += (text.empty() ? "" : ".") + step.toStdString();
+                if (!text.empty()) text += '.';
+                text += step.toStdString();
             }
         }
         return '"' + text + '"';

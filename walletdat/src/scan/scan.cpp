@@ -1,4 +1,4 @@
-#include "descriptor/scan.h"
+#include "scan/scan.h"
 
 #include <algorithm>
 #include <string_view>

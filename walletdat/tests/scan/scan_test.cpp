@@ -1,10 +1,10 @@
-#include "descriptor/scan.h"
+#include "scan/scan.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "descriptor_fixtures.h"
+#include "descriptor/descriptor_fixtures.h"
 
 namespace walletdat {
 namespace {
@@ -44,7 +44,7 @@ struct Wallet {
 
 std::string reason_of(const ScanKeys& keys) {
     return keys.skipped.size() == 1 ? keys.skipped[0].reason
-                                    : "(" + std::to_string(keys.skipped.size()) + " skips)";
+                                    : '(' + std::to_string(keys.skipped.size()) + " skips)";
 }
 
 // The count that a file is refused by before any derivation is the number of keys derived.
