@@ -2,21 +2,12 @@
 
 #include <algorithm>
 #include <set>
-#include <unordered_set>
 
 #include "descriptor/convert.h"
 #include "encoding/hex.h"
 
 namespace walletdat {
 namespace {
-
-struct IdHash {
-    std::size_t operator()(const DescriptorId& id) const noexcept {
-        std::size_t hash = 0;
-        for (std::size_t i = 0; i < sizeof hash; ++i) hash = hash << 8 | id[i];
-        return hash;
-    }
-};
 
 enum class Vote { None, Main, Test, Regtest };
 
@@ -66,7 +57,9 @@ WalletNetwork guess_network(const std::vector<AddressEntry>& address_book) {
 WalletInfo build_info(const WalletFile& wallet) {
     WalletInfo info;
 
-    std::unordered_set<DescriptorId, IdHash> ids_with_keys;
+    // Ordered, not hashed: a file chooses its ids, and ids made to share a hash would make each
+    // look-up a walk through all of them.
+    std::set<DescriptorId> ids_with_keys;
     for (const auto& key : wallet.descriptor_keys) ids_with_keys.insert(key.descriptor_id);
     for (const auto& key : wallet.descriptor_crypted_keys) ids_with_keys.insert(key.descriptor_id);
     info.descriptors.reserve(wallet.descriptors.size());
