@@ -231,6 +231,37 @@ TEST_F(SaveControl, TheSavedLineTakesTheFocusOfTheButton) {
     EXPECT_EQ(saved->text(QAccessible::Name), QStringLiteral("This address is saved as Shop"));
 }
 
+// "For" is one stop of Tab, as a radio group is: Tab from the name lands on the network chosen,
+// whichever it is, and goes on from there past the other; the arrows move the stop with the
+// choice.
+TEST_F(SaveControl, TabIntoTheNetworkChoiceLandsOnTheChosenNetwork) {
+    for (const Network network : {Network::kesto, Network::litecoin}) {
+        SCOPED_TRACE(displayName(network).toStdString());
+        makeControl(legacyAddress, network);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(control.get()));
+        SaveAddressForm& form = openForm();
+        ASSERT_TRUE(becomesActive(*control->popover()));
+        NetworkChoice& choice = *form.networkChoice();
+        const Network other = network == Network::kesto ? Network::litecoin : Network::kesto;
+        nameEdit(form)->setFocus();
+        QTest::keyClick(nameEdit(form), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), choice.segment(network));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), choice.segment(other));
+        EXPECT_FALSE(choice.isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        EXPECT_EQ(QApplication::focusWidget(), choice.segment(network));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        EXPECT_EQ(choice.network(), other);
+        EXPECT_EQ(QApplication::focusWidget(), choice.segment(other));
+        nameEdit(form)->setFocus();
+        QTest::keyClick(nameEdit(form), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), choice.segment(other));
+        control.reset();
+    }
+}
+
 TEST_F(SaveControl, ALongNameWrapsInsteadOfWideningTheForm) {
     const QString longest = QString(60, u'W');
     add(longest, legacyAddress);
