@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 #include "components/litecoin_coin_view.h"
 #include "components/palette.h"
@@ -108,6 +109,19 @@ MainView::MainView(AppModel& model, QWidget* parent)
     sections_->selectSection(Section::wallet);
     connect(sections_, &SectionList::selectedSectionChanged, this, &MainView::select);
     showScreen();
+    leastScreenWidth_ = widestLeastScreenWidth();
+}
+
+int MainView::widestLeastScreenWidth() const {
+    // Each section's screen made once, unshown, and measured: the window is as narrow as the
+    // widest of them allows from the start, and never widens as the sections change.
+    int widest = screen_->minimumSizeHint().width();
+    for (const Section section : allSections) {
+        if (section == shownSection()) continue;
+        const std::unique_ptr<QWidget> probe(makeSectionScreen(section, model_, scroll_->widget()));
+        widest = std::max(widest, probe->minimumSizeHint().width());
+    }
+    return widest;
 }
 
 QWidget* MainView::makeSidebar() {
@@ -179,8 +193,6 @@ void MainView::showScreen() {
     // size it never has.
     if (isVisible()) screen_->show();
     scroll_->verticalScrollBar()->setValue(0);
-    // The window's least width may follow the new screen's.
-    updateGeometry();
 }
 
 QSize MainView::sizeHint() const {
@@ -192,10 +204,12 @@ QSize MainView::sizeHint() const {
 }
 
 QSize MainView::minimumSizeHint() const {
+    // The widest least width of all the screens, not the shown one's: what a screen grows to
+    // later (a key shown, a long row) scrolls within the area.
     const QSize least = QWidget::minimumSizeHint();
     const int area = scroll_->minimumSizeHint().width();
-    const int content = scroll_->widget()->minimumSizeHint().width() +
-                        scroll_->verticalScrollBar()->sizeHint().width();
+    const int content =
+        leastScreenWidth_ + 2 * screenMargin + scroll_->verticalScrollBar()->sizeHint().width();
     return {least.width() + std::max(0, content - area), least.height()};
 }
 

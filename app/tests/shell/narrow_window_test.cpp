@@ -1,11 +1,14 @@
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimeZone>
+#include <QWindow>
 
 #include "address_book/address_book.h"
 #include "address_book_views/address_book_view.h"
@@ -24,11 +27,13 @@
 #include "screens/onboarding_view.h"
 #include "screens/receive_view.h"
 #include "screens/wallet_view.h"
+#include "screens/withdraw_view.h"
 #include "shell/section_list.h"
 #include "shell/settings_view.h"
 #include "shell_test.h"
 #include "support/desktop_font.h"
 #include "support/patience.h"
+#include "support/test_addresses.h"
 
 // The window at its minimum size, with the longest names and texts a user can give: no screen
 // scrolls sideways, long names give way, and paragraphs wrap.
@@ -350,7 +355,7 @@ TEST_F(LargeFontWindow, OnboardingCutsNoText) {
 }
 
 // Opened without a size of its own, the window takes what its content asks for at the
-// desktop's font, within the screen.
+// desktop's font, within the screen, its frame included.
 TEST_F(LargeFontWindow, TheFirstSizeComesFromTheContentWithinTheScreen) {
     holdWallet();
     AppModel& m = startModel();
@@ -358,12 +363,80 @@ TEST_F(LargeFontWindow, TheFirstSizeComesFromTheContentWithinTheScreen) {
     window = std::make_unique<MainWindow>(m);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    const QSize room = window->screen()->availableGeometry().size();
+    // The free area less the window system's frame.
+    const QMargins frame = window->windowHandle()->frameMargins();
+    const QSize room = window->screen()->availableGeometry().size() -
+                       QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
     const QSize wanted = window->sizeHint().expandedTo(window->minimumSizeHint()).boundedTo(room);
     EXPECT_EQ(window->size(), wanted);
     EXPECT_GT(window->width(), 860);
     EXPECT_LE(window->width(), room.width());
     EXPECT_LE(window->height(), room.height());
+}
+
+// The fault as a user met it: the window widened and moved by itself as sections were shown
+// and filled. Opened as the program opens it, it keeps its place and size through every
+// section, an address typed and the key shown; what a screen grows to scrolls within it.
+TEST_F(LargeFontWindow, TheWindowKeepsItsGeometryThroughEverySection) {
+    const SecretBytes key = WalletCore::newKey();
+    holdKeyOnly(key);
+    store(QStringLiteral("address"), WalletCore::keyInfo(key));
+    AppModel& m = startModel();
+    m.setVault(prompt, cheapVault());
+    window = std::make_unique<MainWindow>(m);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    // At its narrowest, where a section that needed more would have widened it.
+    window->resize(window->minimumSizeHint());
+    settle();
+    const QRect opened = window->geometry();
+    const QSize least = window->minimumSize();
+    const auto expectUnmoved = [&](const char* after) {
+        settle();
+        EXPECT_EQ(window->geometry(), opened) << after;
+        EXPECT_EQ(window->minimumSize(), least) << after;
+    };
+    for (const Section section : allSections) {
+        SCOPED_TRACE(title(section).toStdString());
+        mainView()->sectionList()->selectSection(section);
+        expectUnmoved("shown");
+    }
+    auto& wallet = select<WalletView>(Section::wallet);
+    QTest::keyClicks(wallet.toField()->lineEdit(), taprootAddress);
+    expectUnmoved("an address typed to send to");
+    auto& withdraw = select<WithdrawView>(Section::withdraw);
+    QTest::keyClicks(withdraw.toField()->lineEdit(), taprootAddress);
+    expectUnmoved("an address typed to withdraw to");
+    auto& settings = select<SettingsView>(Section::settings);
+    prompt.passphrases.push_back(passphrase);
+    QTest::mouseClick(settings.showKeyButton(), Qt::LeftButton);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return settings.keyLabel()->isVisible(); }, test::patienceMs));
+    expectUnmoved("the key shown");
+}
+
+// Placed where its frame would run past the screen's free area, the window opens inside it.
+TEST_F(LargeFontWindow, TheWindowOpensWithinTheWorkArea) {
+    holdWallet();
+    AppModel& m = startModel();
+    m.setVault(prompt, cheapVault());
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect room = screen->availableGeometry();
+        SCOPED_TRACE(screen->name().toStdString());
+        for (const QPoint offset :
+             {QPoint(0, 20), QPoint(room.width() / 2, room.height() / 2), QPoint(-40, -40)}) {
+            window = std::make_unique<MainWindow>(m);
+            window->setScreen(screen);
+            window->move(room.topLeft() + offset);
+            window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+            settle();
+            EXPECT_TRUE(room.contains(window->frameGeometry()))
+                << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+                << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+            window.reset();
+        }
+    }
 }
 
 }  // namespace
