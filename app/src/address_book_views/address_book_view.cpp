@@ -22,6 +22,7 @@
 #include "components/palette_tint.h"
 #include "components/prominent_button.h"
 #include "components/result_line.h"
+#include "components/screen_bound_message_box.h"
 #include "components/text_style.h"
 #include "components/trimming.h"
 #include "components/view_style.h"
@@ -237,7 +238,7 @@ void AddressBookView::startRenaming(const SavedAddress& entry) {
 
 void AddressBookView::confirmDeleting(const SavedAddress& entry) {
     if (deleting_) return;
-    deleting_ = new QMessageBox(this);
+    deleting_ = new ScreenBoundMessageBox(this);
     deleting_->setWindowModality(Qt::WindowModal);
     deleting_->setWindowTitle(QStringLiteral("Delete \u201c") + entry.name +
                               QStringLiteral("\u201d?"));

@@ -104,7 +104,7 @@ void SaveAddressControl::open() {
     form_ = new SaveAddressForm(
         model_, address_, network_, [this] { popover_->hide(); }, popover_);
     popover_->layout()->addWidget(form_);
-    popover_->showBelowAnchor();
+    popover_->showAtAnchor();
     form_->setFocus();
 }
 

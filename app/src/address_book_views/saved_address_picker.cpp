@@ -91,7 +91,7 @@ QString SavedAddressPicker::query() const {
 
 void SavedAddressPicker::open() {
     refresh();
-    popover_->showBelowAnchor();
+    popover_->showAtAnchor();
     search_->setFocus();
 }
 

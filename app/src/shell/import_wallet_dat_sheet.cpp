@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSpacerItem>
 #include <QVBoxLayout>
 
 #include "components/action_result.h"
@@ -16,6 +15,7 @@
 #include "components/palette_tint.h"
 #include "components/prominent_button.h"
 #include "components/result_line.h"
+#include "components/sheet_layout.h"
 #include "components/symbol_image.h"
 #include "components/text_style.h"
 #include "components/view_style.h"
@@ -30,6 +30,8 @@
 
 namespace kesto {
 namespace {
+
+constexpr int sheetWidth = 560;
 
 QLabel* wrapping(const QString& text, QWidget* parent, const char* name = nullptr) {
     auto* label = new WordWrapLabel(text, parent);
@@ -142,18 +144,16 @@ ImportWalletDatSheet::ImportWalletDatSheet(AppModel& model, std::optional<Pendin
     review_->setObjectName(QStringLiteral("reviewSweep"));
     // Return presses the sheet's action wherever the focus is, never a focused other button.
     for (QPushButton* button : {leading_, choose_, review_, unlock_}) button->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
+    setFixedWidth(sheetWidth);
+    // Everything but the buttons scrolls where the screen is too low for it (a long list of
+    // descriptors it can't use, at a large font).
+    auto* sheetLayout = new SheetLayout(*this, 24, 18);
+    QHBoxLayout* buttons = sheetLayout->buttons();
     buttons->addStretch(1);
     buttons->addWidget(leading_);
     buttons->addWidget(choose_);
     buttons->addWidget(review_);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(18);
-    // 560 wide with the margins, as tall as what it shows now.
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addSpacerItem(new QSpacerItem(512, 0, QSizePolicy::Fixed, QSizePolicy::Fixed));
+    QVBoxLayout* layout = sheetLayout->body();
     layout->addLayout(header);
     layout->addWidget(hint_);
     layout->addWidget(walletRow_);
@@ -163,7 +163,6 @@ ImportWalletDatSheet::ImportWalletDatSheet(AppModel& model, std::optional<Pendin
     layout->addLayout(skippedSlot_);
     layout->addWidget(errorLine_);
     layout->addWidget(explorerNote);
-    layout->addLayout(buttons);
 
     connect(leading_, &QPushButton::clicked, this, &QDialog::reject);
     connect(choose_, &QPushButton::clicked, this, &ImportWalletDatSheet::choose);

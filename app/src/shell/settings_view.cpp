@@ -15,6 +15,7 @@
 #include "components/palette_tint.h"
 #include "components/reflow_row.h"
 #include "components/result_line.h"
+#include "components/screen_bound_message_box.h"
 #include "components/text_style.h"
 #include "components/view_style.h"
 #include "components/word_wrap_label.h"
@@ -243,7 +244,7 @@ void SettingsView::hideWif() {
 
 void SettingsView::confirmRemoving() {
     if (confirmRemove_) return;
-    confirmRemove_ = new QMessageBox(this);
+    confirmRemove_ = new ScreenBoundMessageBox(this);
     confirmRemove_->setWindowModality(Qt::WindowModal);
     confirmRemove_->setWindowTitle(shell_message::removeQuestion());
     confirmRemove_->setText(confirmRemove_->windowTitle());

@@ -1,7 +1,9 @@
 #include <QAccessible>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -259,6 +261,34 @@ TEST_F(SaveControl, TabIntoTheNetworkChoiceLandsOnTheChosenNetwork) {
         QTest::keyClick(nameEdit(form), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), choice.segment(other));
         control.reset();
+    }
+}
+
+// The control near the foot of its screen: the form opens above its button, whole on the
+// screen; with room below, under it.
+TEST_F(SaveControl, TheFormOpensAboveTheButtonWhereTheScreenEndsBelowIt) {
+    for (QScreen* screen : QGuiApplication::screens()) {
+        SCOPED_TRACE(screen->name().toStdString());
+        const QRect room = screen->availableGeometry();
+        for (const bool atTheFoot : {true, false}) {
+            makeControl(legacyAddress, Network::litecoin);
+            control->setScreen(screen);
+            control->adjustSize();
+            control->move(room.left() + 20,
+                          atTheFoot ? room.bottom() + 1 - control->height() - 10 : room.top() + 10);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(control.get()));
+            openForm();
+            const Popover& popover = *control->popover();
+            const QRect button(control->saveButton()->mapToGlobal(QPoint(0, 0)),
+                               control->saveButton()->size());
+            EXPECT_TRUE(room.contains(popover.frameGeometry()));
+            if (atTheFoot) {
+                EXPECT_EQ(popover.frameGeometry().bottom() + 1, button.top());
+            } else {
+                EXPECT_EQ(popover.frameGeometry().top(), button.bottom() + 1);
+            }
+            control.reset();
+        }
     }
 }
 
