@@ -1,12 +1,16 @@
 #include "shell/import_wallet_dat_sheet.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "components/action_result.h"
 #include "components/live_label.h"
@@ -190,16 +194,45 @@ void ImportWalletDatSheet::choose() {
     const bool accepted = chooser_->exec() == QDialog::Accepted;
     if (!self) return;
     std::optional<QString> chosen;
+    QPointer<QWindow> chooserWindow;
     if (chooser_) {
         if (accepted) chosen = chooser_->chosen();
+        chooserWindow = chooser_->windowHandle();
         chooser_->deleteLater();
         chooser_ = nullptr;
     }
     if (closing_) return;
-    // The keyboard comes back to the sheet, whichever window the desktop activates next.
-    activateWindow();
+    // The keyboard comes back to the sheet once the event loop is back. The window system may
+    // learn of the chooser's going later and hand the keyboard to the window under the sheet:
+    // the sheet takes it back from the first such window, once.
+    QTimer::singleShot(0, this, &ImportWalletDatSheet::takeKeyboard);
+    disconnect(reclaim_);
+    reclaim_ = connect(qApp, &QGuiApplication::focusWindowChanged, this,
+                       [this, chooserWindow](QWindow* now) {
+                           if (now == nullptr || now == chooserWindow) return;
+                           disconnect(reclaim_);
+                           if (now != windowHandle()) takeKeyboard();
+                       });
     if (!chosen) return;
     takeFile(*chosen);
+}
+
+void ImportWalletDatSheet::takeKeyboard() {
+    if (closing_ || !isVisible()) return;
+    // Asked of the window system even where Qt takes the sheet for the active window still:
+    // the chooser's going may not have reached it yet.
+    if (QWindow* window = windowHandle()) window->requestActivate();
+    const QWidget* before = QApplication::focusWidget();
+    placeFocus(false);
+    QWidget* focused = focusWidget();
+    if (focused == nullptr) return;
+    focused->setFocus(Qt::ActiveWindowFocusReason);
+    // Where the sheet was active all along and kept its focus, nothing moved and nothing was
+    // said: a screen reader hears where the keyboard is now that the chooser has gone.
+    if (isActiveWindow() && QApplication::focusWidget() == before) {
+        QAccessibleEvent said(focused, QAccessible::Focus);
+        QAccessible::updateAccessibility(&said);
+    }
 }
 
 void ImportWalletDatSheet::takeFile(const QString& path) {
