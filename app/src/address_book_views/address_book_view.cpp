@@ -65,7 +65,7 @@ AddressBookView::AddressBookView(AppModel& model, QWidget* parent)
                        "the full address."),
         this);
 
-    name_->setMaximumWidth(narrowWidth);
+    name_->setMaximumWidth(designWidth(narrowWidth, font()));
     problem_->setFont(styledFont(TextStyle::caption, font()));
     PaletteTint::apply(*problem_, QPalette::WindowText, Palette::danger);
     save_->setAutoDefault(false);
@@ -89,7 +89,7 @@ AddressBookView::AddressBookView(AppModel& model, QWidget* parent)
     header->addWidget(counter_);
 
     setUpAddressSearch(*search_);
-    search_->setMaximumWidth(narrowWidth);
+    search_->setMaximumWidth(designWidth(narrowWidth, font()));
     PaletteTint::apply(*empty_, QPalette::WindowText, Palette::secondaryInk);
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
     rowsLayout_->setSpacing(0);

@@ -27,7 +27,6 @@ RenameAddressSheet::RenameAddressSheet(AppModel& model, const SavedAddress& entr
       rename_(new ProminentButton(QStringLiteral("Rename"), this)) {
     setWindowTitle(QStringLiteral("Rename address"));
     setWindowModality(Qt::WindowModal);
-    setFixedWidth(460);
 
     auto* title = new QLabel(QStringLiteral("Rename address"), this);
     title->setFont(blockTitleFont(font()));
@@ -41,7 +40,7 @@ RenameAddressSheet::RenameAddressSheet(AppModel& model, const SavedAddress& entr
     rename_->setAutoDefault(false);
     rename_->setDefault(true);
     // Everything but the buttons scrolls where the screen is too low for it.
-    auto* sheetLayout = new SheetLayout(*this, 24, 12);
+    auto* sheetLayout = new SheetLayout(*this, 460, 24, 12);
     QHBoxLayout* buttons = sheetLayout->buttons();
     buttons->addStretch(1);
     buttons->addWidget(cancel_);

@@ -50,7 +50,7 @@ SaveAddressControl::SaveAddressControl(AppModel& model, QString address, Network
     button_->setAutoDefault(false);
     button_->setToolTip(QStringLiteral("Save this address in your address book"));
 
-    popover_->setFixedWidth(formWidth);
+    popover_->setFixedWidth(designWidth(formWidth, font()));
     auto* popoverLayout = new QVBoxLayout(popover_);
     popoverLayout->setContentsMargins(0, 0, 0, 0);
 

@@ -34,6 +34,13 @@ int roomHeight(const QWidget& window) {
     return std::max(1, screen->availableGeometry().height() - frame.top() - frame.bottom());
 }
 
+int roomWidth(const QWidget& window) {
+    const QScreen* screen = screenOf(window);
+    if (screen == nullptr) return std::numeric_limits<int>::max() / 2;
+    const QMargins frame = frameOf(window);
+    return std::max(1, screen->availableGeometry().width() - frame.left() - frame.right());
+}
+
 void keepOnScreen(QWidget& window) {
     const QScreen* screen = window.screen();
     if (screen == nullptr || !window.isVisible()) return;

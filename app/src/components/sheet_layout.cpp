@@ -10,12 +10,14 @@
 #include <algorithm>
 
 #include "components/screen_room.h"
+#include "components/text_style.h"
 
 namespace kesto {
 
-SheetLayout::SheetLayout(QDialog& sheet, int margin, int spacing)
+SheetLayout::SheetLayout(QDialog& sheet, int width, int margin, int spacing)
     : QObject(&sheet),
       sheet_(sheet),
+      width_(width),
       margin_(margin),
       area_(new QScrollArea(&sheet)),
       body_(new QVBoxLayout),
@@ -41,12 +43,16 @@ SheetLayout::SheetLayout(QDialog& sheet, int margin, int spacing)
     // Blocks that show, hide or wrap anew change the height the sheet needs.
     blocks->installEventFilter(this);
     sheet.installEventFilter(this);
+    sheet.setFixedWidth(std::min(designWidth(width, sheet.font()), roomWidth(sheet)));
 }
 
-void SheetLayout::fitHeight() {
+void SheetLayout::fit() {
+    const int width = std::min(designWidth(width_, sheet_.font()), roomWidth(sheet_));
+    if (sheet_.minimumWidth() != width || sheet_.maximumWidth() != width) {
+        sheet_.setFixedWidth(width);
+    }
     body_->activate();
     const int below = sheet_.layout()->spacing() + buttons_->sizeHint().height() + margin_;
-    const int width = sheet_.width();
     int content = body_->totalHeightForWidth(width);
     const int room = roomHeight(sheet_);
     // Too low for the screen: the blocks are narrower by the scroll bar beside them. The bar
@@ -65,7 +71,7 @@ void SheetLayout::fitHeight() {
 bool SheetLayout::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type == QEvent::LayoutRequest || (watched == &sheet_ && type == QEvent::Show)) {
-        fitHeight();
+        fit();
     }
     return false;
 }

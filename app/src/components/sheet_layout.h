@@ -15,7 +15,8 @@ namespace kesto {
 // it grows. Made on the sheet, which owns it.
 class SheetLayout : public QObject {
   public:
-    SheetLayout(QDialog& sheet, int margin, int spacing);
+    // `width` in the design's points (`designWidth`), narrowed to the screen where it must be.
+    SheetLayout(QDialog& sheet, int width, int margin, int spacing);
 
     // Where the blocks go, top to bottom.
     QVBoxLayout* body() const { return body_; }
@@ -23,14 +24,15 @@ class SheetLayout : public QObject {
     QHBoxLayout* buttons() const { return buttons_; }
     QScrollArea* area() const { return area_; }
 
-    // Sets the sheet's height for what its blocks show now at its width.
-    void fitHeight();
+    // Sets the sheet's width for its screen, and its height for what its blocks show now.
+    void fit();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     QDialog& sheet_;
+    int width_;
     int margin_;
     QScrollArea* area_;
     QVBoxLayout* body_;

@@ -230,7 +230,6 @@ ReviewSheet::ReviewSheet(AppModel& model, PendingPayment payment, QWidget* paren
       done_(new ProminentButton(QStringLiteral("Done"), this)) {
     setWindowTitle(payment_.title());
     setModal(true);
-    setFixedWidth(sheetWidth);
 
     QWidget* picture = nullptr;
     switch (payment_.network) {
@@ -286,7 +285,7 @@ ReviewSheet::ReviewSheet(AppModel& model, PendingPayment payment, QWidget* paren
     connect(sign_, &QPushButton::clicked, this, &ReviewSheet::sign);
     connect(done_, &QPushButton::clicked, this, &ReviewSheet::accept);
     // Everything but the buttons scrolls where the screen is too low for it.
-    sheetLayout_ = new SheetLayout(*this, margin, 18);
+    sheetLayout_ = new SheetLayout(*this, sheetWidth, margin, 18);
     QHBoxLayout* buttons = sheetLayout_->buttons();
     buttons->addStretch(1);
     buttons->addWidget(cancel_);
@@ -403,7 +402,7 @@ void ReviewSheet::takeKeyboard() {
 void ReviewSheet::fitHeight() {
     // The wrapped lines decide the height at the sheet's fixed width; the layout's minimum
     // alone would squeeze them.
-    sheetLayout_->fitHeight();
+    sheetLayout_->fit();
 }
 
 void ReviewSheet::redraw() {

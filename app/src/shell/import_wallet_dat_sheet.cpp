@@ -148,10 +148,9 @@ ImportWalletDatSheet::ImportWalletDatSheet(AppModel& model, std::optional<Pendin
     review_->setObjectName(QStringLiteral("reviewSweep"));
     // Return presses the sheet's action wherever the focus is, never a focused other button.
     for (QPushButton* button : {leading_, choose_, review_, unlock_}) button->setAutoDefault(false);
-    setFixedWidth(sheetWidth);
     // Everything but the buttons scrolls where the screen is too low for it (a long list of
     // descriptors it can't use, at a large font).
-    auto* sheetLayout = new SheetLayout(*this, 24, 18);
+    auto* sheetLayout = new SheetLayout(*this, sheetWidth, 24, 18);
     QHBoxLayout* buttons = sheetLayout->buttons();
     buttons->addStretch(1);
     buttons->addWidget(leading_);

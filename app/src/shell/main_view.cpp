@@ -29,10 +29,8 @@
 namespace kesto {
 namespace {
 
-// The screen's widest at the usual desktop scale, where body text is 13 points; a larger font
-// widens it in proportion.
+// The screen's widest.
 constexpr int screenWidth = 720;
-constexpr qreal usualBodyPoints = 13;
 constexpr int screenMargin = 28;
 constexpr int sidebarMinimumWidth = 200;
 constexpr int sidebarWidth = 220;
@@ -91,11 +89,12 @@ MainView::MainView(AppModel& model, QWidget* parent)
 
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->setChildrenCollapsible(false);
-    split->addWidget(makeSidebar());
+    sidebar_ = makeSidebar();
+    split->addWidget(sidebar_);
     split->addWidget(detail);
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
-    split->setSizes({sidebarWidth, 10 * sidebarWidth});
+    split->setSizes({designWidth(sidebarWidth, font()), 10 * designWidth(sidebarWidth, font())});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -157,7 +156,8 @@ QWidget* MainView::makeSidebar() {
     status->addWidget(chainStatus_);
     layout->addLayout(status);
     // Wider where a large font needs it for the section titles and the header.
-    sidebar->setMinimumWidth(std::max(sidebarMinimumWidth, layout->minimumSize().width()));
+    sidebar->setMinimumWidth(
+        std::max(designWidth(sidebarMinimumWidth, font()), layout->minimumSize().width()));
     return sidebar;
 }
 
@@ -185,9 +185,7 @@ void MainView::showScreen() {
         screen_->deleteLater();
     }
     screen_ = makeSectionScreen(shownSection(), model_, scroll_->widget());
-    const qreal points = font().pointSizeF();
-    screen_->setMaximumWidth(
-        std::max(screenWidth, qRound(screenWidth * std::max(points, 0.0) / usualBodyPoints)));
+    screen_->setMaximumWidth(designWidth(screenWidth, font()));
     screenRow_->insertWidget(0, screen_, 1);
     // Before the window shows, the screen shows with it: shown now, it would be laid out at a
     // size it never has.
@@ -210,7 +208,10 @@ QSize MainView::minimumSizeHint() const {
     const int area = scroll_->minimumSizeHint().width();
     const int content =
         leastScreenWidth_ + 2 * screenMargin + scroll_->verticalScrollBar()->sizeHint().width();
-    return {least.width() + std::max(0, content - area), least.height()};
+    // The splitter keeps the sidebar at its ideal width as the window narrows, and squeezes
+    // the screen instead.
+    const int sidebar = std::max(0, designWidth(sidebarWidth, font()) - sidebar_->minimumWidth());
+    return {least.width() + sidebar + std::max(0, content - area), least.height()};
 }
 
 QCoro::Task<> MainView::refresh() {

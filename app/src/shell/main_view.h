@@ -68,6 +68,7 @@ class MainView : public QWidget {
     QToolButton* refresh_;
     SectionList* sections_;
     QWidget* chainStatus_ = nullptr;
+    QWidget* sidebar_ = nullptr;
     PausedBanner* banner_;
     QScrollArea* scroll_;
     QHBoxLayout* screenRow_ = nullptr;

@@ -121,14 +121,15 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent)
 
     server_->setPlaceholderText(QStringLiteral("Server"));
     server_->setAccessibleName(QStringLiteral("Server"));
-    server_->setMaximumWidth(serverFieldWidth);
+    server_->setMaximumWidth(designWidth(serverFieldWidth, font()));
     server_->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoPredictiveText |
                                  Qt::ImhNoAutoUppercase);
     auto* serverRow = new QHBoxLayout;
     serverRow->setSpacing(8);
+    // The field takes the room up to its width, and the stretch only what is left after it.
     serverRow->addWidget(server_, 1);
     serverRow->addWidget(saveServer_);
-    serverRow->addStretch(1);
+    serverRow->addStretch(0);
 
     QVBoxLayout* bridgeSection = section(titleLabel(QStringLiteral("Bridge"), this));
     bridgeSection->addWidget(captionLabel(shell_message::bridgeExplanation(), this));

@@ -18,6 +18,8 @@
 #include "address_book_views/save_address_control.h"
 #include "address_book_views/saved_address_picker.h"
 #include "components/address_text.h"
+#include "components/amount_field.h"
+#include "components/balance_tile.h"
 #include "components/copy_button.h"
 #include "components/elided_label.h"
 #include "components/field.h"
@@ -437,6 +439,57 @@ TEST_F(LargeFontWindow, TheWindowOpensWithinTheWorkArea) {
             window.reset();
         }
     }
+}
+
+// At 20 pt the Server field takes its whole width where the window has room, and an address
+// that fits it at the usual size shows whole.
+TEST_F(LargeFontWindow, TheServerFieldShowsItsAddressWhole) {
+    holdWallet();
+    showWindow();
+    window->resize(1400, 900);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto& settings = select<SettingsView>(Section::settings);
+    settle();
+    QLineEdit& field = *settings.serverField();
+    EXPECT_EQ(field.width(), field.maximumWidth());
+    EXPECT_LT(field.fontMetrics().horizontalAdvance(field.text()), field.width());
+}
+
+// The fault: only onboarding's column grew with the font, so at 20 pt the Server field kept its
+// 320 pixels and its address scrolled. Every width the design gives holds as many characters
+// at a 20-point desktop font as at the usual 13.
+TEST_F(NarrowWindow, TheDesignsWidthsHoldAsMuchTextAtALargerFont) {
+    const auto charactersAcross = [](const QWidget& widget, int width) {
+        return width / QFontMetricsF(widget.font()).averageCharWidth();
+    };
+    // What each width holds, at one desktop font.
+    struct Held {
+        double server, tile, amount, saveForm, picker;
+    };
+    const auto heldAt = [&](qreal points) {
+        const DesktopFont desktop(points);
+        Held held{};
+        AppModel& m = startModel();
+        SettingsView settings(m);
+        held.server =
+            charactersAcross(*settings.serverField(), settings.serverField()->maximumWidth());
+        WithdrawView withdraw(m);
+        held.tile =
+            charactersAcross(*withdraw.balanceTile(), withdraw.balanceTile()->maximumWidth());
+        held.amount = charactersAcross(*withdraw.amountField()->field(),
+                                       withdraw.amountField()->field()->maximumWidth());
+        held.saveForm =
+            charactersAcross(*withdraw.saveControl(), withdraw.saveControl()->popover()->width());
+        held.picker = charactersAcross(*withdraw.picker(), withdraw.picker()->popover()->width());
+        return held;
+    };
+    const Held usual = heldAt(13);
+    const Held large = heldAt(20);
+    EXPECT_NEAR(large.server, usual.server, usual.server / 10);
+    EXPECT_NEAR(large.tile, usual.tile, usual.tile / 10);
+    EXPECT_NEAR(large.amount, usual.amount, usual.amount / 10);
+    EXPECT_NEAR(large.saveForm, usual.saveForm, usual.saveForm / 10);
+    EXPECT_NEAR(large.picker, usual.picker, usual.picker / 10);
 }
 
 }  // namespace

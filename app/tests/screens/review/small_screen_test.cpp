@@ -19,27 +19,6 @@ namespace {
 
 class ReviewOnASmallScreen : public ReviewTest {
   protected:
-    static QScreen* smallScreen() {
-        for (QScreen* screen : QGuiApplication::screens()) {
-            if (screen->availableGeometry().height() < 600) return screen;
-        }
-        return nullptr;
-    }
-
-    ReviewSheet& reviewOnSmallScreen(const PendingPayment& payment) {
-        QScreen* screen = smallScreen();
-        EXPECT_NE(screen, nullptr) << "the test platform has no small screen";
-        sheet = std::make_unique<ReviewSheet>(*model, payment);
-        if (screen) {
-            sheet->setScreen(screen);
-            sheet->move(screen->availableGeometry().topLeft() + QPoint(0, 40));
-        }
-        sheet->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
-        QCoreApplication::processEvents();
-        return *sheet;
-    }
-
     static void expectWithinTheScreen(const ReviewSheet& shown) {
         const QRect room = shown.screen()->availableGeometry();
         EXPECT_TRUE(room.contains(shown.frameGeometry()));
@@ -105,6 +84,22 @@ TEST_F(ReviewOnASmallScreen, TheWithdrawalNoteBreaksTheAddressWithinTheSheet) {
     EXPECT_LE(note.mapTo(&viewport, QPoint(note.width(), 0)).x(), viewport.width());
     EXPECT_GE(note.height(), note.heightForWidth(note.width()));
     EXPECT_FALSE(shown.body()->horizontalScrollBar()->isVisible());
+}
+
+// The sheet's 520 points hold as many characters at a 20-point font as at the usual 13, where
+// the screen has room for it; on the small screen it is as wide as the screen lets it be.
+TEST_F(ReviewOnASmallScreen, TheSheetWidensWithTheFontAsFarAsTheScreenAllows) {
+    const PendingPayment payment = preparedSend();
+    const auto charactersAcross = [&](qreal points) {
+        const DesktopFont desktop(points);
+        const ReviewSheet& shown = review(payment);
+        return shown.width() / QFontMetricsF(shown.font()).averageCharWidth();
+    };
+    const double usual = charactersAcross(13);
+    EXPECT_NEAR(charactersAcross(20), usual, usual / 10);
+    const ReviewSheet& narrowed = reviewOnSmallScreen(payment);
+    EXPECT_LE(narrowed.frameGeometry().width(), narrowed.screen()->availableGeometry().width());
+    EXPECT_LT(narrowed.width() / QFontMetricsF(narrowed.font()).averageCharWidth(), usual);
 }
 
 }  // namespace
