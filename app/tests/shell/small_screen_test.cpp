@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -19,6 +20,7 @@
 #include "shell/import_wallet_dat_sheet.h"
 #include "shell/section_list.h"
 #include "shell/settings_view.h"
+#include "shell/wallet_file_dialog.h"
 #include "shell_test.h"
 #include "support/desktop_font.h"
 
@@ -160,6 +162,18 @@ TEST_F(SmallScreenLargeFont, EverySheetAndDialogKeepsItsButtonsOnTheScreen) {
     ASSERT_NE(importing, nullptr);
     QTest::mouseClick(importing->importButton(), Qt::LeftButton);
     expectButtonsOnTheScreen(importing->sheet(), "the import sheet");
+    // The chooser's loop runs inside the click; it is looked at, then cancelled.
+    bool chooserSeen = false;
+    QTimer::singleShot(0, [&] {
+        auto* chooser = qobject_cast<WalletFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(chooser, nullptr);
+        expectButtonsOnTheScreen(chooser, "the wallet file chooser");
+        chooserSeen = true;
+        chooser->reject();
+    });
+    QTest::mouseClick(importing->sheet()->findChild<QPushButton*>(QStringLiteral("choose")),
+                      Qt::LeftButton);
+    EXPECT_TRUE(chooserSeen);
     importing->sheet()->reject();
 
     auto& book_ = show<AddressBookView>(Section::addressBook);
