@@ -23,6 +23,7 @@
 #include "components/palette_tint.h"
 #include "components/prominent_button.h"
 #include "components/result_line.h"
+#include "components/screen_bound_message_box.h"
 #include "components/text_style.h"
 #include "components/trimming.h"
 #include "components/view_style.h"
@@ -72,7 +73,7 @@ AddressBookView::AddressBookView(AppModel& model, QWidget* parent)
                        "the full address."),
         this);
 
-    name_->setMaximumWidth(narrowWidth);
+    name_->setMaximumWidth(designWidth(narrowWidth, font()));
     problem_->setFont(styledFont(TextStyle::caption, font()));
     PaletteTint::apply(*problem_, QPalette::WindowText, Palette::danger);
     save_->setAutoDefault(false);
@@ -96,7 +97,7 @@ AddressBookView::AddressBookView(AppModel& model, QWidget* parent)
     header->addWidget(counter_);
 
     setUpAddressSearch(*search_);
-    search_->setMaximumWidth(narrowWidth);
+    search_->setMaximumWidth(designWidth(narrowWidth, font()));
     PaletteTint::apply(*empty_, QPalette::WindowText, Palette::secondaryInk);
     // The focus of the last row to go, or to be hidden by the search, goes to the search, or
     // to the title once the book is empty.
@@ -240,7 +241,7 @@ void AddressBookView::startRenaming(const SavedAddress& entry) {
 
 void AddressBookView::confirmDeleting(const SavedAddress& entry) {
     if (deleting_) return;
-    deleting_ = new QMessageBox(this);
+    deleting_ = new ScreenBoundMessageBox(this);
     deleting_->setWindowModality(Qt::WindowModal);
     deleting_->setWindowTitle(QStringLiteral("Delete \u201c") + entry.name +
                               QStringLiteral("\u201d?"));

@@ -1,18 +1,16 @@
 #include "address_book_views/rename_address_sheet.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 #include "address_book_views/name_field.h"
 #include "components/address_text.h"
 #include "components/network_tag.h"
 #include "components/prominent_button.h"
 #include "components/result_line.h"
+#include "components/sheet_layout.h"
 #include "components/trimming.h"
 #include "components/view_style.h"
 #include "model/app_model.h"
@@ -29,7 +27,6 @@ RenameAddressSheet::RenameAddressSheet(AppModel& model, const SavedAddress& entr
       rename_(new ProminentButton(QStringLiteral("Rename"), this)) {
     setWindowTitle(QStringLiteral("Rename address"));
     setWindowModality(Qt::WindowModal);
-    setFixedWidth(460);
 
     auto* title = new QLabel(QStringLiteral("Rename address"), this);
     title->setFont(blockTitleFont(font()));
@@ -42,19 +39,17 @@ RenameAddressSheet::RenameAddressSheet(AppModel& model, const SavedAddress& entr
     cancel_->setAutoDefault(false);
     rename_->setAutoDefault(false);
     rename_->setDefault(true);
-    auto* buttons = new QHBoxLayout;
+    // Everything but the buttons scrolls where the screen is too low for it.
+    auto* sheetLayout = new SheetLayout(*this, 460, 24, 12);
+    QHBoxLayout* buttons = sheetLayout->buttons();
     buttons->addStretch(1);
     buttons->addWidget(cancel_);
     buttons->addWidget(rename_);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(12);
+    QVBoxLayout* layout = sheetLayout->body();
     layout->addWidget(title);
     layout->addLayout(addressLine);
     layout->addWidget(name_);
     layout->addWidget(result_);
-    layout->addLayout(buttons);
 
     connect(name_, &NameField::nameChanged, this, &RenameAddressSheet::updateRenameButton);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
@@ -78,16 +73,6 @@ void RenameAddressSheet::rename() {
 
 void RenameAddressSheet::updateRenameButton() {
     rename_->setEnabled(!trimmedOfSpacesAndTabs(name_->name()).isEmpty());
-}
-
-bool RenameAddressSheet::event(QEvent* event) {
-    const bool handled = QDialog::event(event);
-    const QEvent::Type type = event->type();
-    if ((type == QEvent::LayoutRequest || type == QEvent::Show) && layout() != nullptr) {
-        const int needed = layout()->totalHeightForWidth(width());
-        if (needed > height()) resize(width(), needed);
-    }
-    return handled;
 }
 
 }  // namespace kesto

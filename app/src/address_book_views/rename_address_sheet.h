@@ -30,11 +30,6 @@ class RenameAddressSheet : public QDialog {
     QPushButton* renameButton() const { return rename_; }
     QPushButton* cancelButton() const { return cancel_; }
 
-  protected:
-    // Keeps the sheet as tall as its wrapped lines need at its width, which the size hint only
-    // guesses at: at a large font the name field would be squeezed and cut.
-    bool event(QEvent* event) override;
-
   private:
     void updateRenameButton();
 

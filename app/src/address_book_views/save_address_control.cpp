@@ -50,7 +50,7 @@ SaveAddressControl::SaveAddressControl(AppModel& model, QString address, Network
     button_->setAutoDefault(false);
     button_->setToolTip(QStringLiteral("Save this address in your address book"));
 
-    popover_->setFixedWidth(formWidth);
+    popover_->setFixedWidth(designWidth(formWidth, font()));
     auto* popoverLayout = new QVBoxLayout(popover_);
     popoverLayout->setContentsMargins(0, 0, 0, 0);
 
@@ -104,7 +104,7 @@ void SaveAddressControl::open() {
     form_ = new SaveAddressForm(
         model_, address_, network_, [this] { popover_->hide(); }, popover_);
     popover_->layout()->addWidget(form_);
-    popover_->showBelowAnchor();
+    popover_->showAtAnchor();
     form_->setFocus();
 }
 

@@ -68,7 +68,7 @@ SavedAddressPicker::SavedAddressPicker(AppModel& model, std::set<Network> networ
     empty_->setContentsMargins(0, 6, 0, 6);
     PaletteTint::apply(*empty_, QPalette::WindowText, Palette::secondaryInk);
 
-    popover_->setFixedWidth(popoverWidth);
+    popover_->setFixedWidth(designWidth(popoverWidth, font()));
     auto* layout = new QVBoxLayout(popover_);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(8);
@@ -98,7 +98,7 @@ QString SavedAddressPicker::query() const {
 
 void SavedAddressPicker::open() {
     refresh();
-    popover_->showBelowAnchor();
+    popover_->showAtAnchor();
     search_->setFocus();
 }
 

@@ -31,7 +31,7 @@ AmountField::AmountField(AmountDisplay amounts, QWidget* parent)
       amounts_(std::move(amounts)),
       field_(new Field(fieldLabel(amounts_.unit), true, promptFor(amounts_.unit), this)),
       caption_(new WordWrapLabel(this)) {
-    field_->setMaximumWidth(220);
+    field_->setMaximumWidth(designWidth(220, font()));
     caption_->setTextFormat(Qt::PlainText);
     caption_->setFont(styledFont(TextStyle::caption, font()));
     caption_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);

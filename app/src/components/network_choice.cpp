@@ -59,12 +59,21 @@ NetworkChoice::NetworkChoice(Network network, QWidget* parent)
             if (checked) setNetwork(option);
         });
     }
+    placeTabStop();
+}
+
+void NetworkChoice::placeTabStop() {
+    // One stop of Tab, on the chosen network, as in a radio group: the arrows go on from there.
+    for (const Network option : segmentOrder) {
+        segment(option)->setFocusPolicy(option == network_ ? Qt::StrongFocus : Qt::ClickFocus);
+    }
 }
 
 void NetworkChoice::setNetwork(Network network) {
     segment(network)->setChecked(true);
     if (network == network_) return;
     network_ = network;
+    placeTabStop();
     emit networkChanged(network);
 }
 

@@ -27,6 +27,8 @@ class NetworkChoice : public QWidget {
     void networkChanged(Network network);
 
   private:
+    void placeTabStop();
+
     Network network_;
     std::array<QPushButton*, allNetworks.size()> segments_{};  // by network
 };

@@ -44,19 +44,27 @@ Popover::Popover(QWidget& anchor, const QString& name)
     pressFocusedButtonOnEnter(*this);
 }
 
-void Popover::showBelowAnchor() {
+void Popover::showAtAnchor() {
     adjustSize();
     // Wrapped lines are as tall as the width they get needs, which the size hint only guesses
     // at: at a large font the form would be squeezed and its fields cut.
     if (layout() != nullptr && layout()->hasHeightForWidth()) {
         resize(width(), std::max(height(), layout()->totalHeightForWidth(width())));
     }
-    QPoint topLeft = anchor_.mapToGlobal(QPoint(0, anchor_.height()));
-    // Kept on the anchor's screen, so that none of it opens out of sight.
+    const QPoint anchorTop = anchor_.mapToGlobal(QPoint(0, 0));
+    QPoint topLeft = anchorTop + QPoint(0, anchor_.height());
+    // Kept on the anchor's screen, so that none of it opens out of sight: above the anchor
+    // where the screen ends below it.
     if (const QScreen* screen = anchor_.screen()) {
         const QRect available = screen->availableGeometry();
-        topLeft.setX(qBound(available.left(), topLeft.x(), available.right() - width()));
-        topLeft.setY(qBound(available.top(), topLeft.y(), available.bottom() - height()));
+        if (topLeft.y() + height() > available.bottom() + 1 &&
+            anchorTop.y() - height() >= available.top()) {
+            topLeft.setY(anchorTop.y() - height());
+        }
+        topLeft.setX(
+            std::max(available.left(), std::min(topLeft.x(), available.right() + 1 - width())));
+        topLeft.setY(
+            std::max(available.top(), std::min(topLeft.y(), available.bottom() + 1 - height())));
     }
     move(topLeft);
     show();

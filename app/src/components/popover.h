@@ -18,8 +18,9 @@ class Popover : public QFrame {
     Popover(QWidget& anchor, const QString& name);
 
     // Shows the popover with its top edge on the anchor's bottom edge, its left edges aligned,
-    // and makes it the active window.
-    void showBelowAnchor();
+    // or with its bottom edge on the anchor's top edge where the screen has no room below the
+    // anchor, and makes it the active window. None of it opens off the screen.
+    void showAtAnchor();
 
   signals:
     // Whenever it goes away, however it was closed.

@@ -1,5 +1,9 @@
 #include "components/text_style.h"
 
+#include <QFontInfo>
+
+#include <algorithm>
+
 namespace kesto {
 
 QFont styledFont(TextStyle style, const QFont& body) {
@@ -37,6 +41,18 @@ QFont styledFont(TextStyle style, const QFont& body) {
     }
     font.setWeight(weight);
     return font;
+}
+
+namespace {
+
+// The body size at which the design's points are pixels.
+constexpr qreal usualBodyPoints = 13;
+
+}  // namespace
+
+int designWidth(int points, const QFont& body) {
+    const qreal size = body.pointSizeF() > 0 ? body.pointSizeF() : QFontInfo(body).pointSizeF();
+    return std::max(points, qRound(points * size / usualBodyPoints));
 }
 
 }  // namespace kesto

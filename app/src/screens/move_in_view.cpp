@@ -71,7 +71,7 @@ MoveInView::MoveInView(AppModel& model, QWidget* parent)
     syncLayout->addWidget(waiting, 0, Qt::AlignTop);
     syncLayout->addWidget(syncText_, 1);
 
-    tile_->setMaximumWidth(tileWidth);
+    tile_->setMaximumWidth(designWidth(tileWidth, font()));
 
     limits_->setTextFormat(Qt::PlainText);
     limits_->setFont(styledFont(TextStyle::callout, font()));

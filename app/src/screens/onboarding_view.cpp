@@ -31,8 +31,8 @@
 namespace kesto {
 namespace {
 
-// The column's width at the usual body size; a larger font widens it in proportion.
-constexpr int usualColumnWidth = 440;
+constexpr int columnWidth = 440;
+constexpr int leastButtonWidth = 220;
 constexpr int coinSide = 132;
 
 QLabel* wrappedLine(const QString& text, QWidget* parent) {
@@ -44,10 +44,6 @@ QLabel* wrappedLine(const QString& text, QWidget* parent) {
 // The point size that is to `body` as `points` are to the usual body text of 13 points.
 qreal scaled(const QFont& body, qreal points) {
     return (body.pointSizeF() > 0 ? body.pointSizeF() : 10) * points / 13;
-}
-
-int columnWidthFor(const QFont& body) {
-    return std::max(usualColumnWidth, qRound(scaled(body, usualColumnWidth)));
 }
 
 // A block of the column's width: the window is never narrower, and a wrapped line in a centred
@@ -113,8 +109,8 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent)
                        "protected by your passphrase and never leaves this computer."),
         this);
     pitch->setAlignment(Qt::AlignHCenter);
-    const int columnWidth = columnWidthFor(font());
-    pitch->setFixedWidth(columnWidth);
+    const int columnWide = designWidth(columnWidth, font());
+    pitch->setFixedWidth(columnWide);
     PaletteTint::apply(*pitch, QPalette::WindowText, Palette::secondaryInk);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(6);
@@ -122,7 +118,7 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent)
     titles->addWidget(pitch, 0, Qt::AlignHCenter);
 
     for (QPushButton* button : {create_, open_}) {
-        button->setMinimumWidth(220);
+        button->setMinimumWidth(designWidth(leastButtonWidth, font()));
         button->setAutoDefault(false);
         QFont large = button->font();
         large.setPointSizeF(scaled(large, 15));
@@ -134,7 +130,7 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent)
     connect(open_, &QPushButton::clicked, this,
             [this] { runDetached(openWallet(), lcComponents(), "Opening the wallet"); });
 
-    auto* importBlock = narrowBlock(columnWidth, this);
+    auto* importBlock = narrowBlock(columnWide, this);
     auto* importLabel = new WordWrapLabel(
         QStringLiteral("Or import a key you already have (WIF or hex)"), importBlock);
     QFont labelFont = styledFont(TextStyle::subheadline, font());
@@ -167,12 +163,12 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent)
     importLayout->addLayout(row);
 
     held_->setAlignment(Qt::AlignHCenter);
-    held_->setFixedWidth(columnWidth);
+    held_->setFixedWidth(columnWide);
     earlierSetup_->setAlignment(Qt::AlignHCenter);
-    earlierSetup_->setFixedWidth(columnWidth);
+    earlierSetup_->setFixedWidth(columnWide);
     PaletteTint::apply(*held_, QPalette::WindowText, Palette::danger);
-    result_->setFixedWidth(columnWidth);
-    noKeyStore_->setFixedWidth(columnWidth);
+    result_->setFixedWidth(columnWide);
+    noKeyStore_->setFixedWidth(columnWide);
     PaletteTint::apply(*noKeyStore_, QPalette::WindowText, Palette::danger);
 
     auto* column = new QVBoxLayout(this);

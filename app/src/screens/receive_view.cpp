@@ -52,7 +52,7 @@ ReceiveView::ReceiveView(AppModel& model, QWidget* parent)
                        "KESTO."),
         this);
     hint->setFont(styledFont(TextStyle::callout, font()));
-    hint->setMaximumWidth(hintWidth);
+    hint->setMaximumWidth(designWidth(hintWidth, font()));
     PaletteTint::apply(*hint, QPalette::WindowText, Palette::secondaryInk);
 
     // The hint's own row, so that its width limit holds the hint alone and not the address

@@ -23,11 +23,13 @@
 #include "components/palette_tint.h"
 #include "components/prominent_button.h"
 #include "components/result_line.h"
+#include "components/sheet_layout.h"
 #include "components/symbol_image.h"
 #include "components/text_style.h"
 #include "components/tinted_glyph.h"
 #include "components/view_style.h"
 #include "components/word_wrap_label.h"
+#include "components/wrapped_label.h"
 #include "model/app_model.h"
 #include "model/bridge_terms.h"
 #include "services/amounts.h"
@@ -202,7 +204,7 @@ ReviewSheet::ReviewSheet(AppModel& model, PendingPayment payment, QWidget* paren
       payment_(std::move(payment)),
       panel_(new LinesPanel(payment_.network, this)),
       panelLayout_(new QVBoxLayout(panel_)),
-      note_(new WordWrapLabel(this)),
+      note_(new WrappedLabel(this)),
       feeWarning_(new WordWrapLabel(this)),
       sentLine_(new ResultLine(this)),
       errorLine_(new ResultLine(this)),
@@ -211,7 +213,6 @@ ReviewSheet::ReviewSheet(AppModel& model, PendingPayment payment, QWidget* paren
       done_(new ProminentButton(QStringLiteral("Done"), this)) {
     setWindowTitle(payment_.title());
     setModal(true);
-    setFixedWidth(sheetWidth);
 
     QWidget* picture = nullptr;
     switch (payment_.network) {
@@ -266,22 +267,20 @@ ReviewSheet::ReviewSheet(AppModel& model, PendingPayment payment, QWidget* paren
     connect(cancel_, &QPushButton::clicked, this, &ReviewSheet::reject);
     connect(sign_, &QPushButton::clicked, this, &ReviewSheet::sign);
     connect(done_, &QPushButton::clicked, this, &ReviewSheet::accept);
-    auto* buttons = new QHBoxLayout;
+    // Everything but the buttons scrolls where the screen is too low for it.
+    sheetLayout_ = new SheetLayout(*this, sheetWidth, margin, 18);
+    QHBoxLayout* buttons = sheetLayout_->buttons();
     buttons->addStretch(1);
     buttons->addWidget(cancel_);
     buttons->addWidget(sign_);
     buttons->addWidget(done_);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(margin, margin, margin, margin);
-    layout->setSpacing(18);
-    layout->addLayout(header);
-    layout->addWidget(panel_);
-    layout->addWidget(note_);
-    layout->addWidget(sentLine_);
-    layout->addWidget(errorLine_);
-    layout->addWidget(feeWarning_);
-    layout->addLayout(buttons);
+    QVBoxLayout* body = sheetLayout_->body();
+    body->addLayout(header);
+    body->addWidget(panel_);
+    body->addWidget(note_);
+    body->addWidget(sentLine_);
+    body->addWidget(errorLine_);
+    body->addWidget(feeWarning_);
 
     for (const auto changed :
          {&AppModel::addressChanged, &AppModel::addressBookChanged, &AppModel::infoChanged,
@@ -330,12 +329,8 @@ void ReviewSheet::done(int result) {
     QDialog::done(result);
 }
 
-bool ReviewSheet::event(QEvent* event) {
-    const bool handled = QDialog::event(event);
-    // Lines that wrap anew once they have their width (an address at the width it got) change
-    // the height the sheet needs.
-    if (event->type() == QEvent::LayoutRequest) fitHeight();
-    return handled;
+QScrollArea* ReviewSheet::body() const {
+    return sheetLayout_->area();
 }
 
 void ReviewSheet::changeEvent(QEvent* event) {
@@ -382,8 +377,7 @@ void ReviewSheet::takeKeyboard() {
 void ReviewSheet::fitHeight() {
     // The wrapped lines decide the height at the sheet's fixed width; the layout's minimum
     // alone would squeeze them.
-    layout()->activate();
-    setFixedHeight(layout()->totalHeightForWidth(sheetWidth));
+    sheetLayout_->fit();
 }
 
 void ReviewSheet::redraw() {

@@ -13,12 +13,14 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace kesto {
 
 class AppModel;
 class ResultLine;
+class SheetLayout;
 
 // The one place a payment is signed: every output of the planned payment with what it is for,
 // the address it pays and the name it is saved under, the network fee and the total, a note on
@@ -54,13 +56,13 @@ class ReviewSheet : public QDialog {
     QLabel* noteLabel() const { return note_; }
     QLabel* feeWarningLabel() const { return feeWarning_; }
     QWidget* linesPanel() const { return panel_; }
+    QScrollArea* body() const;
 
   signals:
     // The confirmation that `sign` started has ended, sent or failed.
     void signingEnded();
 
   protected:
-    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
   private:
@@ -107,6 +109,7 @@ class ReviewSheet : public QDialog {
     std::optional<QString> error_;
 
     std::vector<Line> shownLines_;
+    SheetLayout* sheetLayout_ = nullptr;
     QWidget* panel_;
     QVBoxLayout* panelLayout_;
     QLabel* note_;

@@ -16,6 +16,7 @@
 #include "components/palette.h"
 #include "components/reflow_row.h"
 #include "components/result_line.h"
+#include "components/text_style.h"
 #include "components/tinted_button.h"
 #include "components/trimming.h"
 #include "components/view_style.h"
@@ -53,7 +54,7 @@ WithdrawView::WithdrawView(AppModel& model, QWidget* parent)
       withdrawals_(new WithdrawalList(model, this)) {
     explanation_->setTextFormat(Qt::PlainText);
 
-    tile_->setMaximumWidth(tileWidth);
+    tile_->setMaximumWidth(designWidth(tileWidth, font()));
 
     makeLinkStyled(*useOwn_);
     useOwn_->setAutoDefault(false);

@@ -1,13 +1,16 @@
 #include "shell/import_wallet_dat_sheet.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSpacerItem>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "components/action_result.h"
 #include "components/live_label.h"
@@ -16,6 +19,7 @@
 #include "components/palette_tint.h"
 #include "components/prominent_button.h"
 #include "components/result_line.h"
+#include "components/sheet_layout.h"
 #include "components/symbol_image.h"
 #include "components/text_style.h"
 #include "components/view_style.h"
@@ -30,6 +34,8 @@
 
 namespace kesto {
 namespace {
+
+constexpr int sheetWidth = 560;
 
 QLabel* wrapping(const QString& text, QWidget* parent, const char* name = nullptr) {
     auto* label = new WordWrapLabel(text, parent);
@@ -140,18 +146,15 @@ ImportWalletDatSheet::ImportWalletDatSheet(AppModel& model, QWidget* parent)
     review_->setObjectName(QStringLiteral("reviewSweep"));
     // Return presses the sheet's action wherever the focus is, never a focused other button.
     for (QPushButton* button : {leading_, choose_, review_, unlock_}) button->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
+    // Everything but the buttons scrolls where the screen is too low for it (a long list of
+    // descriptors it can't use, at a large font).
+    auto* sheetLayout = new SheetLayout(*this, sheetWidth, 24, 18);
+    QHBoxLayout* buttons = sheetLayout->buttons();
     buttons->addStretch(1);
     buttons->addWidget(leading_);
     buttons->addWidget(choose_);
     buttons->addWidget(review_);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(18);
-    // 560 wide with the margins, as tall as what it shows now.
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addSpacerItem(new QSpacerItem(512, 0, QSizePolicy::Fixed, QSizePolicy::Fixed));
+    QVBoxLayout* layout = sheetLayout->body();
     layout->addLayout(header);
     layout->addWidget(hint_);
     layout->addWidget(walletRow_);
@@ -161,7 +164,6 @@ ImportWalletDatSheet::ImportWalletDatSheet(AppModel& model, QWidget* parent)
     layout->addLayout(skippedSlot_);
     layout->addWidget(errorLine_);
     layout->addWidget(explorerNote);
-    layout->addLayout(buttons);
 
     connect(leading_, &QPushButton::clicked, this, &QDialog::reject);
     connect(choose_, &QPushButton::clicked, this, &ImportWalletDatSheet::choose);
@@ -189,16 +191,45 @@ void ImportWalletDatSheet::choose() {
     const bool accepted = chooser_->exec() == QDialog::Accepted;
     if (!self) return;
     std::optional<QString> chosen;
+    QPointer<QWindow> chooserWindow;
     if (chooser_) {
         if (accepted) chosen = chooser_->chosen();
+        chooserWindow = chooser_->windowHandle();
         chooser_->deleteLater();
         chooser_ = nullptr;
     }
     if (closing_) return;
-    // The keyboard comes back to the sheet, whichever window the desktop activates next.
-    activateWindow();
+    // The keyboard comes back to the sheet once the event loop is back. The window system may
+    // learn of the chooser's going later and hand the keyboard to the window under the sheet:
+    // the sheet takes it back from the first such window, once.
+    QTimer::singleShot(0, this, &ImportWalletDatSheet::takeKeyboard);
+    disconnect(reclaim_);
+    reclaim_ = connect(qApp, &QGuiApplication::focusWindowChanged, this,
+                       [this, chooserWindow](QWindow* now) {
+                           if (now == nullptr || now == chooserWindow) return;
+                           disconnect(reclaim_);
+                           if (now != windowHandle()) takeKeyboard();
+                       });
     if (!chosen) return;
     takeFile(*chosen);
+}
+
+void ImportWalletDatSheet::takeKeyboard() {
+    if (closing_ || !isVisible()) return;
+    // Asked of the window system even where Qt takes the sheet for the active window still:
+    // the chooser's going may not have reached it yet.
+    if (QWindow* window = windowHandle()) window->requestActivate();
+    const QWidget* before = QApplication::focusWidget();
+    placeFocus(false);
+    QWidget* focused = focusWidget();
+    if (focused == nullptr) return;
+    focused->setFocus(Qt::ActiveWindowFocusReason);
+    // Where the sheet was active all along and kept its focus, nothing moved and nothing was
+    // said: a screen reader hears where the keyboard is now that the chooser has gone.
+    if (isActiveWindow() && QApplication::focusWidget() == before) {
+        QAccessibleEvent said(focused, QAccessible::Focus);
+        QAccessible::updateAccessibility(&said);
+    }
 }
 
 void ImportWalletDatSheet::takeFile(const QString& path) {

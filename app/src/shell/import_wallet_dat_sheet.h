@@ -64,12 +64,16 @@ class ImportWalletDatSheet : public QDialog {
     // Keeps the keyboard on a control the user sees: the passphrase field as it appears, else
     // the one that had it, or the sheet's action when that one went away.
     void placeFocus(bool passphraseAppeared);
+    // Activates the sheet with the focus on a control it shows, and says where that is.
+    void takeKeyboard();
 
     AppModel& model_;
     WalletFileImport import_;
     bool closing_ = false;
     // The open dialog while it runs.
     QPointer<WalletFileDialog> chooser_;
+    // Takes the keyboard back from the window the desktop hands it to as the chooser goes.
+    QMetaObject::Connection reclaim_;
 
     QLabel* hint_;
     QWidget* walletRow_;

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 #include "components/litecoin_coin_view.h"
 #include "components/palette.h"
@@ -28,10 +29,8 @@
 namespace kesto {
 namespace {
 
-// The screen's widest at the usual desktop scale, where body text is 13 points; a larger font
-// widens it in proportion.
+// The screen's widest.
 constexpr int screenWidth = 720;
-constexpr qreal usualBodyPoints = 13;
 constexpr int screenMargin = 28;
 constexpr int sidebarMinimumWidth = 200;
 constexpr int sidebarWidth = 220;
@@ -90,11 +89,12 @@ MainView::MainView(AppModel& model, QWidget* parent)
 
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->setChildrenCollapsible(false);
-    split->addWidget(makeSidebar());
+    sidebar_ = makeSidebar();
+    split->addWidget(sidebar_);
     split->addWidget(detail);
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
-    split->setSizes({sidebarWidth, 10 * sidebarWidth});
+    split->setSizes({designWidth(sidebarWidth, font()), 10 * designWidth(sidebarWidth, font())});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -108,6 +108,19 @@ MainView::MainView(AppModel& model, QWidget* parent)
     sections_->selectSection(Section::wallet);
     connect(sections_, &SectionList::selectedSectionChanged, this, &MainView::select);
     showScreen();
+    leastScreenWidth_ = widestLeastScreenWidth();
+}
+
+int MainView::widestLeastScreenWidth() const {
+    // Each section's screen made once, unshown, and measured: the window is as narrow as the
+    // widest of them allows from the start, and never widens as the sections change.
+    int widest = screen_->minimumSizeHint().width();
+    for (const Section section : allSections) {
+        if (section == shownSection()) continue;
+        const std::unique_ptr<QWidget> probe(makeSectionScreen(section, model_, scroll_->widget()));
+        widest = std::max(widest, probe->minimumSizeHint().width());
+    }
+    return widest;
 }
 
 QWidget* MainView::makeSidebar() {
@@ -143,7 +156,8 @@ QWidget* MainView::makeSidebar() {
     status->addWidget(chainStatus_);
     layout->addLayout(status);
     // Wider where a large font needs it for the section titles and the header.
-    sidebar->setMinimumWidth(std::max(sidebarMinimumWidth, layout->minimumSize().width()));
+    sidebar->setMinimumWidth(
+        std::max(designWidth(sidebarMinimumWidth, font()), layout->minimumSize().width()));
     return sidebar;
 }
 
@@ -171,16 +185,12 @@ void MainView::showScreen() {
         screen_->deleteLater();
     }
     screen_ = makeSectionScreen(shownSection(), model_, scroll_->widget());
-    const qreal points = font().pointSizeF();
-    screen_->setMaximumWidth(
-        std::max(screenWidth, qRound(screenWidth * std::max(points, 0.0) / usualBodyPoints)));
+    screen_->setMaximumWidth(designWidth(screenWidth, font()));
     screenRow_->insertWidget(0, screen_, 1);
     // Before the window shows, the screen shows with it: shown now, it would be laid out at a
     // size it never has.
     if (isVisible()) screen_->show();
     scroll_->verticalScrollBar()->setValue(0);
-    // The window's least width may follow the new screen's.
-    updateGeometry();
 }
 
 QSize MainView::sizeHint() const {
@@ -192,11 +202,16 @@ QSize MainView::sizeHint() const {
 }
 
 QSize MainView::minimumSizeHint() const {
+    // The widest least width of all the screens, not the shown one's: what a screen grows to
+    // later (a key shown, a long row) scrolls within the area.
     const QSize least = QWidget::minimumSizeHint();
     const int area = scroll_->minimumSizeHint().width();
-    const int content = scroll_->widget()->minimumSizeHint().width() +
-                        scroll_->verticalScrollBar()->sizeHint().width();
-    return {least.width() + std::max(0, content - area), least.height()};
+    const int content =
+        leastScreenWidth_ + 2 * screenMargin + scroll_->verticalScrollBar()->sizeHint().width();
+    // The splitter keeps the sidebar at its ideal width as the window narrows, and squeezes
+    // the screen instead.
+    const int sidebar = std::max(0, designWidth(sidebarWidth, font()) - sidebar_->minimumWidth());
+    return {least.width() + sidebar + std::max(0, content - area), least.height()};
 }
 
 QCoro::Task<> MainView::refresh() {

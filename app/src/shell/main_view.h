@@ -45,7 +45,7 @@ class MainView : public QWidget {
     QToolButton* refreshButton() const { return refresh_; }
 
     // As the scrolling area's content asks, which its own hints don't follow: the window opens
-    // at this size and is no narrower than the screen's controls that can't wrap.
+    // at this size, and is no narrower than any section's controls that can't wrap.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -59,6 +59,7 @@ class MainView : public QWidget {
     QWidget* makeSidebar();
     void select(std::optional<Section> section);
     void showScreen();
+    int widestLeastScreenWidth() const;
     QCoro::Task<> refresh();
 
     AppModel& model_;
@@ -67,10 +68,12 @@ class MainView : public QWidget {
     QToolButton* refresh_;
     SectionList* sections_;
     QWidget* chainStatus_ = nullptr;
+    QWidget* sidebar_ = nullptr;
     PausedBanner* banner_;
     QScrollArea* scroll_;
     QHBoxLayout* screenRow_ = nullptr;
     QPointer<QWidget> screen_;
+    int leastScreenWidth_ = 0;
 };
 
 }  // namespace kesto

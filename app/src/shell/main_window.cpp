@@ -7,7 +7,10 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 #include <QWindow>
+
+#include <algorithm>
 
 #include "components/enter_presses.h"
 #include "components/focus_in_view.h"
@@ -50,6 +53,7 @@ MainWindow::MainWindow(AppModel& model, QWidget* parent) : QMainWindow(parent) {
 }
 
 void MainWindow::setVisible(bool visible) {
+    const bool opening = visible && !isVisible() && !opened_;
     if (visible && !isVisible() && !testAttribute(Qt::WA_Resized)) {
         // Qt's own first size is at most two thirds of the screen, which a large font outgrows.
         QSize wanted = sizeHint().expandedTo(minimumSizeHint());
@@ -59,6 +63,26 @@ void MainWindow::setVisible(bool visible) {
         resize(wanted);
     }
     QMainWindow::setVisible(visible);
+    if (!opening) return;
+    opened_ = true;
+    keepWithinWorkArea();
+    // Again once the window system has framed it, which it may do only after the show.
+    QTimer::singleShot(0, this, &MainWindow::keepWithinWorkArea);
+}
+
+void MainWindow::keepWithinWorkArea() {
+    const QScreen* shown = screen();
+    if (shown == nullptr || !isVisible()) return;
+    const QRect room = shown->availableGeometry();
+    const QRect framed = frameGeometry();
+    const QSize frame = framed.size() - size();
+    const QSize fitted = size().boundedTo(room.size() - frame).expandedTo(minimumSize());
+    if (fitted != size()) resize(fitted);
+    const QSize outer = fitted + frame;
+    const QPoint at(
+        std::max(room.left(), std::min(framed.left(), room.right() + 1 - outer.width())),
+        std::max(room.top(), std::min(framed.top(), room.bottom() + 1 - outer.height())));
+    if (at != framed.topLeft()) move(at);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

@@ -23,7 +23,8 @@ class MainWindow : public QMainWindow {
     QAction* checkForUpdatesAction() const { return checkForUpdates_; }
 
     // Shown the first time without a size of its own, the window takes what its content asks
-    // for at the desktop's font, within its screen's free area.
+    // for at the desktop's font, within its screen's free area; and it opens inside that area,
+    // its frame included, wherever it was placed.
     void setVisible(bool visible) override;
 
   protected:
@@ -34,11 +35,14 @@ class MainWindow : public QMainWindow {
     // Keeps the window's minimum within its screen's free area.
     void fitToScreen();
     void followScreen(QScreen* shown);
+    // Moves the window, and shrinks it where it must, so that its frame lies in the free area.
+    void keepWithinWorkArea();
 
     RootView* root_ = nullptr;
     QAction* about_;
     QAction* checkForUpdates_;
     bool followingScreen_ = false;
+    bool opened_ = false;
 };
 
 }  // namespace kesto

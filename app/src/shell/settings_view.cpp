@@ -15,6 +15,7 @@
 #include "components/palette_tint.h"
 #include "components/reflow_row.h"
 #include "components/result_line.h"
+#include "components/screen_bound_message_box.h"
 #include "components/text_style.h"
 #include "components/view_style.h"
 #include "components/word_wrap_label.h"
@@ -120,14 +121,15 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent)
 
     server_->setPlaceholderText(QStringLiteral("Server"));
     server_->setAccessibleName(QStringLiteral("Server"));
-    server_->setMaximumWidth(serverFieldWidth);
+    server_->setMaximumWidth(designWidth(serverFieldWidth, font()));
     server_->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoPredictiveText |
                                  Qt::ImhNoAutoUppercase);
     auto* serverRow = new QHBoxLayout;
     serverRow->setSpacing(8);
+    // The field takes the room up to its width, and the stretch only what is left after it.
     serverRow->addWidget(server_, 1);
     serverRow->addWidget(saveServer_);
-    serverRow->addStretch(1);
+    serverRow->addStretch(0);
 
     QVBoxLayout* bridgeSection = section(titleLabel(QStringLiteral("Bridge"), this));
     bridgeSection->addWidget(captionLabel(shell_message::bridgeExplanation(), this));
@@ -246,7 +248,7 @@ void SettingsView::hideWif() {
 
 void SettingsView::confirmRemoving() {
     if (confirmRemove_) return;
-    confirmRemove_ = new QMessageBox(this);
+    confirmRemove_ = new ScreenBoundMessageBox(this);
     confirmRemove_->setWindowModality(Qt::WindowModal);
     confirmRemove_->setWindowTitle(shell_message::removeQuestion());
     confirmRemove_->setText(confirmRemove_->windowTitle());

@@ -1,7 +1,9 @@
 #include <QAccessible>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -229,6 +231,65 @@ TEST_F(SaveControl, TheSavedLineTakesTheFocusOfTheButton) {
         QTest::qWaitFor([&] { return QApplication::focusWidget() == control->savedLabel(); }));
     QAccessibleInterface* saved = QAccessible::queryAccessibleInterface(control->savedLabel());
     EXPECT_EQ(saved->text(QAccessible::Name), QStringLiteral("This address is saved as Shop"));
+}
+
+// "For" is one stop of Tab, as a radio group is: Tab from the name lands on the network chosen,
+// whichever it is, and goes on from there past the other; the arrows move the stop with the
+// choice.
+TEST_F(SaveControl, TabIntoTheNetworkChoiceLandsOnTheChosenNetwork) {
+    for (const Network network : {Network::kesto, Network::litecoin}) {
+        SCOPED_TRACE(displayName(network).toStdString());
+        makeControl(legacyAddress, network);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(control.get()));
+        SaveAddressForm& form = openForm();
+        ASSERT_TRUE(becomesActive(*control->popover()));
+        NetworkChoice& choice = *form.networkChoice();
+        const Network other = network == Network::kesto ? Network::litecoin : Network::kesto;
+        nameEdit(form)->setFocus();
+        QTest::keyClick(nameEdit(form), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), choice.segment(network));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), choice.segment(other));
+        EXPECT_FALSE(choice.isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        EXPECT_EQ(QApplication::focusWidget(), choice.segment(network));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        EXPECT_EQ(choice.network(), other);
+        EXPECT_EQ(QApplication::focusWidget(), choice.segment(other));
+        nameEdit(form)->setFocus();
+        QTest::keyClick(nameEdit(form), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), choice.segment(other));
+        control.reset();
+    }
+}
+
+// The control near the foot of its screen: the form opens above its button, whole on the
+// screen; with room below, under it.
+TEST_F(SaveControl, TheFormOpensAboveTheButtonWhereTheScreenEndsBelowIt) {
+    for (QScreen* screen : QGuiApplication::screens()) {
+        SCOPED_TRACE(screen->name().toStdString());
+        const QRect room = screen->availableGeometry();
+        for (const bool atTheFoot : {true, false}) {
+            makeControl(legacyAddress, Network::litecoin);
+            control->setScreen(screen);
+            control->adjustSize();
+            control->move(room.left() + 20,
+                          atTheFoot ? room.bottom() + 1 - control->height() - 10 : room.top() + 10);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(control.get()));
+            openForm();
+            const Popover& popover = *control->popover();
+            const QRect button(control->saveButton()->mapToGlobal(QPoint(0, 0)),
+                               control->saveButton()->size());
+            EXPECT_TRUE(room.contains(popover.frameGeometry()));
+            if (atTheFoot) {
+                EXPECT_EQ(popover.frameGeometry().bottom() + 1, button.top());
+            } else {
+                EXPECT_EQ(popover.frameGeometry().top(), button.bottom() + 1);
+            }
+            control.reset();
+        }
+    }
 }
 
 TEST_F(SaveControl, ALongNameWrapsInsteadOfWideningTheForm) {

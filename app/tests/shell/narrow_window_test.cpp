@@ -1,11 +1,14 @@
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimeZone>
+#include <QWindow>
 
 #include "address_book/address_book.h"
 #include "address_book_views/address_book_view.h"
@@ -15,6 +18,8 @@
 #include "address_book_views/save_address_control.h"
 #include "address_book_views/saved_address_picker.h"
 #include "components/address_text.h"
+#include "components/amount_field.h"
+#include "components/balance_tile.h"
 #include "components/copy_button.h"
 #include "components/elided_label.h"
 #include "components/field.h"
@@ -24,11 +29,13 @@
 #include "screens/onboarding_view.h"
 #include "screens/receive_view.h"
 #include "screens/wallet_view.h"
+#include "screens/withdraw_view.h"
 #include "shell/section_list.h"
 #include "shell/settings_view.h"
 #include "shell_test.h"
 #include "support/desktop_font.h"
 #include "support/patience.h"
+#include "support/test_addresses.h"
 
 // The window at its minimum size, with the longest names and texts a user can give: no screen
 // scrolls sideways, long names give way, and paragraphs wrap.
@@ -350,7 +357,7 @@ TEST_F(LargeFontWindow, OnboardingCutsNoText) {
 }
 
 // Opened without a size of its own, the window takes what its content asks for at the
-// desktop's font, within the screen.
+// desktop's font, within the screen, its frame included.
 TEST_F(LargeFontWindow, TheFirstSizeComesFromTheContentWithinTheScreen) {
     holdWallet();
     AppModel& m = startModel();
@@ -358,12 +365,131 @@ TEST_F(LargeFontWindow, TheFirstSizeComesFromTheContentWithinTheScreen) {
     window = std::make_unique<MainWindow>(m);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    const QSize room = window->screen()->availableGeometry().size();
+    // The free area less the window system's frame.
+    const QMargins frame = window->windowHandle()->frameMargins();
+    const QSize room = window->screen()->availableGeometry().size() -
+                       QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
     const QSize wanted = window->sizeHint().expandedTo(window->minimumSizeHint()).boundedTo(room);
     EXPECT_EQ(window->size(), wanted);
     EXPECT_GT(window->width(), 860);
     EXPECT_LE(window->width(), room.width());
     EXPECT_LE(window->height(), room.height());
+}
+
+// The fault as a user met it: the window widened and moved by itself as sections were shown
+// and filled. Opened as the program opens it, it keeps its place and size through every
+// section, an address typed and the key shown; what a screen grows to scrolls within it.
+TEST_F(LargeFontWindow, TheWindowKeepsItsGeometryThroughEverySection) {
+    const SecretBytes key = WalletCore::newKey();
+    holdKeyOnly(key);
+    store(QStringLiteral("address"), WalletCore::keyInfo(key));
+    AppModel& m = startModel();
+    m.setVault(prompt, cheapVault());
+    window = std::make_unique<MainWindow>(m);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    // At its narrowest, where a section that needed more would have widened it.
+    window->resize(window->minimumSizeHint());
+    settle();
+    const QRect opened = window->geometry();
+    const QSize least = window->minimumSize();
+    const auto expectUnmoved = [&](const char* after) {
+        settle();
+        EXPECT_EQ(window->geometry(), opened) << after;
+        EXPECT_EQ(window->minimumSize(), least) << after;
+    };
+    for (const Section section : allSections) {
+        SCOPED_TRACE(title(section).toStdString());
+        mainView()->sectionList()->selectSection(section);
+        expectUnmoved("shown");
+    }
+    auto& wallet = select<WalletView>(Section::wallet);
+    QTest::keyClicks(wallet.toField()->lineEdit(), taprootAddress);
+    expectUnmoved("an address typed to send to");
+    auto& withdraw = select<WithdrawView>(Section::withdraw);
+    QTest::keyClicks(withdraw.toField()->lineEdit(), taprootAddress);
+    expectUnmoved("an address typed to withdraw to");
+    auto& settings = select<SettingsView>(Section::settings);
+    prompt.passphrases.push_back(passphrase);
+    QTest::mouseClick(settings.showKeyButton(), Qt::LeftButton);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return settings.keyLabel()->isVisible(); }, test::patienceMs));
+    expectUnmoved("the key shown");
+}
+
+// Placed where its frame would run past the screen's free area, the window opens inside it.
+TEST_F(LargeFontWindow, TheWindowOpensWithinTheWorkArea) {
+    holdWallet();
+    AppModel& m = startModel();
+    m.setVault(prompt, cheapVault());
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect room = screen->availableGeometry();
+        SCOPED_TRACE(screen->name().toStdString());
+        for (const QPoint offset :
+             {QPoint(0, 20), QPoint(room.width() / 2, room.height() / 2), QPoint(-40, -40)}) {
+            window = std::make_unique<MainWindow>(m);
+            window->setScreen(screen);
+            window->move(room.topLeft() + offset);
+            window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+            settle();
+            EXPECT_TRUE(room.contains(window->frameGeometry()))
+                << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+                << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+            window.reset();
+        }
+    }
+}
+
+// At 20 pt the Server field takes its whole width where the window has room, and an address
+// that fits it at the usual size shows whole.
+TEST_F(LargeFontWindow, TheServerFieldShowsItsAddressWhole) {
+    holdWallet();
+    showWindow();
+    window->resize(1400, 900);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto& settings = select<SettingsView>(Section::settings);
+    settle();
+    QLineEdit& field = *settings.serverField();
+    EXPECT_EQ(field.width(), field.maximumWidth());
+    EXPECT_LT(field.fontMetrics().horizontalAdvance(field.text()), field.width());
+}
+
+// The fault: only onboarding's column grew with the font, so at 20 pt the Server field kept its
+// 320 pixels and its address scrolled. Every width the design gives holds as many characters
+// at a 20-point desktop font as at the usual 13.
+TEST_F(NarrowWindow, TheDesignsWidthsHoldAsMuchTextAtALargerFont) {
+    const auto charactersAcross = [](const QWidget& widget, int width) {
+        return width / QFontMetricsF(widget.font()).averageCharWidth();
+    };
+    // What each width holds, at one desktop font.
+    struct Held {
+        double server, tile, amount, saveForm, picker;
+    };
+    const auto heldAt = [&](qreal points) {
+        const DesktopFont desktop(points);
+        Held held{};
+        AppModel& m = startModel();
+        SettingsView settings(m);
+        held.server =
+            charactersAcross(*settings.serverField(), settings.serverField()->maximumWidth());
+        WithdrawView withdraw(m);
+        held.tile =
+            charactersAcross(*withdraw.balanceTile(), withdraw.balanceTile()->maximumWidth());
+        held.amount = charactersAcross(*withdraw.amountField()->field(),
+                                       withdraw.amountField()->field()->maximumWidth());
+        held.saveForm =
+            charactersAcross(*withdraw.saveControl(), withdraw.saveControl()->popover()->width());
+        held.picker = charactersAcross(*withdraw.picker(), withdraw.picker()->popover()->width());
+        return held;
+    };
+    const Held usual = heldAt(13);
+    const Held large = heldAt(20);
+    EXPECT_NEAR(large.server, usual.server, usual.server / 10);
+    EXPECT_NEAR(large.tile, usual.tile, usual.tile / 10);
+    EXPECT_NEAR(large.amount, usual.amount, usual.amount / 10);
+    EXPECT_NEAR(large.saveForm, usual.saveForm, usual.saveForm / 10);
+    EXPECT_NEAR(large.picker, usual.picker, usual.picker / 10);
 }
 
 }  // namespace

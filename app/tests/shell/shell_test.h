@@ -16,14 +16,13 @@
 #include "support/https_test_server.h"
 #include "support/model_test.h"
 #include "support/scripted_vault_prompt.h"
+#include "support/test_passphrase.h"
 
 #include "section_printer.h"
 
 // The window as the program makes it, over a model whose loops don't run, a scripted bridge
 // and the real vault at libsodium's least passphrase cost.
 namespace kesto::test {
-
-inline const std::string passphrase = "correct horse battery";
 
 // Sixty characters each, the longest name the book takes: one of words, one that can't wrap.
 inline const QString wordyName =

@@ -51,10 +51,13 @@ void AccessibleEvents::record(QAccessibleEvent* event) {
     if (recording == nullptr) return;
     QAccessibleInterface* element = event->accessibleInterface();
     const bool valid = element != nullptr && element->isValid();
+    const bool activated = valid && event->type() == QAccessible::StateChanged &&
+                           static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().active;
     recording->events_.push_back({event->type(), event->object(),
                                   valid ? element->text(QAccessible::Name) : QString(),
                                   valid && (element->role() == QAccessible::AlertMessage ||
-                                            element->role() == QAccessible::Notification)});
+                                            element->role() == QAccessible::Notification),
+                                  activated});
 }
 
 std::vector<QString> AccessibleEvents::heardFrom(const QObject* object) const {
@@ -83,4 +86,12 @@ std::vector<QObject*> AccessibleEvents::focused() const {
         if (event.type == QAccessible::Focus) objects.push_back(event.object);
     }
     return objects;
+}
+
+std::vector<QObject*> AccessibleEvents::activated() const {
+    std::vector<QObject*> windows;
+    for (const Event& event : events_) {
+        if (event.activated) windows.push_back(event.object);
+    }
+    return windows;
 }

@@ -16,6 +16,8 @@ class AccessibleEvents {
         QPointer<QObject> object;
         QString name;
         bool alert = false;  // whether the object was an alert or a notification then
+        // A window's activation changed: what AT-SPI's window:activate and deactivate report.
+        bool activated = false;
     };
 
     AccessibleEvents();
@@ -33,6 +35,9 @@ class AccessibleEvents {
     bool heard(const QString& text) const;
     // The objects that took the focus, in order.
     std::vector<QObject*> focused() const;
+    // The windows whose activation changed, in order: the last one told is the active window
+    // as the reader knows it.
+    std::vector<QObject*> activated() const;
 
   private:
     static void record(QAccessibleEvent* event);

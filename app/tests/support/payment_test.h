@@ -18,6 +18,7 @@
 #include "support/result_of.h"
 #include "support/scripted_answers.h"
 #include "support/scripted_vault_prompt.h"
+#include "support/test_passphrase.h"
 
 // The payment roads against a scripted HTTPS bridge, with the real wallet core and the real
 // vault (at libsodium's least passphrase cost).
@@ -25,8 +26,6 @@ namespace kesto::test {
 
 using nlohmann::json;
 using namespace std::chrono_literals;
-
-inline const std::string passphrase = "correct horse battery";
 
 inline std::string text(const QString& value) {
     return value.toStdString();

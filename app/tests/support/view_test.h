@@ -22,14 +22,13 @@
 #include "support/screenshots.h"
 #include "support/scripted_answers.h"
 #include "support/scripted_vault_prompt.h"
+#include "support/test_passphrase.h"
 
 // A screen's or the shell's view over a model whose bridge is a scripted HTTPS server, with the
 // real wallet core and the real vault at libsodium's least passphrase cost.
 namespace kesto::test {
 
 using nlohmann::json;
-
-inline const std::string passphrase = "correct horse battery";
 
 class ViewTest : public ModelTest {
   protected:

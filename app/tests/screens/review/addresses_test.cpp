@@ -50,9 +50,9 @@ TEST_F(ReviewAddresses, ADepositAddressBesideADollarAmountKeepsALineOfItsOwn) {
 TEST_F(ReviewAddresses, AnAddressTooLongForItsLineBreaksIntoLinesOfEqualLength) {
     const PendingPayment payment = preparedMoveIn();
     useDollars();
+    // At a large font on a small screen, where the sheet is as wide as the screen lets it be.
     const DesktopFont large(24);
-    ReviewSheet& shown = review(payment);
-    QCoreApplication::processEvents();
+    ReviewSheet& shown = reviewOnSmallScreen(payment);
     for (const QString& label :
          {QStringLiteral("To your deposit address"), QStringLiteral("Change, back to you")}) {
         SCOPED_TRACE(text(label));

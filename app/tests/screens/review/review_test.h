@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QScreen>
 
 #include <memory>
 #include <ostream>
@@ -140,6 +142,29 @@ class ReviewTest : public PaymentTest, public AppearanceTest {
     ReviewSheet& review(const PendingPayment& payment) {
         sheet = std::make_unique<ReviewSheet>(*model, payment);
         sheet->show();
+        return *sheet;
+    }
+
+    // The test platform's screen lower than the sheet, as a 1400 by 1000 panel at 200% gives.
+    static QScreen* smallScreen() {
+        for (QScreen* screen : QGuiApplication::screens()) {
+            if (screen->availableGeometry().height() < 600) return screen;
+        }
+        ADD_FAILURE() << "the test platform has no small screen";
+        return nullptr;
+    }
+
+    // The sheet shown on the small screen, near its top.
+    ReviewSheet& reviewOnSmallScreen(const PendingPayment& payment) {
+        QScreen* screen = smallScreen();
+        sheet = std::make_unique<ReviewSheet>(*model, payment);
+        if (screen) {
+            sheet->setScreen(screen);
+            sheet->move(screen->availableGeometry().topLeft() + QPoint(0, 40));
+        }
+        sheet->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
+        QCoreApplication::processEvents();
         return *sheet;
     }
 

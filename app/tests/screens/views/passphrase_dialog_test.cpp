@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -14,6 +16,7 @@
 #include "screens/passphrase_dialog.h"
 #include "screens/passphrase_prompt.h"
 #include "support/accessible_events.h"
+#include "support/desktop_font.h"
 
 namespace kesto {
 namespace {
@@ -41,6 +44,31 @@ QPushButton* button(QWidget& dialog, const QString& text) {
         if (candidate->text() == text) return candidate;
     }
     return nullptr;
+}
+
+// At a 20-point desktop font on a screen lower than the window, as a 1400 by 1000 panel at
+// 200% gives, both prompts open within its free area, their buttons in sight.
+TEST(PassphraseDialog, FitsASmallScreenAtALargeFont) {
+    const DesktopFont large(20);
+    QScreen* low = nullptr;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen->availableGeometry().height() < 600) low = screen;
+    }
+    ASSERT_NE(low, nullptr) << "the test platform has no small screen";
+    const QRect room = low->availableGeometry();
+    for (const auto purpose :
+         {PassphraseDialog::Purpose::choose, PassphraseDialog::Purpose::unlock}) {
+        PassphraseDialog dialog(purpose, QString());
+        dialog.setScreen(low);
+        dialog.move(room.topLeft() + QPoint(20, 20));
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_TRUE(room.contains(dialog.frameGeometry()));
+        for (const QPushButton* shown : dialog.findChildren<QPushButton*>()) {
+            EXPECT_TRUE(room.contains(QRect(shown->mapToGlobal(QPoint(0, 0)), shown->size())))
+                << shown->text().toStdString();
+        }
+    }
 }
 
 TEST(PassphraseDialog, AsksForThePassphraseWithTheReason) {

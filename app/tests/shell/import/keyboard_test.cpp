@@ -1,5 +1,7 @@
 #include <QFileInfo>
 
+#include "support/accessible_events.h"
+
 #include "import_test.h"
 
 // The import sheet through the keyboard: a wallet's passphrase goes where it is asked for, and
@@ -88,6 +90,66 @@ TEST_F(ImportKeyboard, AButtonHiddenWhileAnotherWindowIsActiveTakesNoKey) {
     QTest::keyClick(sheet.focusWidget(), Qt::Key_Space);
     EXPECT_EQ(dialogs.shown, 0);
     EXPECT_EQ(part<QLineEdit>(sheet, "passphrase")->text(), QStringLiteral(" "));
+}
+
+// The fault as a screen reader met it: once the chooser closed, nothing said that the sheet
+// was active again nor what had the focus, while Tab moved it unheard. Here the desktop hands
+// the keyboard to another window once the chooser's has gone, as it may: the sheet takes it
+// back, and the reader is told of both, cancelled or chosen.
+TEST_F(ImportKeyboard, TheSheetIsActivatedAndItsFocusSaidWhenTheChooserCloses) {
+    ImportWalletDatSheet& sheet = activeSheet();
+    QWidget elsewhere;
+    elsewhere.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere));
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    const QFileInfo wallet(encryptedRegtestWallet);
+    for (const bool choosing : {false, true}) {
+        SCOPED_TRACE(choosing ? "chosen" : "cancelled");
+        AccessibleEvents heard;
+        bool handedElsewhere = false;
+        QTimer::singleShot(0, [&] {
+            auto* chooser = qobject_cast<WalletFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(chooser);
+            if (choosing) {
+                chooser->setDirectory(wallet.absolutePath());
+                chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                    ->setText(wallet.fileName());
+                chooser->accept();
+            } else {
+                chooser->reject();
+            }
+            QTimer::singleShot(0, &elsewhere, [&] {
+                elsewhere.activateWindow();
+                handedElsewhere = true;
+            });
+        });
+        button(sheet, "choose")->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return handedElsewhere; }, test::patienceMs));
+        // The sheet is the active window again, and the last the reader was told of.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const std::vector<QObject*> activated = heard.activated();
+                return !activated.empty() && activated.back() == &sheet &&
+                       QApplication::activeWindow() == &sheet;
+            },
+            test::patienceMs));
+        if (choosing) {
+            ASSERT_TRUE(inspected(sheet));
+        }
+        QCoreApplication::processEvents();
+        const std::vector<QObject*> focused = heard.focused();
+        ASSERT_FALSE(focused.empty());
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(focused.back(), QApplication::focusWidget());
+        EXPECT_TRUE(sheet.isAncestorOf(QApplication::focusWidget()));
+        EXPECT_TRUE(QApplication::focusWidget()->isVisible());
+        if (choosing) {
+            EXPECT_EQ(QApplication::focusWidget(), part<QLineEdit>(sheet, "passphrase"));
+        } else {
+            EXPECT_EQ(QApplication::focusWidget(), button(sheet, "choose"));
+        }
+    }
 }
 
 }  // namespace
