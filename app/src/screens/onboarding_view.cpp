@@ -129,8 +129,9 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent)
         button->setFont(large);
         button->setMinimumHeight(button->sizeHint().height() + 8);
     }
-    connect(create_, &QPushButton::clicked, this, &OnboardingView::createWallet);
-    // The task ends on its own and checks that the view is still there.
+    // Each task ends on its own and checks that the view is still there.
+    connect(create_, &QPushButton::clicked, this,
+            [this] { runDetached(createWallet(), lcComponents(), "Creating a wallet"); });
     connect(open_, &QPushButton::clicked, this,
             [this] { runDetached(openWallet(), lcComponents(), "Opening the wallet"); });
 
@@ -153,7 +154,8 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent)
         // What was said of the key before is not said of this one.
         result_->setResult(std::nullopt);
     });
-    connect(import_, &QPushButton::clicked, this, &OnboardingView::importKey);
+    connect(import_, &QPushButton::clicked, this,
+            [this] { runDetached(importKey(), lcComponents(), "Importing a key"); });
     // Return in the field imports the typed key, as the button beside it does.
     connect(key_, &QLineEdit::returnPressed, import_, &QPushButton::click);
     auto* row = new QHBoxLayout;
@@ -218,30 +220,40 @@ void OnboardingView::focusFirstChoice() {
     (open_->isVisibleTo(this) ? open_ : create_)->setFocus();
 }
 
-void OnboardingView::createWallet() {
+QCoro::Task<> OnboardingView::createWallet() {
+    return awaitAction(
+        *this, [this] { return model_.createWallet(WalletCore::newKey()); }, [] {},
+        {.begin = [this] { begin(); },
+         .showFailure = [this](const QString& failure) { fail(failure); },
+         .end = [this] { end(); }});
+}
+
+QCoro::Task<> OnboardingView::importKey() {
+    if (const std::optional<QString> problem = hexKeyProblem(key_->text())) {
+        fail(*problem);
+        return []() -> QCoro::Task<> { co_return; }();
+    }
+    return awaitAction(
+        *this, [this] { return model_.createWallet(WalletCore::parseKey(key_->text())); },
+        [this] { key_->clear(); },
+        {.begin = [this] { begin(); },
+         .showFailure = [this](const QString& failure) { fail(failure); },
+         .end = [this] { end(); }});
+}
+
+void OnboardingView::begin() {
     // A failure of the key typed before is not this wallet's.
     result_->setResult(std::nullopt);
-    try {
-        const SecretBytes key = WalletCore::newKey();
-        model_.createWallet(key);
-    } catch (const UserError& error) {
-        fail(error.message());
+    for (QWidget* control : {static_cast<QWidget*>(create_), static_cast<QWidget*>(import_),
+                             static_cast<QWidget*>(key_)}) {
+        control->setEnabled(false);
     }
 }
 
-void OnboardingView::importKey() {
-    result_->setResult(std::nullopt);
-    if (const std::optional<QString> problem = hexKeyProblem(key_->text())) {
-        fail(*problem);
-        return;
-    }
-    try {
-        const SecretBytes key = WalletCore::parseKey(key_->text());
-        model_.createWallet(key);
-        key_->clear();
-    } catch (const UserError& error) {
-        fail(error.message());
-    }
+void OnboardingView::end() {
+    create_->setEnabled(true);
+    key_->setEnabled(true);
+    import_->setEnabled(!key_->text().isEmpty());
 }
 
 QCoro::Task<> OnboardingView::openWallet() {
