@@ -1,4 +1,7 @@
 #include <QFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 
@@ -60,6 +63,12 @@ QCoro::Task<> AppModel::useServer(QUrl url) {
     // Another bridge's deposits are news to nobody: its first pass only records them.
     if (knownDepositStatus_) setKnownDepositStatus(std::nullopt);
     co_await refresh();
+}
+
+QCoro::Task<bool> AppModel::keyStoreReady() const {
+    // The question is copied: the worker may end after the model.
+    QFuture<bool> ready = QtConcurrent::run(vaultOptions_.keyStoreReady);
+    co_return co_await ready;
 }
 
 QCoro::Task<> AppModel::createWallet(SecretBytes key) {

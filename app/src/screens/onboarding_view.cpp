@@ -1,14 +1,13 @@
 #include "screens/onboarding_view.h"
 
 #include <QFile>
-#include <QFutureWatcher>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <optional>
@@ -203,17 +202,16 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent)
     // reuses without asking: the user is told whose passphrase that is.
     earlierSetup_->setVisible(!held && QFile::exists(enclaveKeyURL()));
     noKeyStore_->hide();
-    showWhetherKeyStoreReady();
+    runDetached(showWhetherKeyStoreReady(), lcComponents(),
+                "Asking whether the key store is ready");
 }
 
-void OnboardingView::showWhetherKeyStoreReady() {
-    // The view's child: gone with it, the answer is then dropped.
-    auto* answer = new QFutureWatcher<bool>(this);
-    connect(answer, &QFutureWatcher<bool>::finished, this, [this, answer] {
-        noKeyStore_->setVisible(!answer->result());
-        answer->deleteLater();
-    });
-    answer->setFuture(QtConcurrent::run(&protectedKeyStoreReady));
+QCoro::Task<> OnboardingView::showWhetherKeyStoreReady() {
+    const QPointer<OnboardingView> self(this);
+    QCoro::Task<bool> asked = model_.keyStoreReady();
+    const bool ready = co_await std::move(asked);
+    if (!self) co_return;
+    noKeyStore_->setVisible(!ready);
 }
 
 void OnboardingView::focusFirstChoice() {

@@ -48,9 +48,8 @@ class OnboardingView : public QWidget {
     // Holds the form while a key is stored, and releases it.
     void begin();
     void end();
-    // Shows noKeyStoreLine once a worker finds the key store can't be used: the first question
-    // sets up OpenSSL's random generator, which the first paint needn't wait for.
-    void showWhetherKeyStoreReady();
+    // Shows noKeyStoreLine once the model finds the key store can't be used.
+    QCoro::Task<> showWhetherKeyStoreReady();
 
     AppModel& model_;
     QPushButton* create_;

@@ -278,6 +278,31 @@ TEST_F(Onboarding, ASetupKilledAfterItsPassphraseIsFinishedWithItAndSaysSo) {
     expectTheMainViewFor(WalletCore::keyInfo(key));
 }
 
+// Where libsodium or OpenSSL's random source can't be used, onboarding says so from the start,
+// and a new wallet is refused with the vault's sentence.
+TEST_F(Onboarding, AComputerWithoutAProtectedKeyStoreIsToldSo) {
+    AppModel& m = startModel();
+    VaultOptions none = cheapVault();
+    none.keyStoreReady = [] { return false; };
+    m.setVault(prompt, none);
+    window = std::make_unique<MainWindow>(m);
+    window->show();
+    ASSERT_TRUE(onboarding());
+    OnboardingView& view = *onboarding();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return view.noKeyStoreLine()->isVisible(); }, test::patienceMs));
+    EXPECT_EQ(view.noKeyStoreLine()->text(),
+              "This computer has no protected key store, so the wallet can't protect a key here.");
+
+    QTest::mouseClick(view.createButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return resultOf(view).has_value(); }, test::patienceMs));
+    EXPECT_EQ(resultOf(view)->message,
+              "This computer has no protected key store, which the wallet needs to protect your "
+              "key.");
+    EXPECT_FALSE(model->address());
+    EXPECT_TRUE(view.createButton()->isEnabled());
+}
+
 TEST_F(Onboarding, TheWindowKeepsItsMinimumAndOffersNoUpdateOrNewWindowCommand) {
     showWindow();
     EXPECT_FALSE(window->checkForUpdatesAction()->isEnabled());
