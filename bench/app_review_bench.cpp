@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "await_task.h"
 #include "local_bridge_process.h"
 #include "model/app_model.h"
 #include "review_scene.h"
@@ -182,7 +183,7 @@ void ReviewOnLocalBridge(benchmark::State& state) {
     VaultOptions cheap;
     cheap.newVaultCost = PassphraseCost::minimum();
     prompt.choose(bench::passphrase);
-    storeWalletKey(QString::fromLatin1(key.view()), prompt, cheap);
+    bench::await(storeWalletKey(QString::fromLatin1(key.view()), prompt, cheap));
     const QString amount = amountText(static_cast<quint64>(fundings - 20) * coinValue);
 
     StallWatch watch;

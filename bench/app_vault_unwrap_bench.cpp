@@ -8,6 +8,8 @@
 // parsed, the scalar's box opened with a sealing key derived beforehand, the private key
 // rebuilt, ECDH, HKDF, the key's box opened and the key written as hex. The aim: under 1 ms,
 // so that Argon2id is all the user waits for.
+// TunedCost: the timing a new vault makes of Argon2id (one pass, then two, at 64 MiB), with
+// the passes it gives for an unwrap of about a second as the counter "passes".
 
 #include <benchmark/benchmark.h>
 
@@ -18,10 +20,12 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <vector>
 
+#include "await_task.h"
 #include "services/vault/enclave_stand_in.h"
 #include "services/vault/key_vault.h"
 #include "services/vault/vault_crypto.h"
@@ -101,6 +105,13 @@ void Argon2id(benchmark::State& state) {
 }
 BENCHMARK(Argon2id)->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond);
 
+void TunedCost(benchmark::State& state) {
+    PassphraseCost cost;
+    for (auto _ : state) cost = tunedPassphraseCost(std::chrono::seconds(1));
+    state.counters["passes"] = cost.passes;
+}
+BENCHMARK(TunedCost)->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond);
+
 void UnwrapWithoutArgon2id(benchmark::State& state) {
     const SecretBytes sealKey = sealingKey();
     for (auto _ : state) {
@@ -129,7 +140,9 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
 
     AnsweringPrompt prompt;
-    storeWalletKey(QString::fromLatin1(keyHex), prompt);
+    VaultOptions standard;
+    standard.newVaultCost = PassphraseCost::standard();
+    bench::await(storeWalletKey(QString::fromLatin1(keyHex), prompt, standard));
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return EXIT_FAILURE;

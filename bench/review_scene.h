@@ -68,7 +68,7 @@ struct Scene {
         VaultOptions cheap;
         cheap.newVaultCost = PassphraseCost::minimum();
         prompt.choose(passphrase);
-        storeWalletKey(QString::fromLatin1(key.view()), prompt, cheap);
+        bench::await(storeWalletKey(QString::fromLatin1(key.view()), prompt, cheap));
         vaultOptions = cheap;
     }
 

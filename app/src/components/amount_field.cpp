@@ -17,7 +17,7 @@ namespace kesto {
 namespace {
 
 QString promptFor(AmountUnit unit) {
-    return rowOf(unit).prompt.toString();
+    return facts(unit).prompt.toString();
 }
 
 QString fieldLabel(AmountUnit unit) {

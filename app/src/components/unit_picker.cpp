@@ -20,7 +20,7 @@ UnitPicker::UnitPicker(AmountDisplay amounts, QWidget* parent)
     for (std::size_t index = 0; index < allAmountUnits.size(); ++index) {
         const AmountUnit unit = allAmountUnits[index];
         auto* segment = new UnitSegment(unit, this);
-        if (!rowOf(unit).needsPrice) {
+        if (!facts(unit).needsPrice) {
             segment->setToolTip(QStringLiteral("Amounts in ") + displayName(unit));
         }
         connect(segment, &UnitSegment::clicked, this, [this, unit] { emit unitChosen(unit); });
@@ -42,7 +42,7 @@ void UnitPicker::showChoice() {
         // Selection shows the stored choice, also when it is USD without a usable price.
         segment->setChecked(segment->unit() == amounts_.unit);
         segment->setEnabled(amounts_.canChoose(segment->unit()));
-        if (rowOf(segment->unit()).needsPrice) segment->setToolTip(amounts_.usdNote());
+        if (facts(segment->unit()).needsPrice) segment->setToolTip(amounts_.usdNote());
     }
 }
 

@@ -159,9 +159,13 @@ class AppModel : public QObject {
     // refresh, which never fails.
     // Throws: UserError at once, before anything changes, when the settings file can't hold it.
     QCoro::Task<> setServer(QUrl url);
+    // Whether the vault can protect a key on this computer, asked on a worker: the first
+    // question sets up OpenSSL's random generator, which the first paint needn't wait for.
+    QCoro::Task<bool> keyStoreReady() const;
     // Stores `key` (64 lower-case hex digits) in the vault and makes its address the wallet's.
+    // A new vault's passphrase is chosen on this thread and its key sealed on a worker.
     // Throws: VaultError, CoreError; nothing has changed then.
-    void createWallet(const SecretBytes& key);
+    QCoro::Task<> createWallet(SecretBytes key);
     // The wallet whose wrapped key is on this computer while its address was lost: after the
     // passphrase, the key's address becomes the wallet's again, with its stored lists. Nothing
     // happens while a wallet is shown. Throws: VaultError, CoreError; nothing has changed then.

@@ -1,4 +1,7 @@
 #include <QFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 
@@ -62,21 +65,32 @@ QCoro::Task<> AppModel::useServer(QUrl url) {
     co_await refresh();
 }
 
-void AppModel::createWallet(const SecretBytes& key) {
+QCoro::Task<bool> AppModel::keyStoreReady() const {
+    // The question is copied: the worker may end after the model.
+    QFuture<bool> ready = QtConcurrent::run(vaultOptions_.keyStoreReady);
+    co_return co_await ready;
+}
+
+QCoro::Task<> AppModel::createWallet(SecretBytes key) {
     if (QFile::exists(walletKeyURL())) {
         throw VaultError(model_message::walletExists());
     }
     const QString address = WalletCore::keyInfo(key);
-    {
-        // The vault takes the key as text; this copy is wiped as soon as it has been used.
+    if (!vaultPrompt_) throw VaultError::couldNotProtectKey();
+    const PassScope pass = scope();
+    QCoro::Task<> stored = [&] {
+        // The vault takes the key as text and reads it before it first waits; this copy is
+        // wiped as soon as it has been read.
         QString keyText = QString::fromLatin1(key.view());
-        struct Wipe {
-            QString& text;
-            ~Wipe() { std::fill(text.begin(), text.end(), QChar(u'\0')); }
-        } wipe{keyText};
-        if (!vaultPrompt_) throw VaultError::couldNotProtectKey();
-        storeWalletKey(keyText, *vaultPrompt_, vaultOptions_);
-    }
+        key.wipe();
+        QCoro::Task<> storing = storeWalletKey(keyText, *vaultPrompt_, vaultOptions_);
+        std::fill(keyText.begin(), keyText.end(), QChar(u'\0'));
+        return storing;
+    }();
+    co_await std::move(stored);
+    // A model that stopped meanwhile leaves the key without its address: the next start offers
+    // to open it.
+    if (!pass.alive()) co_return;
     if (!storeAddress(address)) {
         // A key without its address would be a wallet nobody sees and nobody can remove.
         try {

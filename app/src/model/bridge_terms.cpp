@@ -1,5 +1,9 @@
 #include "model/bridge_terms.h"
 
+#include "model/model_log.h"
+#include "services/core_client/wallet_core.h"
+#include "services/log_text.h"
+
 namespace kesto {
 namespace {
 
@@ -9,16 +13,29 @@ std::optional<Litoshis> feeOf(const StrictTermFee& fee) {
     return fee->size;
 }
 
+// A limit as the wallet core's parseLtc reads it (a call of microseconds); nothing when the
+// core refuses the text.
+std::optional<Litoshis> limitOf(const QString& text) {
+    try {
+        return Litoshis(WalletCore::parseLtc(text));
+    } catch (const CoreError& refusal) {
+        qCDebug(lcModel).noquote()
+            << "A limit of the bridge doesn't read:" << loggable(refusal.message());
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
-// The limits come read by StrictDecimalLtc as the bridge's answer is decoded, not by the core's
-// parseLtc: an exact reader on the main thread, with no blocking core call on every poll.
 DepositTerms DepositTerms::of(const BridgeInfo& info) {
-    return {.fee = feeOf(info.vmFee), .minimum = info.minDeposit, .maximum = info.maxDeposit};
+    return {.fee = feeOf(info.vmFee),
+            .minimum = limitOf(info.minDeposit),
+            .maximum = limitOf(info.maxDeposit)};
 }
 
 WithdrawalTerms WithdrawalTerms::of(const BridgeInfo& info) {
-    return {.fee = info.payoutFee ? feeOf(*info.payoutFee) : Litoshis(), .minimum = info.minPegOut};
+    return {.fee = info.payoutFee ? feeOf(*info.payoutFee) : Litoshis(),
+            .minimum = limitOf(info.minPegOut)};
 }
 
 Litoshis estimatedCreditFee(const std::optional<BridgeInfo>& info) {

@@ -1,20 +1,17 @@
 #include "model/stored_settings.h"
 
-#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPoint>
-#include <QRect>
-#include <QSize>
-#include <QStringEncoder>
 #include <QStringList>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <map>
 
 #include "model/model_log.h"
 #include "services/atomic_file.h"
@@ -23,8 +20,6 @@
 #include "services/private_files.h"
 
 namespace kesto {
-
-using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -82,168 +77,21 @@ QString settingsFileName() {
         .fileName();
 }
 
-constexpr char hexDigits[] = "0123456789ABCDEF";
-
-// A key or section name: letters, digits, "_", "-" and "." as they are, "/" as "\", any other
-// character as "%XX" or "%UXXXX".
-void appendEscapedKey(const QString& key, QByteArray& out) {
-    for (const QChar character : key) {
-        char16_t code = character.unicode();
-        if (code == u'/') {
-            out += '\\';
-        } else if ((code >= u'a' && code <= u'z') || (code >= u'A' && code <= u'Z') ||
-                   (code >= u'0' && code <= u'9') || code == u'_' || code == u'-' || code == u'.') {
-            out += static_cast<char>(code);
-        } else if (code <= 0xFF) {
-            out += '%';
-            out += hexDigits[code / 16];
-            out += hexDigits[code % 16];
-        } else {
-            out += "%U";
-            char digits[4];
-            for (int i = 3; i >= 0; --i) {
-                digits[i] = hexDigits[code % 16];
-                code = static_cast<char16_t>(code / 16);
-            }
-            out.append(digits, 4);
-        }
-    }
-}
-
-// A value's text before escaping: strings as they are ("@" doubled at the start), byte arrays
-// as "@ByteArray(…)" with a character per byte, other types in QSettings' "@" notations.
-QString notation(const QVariant& value) {
-    switch (value.metaType().id()) {
-        case QMetaType::UnknownType:
-            return QStringLiteral("@Invalid()");
-        case QMetaType::QByteArray: {
-            const QByteArray bytes = value.toByteArray();
-            return "@ByteArray("_L1 + QLatin1StringView(bytes) + u')';
-        }
-        case QMetaType::QString:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Bool:
-        case QMetaType::Float:
-        case QMetaType::Double: {
-            QString text = value.toString();
-            if (text.contains(QChar::Null)) return "@String("_L1 + text + u')';
-            if (text.startsWith(u'@')) text.prepend(u'@');
-            return text;
-        }
-        case QMetaType::QRect: {
-            const QRect rect = value.toRect();
-            return QString::asprintf("@Rect(%d %d %d %d)", rect.x(), rect.y(), rect.width(),
-                                     rect.height());
-        }
-        case QMetaType::QSize: {
-            const QSize size = value.toSize();
-            return QString::asprintf("@Size(%d %d)", size.width(), size.height());
-        }
-        case QMetaType::QPoint: {
-            const QPoint point = value.toPoint();
-            return QString::asprintf("@Point(%d %d)", point.x(), point.y());
-        }
-        default: {
-            const bool isDate = value.metaType().id() == QMetaType::QDateTime;
-            QByteArray bytes;
-            {
-                QDataStream stream(&bytes, QIODevice::WriteOnly);
-                stream.setVersion(isDate ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0);
-                stream << value;
-            }
-            return (isDate ? "@DateTime("_L1 : "@Variant("_L1) + QLatin1StringView(bytes) + u')';
-        }
-    }
-}
-
-// A value's text as it stands after "=": control characters, quotes and backslashes escaped,
-// the rest in UTF-8 (or, in the byte notations, a byte per character with the high ones
-// escaped), and the whole quoted when it holds ";", "," or "=" or starts or ends with a space.
-void appendEscapedText(const QString& text, QByteArray& out) {
-    const bool inUtf8 = !(text.startsWith("@ByteArray("_L1) || text.startsWith("@Variant("_L1) ||
-                          text.startsWith("@DateTime("_L1));
-    QStringEncoder toUtf8(QStringEncoder::Utf8);
-    const qsizetype start = out.size();
-    bool quoted = false;
-    // After "\x" or "\0", a hexadecimal digit would be read as part of the escape.
-    bool escapeHexDigit = false;
-    for (const QChar& character : text) {
-        const char16_t code = character.unicode();
-        if (code == u';' || code == u',' || code == u'=') quoted = true;
-        if (escapeHexDigit && ((code >= u'0' && code <= u'9') || (code >= u'a' && code <= u'f') ||
-                               (code >= u'A' && code <= u'F'))) {
-            out += "\\x" + QByteArray::number(code, 16);
-            continue;
-        }
-        escapeHexDigit = false;
-        switch (code) {
-            case u'\0':
-                out += "\\0";
-                escapeHexDigit = true;
-                break;
-            case u'\a':
-                out += "\\a";
-                break;
-            case u'\b':
-                out += "\\b";
-                break;
-            case u'\f':
-                out += "\\f";
-                break;
-            case u'\n':
-                out += "\\n";
-                break;
-            case u'\r':
-                out += "\\r";
-                break;
-            case u'\t':
-                out += "\\t";
-                break;
-            case u'\v':
-                out += "\\v";
-                break;
-            case u'"':
-            case u'\\':
-                out += '\\';
-                out += static_cast<char>(code);
-                break;
-            default:
-                if (code <= 0x1F || (code >= 0x7F && !inUtf8)) {
-                    out += "\\x" + QByteArray::number(code, 16);
-                    escapeHexDigit = true;
-                } else if (inUtf8) {
-                    out += QByteArray(toUtf8(QStringView(&character, 1)));
-                } else {
-                    out += static_cast<char>(code);
-                }
-        }
-    }
-    if (quoted || (start < out.size() && (out.at(start) == ' ' || out.back() == ' '))) {
-        out.insert(start, '"');
-        out += '"';
-    }
-}
-
-void appendValue(const QVariant& value, QByteArray& out) {
-    const int type = value.metaType().id();
-    // Texts separated by ", ", as QSettings reads a list back; an empty one as "@Invalid()".
-    if (type == QMetaType::QStringList ||
-        (type == QMetaType::QVariantList && value.toList().size() != 1)) {
-        const QVariantList items = value.toList();
-        if (items.isEmpty()) {
-            out += "@Invalid()";
-            return;
-        }
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            if (i != 0) out += ", ";
-            appendEscapedText(notation(items.at(i)), out);
-        }
-        return;
-    }
-    appendEscapedText(notation(value), out);
+// Whether the file at `path` holds `values` and nothing else, read by a QSettings that never
+// held it: one that wrote it would answer from what it meant to write.
+bool holdsExactly(const QString& path, const std::map<QString, QVariant>& values) {
+    const QSettings written(path, QSettings::IniFormat);
+    if (written.status() != QSettings::NoError) return false;
+    const QStringList keys = written.allKeys();
+    if (static_cast<std::size_t>(keys.size()) != values.size()) return false;
+    return std::all_of(keys.begin(), keys.end(), [&](const QString& key) {
+        const auto value = values.find(key);
+        if (value == values.end()) return false;
+        // A value of another type than QSettings reads back (a number, an empty list) is the
+        // same when its text is.
+        const QVariant read = written.value(key);
+        return read == value->second || read.toString() == value->second.toString();
+    });
 }
 
 }  // namespace
@@ -285,11 +133,29 @@ bool storeSettings(const std::vector<SettingChange>& changes) {
             values.erase(change.key);
         }
     }
-    if (const std::optional<QString> failure = replaceFile(file, iniFileText(values))) {
-        qCDebug(lcModel).noquote()
-            << "The settings file couldn't be written:" << loggable(*failure);
+    // QSettings writes the new version beside the file, and the checked writer puts it in
+    // place once it is whole.
+    ReplacementFile replacement(file);
+    const auto fail = [](const QString& why) {
+        qCDebug(lcModel).noquote() << "The settings file couldn't be written:" << loggable(why);
         return false;
+    };
+    if (replacement.failure()) return fail(*replacement.failure());
+    {
+        QSettings written(replacement.temporaryPath(), QSettings::IniFormat);
+        for (const auto& [key, value] : values) written.setValue(key, value);
+        written.sync();
+        if (written.status() != QSettings::NoError) {
+            return fail(QStringLiteral("QSettings couldn't save it"));
+        }
     }
+    // QSaveFile (Qt 6.4), which QSettings saves through, reports a write that a full disk cut
+    // short as a success: only a file that reads back whole goes in place.
+    if (const std::optional<QString> failure = replacement.rename()) return fail(*failure);
+    if (!holdsExactly(replacement.temporaryPath(), values)) {
+        return fail(QStringLiteral("what was saved doesn't read back whole"));
+    }
+    if (const std::optional<QString> failure = replacement.commit()) return fail(*failure);
     return true;
 }
 
@@ -315,42 +181,6 @@ std::unique_ptr<SettingsLock> SettingsLock::claim() {
         return std::unique_ptr<SettingsLock>(new SettingsLock(-1));
     }
     return std::unique_ptr<SettingsLock>(new SettingsLock(lock));
-}
-
-QByteArray iniFileText(const std::map<QString, QVariant>& values) {
-    // Sections in order of name, "General" (the keys without a slash) first.
-    std::map<QString, std::map<QString, QVariant>> sections;
-    for (const auto& [key, value] : values) {
-        const qsizetype slash = key.indexOf(u'/');
-        if (slash < 0) {
-            sections[QString()][key] = value;
-        } else {
-            sections[key.left(slash)][key.mid(slash + 1)] = value;
-        }
-    }
-    QByteArray text;
-    bool first = true;
-    for (const auto& [name, keys] : sections) {
-        QByteArray header;
-        appendEscapedKey(name, header);
-        if (header.isEmpty()) {
-            header = "[General]";
-        } else if (header.compare("general", Qt::CaseInsensitive) == 0) {
-            header = "[%General]";
-        } else {
-            header = '[' + header + ']';
-        }
-        if (!first) text += '\n';
-        first = false;
-        text += header + '\n';
-        for (const auto& [key, value] : keys) {
-            appendEscapedKey(key, text);
-            text += '=';
-            appendValue(value, text);
-            text += '\n';
-        }
-    }
-    return text;
 }
 
 }  // namespace kesto

@@ -7,7 +7,6 @@
 #include <QUrl>
 #include <QVariant>
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -68,7 +67,7 @@ extern const SettingsTable settingsTable;
 // The application's settings file, for reading: IniFormat at the XDG config location,
 // organisation and application "kesto-wallet". Opened afresh for each use, so that it shows
 // what the file holds now. Nothing writes through it: QSettings' own save puts a short file
-// in place of the old one when the disk is full, and says it succeeded.
+// in place of the old one when the disk is full, and says it succeeded (storeSettings writes).
 std::unique_ptr<const QSettings> openSettings();
 
 // The folder of the settings file: "kesto-wallet" at the XDG config location.
@@ -81,8 +80,10 @@ struct SettingChange {
 };
 
 // Writes the settings file with `changes` made to what it holds, every other key kept as it
-// was, through the checked atomic writer: the folder is made 0700 (or narrowed to it) and the
-// file 0600, and a link in the file's place is replaced, not followed. Only one program may
+// was: QSettings writes a temporary file beside it, which goes in place through the checked
+// writer (`ReplacementFile`, services/atomic_file.h) only once it reads back whole. The
+// folder is made 0700 (or narrowed to it) and the file 0600, and a link in the file's place is
+// replaced, not followed. Only one program may
 // write the file at a time (the one that holds the SettingsLock): what another one wrote
 // between this one's read and its write would be lost.
 // Returns: whether the file now holds the changes; when not, it is as it was.
@@ -109,9 +110,5 @@ class SettingsLock {
 
     FileDescriptor lock_;
 };
-
-// The text of an IniFormat settings file holding `values`, as QSettings writes one and reads
-// it back: keys in "General" unless they hold a slash, values of QSettings' own notations.
-QByteArray iniFileText(const std::map<QString, QVariant>& values);
 
 }  // namespace kesto

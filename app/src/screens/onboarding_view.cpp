@@ -1,14 +1,13 @@
 #include "screens/onboarding_view.h"
 
 #include <QFile>
-#include <QFutureWatcher>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <optional>
@@ -125,8 +124,9 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent)
         button->setFont(large);
         button->setMinimumHeight(button->sizeHint().height() + 8);
     }
-    connect(create_, &QPushButton::clicked, this, &OnboardingView::createWallet);
-    // The task ends on its own and checks that the view is still there.
+    // Each task ends on its own and checks that the view is still there.
+    connect(create_, &QPushButton::clicked, this,
+            [this] { runDetached(createWallet(), lcComponents(), "Creating a wallet"); });
     connect(open_, &QPushButton::clicked, this,
             [this] { runDetached(openWallet(), lcComponents(), "Opening the wallet"); });
 
@@ -149,7 +149,8 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent)
         // What was said of the key before is not said of this one.
         result_->setResult(std::nullopt);
     });
-    connect(import_, &QPushButton::clicked, this, &OnboardingView::importKey);
+    connect(import_, &QPushButton::clicked, this,
+            [this] { runDetached(importKey(), lcComponents(), "Importing a key"); });
     // Return in the field imports the typed key, as the button beside it does.
     connect(key_, &QLineEdit::returnPressed, import_, &QPushButton::click);
     auto* row = new QHBoxLayout;
@@ -197,47 +198,56 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent)
     // reuses without asking: the user is told whose passphrase that is.
     earlierSetup_->setVisible(!held && QFile::exists(enclaveKeyURL()));
     noKeyStore_->hide();
-    showWhetherKeyStoreReady();
+    runDetached(showWhetherKeyStoreReady(), lcComponents(),
+                "Asking whether the key store is ready");
 }
 
-void OnboardingView::showWhetherKeyStoreReady() {
-    // The view's child: gone with it, the answer is then dropped.
-    auto* answer = new QFutureWatcher<bool>(this);
-    connect(answer, &QFutureWatcher<bool>::finished, this, [this, answer] {
-        noKeyStore_->setVisible(!answer->result());
-        answer->deleteLater();
-    });
-    answer->setFuture(QtConcurrent::run(&protectedKeyStoreReady));
+QCoro::Task<> OnboardingView::showWhetherKeyStoreReady() {
+    const QPointer<OnboardingView> self(this);
+    QCoro::Task<bool> asked = model_.keyStoreReady();
+    const bool ready = co_await std::move(asked);
+    if (!self) co_return;
+    noKeyStore_->setVisible(!ready);
 }
 
 void OnboardingView::focusFirstChoice() {
     (open_->isVisibleTo(this) ? open_ : create_)->setFocus();
 }
 
-void OnboardingView::createWallet() {
+QCoro::Task<> OnboardingView::createWallet() {
+    return awaitAction(
+        *this, [this] { return model_.createWallet(WalletCore::newKey()); }, [] {},
+        {.begin = [this] { begin(); },
+         .showFailure = [this](const QString& failure) { fail(failure); },
+         .end = [this] { end(); }});
+}
+
+QCoro::Task<> OnboardingView::importKey() {
+    if (const std::optional<QString> problem = hexKeyProblem(key_->text())) {
+        fail(*problem);
+        return []() -> QCoro::Task<> { co_return; }();
+    }
+    return awaitAction(
+        *this, [this] { return model_.createWallet(WalletCore::parseKey(key_->text())); },
+        [this] { key_->clear(); },
+        {.begin = [this] { begin(); },
+         .showFailure = [this](const QString& failure) { fail(failure); },
+         .end = [this] { end(); }});
+}
+
+void OnboardingView::begin() {
     // A failure of the key typed before is not this wallet's.
     result_->setResult(std::nullopt);
-    try {
-        const SecretBytes key = WalletCore::newKey();
-        model_.createWallet(key);
-    } catch (const UserError& error) {
-        fail(error.message());
+    for (QWidget* control : {static_cast<QWidget*>(create_), static_cast<QWidget*>(import_),
+                             static_cast<QWidget*>(key_)}) {
+        control->setEnabled(false);
     }
 }
 
-void OnboardingView::importKey() {
-    result_->setResult(std::nullopt);
-    if (const std::optional<QString> problem = hexKeyProblem(key_->text())) {
-        fail(*problem);
-        return;
-    }
-    try {
-        const SecretBytes key = WalletCore::parseKey(key_->text());
-        model_.createWallet(key);
-        key_->clear();
-    } catch (const UserError& error) {
-        fail(error.message());
-    }
+void OnboardingView::end() {
+    create_->setEnabled(true);
+    key_->setEnabled(true);
+    import_->setEnabled(!key_->text().isEmpty());
 }
 
 QCoro::Task<> OnboardingView::openWallet() {

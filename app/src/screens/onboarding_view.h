@@ -22,11 +22,12 @@ class OnboardingView : public QWidget {
   public:
     explicit OnboardingView(AppModel& model, QWidget* parent = nullptr);
 
-    // "Create a new wallet": a new key from the wallet core, stored through the model.
-    void createWallet();
+    // "Create a new wallet": a new key from the wallet core, stored through the model. The form
+    // is held while a new vault's key is sealed.
+    QCoro::Task<> createWallet();
     // "Import": the typed key, read by the wallet core exactly as typed, stored through the
     // model; the field is cleared once it is stored and kept on a failure.
-    void importKey();
+    QCoro::Task<> importKey();
     // "Open this wallet": the wrapped key's wallet, after the passphrase.
     QCoro::Task<> openWallet();
 
@@ -44,9 +45,11 @@ class OnboardingView : public QWidget {
 
   private:
     void fail(const QString& message);
-    // Shows noKeyStoreLine once a worker finds the key store can't be used: the first question
-    // sets up OpenSSL's random generator, which the first paint needn't wait for.
-    void showWhetherKeyStoreReady();
+    // Holds the form while a key is stored, and releases it.
+    void begin();
+    void end();
+    // Shows noKeyStoreLine once the model finds the key store can't be used.
+    QCoro::Task<> showWhetherKeyStoreReady();
 
     AppModel& model_;
     QPushButton* create_;

@@ -13,7 +13,7 @@ AmountUnit AmountDisplay::effectiveUnit() const {
 }
 
 bool AmountDisplay::canChoose(AmountUnit candidate) const {
-    return usdReady || !rowOf(candidate).needsPrice;
+    return usdReady || !facts(candidate).needsPrice;
 }
 
 AmountUnit AmountDisplay::nextUnit() const {

@@ -5,23 +5,24 @@
 namespace kesto {
 
 QString rawText(AmountUnit unit) {
-    return rowOf(unit).rawText.toString();
+    return facts(unit).rawText.toString();
 }
 
 QString displayName(AmountUnit unit) {
-    return rowOf(unit).displayName.toString();
+    return facts(unit).displayName.toString();
 }
 
 std::optional<AmountUnit> amountUnitFromRawText(QStringView text) {
-    for (const AmountUnitRow& row : amountUnitRows) {
-        if (text == row.rawText) return row.unit;
+    for (const AmountUnit unit : allAmountUnits) {
+        if (text == facts(unit).rawText) return unit;
     }
     return std::nullopt;
 }
 
 QString unitChoice(OfferedUnits offered) {
     QStringList names;
-    for (const AmountUnitRow& row : amountUnitRows) {
+    for (const AmountUnit unit : allAmountUnits) {
+        const AmountUnitFacts row = facts(unit);
         if (offered == OfferedUnits::all || !row.needsPrice) names << row.displayName.toString();
     }
     const QString last = names.takeLast();

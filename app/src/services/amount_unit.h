@@ -3,9 +3,9 @@
 #include <QString>
 #include <QStringView>
 
-#include <array>
-#include <cstddef>
 #include <optional>
+
+#include "services/closed_set.h"
 
 namespace kesto {
 
@@ -13,8 +13,7 @@ namespace kesto {
 enum class AmountUnit { ltc, litoshis, usd };
 
 // Every fact of a unit that isn't a rule of reading or writing its numbers.
-struct AmountUnitRow {
-    AmountUnit unit;
+struct AmountUnitFacts {
     // The stored form, also the unit's id.
     QStringView rawText;
     // Its name where amounts are shown and the unit is chosen.
@@ -32,60 +31,32 @@ struct AmountUnitRow {
     bool needsPrice;
 };
 
-// Every unit once, in the order of the enumeration, which is the order they are offered in.
-// The first is the one amounts fall back to.
-inline constexpr std::array amountUnitRows = {
-    AmountUnitRow{AmountUnit::ltc, u"ltc", u"LTC", 8, u"0.0001", u"LTC", u"LTC", false},
-    AmountUnitRow{AmountUnit::litoshis, u"litoshis", u"litoshis", 0, u"10,000", u"litoshi",
-                  u"litoshis", false},
-    AmountUnitRow{AmountUnit::usd, u"usd", u"USD", 2, u"6.42", u"", u"", true},
-};
-
-// The unit after `unit` in the enumeration, none after the last. Its switch names every unit, so
-// that a unit added to the enumeration doesn't compile until it has its place here, and then
-// its row in amountUnitRows (checked below).
-constexpr std::optional<AmountUnit> unitAfter(AmountUnit unit) {
+// The units' one table: a unit added to the enumeration doesn't compile until it has its row
+// here, and then is offered, read and written with the others.
+constexpr AmountUnitFacts facts(AmountUnit unit) {
     switch (unit) {
         case AmountUnit::ltc:
-            return AmountUnit::litoshis;
+            return {u"ltc", u"LTC", 8, u"0.0001", u"LTC", u"LTC", false};
         case AmountUnit::litoshis:
-            return AmountUnit::usd;
+            return {u"litoshis", u"litoshis", 0, u"10,000", u"litoshi", u"litoshis", false};
         case AmountUnit::usd:
-            return std::nullopt;
+            return {u"usd", u"USD", 2, u"6.42", u"", u"", true};
     }
-    return std::nullopt;
+    return {};
 }
 
-static_assert(
-    [] {
-        std::optional<AmountUnit> next = AmountUnit::ltc;
-        for (std::size_t index = 0; index < amountUnitRows.size(); ++index) {
-            const AmountUnit listed = amountUnitRows[index].unit;
-            if (next != listed || static_cast<std::size_t>(listed) != index) return false;
-            next = unitAfter(listed);
-        }
-        return !next.has_value();
-    }(),
-    "amountUnitRows must hold every AmountUnit once, in order");
-
-// The row of `unit`: rows are in the order of the enumeration.
-constexpr const AmountUnitRow& rowOf(AmountUnit unit) {
-    return amountUnitRows[static_cast<std::size_t>(unit)];
+// Whether `unit` is one of the enumeration's: true of exactly those with a row.
+constexpr bool isAmountUnit(AmountUnit unit) {
+    return !facts(unit).rawText.isEmpty();
 }
 
-// Every unit once, in the order of the rows; whatever holds one thing per unit is sized from
-// this list.
-inline constexpr std::array allAmountUnits = [] {
-    std::array<AmountUnit, amountUnitRows.size()> units{};
-    for (std::size_t index = 0; index < units.size(); ++index) {
-        units[index] = amountUnitRows[index].unit;
-    }
-    return units;
-}();
+// Every unit once, in the enumeration's order, which is the order they are offered in; whatever
+// holds one thing per unit is sized from this list. The first is the one amounts fall back to.
+inline constexpr auto allAmountUnits = everyMember<AmountUnit, isAmountUnit>();
 
 // The unit amounts fall back to while the chosen one needs a price that isn't usable.
-inline constexpr AmountUnit fallbackUnit = amountUnitRows.front().unit;
-static_assert(!rowOf(fallbackUnit).needsPrice, "the fallback unit must need no price");
+inline constexpr AmountUnit fallbackUnit = allAmountUnits.front();
+static_assert(!facts(fallbackUnit).needsPrice, "the fallback unit must need no price");
 
 // The stored form: "ltc", "litoshis" or "usd"; also the unit's id.
 QString rawText(AmountUnit unit);

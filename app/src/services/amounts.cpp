@@ -21,8 +21,8 @@ constexpr QStringView litoshisMalformed = u"Enter an amount like 10,000.";
 constexpr QStringView usdMalformed = u"Enter a dollar amount like 6.42.";
 constexpr QStringView tooMuch = u"That's more than 84 million LTC.";
 
-constexpr qsizetype ltcDecimals = rowOf(AmountUnit::ltc).decimals;
-constexpr qsizetype usdDecimals = rowOf(AmountUnit::usd).decimals;
+constexpr qsizetype ltcDecimals = facts(AmountUnit::ltc).decimals;
+constexpr qsizetype usdDecimals = facts(AmountUnit::usd).decimals;
 
 QString priceUnavailable() {
     return QStringLiteral(
@@ -270,7 +270,7 @@ QString AmountParts::joined() const {
 }
 
 AmountParts amountParts(quint64 litoshis, AmountUnit unit, const std::optional<LTCPrice>& price) {
-    if (rowOf(unit).needsPrice && !price) unit = fallbackUnit;
+    if (facts(unit).needsPrice && !price) unit = fallbackUnit;
     QString number;
     switch (unit) {
         case AmountUnit::ltc:
@@ -283,7 +283,7 @@ AmountParts amountParts(quint64 litoshis, AmountUnit unit, const std::optional<L
             number = usdText(litoshis, *price);
             break;
     }
-    const AmountUnitRow& row = rowOf(unit);
+    const AmountUnitFacts row = facts(unit);
     const QStringView word = number == u"1" ? row.wordForOne : row.word;
     return {std::move(number), word.toString()};
 }

@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "services/file_descriptor.h"
 
@@ -41,44 +43,114 @@ bool dateAfter(int fd, const QByteArray& target) {
 }
 
 // Whether `candidate` names a temporary file beside `name`: ".name.XXXXXX" (mkstemp's) or
-// "name.XXXXXX" (QSaveFile's), the six characters ASCII letters or digits. Compared by hand,
-// not by a regular expression that every start would compile.
+// "name.XXXXXX" (QSaveFile's), the six characters ASCII letters or digits, and either with one
+// more such suffix (QSaveFile's, replacing a temporary file of ours). Compared by hand, not by
+// a regular expression that every start would compile.
 bool isLeftoverOf(QStringView candidate, QStringView name) {
-    constexpr qsizetype suffix = 6;
+    constexpr qsizetype suffix = 7;
     const auto isAsciiAlnum = [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 0x80; };
+    const auto isSuffix = [&](QStringView rest) {
+        return rest.size() == suffix && rest[0] == u'.' &&
+               std::all_of(rest.begin() + 1, rest.end(), isAsciiAlnum);
+    };
     const auto matches = [&](QStringView rest) {
-        return rest.size() == name.size() + 1 + suffix && rest.startsWith(name) &&
-               rest[name.size()] == u'.' &&
-               std::all_of(rest.end() - suffix, rest.end(), isAsciiAlnum);
+        if (!rest.startsWith(name)) return false;
+        rest = rest.sliced(name.size());
+        return isSuffix(rest) || (rest.size() == 2 * suffix && isSuffix(rest.first(suffix)) &&
+                                  isSuffix(rest.sliced(suffix)));
     };
     return matches(candidate) || (candidate.startsWith(u'.') && matches(candidate.sliced(1)));
+}
+
+// A new temporary file beside `info`'s, its name in `temporary`: made 0600 and opened
+// exclusively by mkostemp, and fchmod makes the mode exact whatever the umask, before any byte
+// is written. Invalid, with errno set, when it can't be made.
+FileDescriptor makeTemporary(const QFileInfo& info, QByteArray& temporary) {
+    temporary = QFile::encodeName(info.absolutePath()) + "/." + QFile::encodeName(info.fileName()) +
+                ".XXXXXX";
+    FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (file.valid() && ::fchmod(file.get(), temporaryFileMode) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        errno = error;
+        return FileDescriptor(-1);
+    }
+    return file;
+}
+
+// Puts the complete temporary file open as `file` in the place of `info`'s: dated after the
+// old one, flushed and closed, renamed, and the folder flushed. The temporary file is removed
+// when any step before the rename fails.
+std::optional<QString> putInPlace(FileDescriptor& file, const QByteArray& temporary,
+                                  const QFileInfo& info) {
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    if (!dateAfter(file.get(), target) || ::fsync(file.get()) != 0 || file.close() != 0 ||
+        ::rename(temporary.constData(), target.constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return systemReason(error);
+    }
+    FileDescriptor directory(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!directory.valid() || ::fsync(directory.get()) != 0) return systemReason(errno);
+    return std::nullopt;
 }
 
 }  // namespace
 
 std::optional<QString> replaceFile(const QString& path, QByteArrayView contents) {
     const QFileInfo info(path);
-    const QByteArray folder = QFile::encodeName(info.absolutePath());
-    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-    QByteArray temporary = folder + "/." + QFile::encodeName(info.fileName()) + ".XXXXXX";
-
-    // mkostemp creates the file 0600 and opens it exclusively; fchmod makes the mode exact
-    // whatever the umask, still before any byte is written.
-    FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+    QByteArray temporary;
+    FileDescriptor file = makeTemporary(info, temporary);
     if (!file.valid()) return systemReason(errno);
-    const auto fail = [&](int error) {
+    if (!writeAll(file.get(), contents)) {
+        const int error = errno;
         ::unlink(temporary.constData());
         return systemReason(error);
-    };
-    if (::fchmod(file.get(), temporaryFileMode) != 0 || !writeAll(file.get(), contents) ||
-        !dateAfter(file.get(), target) || ::fsync(file.get()) != 0 || file.close() != 0) {
-        return fail(errno);
     }
-    if (::rename(temporary.constData(), target.constData()) != 0) return fail(errno);
+    return putInPlace(file, temporary, info);
+}
 
-    FileDescriptor directory(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!directory.valid() || ::fsync(directory.get()) != 0) return systemReason(errno);
+ReplacementFile::ReplacementFile(const QString& path) : target_(path) {
+    QByteArray temporary;
+    const FileDescriptor file = makeTemporary(QFileInfo(path), temporary);
+    if (file.valid()) {
+        temporary_ = QFile::decodeName(temporary);
+    } else {
+        failure_ = systemReason(errno);
+    }
+}
+
+ReplacementFile::~ReplacementFile() {
+    if (!temporary_.isEmpty()) ::unlink(QFile::encodeName(temporary_).constData());
+}
+
+std::optional<QString> ReplacementFile::rename() {
+    QByteArray fresh;
+    const FileDescriptor file = makeTemporary(QFileInfo(target_), fresh);
+    const QByteArray current = QFile::encodeName(std::exchange(temporary_, QString()));
+    if (!file.valid() || ::rename(current.constData(), fresh.constData()) != 0) {
+        const int error = errno;
+        ::unlink(current.constData());
+        if (file.valid()) ::unlink(fresh.constData());
+        return systemReason(error);
+    }
+    temporary_ = QFile::decodeName(fresh);
     return std::nullopt;
+}
+
+std::optional<QString> ReplacementFile::commit() {
+    const QByteArray temporary = QFile::encodeName(std::exchange(temporary_, QString()));
+    if (temporary.isEmpty()) return failure_.value_or(systemReason(ENOENT));
+    // Opened again by name, since the writer may have put a file of its own under it; never
+    // through a link, and made 0600 whatever that writer made it.
+    FileDescriptor file(::open(temporary.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    if (!file.valid() || ::fchmod(file.get(), temporaryFileMode) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return systemReason(error);
+    }
+    return putInPlace(file, temporary, QFileInfo(target_));
 }
 
 void removeInterruptedWrites(const QString& path) {

@@ -107,7 +107,8 @@ void setUpApplication() {
 
 void removeLeftoverTemporaryFiles() {
     for (const QString& path :
-         {openSettings()->fileName(), AddressBook::fileURL(), walletKeyURL(), enclaveKeyURL()}) {
+         {openSettings()->fileName(), settingsFolder() + QStringLiteral("/QtProject.conf"),
+          AddressBook::fileURL(), walletKeyURL(), enclaveKeyURL()}) {
         removeInterruptedWrites(path);
     }
 }

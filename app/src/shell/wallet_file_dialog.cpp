@@ -5,13 +5,35 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSettings>
 
 #include "components/word_wrap_label.h"
+#include "model/stored_settings.h"
+#include "services/private_files.h"
 #include "shell/shell_messages.h"
 
 namespace kesto {
 
-WalletFileDialog::WalletFileDialog(QWidget* parent) : QFileDialog(parent) {
+void keepFileDialogHistoryPrivate() {
+    const QString folder = settingsFolder();
+    createApplicationFolder(folder);
+    // Made before Qt writes it: its save keeps the mode of the file it replaces.
+    createPrivateFile(folder + QStringLiteral("/QtProject.conf"));
+    // Only the native format's path: the program's own settings are in IniFormat.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+}
+
+namespace {
+
+// `parent`, once the dialog's history is kept private: Qt's dialog reads it as it is made.
+QWidget* keepingHistoryPrivate(QWidget* parent) {
+    keepFileDialogHistoryPrivate();
+    return parent;
+}
+
+}  // namespace
+
+WalletFileDialog::WalletFileDialog(QWidget* parent) : QFileDialog(keepingHistoryPrivate(parent)) {
     setOption(QFileDialog::DontUseNativeDialog);
     setFileMode(QFileDialog::ExistingFile);
     setAcceptMode(QFileDialog::AcceptOpen);

@@ -12,6 +12,7 @@
 #include "services/vault/key_vault.h"
 #include "support/patience.h"
 #include "support/scripted_vault_prompt.h"
+#include "support/wait_for_task.h"
 
 // The key stretching and unwrap run on Qt's global pool while the main thread goes on; every
 // unwrap's outcome comes back whole to the coroutine that asked for it.
@@ -46,7 +47,7 @@ class VaultUnwraps : public ::testing::Test {
         prompt.choose(passphrase);
         VaultOptions options;
         options.newVaultCost = PassphraseCost::minimum();
-        storeWalletKey(QString::fromLatin1(keyHex), prompt, options);
+        waitForTask(storeWalletKey(QString::fromLatin1(keyHex), prompt, options));
     }
     void TearDown() override { removeWalletKey(); }
 

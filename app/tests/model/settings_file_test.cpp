@@ -5,13 +5,14 @@
 #include <QTemporaryDir>
 
 #include <map>
+#include <vector>
 
 #include "record_samples.h"
 #include "support/file_modes.h"
 #include "support/file_size_limit.h"
 #include "support/model_test.h"
 
-// The settings file, written by the program's own checked writer and read by QSettings.
+// The settings file, written by QSettings beside it and put in place by the checked writer.
 
 namespace kesto::test {
 namespace {
@@ -56,9 +57,20 @@ const Values awkwardValues{
     {QStringLiteral("Zeta/key"), QByteArray("bytes")},
 };
 
+class SettingsFile : public ModelTest {
+  protected:
+    static QString fileName() { return openSettings()->fileName(); }
+
+    static QStringList namesBeside(const QString& path) {
+        return QDir(QFileInfo(path).path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                       QDir::Name);
+    }
+};
+
 // What QSettings itself writes for the same values is what the program writes, byte for byte,
 // and QSettings reads it back as the values given.
-TEST(SettingsFileText, IsWhatQSettingsWritesAndReadsBack) {
+TEST_F(SettingsFile, IsWhatQSettingsWritesAndReadsBack) {
     QTemporaryDir folder;
     const QString byQt = folder.filePath(QStringLiteral("qt.ini"));
     {
@@ -67,15 +79,13 @@ TEST(SettingsFileText, IsWhatQSettingsWritesAndReadsBack) {
         settings.sync();
         ASSERT_EQ(settings.status(), QSettings::NoError);
     }
-    const QByteArray text = iniFileText(awkwardValues);
-    EXPECT_EQ(text.toStdString(), contentsOf(byQt).toStdString());
+    std::vector<SettingChange> changes;
+    for (const auto& [key, value] : awkwardValues) changes.push_back({key, value});
+    ASSERT_TRUE(storeSettings(changes));
+    EXPECT_EQ(contentsOf(fileName()).toStdString(), contentsOf(byQt).toStdString());
+    EXPECT_EQ(modeOf(fileName()), S_IFREG | 0600);
 
-    const QString ours = folder.filePath(QStringLiteral("ours.ini"));
-    QFile file(ours);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(text), text.size());
-    file.close();
-    const Values read = readBack(ours);
+    const Values read = readBack(fileName());
     ASSERT_EQ(read.size(), awkwardValues.size());
     for (const auto& [key, value] : awkwardValues) {
         // An empty list reads back as no value, as QSettings writes it.
@@ -89,17 +99,6 @@ TEST(SettingsFileText, IsWhatQSettingsWritesAndReadsBack) {
             << key.toStdString() << ": " << at->second.toString().toStdString();
     }
 }
-
-class SettingsFile : public ModelTest {
-  protected:
-    static QString fileName() { return openSettings()->fileName(); }
-
-    static QStringList namesBeside(const QString& path) {
-        return QDir(QFileInfo(path).path())
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                       QDir::Name);
-    }
-};
 
 // A key this build doesn't know, and a section, stay as they were when the program writes.
 TEST_F(SettingsFile, KeepsEveryOtherKeyWhenOneChanges) {
@@ -180,6 +179,23 @@ TEST_F(SettingsFile, AFullDiskKeepsTheWholeOldFile) {
             .array()
             .size(),
         2);
+}
+
+// A full disk that lets QSettings' save end early without a failure (its writes cut short past
+// the first hundred bytes or so): the file and its records stay as they were.
+TEST_F(SettingsFile, ASaveCutShortIsNotPutInPlace) {
+    store(QStringLiteral("address"), ownAddress);
+    store(settingsTable.withdrawals.prefix + ownAddress, QByteArray(300, 'w'));
+    const QByteArray before = contentsOf(fileName());
+    const QStringList namesBefore = namesBeside(fileName());
+    {
+        const FileSizeLimit full(static_cast<rlim_t>(before.size()) + 16);
+        EXPECT_FALSE(
+            storeSettings({{settingsTable.outgoing.prefix + ownAddress, QByteArray(400, 'x')}}));
+    }
+    EXPECT_EQ(contentsOf(fileName()), before);
+    EXPECT_EQ(namesBeside(fileName()), namesBefore);
+    EXPECT_EQ(stored(QStringLiteral("address")).toString(), ownAddress);
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ TEST_F(FocusAndKeys, EnterOnAFocusedButtonPressesIt) {
         EXPECT_EQ(focused(), create);
         prompt.choose(passphrase);
         QTest::keyClick(create, enter.key, enter.modifiers);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return mainView() != nullptr; }, test::patienceMs));
         EXPECT_TRUE(model->address());
         EXPECT_TRUE(mainView());
         TearDown();

@@ -8,6 +8,7 @@
 #include "support/file_size_limit.h"
 #include "support/patience.h"
 #include "support/result_of.h"
+#include "support/wait_for_task.h"
 
 // Onboarding as the user goes through it: a new key, an imported one, a refused text, and the
 // wallet whose key file stayed when its address was lost.
@@ -49,6 +50,10 @@ TEST_F(Onboarding, ANewWalletReachesTheMainViewWithItsKeysAddress) {
     prompt.choose(passphrase);
 
     QTest::mouseClick(view.createButton(), Qt::LeftButton);
+    // The new vault's key is sealed on a worker meanwhile.
+    EXPECT_FALSE(view.createButton()->isEnabled());
+    EXPECT_FALSE(view.keyField()->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mainView() != nullptr; }, test::patienceMs));
 
     ASSERT_TRUE(model->address());
     EXPECT_TRUE(QFile::exists(walletKeyURL()));
@@ -71,6 +76,7 @@ TEST_F(Onboarding, AnImportedKeyReachesTheMainViewAsWIFOrAsHex) {
         prompt.choose(passphrase);
 
         QTest::mouseClick(view.importButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return mainView() != nullptr; }, test::patienceMs));
 
         expectTheMainViewFor(WalletCore::keyInfo(key));
         EXPECT_EQ(keyInTheVault(), QString::fromLatin1(key.view()));
@@ -170,6 +176,7 @@ TEST_F(Onboarding, ReturnInTheKeyFieldImportsTheKey) {
     QTest::keyClicks(view.keyField(), QString::fromLatin1(key.view()));
     prompt.choose(passphrase);
     QTest::keyClick(view.keyField(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mainView() != nullptr; }, test::patienceMs));
 
     expectTheMainViewFor(WalletCore::keyInfo(key));
     EXPECT_EQ(keyInTheVault(), QString::fromLatin1(key.view()));
@@ -192,6 +199,7 @@ TEST_F(Onboarding, AFullDiskIsSaidInASentenceAndLeavesNoFile) {
     {
         const FileSizeLimit full(0);
         QTest::mouseClick(view.createButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return resultOf(view).has_value(); }, test::patienceMs));
     }
     EXPECT_EQ(
         resultOf(view),
@@ -248,7 +256,9 @@ TEST_F(Onboarding, ASetupKilledAfterItsPassphraseIsFinishedWithItAndSaysSo) {
     };
     prompt.choose(passphrase);
     const SecretBytes first = WalletCore::newKey();
-    EXPECT_THROW(storeWalletKey(QString::fromLatin1(first.view()), prompt, killedAtTheKey), Killed);
+    EXPECT_THROW(
+        waitForTask(storeWalletKey(QString::fromLatin1(first.view()), prompt, killedAtTheKey)),
+        Killed);
     ASSERT_TRUE(QFile::exists(enclaveKeyURL()));
     ASSERT_FALSE(QFile::exists(walletKeyURL()));
 
@@ -260,11 +270,37 @@ TEST_F(Onboarding, ASetupKilledAfterItsPassphraseIsFinishedWithItAndSaysSo) {
     EXPECT_TRUE(view.createButton()->isVisible());
     const std::size_t choicesAsked = prompt.refusalsShown.size();
     QTest::mouseClick(view.createButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mainView() != nullptr; }, test::patienceMs));
 
     ASSERT_TRUE(model->address());
     EXPECT_EQ(prompt.refusalsShown.size(), choicesAsked);
     const SecretBytes key(keyInTheVault().toLatin1());
     expectTheMainViewFor(WalletCore::keyInfo(key));
+}
+
+// Where libsodium or OpenSSL's random source can't be used, onboarding says so from the start,
+// and a new wallet is refused with the vault's sentence.
+TEST_F(Onboarding, AComputerWithoutAProtectedKeyStoreIsToldSo) {
+    AppModel& m = startModel();
+    VaultOptions none = cheapVault();
+    none.keyStoreReady = [] { return false; };
+    m.setVault(prompt, none);
+    window = std::make_unique<MainWindow>(m);
+    window->show();
+    ASSERT_TRUE(onboarding());
+    OnboardingView& view = *onboarding();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return view.noKeyStoreLine()->isVisible(); }, test::patienceMs));
+    EXPECT_EQ(view.noKeyStoreLine()->text(),
+              "This computer has no protected key store, so the wallet can't protect a key here.");
+
+    QTest::mouseClick(view.createButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return resultOf(view).has_value(); }, test::patienceMs));
+    EXPECT_EQ(resultOf(view)->message,
+              "This computer has no protected key store, which the wallet needs to protect your "
+              "key.");
+    EXPECT_FALSE(model->address());
+    EXPECT_TRUE(view.createButton()->isEnabled());
 }
 
 TEST_F(Onboarding, TheWindowKeepsItsMinimumAndOffersNoUpdateOrNewWindowCommand) {

@@ -17,6 +17,7 @@
 #include "support/model_test.h"
 #include "support/scripted_vault_prompt.h"
 #include "support/test_passphrase.h"
+#include "support/wait_for_task.h"
 
 #include "section_printer.h"
 
@@ -68,7 +69,7 @@ class ShellTest : public ModelTest {
     // `key` in the vault under `passphrase`, without a stored address.
     void holdKeyOnly(const SecretBytes& key) {
         prompt.choose(passphrase);
-        storeWalletKey(QString::fromLatin1(key.view()), prompt, cheapVault());
+        waitForTask(storeWalletKey(QString::fromLatin1(key.view()), prompt, cheapVault()));
     }
 
     RootView& root() const { return *window->rootView(); }

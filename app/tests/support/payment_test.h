@@ -19,6 +19,7 @@
 #include "support/scripted_answers.h"
 #include "support/scripted_vault_prompt.h"
 #include "support/test_passphrase.h"
+#include "support/wait_for_task.h"
 
 // The payment roads against a scripted HTTPS bridge, with the real wallet core and the real
 // vault (at libsodium's least passphrase cost).
@@ -85,7 +86,7 @@ class WalletTest : public ModelTest {
     // The wallet's key in the vault under `passphrase`, and its address stored.
     void holdKey() {
         prompt.choose(passphrase);
-        storeWalletKey(QString::fromLatin1(key.view()), prompt, cheapVault());
+        waitForTask(storeWalletKey(QString::fromLatin1(key.view()), prompt, cheapVault()));
         store(QStringLiteral("address"), address);
     }
 

@@ -23,6 +23,7 @@
 #include "support/scripted_answers.h"
 #include "support/scripted_vault_prompt.h"
 #include "support/test_passphrase.h"
+#include "support/wait_for_task.h"
 
 // A screen's or the shell's view over a model whose bridge is a scripted HTTPS server, with the
 // real wallet core and the real vault at libsodium's least passphrase cost.
@@ -58,7 +59,7 @@ class ViewTest : public ModelTest {
     // A wallet whose key is in the vault under `passphrase` and whose address is stored.
     void holdKey() {
         prompt.choose(passphrase);
-        storeWalletKey(QString::fromLatin1(key.view()), prompt, cheapVault());
+        waitForTask(storeWalletKey(QString::fromLatin1(key.view()), prompt, cheapVault()));
         store(QStringLiteral("address"), address);
     }
 

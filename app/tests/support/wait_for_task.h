@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace kesto {
@@ -15,12 +16,17 @@ namespace kesto {
 template <typename T>
 T waitForTask(QCoro::Task<T> task) {
     QEventLoop loop;
-    std::optional<T> result;
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
     std::exception_ptr failure;
     bool finished = false;
     auto run = [&]() -> QCoro::Task<> {
         try {
-            result.emplace(co_await std::move(task));
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(task);
+                result.emplace(true);
+            } else {
+                result.emplace(co_await std::move(task));
+            }
         } catch (...) {
             failure = std::current_exception();
         }
@@ -30,7 +36,7 @@ T waitForTask(QCoro::Task<T> task) {
     QCoro::Task<> running = run();
     if (!finished) loop.exec();
     if (failure) std::rethrow_exception(failure);
-    return std::move(*result);
+    if constexpr (!std::is_void_v<T>) return std::move(*result);
 }
 
 }  // namespace kesto

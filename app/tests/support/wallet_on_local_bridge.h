@@ -9,6 +9,7 @@
 #include "support/patience.h"
 #include "support/payment_test.h"
 #include "support/result_of.h"
+#include "support/wait_for_task.h"
 
 namespace kesto::test {
 
@@ -25,7 +26,7 @@ class WalletOnLocalBridge : public OnLocalBridge<Base> {
         on.timings.scanPoll = 100ms;
         AppModel& m = this->WalletTest::start(on);
         this->prompt.choose(passphrase);
-        m.createWallet(this->key);
+        waitForTask(m.createWallet(SecretBytes::copyOf(this->key.span())));
         return m;
     }
 

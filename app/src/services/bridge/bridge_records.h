@@ -125,9 +125,11 @@ struct BridgeInfo {
     StrictTermFee vmFee;
     std::optional<qint64> ltcFeeRate;        // litoshis per virtual byte
     std::optional<StrictTermFee> payoutFee;  // absent when the bridge names none
-    StrictTermAmount minDeposit;
-    StrictTermAmount minPegOut;
-    StrictTermAmount maxDeposit;  // zero means no limit
+    // The limits as the bridge writes them, decimal LTC; the wallet core's parseLtc reads them
+    // (DepositTerms and WithdrawalTerms, model/bridge_terms.h).
+    QString minDeposit;
+    QString minPegOut;
+    QString maxDeposit;  // zero means no limit
     StrictTermAmount maxCirculating;
     std::optional<bool> ltcWallet;
     std::optional<std::vector<ConfirmationTier>> confirmationTiers;

@@ -218,6 +218,15 @@ void decodeAddress(const QString& address) {
           {QStringLiteral("address"), address}});
 }
 
+quint64 parseLtc(const QString& text) {
+    const QString litoshis =
+        string({{QStringLiteral("op"), QStringLiteral("parseLtc")}, {QStringLiteral("text"), text}},
+               u"litoshis");
+    const auto value = unsignedFromText(litoshis);
+    if (!value) throw CoreError(QStringLiteral("bad amount"));
+    return *value;
+}
+
 QString depositAddress(const QString& address, qint64 required,
                        const std::vector<QString>& publicKeys) {
     QJsonArray keys;

@@ -51,6 +51,9 @@ SecretBytes wif(const SecretBytes& key);
 // sentence.
 void decodeAddress(const QString& address);
 
+// The decimal LTC `text` in litoshis. Throws "bad amount" when the core's answer isn't a count.
+quint64 parseLtc(const QString& text);
+
 // The deposit address of the own `address` under the bridge's signer set.
 QString depositAddress(const QString& address, qint64 required,
                        const std::vector<QString>& publicKeys);

@@ -1,11 +1,16 @@
 #include "services/vault/enclave_stand_in.h"
 
 #include <sodium.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include "services/openssl_library.h"
 #include "services/vault/sodium_library.h"
 #include "services/vault/stack_wipe.h"
 #include "services/vault/vault_error.h"
+#include "services/vault/vault_log.h"
 
 namespace kesto {
 namespace {
@@ -40,10 +45,11 @@ static_assert(saltSize == 16 && boxOffset == 94 &&
 
 // The most a file may ask of Argon2id, so that a planted one can't make every unwrap run for
 // long or take much of the machine's memory: four times the memory this program asks for, and
-// a few more passes.
-constexpr std::uint32_t maximumPasses = 8;
+// the most passes a fast machine gives a new vault (some 1.4 s here, 4 s on a machine three
+// times slower).
+constexpr std::uint32_t maximumPasses = PassphraseCost::mostPasses;
 constexpr std::uint32_t maximumMemoryKiB = 4 * PassphraseCost::standard().memoryKiB;
-static_assert(PassphraseCost::standard().passes <= maximumPasses);
+static_assert(PassphraseCost::standard().passes == PassphraseCost::fewestPasses);
 
 void putBigEndian(QByteArray& bytes, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) {
@@ -78,6 +84,52 @@ std::optional<SecretBytes> sealingKey(const SecretBytes& passphrase, QByteArrayV
 }
 
 }  // namespace
+
+std::uint32_t passesFor(std::chrono::nanoseconds aim, std::chrono::nanoseconds onePass,
+                        std::chrono::nanoseconds twoPasses) {
+    const std::chrono::nanoseconds perPass = twoPasses - onePass;
+    const std::chrono::nanoseconds setUp = onePass - perPass;
+    // Timings too close to tell a pass from the setting up: every run counted as passes.
+    const double passes =
+        perPass.count() > 0 && setUp.count() >= 0
+            ? static_cast<double>((aim - setUp).count()) / perPass.count()
+            : static_cast<double>(aim.count()) / std::max<std::int64_t>(onePass.count(), 1);
+    return static_cast<std::uint32_t>(std::clamp(std::lround(passes),
+                                                 static_cast<long>(PassphraseCost::fewestPasses),
+                                                 static_cast<long>(PassphraseCost::mostPasses)));
+}
+
+PassphraseCost tunedPassphraseCost(std::chrono::nanoseconds aim) {
+    // Timed on a passphrase and salt of no one's: nothing secret is derived.
+    const SecretBytes sample(8);
+    const QByteArray salt(saltSize, '\0');
+    // The thread's processor time, not the wall clock's: on a busy machine the wall clock
+    // counts other programs' turns, and would give the vault too few passes.
+    const auto threadTime = [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+    };
+    const auto timed = [&](std::uint32_t passes) -> std::optional<std::chrono::nanoseconds> {
+        const std::chrono::nanoseconds start = threadTime();
+        const PassphraseCost cost{passes, PassphraseCost::standard().memoryKiB};
+        if (!sealingKey(sample, salt, cost)) return std::nullopt;
+        return threadTime() - start;
+    };
+    const std::optional<std::chrono::nanoseconds> one = timed(1);
+    const std::optional<std::chrono::nanoseconds> two = timed(2);
+    PassphraseCost cost = PassphraseCost::standard();
+    // Without Argon2id the seal fails anyway, and says so.
+    if (!one || !two) return cost;
+    cost.passes = passesFor(aim, *one, *two);
+    qCDebug(lcVault).noquote()
+        << "Argon2id at" << cost.memoryKiB / 1024 << "MiB took"
+        << std::chrono::duration_cast<std::chrono::milliseconds>(*one).count()
+        << "ms at one pass and"
+        << std::chrono::duration_cast<std::chrono::milliseconds>(*two).count()
+        << "ms at two: a new vault gets" << cost.passes << "passes";
+    return cost;
+}
 
 EnclaveStandIn EnclaveStandIn::create(const SecretBytes& passphrase, PassphraseCost cost) {
     const P256PrivateKey key = P256PrivateKey::generate();

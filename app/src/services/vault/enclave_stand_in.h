@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -16,6 +17,16 @@ namespace kesto {
 // is kept in the clear, so that a key can be wrapped for it without asking the user, and whose
 // private scalar is sealed under the vault passphrase, so that every unwrap needs the user.
 // "enclave-wrap.bin" holds it in the form `fileBytes` gives.
+// The standard memory with as many passes (PassphraseCost::fewestPasses to mostPasses) as
+// make one Argon2id take about `aim` of a core on this machine: timed at one pass and at two,
+// in the thread's processor time, some 150 ms, so never on the main thread.
+PassphraseCost tunedPassphraseCost(std::chrono::nanoseconds aim);
+
+// The passes that make one Argon2id take about `aim` when one pass took `onePass` and two
+// took `twoPasses` (what they share is the memory's setting up), within the bounds above.
+std::uint32_t passesFor(std::chrono::nanoseconds aim, std::chrono::nanoseconds onePass,
+                        std::chrono::nanoseconds twoPasses);
+
 class EnclaveStandIn {
   public:
     // The length of "enclave-wrap.bin"; any other is refused.
@@ -27,7 +38,7 @@ class EnclaveStandIn {
     static EnclaveStandIn create(const SecretBytes& passphrase, PassphraseCost cost);
     // The key that `bytes`, the contents of "enclave-wrap.bin", hold. Throws
     // VaultError::damagedEnclaveKey when they aren't in this program's form, or ask Argon2id
-    // for more than 8 passes or 4 times the standard memory.
+    // for more than PassphraseCost::mostPasses or 4 times the standard memory.
     static EnclaveStandIn fromFileBytes(QByteArrayView bytes);
 
     // The contents of "enclave-wrap.bin".

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <system_error>
 #include <utility>
@@ -106,6 +107,46 @@ struct UnwrapWork {
     }
 };
 
+// The half of a new enclave key that runs on a worker thread: the cost's timing and the seal,
+// about a second of Argon2id.
+struct CreationWork {
+    SecretBytes passphrase;
+    std::optional<PassphraseCost> cost;
+    std::variant<std::monostate, EnclaveStandIn, VaultError> outcome;
+
+    void run() noexcept {
+        // The passphrase's key and the new scalar stay on no worker's stack.
+        const StackWipe wipe;
+        try {
+            outcome =
+                EnclaveStandIn::create(passphrase, cost ? *cost : tunedPassphraseCost(unwrapTakes));
+        } catch (const VaultError& error) {
+            outcome = error;
+        } catch (...) {
+            qCDebug(lcVault).noquote()
+                << "Making the enclave key failed:" << loggableFailure(std::current_exception());
+            outcome = VaultError::couldNotProtectKey();
+        }
+    }
+
+    // What one unwrap of a new vault costs on this machine, about: what a guess at the
+    // passphrase costs too.
+    static constexpr std::chrono::seconds unwrapTakes{1};
+};
+
+// Wraps `key` for `enclaveKey` and writes "wallet-key.bin".
+void wrapWalletKey(const SecretBytes& key, const P256PublicKey& enclaveKey,
+                   const VaultOptions& options) {
+    // The key's wrapping key stays on no stack.
+    const StackWipe wipe;
+    // The enclave's private half isn't needed to wrap, so storing asks nothing more.
+    const P256PrivateKey ephemeralKey = P256PrivateKey::generate();
+    // Layout: see the table above.
+    QByteArray contents = ephemeralKey.publicKey().x963();
+    contents.append(sealBox(wrappingKey(ephemeralKey, enclaveKey), key.span()));
+    writeVaultFile(walletKeyURL(), contents, options.beforeReplace);
+}
+
 }  // namespace
 
 const QString& vaultFolder() {
@@ -169,43 +210,43 @@ bool protectedKeyStoreReady() {
     }
 }
 
-P256PublicKey enclavePublicKey(VaultPrompt& prompt, const VaultOptions& options) {
+QCoro::Task<P256PublicKey> enclavePublicKey(VaultPrompt& prompt, VaultOptions options) {
     // Only a missing file makes a new key: replacing one that merely can't be read now would
     // lose the key that opens the wallet already wrapped for it.
     if (const std::optional<QByteArray> bytes =
             readVaultFile(enclaveKeyURL(), EnclaveStandIn::fileSize)) {
-        return EnclaveStandIn::fromFileBytes(*bytes).publicKey();
+        co_return EnclaveStandIn::fromFileBytes(*bytes).publicKey();
     }
     QString refusal;
     while (true) {
-        const std::optional<PassphraseChoice> choice = prompt.choosePassphrase(refusal);
+        std::optional<PassphraseChoice> choice = prompt.choosePassphrase(refusal);
         if (!choice) throw VaultError::couldNotProtectKey();
         if (const std::optional<QString> refused = passphraseChoiceRefusal(*choice)) {
             refusal = *refused;
             continue;
         }
-        const EnclaveStandIn standIn =
-            EnclaveStandIn::create(choice->passphrase, options.newVaultCost);
+        auto work = std::make_shared<CreationWork>(
+            CreationWork{std::move(choice->passphrase), options.newVaultCost, {}});
+        choice.reset();
+        // Named, not awaited as a temporary (g++ 12 would release `work` once too often).
+        QFuture<void> done = QtConcurrent::run([work] { work->run(); });
+        co_await done;
+        if (auto* error = std::get_if<VaultError>(&work->outcome)) throw *error;
+        const EnclaveStandIn& standIn = std::get<EnclaveStandIn>(work->outcome);
         writeVaultFile(enclaveKeyURL(), standIn.fileBytes(), options.beforeReplace);
-        return standIn.publicKey();
+        co_return standIn.publicKey();
     }
 }
 
-void storeWalletKey(QStringView keyHex, VaultPrompt& prompt, const VaultOptions& options) {
-    // A new enclave key's passphrase key and scalar, the key and its wrapping key: none stays on
-    // the stack.
-    const StackWipe wipe;
+QCoro::Task<> storeWalletKey(QStringView keyHex, VaultPrompt& prompt, VaultOptions options) {
     if (!options.keyStoreReady()) throw VaultError::noProtectedKeyStore();
+    // Read before the first suspension: the caller's text need only outlive the call.
     const std::optional<SecretBytes> key = hexBytes(keyHex);
     if (!key || key->size() != walletKeySize) throw VaultError::invalidKey();
 
-    const P256PublicKey enclaveKey = enclavePublicKey(prompt, options);
-    // The enclave's private half isn't needed to wrap, so storing asks nothing more.
-    const P256PrivateKey ephemeralKey = P256PrivateKey::generate();
-    // Layout: see the table above.
-    QByteArray contents = ephemeralKey.publicKey().x963();
-    contents.append(sealBox(wrappingKey(ephemeralKey, enclaveKey), key->span()));
-    writeVaultFile(walletKeyURL(), contents, options.beforeReplace);
+    QCoro::Task<P256PublicKey> enclave = enclavePublicKey(prompt, options);
+    const P256PublicKey enclaveKey = co_await std::move(enclave);
+    wrapWalletKey(*key, enclaveKey, options);
 }
 
 QCoro::Task<SecretBytes> unwrapWalletKey(QString reason, VaultPrompt& prompt) {

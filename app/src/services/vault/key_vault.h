@@ -47,11 +47,14 @@ QByteArray utf8Data(QStringView text);
 
 // Wraps the 32-byte key given as 64 hexadecimal digits (either case) and writes it to
 // "wallet-key.bin", replacing any earlier one. When there is no "enclave-wrap.bin" yet it makes
-// the enclave key first, and `prompt` asks the user to choose the vault passphrase (asked again
-// while a choice is refused); otherwise nothing is asked. Runs on the main thread.
+// the enclave key first: `prompt` asks the user to choose the vault passphrase (asked again
+// while a choice is refused), then a worker thread times Argon2id for the new vault's cost
+// and seals the key (about a second), so the main thread keeps running; otherwise nothing is
+// asked. Runs on the main thread; `keyHex` is read before the first suspension, and `prompt`
+// must outlive the task.
 // Throws VaultError: noProtectedKeyStore (checked first), invalidKey, couldNotProtectKey
 // (passphrase choice cancelled, or the seal failed), a file failure, damagedEnclaveKey.
-void storeWalletKey(QStringView keyHex, VaultPrompt& prompt, const VaultOptions& options = {});
+QCoro::Task<> storeWalletKey(QStringView keyHex, VaultPrompt& prompt, VaultOptions options = {});
 
 // The wallet key as 64 lower-case hexadecimal digits. Reads both files, asks `prompt` for the
 // passphrase with `reason` on the caller's thread, which must be the main thread, then
@@ -77,8 +80,9 @@ bool narrowVaultModes(const ModeChange& changeMode = ::chmod);
 void removeWalletKey();
 
 // The enclave key's public key, read from "enclave-wrap.bin"; when there is no such file, a
-// new enclave key is made (asking `prompt` to choose the passphrase) and its file written.
-// Any other failure to read the file is thrown and no new key is made. Used by storeWalletKey.
-P256PublicKey enclavePublicKey(VaultPrompt& prompt, const VaultOptions& options = {});
+// new enclave key is made (asking `prompt` to choose the passphrase, sealed on a worker) and its
+// file written. Any other failure to read the file is thrown and no new key is made. Used by
+// storeWalletKey.
+QCoro::Task<P256PublicKey> enclavePublicKey(VaultPrompt& prompt, VaultOptions options = {});
 
 }  // namespace kesto

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace kesto {
 
@@ -12,7 +13,12 @@ struct PassphraseCost {
     std::uint32_t passes = 3;
     std::uint32_t memoryKiB = 64 * 1024;
 
-    // The cost of every vault this program makes.
+    // The passes a new vault gets at the least and at the most; the most is also the most a
+    // vault's file may ask for.
+    static constexpr std::uint32_t fewestPasses = 3;
+    static constexpr std::uint32_t mostPasses = 32;
+
+    // The memory of every vault this program makes, at its fewest passes.
     static constexpr PassphraseCost standard() { return {}; }
     // libsodium's least, for tests.
     static constexpr PassphraseCost minimum() { return {1, 8}; }
@@ -28,8 +34,10 @@ bool protectedKeyStoreReady();
 
 // What a caller may set of how the vault works; the defaults are the program's.
 struct VaultOptions {
-    // Argon2id's cost for the passphrase of a new vault (stored in the vault's file).
-    PassphraseCost newVaultCost = PassphraseCost::standard();
+    // Argon2id's cost for the passphrase of a new vault (stored in the vault's file); nothing:
+    // the standard memory with the passes that make one unwrap take about a second on this
+    // machine, timed as the vault is made.
+    std::optional<PassphraseCost> newVaultCost;
     // Whether the vault can protect a key at all.
     std::function<bool()> keyStoreReady = protectedKeyStoreReady;
     // Runs after a file's new contents are on disk and before they replace the old file.

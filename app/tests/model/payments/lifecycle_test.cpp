@@ -5,6 +5,7 @@
 #include "services/bridge/api.h"
 #include "support/patience.h"
 #include "support/payment_test.h"
+#include "support/wait_for_task.h"
 
 namespace kesto::test {
 namespace {
@@ -55,7 +56,7 @@ class Lifecycle : public PaymentTest {
     template <class E>
     QString refusalOf(const SecretBytes& candidate) {
         try {
-            model->createWallet(candidate);
+            waitForTask(model->createWallet(SecretBytes::copyOf(candidate.span())));
             ADD_FAILURE() << "created";
         } catch (const E& thrown) {
             return thrown.message();
@@ -73,7 +74,7 @@ TEST_F(Lifecycle, ANewWalletKeepsItsKeyInTheVaultAndItsAddressInTheSettings) {
         AppModel::DepositStatuses{{QStringLiteral("x:0"), QStringLiteral("credited")}});
     prompt.choose(passphrase);
 
-    m.createWallet(key);
+    waitForTask(m.createWallet(SecretBytes::copyOf(key.span())));
 
     EXPECT_TRUE(QFile::exists(walletKeyURL()));
     EXPECT_EQ(stored(QStringLiteral("address")).toString(), address);

@@ -1,3 +1,4 @@
+#include "model/bridge_terms.h"
 #include "support/payment_test.h"
 
 namespace kesto::test {
@@ -225,6 +226,24 @@ TEST_F(Preparation, AMaximumThatDoesNotReadRefusesEveryMove) {
     ASSERT_TRUE(error);
     EXPECT_NE(error->message(), "The smallest deposit is 0.001 LTC.");
     EXPECT_EQ(count("/api/deposit-address"), 0u);
+}
+
+// The bridge's limits are read by the wallet core's parseLtc: a text that isn't an amount of at
+// most eight places within the supply reads as no limit at all, never as a number.
+TEST_F(Preparation, LimitsThatAreNotAmountsReadAsNothing) {
+    for (const char* text : {"lots", "0.5x", "-1", "1e3", "84000000.00000001", "0.123456789"}) {
+        SCOPED_TRACE(text);
+        for (const char* key : {"minDeposit", "maxDeposit", "minPegOut"}) info[key] = text;
+        const BridgeInfo read = BridgeInfo::fromJson(toQt(info));
+        EXPECT_EQ(DepositTerms::of(read).minimum, std::nullopt);
+        EXPECT_EQ(DepositTerms::of(read).maximum, std::nullopt);
+        EXPECT_EQ(WithdrawalTerms::of(read).minimum, std::nullopt);
+    }
+    for (const char* key : {"minDeposit", "maxDeposit", "minPegOut"}) info[key] = "0.025";
+    const BridgeInfo read = BridgeInfo::fromJson(toQt(info));
+    EXPECT_EQ(DepositTerms::of(read).minimum, Litoshis(2'500'000));
+    EXPECT_EQ(DepositTerms::of(read).maximum, Litoshis(2'500'000));
+    EXPECT_EQ(WithdrawalTerms::of(read).minimum, Litoshis(2'500'000));
 }
 
 TEST_F(Preparation, ADepositAddressThatIsNotTheSignersIsRefused) {

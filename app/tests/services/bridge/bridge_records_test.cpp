@@ -266,9 +266,9 @@ TEST(BridgeInfo, DecodesTheBridgesAnswer) {
     EXPECT_EQ(info.vmFee, SignedAmount{Litoshis(100'000)});
     EXPECT_EQ(info.ltcFeeRate, 3);
     EXPECT_EQ(info.payoutFee, StrictTermFee(SignedAmount{Litoshis(21'000)}));
-    EXPECT_EQ(info.minDeposit, Litoshis(1'000'000));
-    EXPECT_EQ(info.minPegOut, Litoshis(2'000'000));
-    EXPECT_EQ(info.maxDeposit, Litoshis(5'000'000'000));
+    EXPECT_EQ(info.minDeposit, "0.01");
+    EXPECT_EQ(info.minPegOut, "0.02");
+    EXPECT_EQ(info.maxDeposit, "50");
     EXPECT_EQ(info.maxCirculating, Litoshis(1'000'000'000'000));
     EXPECT_EQ(info.ltcWallet, true);
     ASSERT_TRUE(info.confirmationTiers);
@@ -277,8 +277,9 @@ TEST(BridgeInfo, DecodesTheBridgesAnswer) {
     EXPECT_EQ(info.confirmationTiers->at(1).confirmations, 3);
 }
 
-// A term that isn't an amount is held as nothing, never as a number the bridge didn't send;
-// the answer still decodes. An absent payout fee is told apart from an unreadable one.
+// A fee that isn't an amount is held as nothing, never as a number the bridge didn't send; the
+// answer still decodes, with the limits as the bridge wrote them (the wallet core reads them).
+// An absent payout fee is told apart from an unreadable one.
 TEST(BridgeInfo, HoldsATermThatDoesNotReadAsNothing) {
     for (const char* text : {"lots", "0.5x", "-1", "1e3", "84000000.00000001"}) {
         SCOPED_TRACE(text);
@@ -287,9 +288,9 @@ TEST(BridgeInfo, HoldsATermThatDoesNotReadAsNothing) {
             answer = changed(answer, key, QJsonValue(QString::fromUtf8(text)));
         }
         const BridgeInfo info = BridgeInfo::fromJson(answer);
-        EXPECT_EQ(info.minDeposit, std::nullopt);
-        EXPECT_EQ(info.maxDeposit, std::nullopt);
-        EXPECT_EQ(info.minPegOut, Litoshis(2'000'000));
+        EXPECT_EQ(info.minDeposit, QString::fromUtf8(text));
+        EXPECT_EQ(info.maxDeposit, QString::fromUtf8(text));
+        EXPECT_EQ(info.minPegOut, "0.02");
         if (std::string_view(text) == "-1") {
             EXPECT_EQ(info.vmFee, (SignedAmount{Litoshis(100'000'000), true}));
         } else {

@@ -126,6 +126,8 @@ TEST_F(Answers, RequiredTextFieldsNameWhatIsMissing) {
          R"({"redeemScript":"00"})", QStringLiteral("the wallet core returned no address")},
         {"pegOutData", [] { WalletCore::pegOutData(QStringLiteral("a")); }, R"({"data":["00"]})",
          QStringLiteral("the wallet core returned no data")},
+        {"parseLtc", [] { WalletCore::parseLtc(QStringLiteral("1")); }, R"({"litoshis":100000000})",
+         QStringLiteral("the wallet core returned no litoshis")},
         {"string",
          [] {
              WalletCore::string({{QStringLiteral("op"), QStringLiteral("x")}}, u"thing");
@@ -146,6 +148,7 @@ TEST_F(Answers, RequiredTextFieldsNameWhatIsMissing) {
     }
 }
 
+// Both readers of a count in an answer: parseLtc's "litoshis" and a signed transaction's fee.
 TEST_F(Answers, AmountsReadOnlyAnUnsignedCount) {
     struct Case {
         const char* litoshis;
@@ -166,18 +169,29 @@ TEST_F(Answers, AmountsReadOnlyAnUnsignedCount) {
         {"\u0661", std::nullopt},  // an Arabic-Indic digit
     };
     for (const Case& c : cases) {
-        CoreTap::scriptNextAnswer(std::string(R"({"hex":"00","txid":"ab","fee":")") + c.litoshis +
-                                  "\"}");
+        CoreTap::scriptNextAnswer(std::string(R"({"litoshis":")") + c.litoshis + "\"}");
         std::optional<quint64> read;
-        const auto error = coreErrorOf([&read] {
-            read = WalletCore::buildPayment(secret("01"), {}, {}, QStringLiteral("b"), 1,
-                                            std::nullopt, 2)
-                       .fee;
-        });
+        const auto error =
+            coreErrorOf([&read] { read = WalletCore::parseLtc(QStringLiteral("1")); });
         EXPECT_EQ(read, c.value) << c.litoshis;
         if (!c.value) {
             ASSERT_TRUE(error) << c.litoshis;
-            EXPECT_EQ(error->message(), QStringLiteral("the wallet core returned no transaction"));
+            EXPECT_EQ(error->message(), QStringLiteral("bad amount"));
+        }
+
+        CoreTap::scriptNextAnswer(std::string(R"({"hex":"00","txid":"ab","fee":")") + c.litoshis +
+                                  "\"}");
+        std::optional<quint64> fee;
+        const auto feeError = coreErrorOf([&fee] {
+            fee = WalletCore::buildPayment(secret("01"), {}, {}, QStringLiteral("b"), 1,
+                                           std::nullopt, 2)
+                      .fee;
+        });
+        EXPECT_EQ(fee, c.value) << c.litoshis;
+        if (!c.value) {
+            ASSERT_TRUE(feeError) << c.litoshis;
+            EXPECT_EQ(feeError->message(),
+                      QStringLiteral("the wallet core returned no transaction"));
         }
     }
 }

@@ -92,6 +92,8 @@ std::vector<RequestCase> requestCases(const CoinOfKeyOne& coin) {
         {"decodeAddress", [] { WalletCore::decodeAddress(addressOne); },
          filled(QStringLiteral(R"({"op":"decodeAddress","address":"$a"})"),
                 {{QStringLiteral("a"), addressOne}})},
+        {"parseLtc", [] { EXPECT_EQ(WalletCore::parseLtc(QStringLiteral("1.5")), 150'000'000u); },
+         R"({"op":"parseLtc","text":"1.5"})"},
         {"depositAddress",
          [] { EXPECT_EQ(WalletCore::depositAddress(addressOne, 2, signerKeys), depositOne); },
          filled(
@@ -243,6 +245,11 @@ TEST_F(CoreFailures, ReachTheCallerAsTheCoreWroteThemWithTheirCode) {
                                 "6z5ytq8lgrvj2gu3y4yhp34m0tr84ckz3cd6g5cgv6nlf2jjsukknch"));
          },
          QStringLiteral("MWEB addresses aren't supported; use an ltc1 address")},
+        {"parseLtc of nine places", [] { WalletCore::parseLtc(QStringLiteral("1.123456789")); },
+         QStringLiteral("enter an amount like 0.025")},
+        {"parseLtc above 84 million",
+         [] { WalletCore::parseLtc(QStringLiteral("84000000.00000001")); },
+         QStringLiteral("more than 84 million LTC")},
         {"depositAddress of an uncompressed signer",
          [&] { WalletCore::depositAddress(addressOne, 1, {uncompressedG}); },
          QStringLiteral("signer keys must be compressed")},

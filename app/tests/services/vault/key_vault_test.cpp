@@ -69,9 +69,10 @@ TEST_F(VaultStore, RefusesKeyTextsThatAreNot32BytesAndWritesNothing) {
         digits64.substr(0, 63) + " ", "",
     };
     for (const std::string& text : refused) {
-        EXPECT_EQ(
-            vaultErrorOf([&] { storeWalletKey(QString::fromStdString(text), prompt, options); }),
-            "invalid key")
+        EXPECT_EQ(vaultErrorOf([&] {
+                      waitForTask(storeWalletKey(QString::fromStdString(text), prompt, options));
+                  }),
+                  "invalid key")
             << text;
     }
     EXPECT_TRUE(vaultEntries().isEmpty());
@@ -80,9 +81,10 @@ TEST_F(VaultStore, RefusesKeyTextsThatAreNot32BytesAndWritesNothing) {
     storeNew();
     const QByteArray stored = fileBytes(walletKeyURL());
     for (const std::string& text : refused) {
-        EXPECT_EQ(
-            vaultErrorOf([&] { storeWalletKey(QString::fromStdString(text), prompt, options); }),
-            "invalid key");
+        EXPECT_EQ(vaultErrorOf([&] {
+                      waitForTask(storeWalletKey(QString::fromStdString(text), prompt, options));
+                  }),
+                  "invalid key");
     }
     EXPECT_EQ(fileBytes(walletKeyURL()), stored);
 }
@@ -91,16 +93,19 @@ TEST_F(VaultStore, NeedsAProtectedKeyStoreBeforeAnythingElse) {
     options.keyStoreReady = [] { return false; };
     const std::string sentence =
         "This computer has no protected key store, which the wallet needs to protect your key.";
-    EXPECT_EQ(vaultErrorOf([&] { storeWalletKey(QString::fromLatin1(keyHex), prompt, options); }),
+    EXPECT_EQ(vaultErrorOf([&] {
+                  waitForTask(storeWalletKey(QString::fromLatin1(keyHex), prompt, options));
+              }),
               sentence);
-    EXPECT_EQ(vaultErrorOf([&] { storeWalletKey(u"not a key", prompt, options); }), sentence);
+    EXPECT_EQ(vaultErrorOf([&] { waitForTask(storeWalletKey(u"not a key", prompt, options)); }),
+              sentence);
     EXPECT_TRUE(vaultEntries().isEmpty());
     EXPECT_TRUE(protectedKeyStoreReady());
 }
 
 TEST_F(VaultStore, FirstStoreAsksForANewPassphraseAndUnwrapAsksWithTheReason) {
     prompt.choose(passphrase);
-    storeWalletKey(QString::fromLatin1(keyHex).toUpper(), prompt, options);
+    waitForTask(storeWalletKey(QString::fromLatin1(keyHex).toUpper(), prompt, options));
     EXPECT_EQ(prompt.refusalsShown, std::vector<QString>{QString()});
     EXPECT_TRUE(prompt.reasonsAsked.empty());
     EXPECT_EQ(fileBytes(walletKeyURL()).size(), 125);
@@ -116,7 +121,7 @@ TEST_F(VaultStore, LaterStoresAskNothingAndKeepTheEnclaveKey) {
     const QByteArray first = fileBytes(walletKeyURL());
     const QByteArray enclave = fileBytes(enclaveKeyURL());
 
-    storeWalletKey(QString::fromLatin1(keyHex), prompt, options);
+    waitForTask(storeWalletKey(QString::fromLatin1(keyHex), prompt, options));
     const QByteArray second = fileBytes(walletKeyURL());
     EXPECT_EQ(prompt.refusalsShown.size(), 1u);
     EXPECT_TRUE(prompt.reasonsAsked.empty());
@@ -135,7 +140,7 @@ TEST_F(VaultStore, AsksAgainWhileTheChoiceIsRefused) {
     prompt.choices.emplace_back(std::pair("seven..", "seven.."));
     prompt.choices.emplace_back(std::pair("long enough", "long enuogh"));
     prompt.choose(passphrase);
-    storeWalletKey(QString::fromLatin1(keyHex), prompt, options);
+    waitForTask(storeWalletKey(QString::fromLatin1(keyHex), prompt, options));
     EXPECT_EQ(prompt.refusalsShown,
               (std::vector<QString>{QString(), "Choose a passphrase of at least 8 characters.",
                                     "The passphrase must have at least 8 characters.",
@@ -177,14 +182,18 @@ TEST(VaultPassphraseChoice, CountsCharactersAndWantsTheSameTextTwice) {
 
 TEST_F(VaultStore, CancelledChoiceStoresNothing) {
     prompt.choices.push_back(std::nullopt);
-    EXPECT_EQ(vaultErrorOf([&] { storeWalletKey(QString::fromLatin1(keyHex), prompt, options); }),
+    EXPECT_EQ(vaultErrorOf([&] {
+                  waitForTask(storeWalletKey(QString::fromLatin1(keyHex), prompt, options));
+              }),
               "could not protect the key");
     EXPECT_TRUE(vaultEntries().isEmpty());
 }
 
 TEST_F(VaultStore, NeverReplacesAnEnclaveKeyItCannotRead) {
     ASSERT_TRUE(QDir().mkpath(enclaveKeyURL()));
-    EXPECT_EQ(vaultErrorOf([&] { storeWalletKey(QString::fromLatin1(keyHex), prompt, options); }),
+    EXPECT_EQ(vaultErrorOf([&] {
+                  waitForTask(storeWalletKey(QString::fromLatin1(keyHex), prompt, options));
+              }),
               "Couldn't read the wallet's protected key store: Is a directory.");
     EXPECT_TRUE(prompt.refusalsShown.empty());
     EXPECT_TRUE(QFileInfo(enclaveKeyURL()).isDir());
@@ -200,20 +209,22 @@ TEST_F(VaultStore, RefusesADamagedEnclaveKeyAndLeavesIt) {
         enclave + '\0',
         QByteArray("KVEX") + enclave.sliced(4),
         enclave.first(4) + '\2' + enclave.sliced(5),
-        // 17 passes, and 2 GiB of memory: more than any file of this program asks for.
-        enclave.first(5) + QByteArray("\0\0\0\x11", 4) + enclave.sliced(9),
+        // 4,096 passes, and 2 GiB of memory: more than any file of this program asks for.
+        enclave.first(5) + QByteArray("\0\0\x10\0", 4) + enclave.sliced(9),
         enclave.first(9) + QByteArray("\0\x20\0\0", 4) + enclave.sliced(13),
-        // Just past the bounds: 9 passes, and 256 MiB and 1 KiB.
-        enclave.first(5) + QByteArray("\0\0\0\x09", 4) + enclave.sliced(9),
+        // Just past the bounds: 33 passes, and 256 MiB and 1 KiB.
+        enclave.first(5) + QByteArray("\0\0\0\x21", 4) + enclave.sliced(9),
         enclave.first(9) + QByteArray("\0\x04\0\x01", 4) + enclave.sliced(13),
         // A public key off the curve.
         enclave.first(93) + char(enclave[93] ^ 1) + enclave.sliced(94),
     };
     for (const QByteArray& bytes : damaged) {
         writeBytes(enclaveKeyURL(), bytes);
-        EXPECT_EQ(vaultErrorOf(
-                      [&] { storeWalletKey(QString::fromLatin1(otherKeyHex), prompt, options); }),
-                  "enclave-wrap.bin is damaged");
+        EXPECT_EQ(
+            vaultErrorOf([&] {
+                waitForTask(storeWalletKey(QString::fromLatin1(otherKeyHex), prompt, options));
+            }),
+            "enclave-wrap.bin is damaged");
         EXPECT_EQ(unwrapErrorOf(prompt), "enclave-wrap.bin is damaged");
         EXPECT_EQ(fileBytes(enclaveKeyURL()), bytes);
         EXPECT_EQ(fileBytes(walletKeyURL()), wallet);
@@ -222,8 +233,9 @@ TEST_F(VaultStore, RefusesADamagedEnclaveKeyAndLeavesIt) {
     EXPECT_EQ(prompt.refusalsShown.size(), 1u);
 }
 
-// What an enclave key's file may ask of Argon2id: from libsodium's least up to 8 passes and
-// 256 MiB, four times the memory of the vaults this program makes.
+// What an enclave key's file may ask of Argon2id: from libsodium's least up to 32 passes (the
+// most a fast machine gives a new vault) and 256 MiB, four times the memory of the vaults this
+// program makes.
 TEST_F(VaultStore, TakesArgon2idCostsWithinBoundsOnly) {
     storeNew();
     const QByteArray enclave = fileBytes(enclaveKeyURL());
@@ -243,7 +255,8 @@ TEST_F(VaultStore, TakesArgon2idCostsWithinBoundsOnly) {
         {PassphraseCost::minimum(), true},
         {PassphraseCost::standard(), true},
         {{8, 256 * 1024}, true},
-        {{9, 8}, false},
+        {{32, 256 * 1024}, true},
+        {{33, 8}, false},
         {{1, 256 * 1024 + 1}, false},
         {{0, 8}, false},
         {{1, 7}, false},
@@ -258,6 +271,28 @@ TEST_F(VaultStore, TakesArgon2idCostsWithinBoundsOnly) {
             EXPECT_EQ(vaultErrorOf([&] { EnclaveStandIn::fromFileBytes(bytes); }),
                       "enclave-wrap.bin is damaged");
         }
+    }
+}
+
+// A new vault's passes make one unwrap take about a second on the machine that timed them: the
+// memory's setting up (what one pass and two share) counted once, never fewer than 3 passes
+// nor more than a file may ask for, and timings too close to tell apart counted as all passes.
+TEST(PassphraseTuning, GivesThePassesOfAboutASecond) {
+    using std::chrono::milliseconds;
+    struct Case {
+        int onePass;
+        int twoPasses;
+        std::uint32_t passes;
+    };
+    const Case cases[] = {
+        {45, 90, 22},    {60, 100, 25}, {10, 20, 32},  {500, 1000, 3},
+        {1000, 2000, 3}, {50, 40, 20},  {30, 100, 32}, {0, 0, 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.onePass) + " ms, " + std::to_string(c.twoPasses) + " ms");
+        EXPECT_EQ(
+            passesFor(std::chrono::seconds(1), milliseconds(c.onePass), milliseconds(c.twoPasses)),
+            c.passes);
     }
 }
 
@@ -410,7 +445,7 @@ TEST_F(VaultRemove, DeletesBothFilesSoTheNextStoreAsksForANewPassphrase) {
     EXPECT_TRUE(vaultEntries().isEmpty());
 
     prompt.choose("a new passphrase");
-    storeWalletKey(QString::fromLatin1(otherKeyHex), prompt, options);
+    waitForTask(storeWalletKey(QString::fromLatin1(otherKeyHex), prompt, options));
     EXPECT_EQ(prompt.refusalsShown.size(), 2u);
     prompt.passphrases.push_back(passphrase);
     EXPECT_EQ(unwrapErrorOf(prompt), refusedText);

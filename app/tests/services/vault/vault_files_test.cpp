@@ -53,7 +53,8 @@ TEST_F(VaultFiles, ACrashBeforeTheRenameLeavesTheOldWalletKeyWhole) {
     storeNew();
     const QByteArray wallet = fileBytes(walletKeyURL());
     options.beforeReplace = [] { throw Crash(); };
-    EXPECT_THROW(storeWalletKey(QString::fromLatin1(otherKeyHex), prompt, options), Crash);
+    EXPECT_THROW(waitForTask(storeWalletKey(QString::fromLatin1(otherKeyHex), prompt, options)),
+                 Crash);
     EXPECT_EQ(fileBytes(walletKeyURL()), wallet);
     EXPECT_EQ(vaultEntries(), (QStringList{"enclave-wrap.bin", "wallet-key.bin"}));
     prompt.passphrases.push_back(passphrase);
@@ -63,7 +64,7 @@ TEST_F(VaultFiles, ACrashBeforeTheRenameLeavesTheOldWalletKeyWhole) {
 TEST_F(VaultFiles, ACrashBeforeTheRenameOfANewEnclaveKeyLeavesNoVault) {
     options.beforeReplace = [] { throw Crash(); };
     prompt.choose(passphrase);
-    EXPECT_THROW(storeWalletKey(QString::fromLatin1(keyHex), prompt, options), Crash);
+    EXPECT_THROW(waitForTask(storeWalletKey(QString::fromLatin1(keyHex), prompt, options)), Crash);
     EXPECT_TRUE(vaultEntries().isEmpty());
 }
 
@@ -96,12 +97,13 @@ TEST_F(VaultFiles, AFailingWriteLeavesNothingAndNamesTheFilesRole) {
     EXPECT_TRUE(vaultEntries().isEmpty());
 
     prompt.choose(passphrase);
-    ASSERT_NO_THROW(enclavePublicKey(prompt, options));
+    ASSERT_NO_THROW(waitForTask(enclavePublicKey(prompt, options)));
     {
         const test::FileSizeLimit full(0);
-        EXPECT_EQ(
-            vaultErrorOf([&] { storeWalletKey(QString::fromLatin1(keyHex), prompt, options); }),
-            "Couldn't save the wallet key: File too large.");
+        EXPECT_EQ(vaultErrorOf([&] {
+                      waitForTask(storeWalletKey(QString::fromLatin1(keyHex), prompt, options));
+                  }),
+                  "Couldn't save the wallet key: File too large.");
     }
     EXPECT_EQ(vaultEntries(), QStringList{"enclave-wrap.bin"});
 }

@@ -81,7 +81,7 @@ class VaultTest : public ::testing::Test {
     // Stores `hex` into a new vault whose passphrase is `passphrase`.
     void storeNew(const char* hex = keyHex) {
         prompt.choose(passphrase);
-        storeWalletKey(QString::fromLatin1(hex), prompt, options);
+        waitForTask(storeWalletKey(QString::fromLatin1(hex), prompt, options));
     }
 
     static VaultOptions leastCost() {

@@ -169,7 +169,7 @@ TEST_F(VaultFormat, UnwrapsFilesBuiltFromFixedKeysAndNonces) {
 
 TEST_F(VaultFormat, StoredFilesOpenWithThePrimitivesAlone) {
     prompt.choose(passphrase);
-    storeWalletKey(QString::fromLatin1(keyHex), prompt, options);
+    waitForTask(storeWalletKey(QString::fromLatin1(keyHex), prompt, options));
 
     const QByteArray enclaveFile = fileBytes(enclaveKeyURL());
     ASSERT_EQ(enclaveFile.size(), 154);

@@ -36,9 +36,11 @@ TEST_F(VaultLinks, ALinkedFileIsRefusedAndWhatItPointsToStays) {
         ASSERT_TRUE(QFile::link(target, path));
 
         EXPECT_EQ(unwrapErrorOf(prompt), linkRefusal(name));
-        EXPECT_EQ(vaultErrorOf(
-                      [&] { storeWalletKey(QString::fromLatin1(otherKeyHex), prompt, options); }),
-                  linkRefusal(name));
+        EXPECT_EQ(
+            vaultErrorOf([&] {
+                waitForTask(storeWalletKey(QString::fromLatin1(otherKeyHex), prompt, options));
+            }),
+            linkRefusal(name));
         EXPECT_EQ(vaultErrorOf([] { removeWalletKey(); }), linkRefusal(name));
 
         EXPECT_TRUE(QFileInfo(path).isSymLink());
@@ -74,9 +76,10 @@ TEST_F(VaultLinks, ALinkedFolderIsRefused) {
 
     const std::string refusal = linkRefusal(QStringLiteral("KESTO Wallet"));
     EXPECT_EQ(unwrapErrorOf(prompt), refusal);
-    EXPECT_EQ(
-        vaultErrorOf([&] { storeWalletKey(QString::fromLatin1(otherKeyHex), prompt, options); }),
-        refusal);
+    EXPECT_EQ(vaultErrorOf([&] {
+                  waitForTask(storeWalletKey(QString::fromLatin1(otherKeyHex), prompt, options));
+              }),
+              refusal);
     EXPECT_EQ(vaultErrorOf([] { removeWalletKey(); }), refusal);
     EXPECT_EQ(fileBytes(moved + QStringLiteral("/wallet-key.bin")), wallet);
     EXPECT_EQ(QDir(moved).entryList(QDir::Files | QDir::Hidden),

@@ -2,16 +2,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
 
 #include "import_test.h"
+#include "model/stored_settings.h"
 #include "shell/found_coins_summary.h"
 #include "shell/wallet_file_dialog.h"
 #include "support/accessible_events.h"
 #include "support/accessible_texts.h"
 #include "support/appearance.h"
+#include "support/file_modes.h"
 #include "support/patience.h"
 #include "support/screenshots.h"
 
@@ -108,6 +112,25 @@ TEST_F(ImportSheet, CancellingTheOpenDialogChangesNothing) {
     EXPECT_FALSE(sheet.state().error);
     EXPECT_EQ(button(sheet, "leading")->text(), "Cancel");
     EXPECT_TRUE(shown(button(sheet, "choose")));
+}
+
+// Qt's dialog writes its history and last folder as it goes: into the wallet's own settings
+// folder, 0600, never at the top of the config folder where other programs' settings are.
+TEST_F(ImportSheet, TheChoosersHistoryStaysInTheWalletsFolder) {
+    startSection();
+    const QString configRoot =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QFile::remove(configRoot + QStringLiteral("/QtProject.conf"));
+    ImportWalletDatSheet& sheet = openSheet();
+    answerFileDialog(QDir::tempPath(), QString());
+    QTest::mouseClick(button(sheet, "choose"), Qt::LeftButton);
+    const QString kept = settingsFolder() + QStringLiteral("/QtProject.conf");
+    // Written as the dialog goes, once the event loop has deleted it.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QSettings(kept, QSettings::IniFormat).contains("FileDialog/lastVisited"); },
+        test::patienceMs));
+    EXPECT_FALSE(QFile::exists(configRoot + QStringLiteral("/QtProject.conf")));
+    EXPECT_EQ(modeOf(kept), S_IFREG | 0600);
 }
 
 TEST_F(ImportSheet, AWalletFolderIsChosenOpenedAndScanned) {
