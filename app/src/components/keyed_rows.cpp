@@ -152,7 +152,10 @@ void RowColumn::place(std::vector<Slot> places, const std::vector<QWidget*>& gon
         if (slot.row != nullptr) after.push_back(slot.row);
     }
     slots_ = std::move(places);
-    if (after != before) chainRows();
+    if (after != before) {
+        chainRows();
+        childrenOutOfOrder_ = true;
+    }
     makeInReach();
     updateGeometry();
     arrange();
@@ -190,6 +193,7 @@ QWidget* RowColumn::rowAt(std::size_t index) {
         slot.make = nullptr;
         ++made_;
         chainRow(index);
+        childrenOutOfOrder_ = true;
     }
     return slot.row;
 }
@@ -269,8 +273,17 @@ void RowColumn::arrange() {
         }
         y += heights[i] + spacing_;
     }
+    orderChildren();
     arranging_ = false;
     update();
+}
+
+void RowColumn::orderChildren() {
+    if (!childrenOutOfOrder_) return;
+    childrenOutOfOrder_ = false;
+    for (const Slot& slot : slots_) {
+        if (slot.row != nullptr) slot.row->raise();
+    }
 }
 
 bool RowColumn::event(QEvent* event) {

@@ -86,6 +86,9 @@ class RowColumn : public QWidget {
     // focus chain at its end, wherever it shows.
     void chainRows();
     void chainRow(std::size_t index);
+    // A screen reader reads a list's items in the order of the column's children, which is the
+    // order the rows were made in: the made rows are raised in the order they stand.
+    void orderChildren();
     // The rows' heights at `width`, a row not made counted as tall as the made ones are.
     std::vector<int> heightsAt(int width) const;
     // Puts the made rows where the heights say, and makes those that came into reach.
@@ -99,6 +102,7 @@ class RowColumn : public QWidget {
     Making making_;
     QPointer<QWidget> watched_;
     bool arranging_ = false;
+    bool childrenOutOfOrder_ = false;
 };
 
 // A `RowColumn` of rows of type `Row`, each made for one record and told of its record's later

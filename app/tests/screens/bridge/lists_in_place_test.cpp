@@ -144,6 +144,12 @@ TEST_F(ListsInPlace, TheFocusStaysInTheDepositListAsItsRowsComeAndGo) {
     EXPECT_EQ(list.column()->rowsMade(), 3u);
     EXPECT_EQ(QApplication::focusWidget(), first);
     EXPECT_TRUE(events.focused().empty());
+    // A reader walking the list meets the rows as they stand, the new one first.
+    QAccessibleInterface* column = QAccessible::queryAccessibleInterface(list.column());
+    ASSERT_EQ(column->childCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(column->child(i)->object(), list.rows()[static_cast<std::size_t>(i)].row) << i;
+    }
     // Tab goes down the rows as they stand, the new one first.
     TxLink* added = list.rows()[0].row->findChild<TxLink*>();
     added->setFocus(Qt::TabFocusReason);
