@@ -23,6 +23,7 @@
 #include "address_book/address_book.h"
 #include "address_book_views/address_book_view.h"
 #include "components/keyed_rows.h"
+#include "detail_column.h"
 #include "model/app_model.h"
 #include "screens/deposit_list.h"
 #include "screens/move_in_view.h"
@@ -33,17 +34,15 @@
 namespace kesto {
 namespace {
 
+using bench::detailColumn;
+using bench::paintFrame;
+using bench::seconds;
+
 constexpr int depositCount = 400;
 constexpr int bookSize = 200;
 
 QString txid(int number) {
     return QStringLiteral("%1").arg(number, 64, 16, QLatin1Char('0'));
-}
-
-double seconds(clockid_t clock) {
-    timespec now{};
-    clock_gettime(clock, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 // The resident memory of the process, in megabytes.
@@ -96,21 +95,6 @@ std::unique_ptr<AppModel> merchant() {
     test::ModelAccess(*model).setDeposits(deposits(false));
     model->setAddressBook(fullBook());
     return model;
-}
-
-// The main view's detail column: a window-sized scrolling area, shown.
-std::unique_ptr<QScrollArea> detailColumn() {
-    auto area = std::make_unique<QScrollArea>();
-    area->setWidgetResizable(true);
-    area->resize(776 + area->verticalScrollBar()->sizeHint().width(), 800);
-    area->show();
-    return area;
-}
-
-// Lays out and paints what the window shows now, as the platform's next frame would.
-void paintFrame(QScrollArea& area) {
-    QCoreApplication::processEvents();
-    area.repaint();
 }
 
 std::size_t rowsMade(const MoveInView& screen) {
@@ -203,19 +187,7 @@ void ScrollDeposits(benchmark::State& state) {
     auto* screen = makeScreen<MoveInView>(*model);
     area->setWidget(screen);
     paintFrame(*area);
-    QScrollBar* bar = area->verticalScrollBar();
-    double longest = 0;
-    int position = 0;
-    for (auto _ : state) {
-        position = position + 60 > bar->maximum() ? 0 : position + 60;
-        const double start = seconds(CLOCK_THREAD_CPUTIME_ID);
-        bar->setValue(position);
-        paintFrame(*area);
-        const double spent = seconds(CLOCK_THREAD_CPUTIME_ID) - start;
-        state.SetIterationTime(spent);
-        longest = std::max(longest, spent);
-    }
-    state.counters["longest_ms"] = longest * 1000;
+    state.counters["longest_ms"] = bench::scrollThrough(state, *area) * 1000;
     state.counters["rows_made"] = static_cast<double>(rowsMade(*screen));
 }
 BENCHMARK(ScrollDeposits)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);

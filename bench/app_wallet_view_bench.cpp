@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "detail_column.h"
 #include "model/app_model.h"
 #include "screens/wallet_view.h"
 #include "support/amount_texts.h"
@@ -23,16 +24,14 @@
 namespace kesto {
 namespace {
 
+using bench::detailColumn;
+using bench::paintFrame;
+using bench::seconds;
+
 const QString ownAddress = QStringLiteral("ltc1qg9stkxrszkdqsuj92lm4c7akvk36zvhqw7p6ck");
 
 QString txid(int number) {
     return QStringLiteral("%1").arg(number, 64, 16, QLatin1Char('0'));
-}
-
-double seconds(clockid_t clock) {
-    timespec now{};
-    clock_gettime(clock, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 AddressView addressView(int firstTxid, int newest) {
@@ -115,27 +114,11 @@ std::unique_ptr<AppModel> busyWallet() {
     return model;
 }
 
-// The main view's detail column: a window-sized scrolling area, shown, as the window is when
-// a section is chosen.
-std::unique_ptr<QScrollArea> detailColumn() {
-    auto area = std::make_unique<QScrollArea>();
-    area->setWidgetResizable(true);
-    area->resize(776 + area->verticalScrollBar()->sizeHint().width(), 800);
-    area->show();
-    return area;
-}
-
 // The wallet view put into the column as the main view does: 720 wide with its margins.
 void showWallet(QScrollArea& area, AppModel& model) {
     auto* screen = new WalletView(model);
     screen->setContentsMargins(28, 28, 28, 28);
     area.setWidget(screen);
-}
-
-// Lays out and paints what the window shows now, as the platform's next frame would.
-void paintFrame(QScrollArea& area) {
-    QCoreApplication::processEvents();
-    area.repaint();
 }
 
 // The wallet section chosen: the view made, laid out and painted in the open window.
@@ -198,20 +181,8 @@ void ScrollActivity(benchmark::State& state) {
     const std::unique_ptr<QScrollArea> area = detailColumn();
     showWallet(*area, *model);
     paintFrame(*area);
-    QScrollBar* bar = area->verticalScrollBar();
-    double longest = 0;
-    int position = 0;
-    for (auto _ : state) {
-        position = position + 60 > bar->maximum() ? 0 : position + 60;
-        const double start = seconds(CLOCK_THREAD_CPUTIME_ID);
-        bar->setValue(position);
-        paintFrame(*area);
-        const double spent = seconds(CLOCK_THREAD_CPUTIME_ID) - start;
-        state.SetIterationTime(spent);
-        longest = std::max(longest, spent);
-    }
-    state.counters["longest_ms"] = longest * 1000;
-    state.counters["scroll_range_px"] = bar->maximum();
+    state.counters["longest_ms"] = bench::scrollThrough(state, *area) * 1000;
+    state.counters["scroll_range_px"] = area->verticalScrollBar()->maximum();
 }
 BENCHMARK(ScrollActivity)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(500);
 
