@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "common/encoding/hex.h"
 #include "dwc.h"
-#include "encoding/hex.h"
 #include "lib/key.h"
 #include "lib/planner.h"
 #include "lib/transaction.h"

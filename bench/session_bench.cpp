@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bip32/extended_key.h"
-#include "crypto/hash.h"
-#include "encoding/hex.h"
+#include "common/crypto/hash.h"
+#include "common/encoding/hex.h"
 #include "keys/aes.h"
 #include "keys/secret.h"
 #include "keys/unlock.h"

@@ -5,9 +5,9 @@
 
 #include <chrono>
 
-#include "crypto/hash.h"
-#include "crypto/secp256k1_context.h"
-#include "encoding/hex.h"
+#include "common/crypto/hash.h"
+#include "common/crypto/secp256k1_context.h"
+#include "common/encoding/hex.h"
 #include "lib/key.h"
 #include "lib/planner.h"
 #include "lib/sighash.h"

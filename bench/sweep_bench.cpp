@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "crypto/hash.h"
-#include "crypto/secp256k1_context.h"
-#include "encoding/hex.h"
+#include "common/crypto/hash.h"
+#include "common/crypto/secp256k1_context.h"
+#include "common/encoding/hex.h"
 #include "lib/sighash.h"
 #include "lib/transaction.h"
 #include "sweep/sweep.h"

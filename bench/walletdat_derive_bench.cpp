@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "bip32/extended_key.h"
-#include "crypto/hash.h"
-#include "crypto/secp256k1_context.h"
-#include "encoding/hex.h"
+#include "common/crypto/hash.h"
+#include "common/crypto/secp256k1_context.h"
+#include "common/encoding/hex.h"
 #include "extract/wallet_keys.h"
 #include "keys/secret.h"
 #include "scan/scan.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/encoding/utf8.h"
 #include "dwc.h"
-#include "encoding/utf8.h"
 #include "ffi/decode_request.h"
 #include "ffi/json_reader.h"
 

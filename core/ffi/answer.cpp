@@ -6,8 +6,8 @@
 #include <new>
 #include <utility>
 
-#include "encoding/decimal.h"
-#include "encoding/hex.h"
+#include "common/encoding/decimal.h"
+#include "common/encoding/hex.h"
 #include "ffi/answer_release.h"
 
 namespace dwc {

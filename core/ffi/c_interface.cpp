@@ -5,15 +5,15 @@
 #include <string_view>
 #include <utility>
 
+#include "common/encoding/utf8.h"
+#include "common/secret/wipe.h"
 #include "dwc.h"
-#include "encoding/utf8.h"
 #include "ffi/answer.h"
 #include "ffi/answer_release.h"
 #include "ffi/decode_request.h"
 #include "ffi/handle_request.h"
 #include "ffi/json_reader.h"
 #include "ffi/messages.h"
-#include "secret/wipe.h"
 
 namespace dwc {
 

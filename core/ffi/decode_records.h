@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "common/util/result.h"
 #include "ffi/json_value.h"
 #include "ffi/request.h"
-#include "util/result.h"
 
 // Decoders of the records that requests carry, from the held JSON value of one request field.
 // A record is an object (fields by name, unknown names skipped) or an array (fields by

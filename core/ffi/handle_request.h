@@ -1,8 +1,8 @@
 #pragma once
 
+#include "common/util/result.h"
 #include "ffi/answer.h"
 #include "ffi/request.h"
-#include "util/result.h"
 
 namespace dwc {
 

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "encoding/decimal.h"
+#include "common/encoding/decimal.h"
+#include "common/util/result.h"
 #include "ffi/json_value.h"
 #include "ffi/messages.h"
-#include "util/result.h"
 
 // The fields of the structs that requests and their records decode into, declared as data: a
 // std::tuple of FieldRule in declaration order (the order of the array form, and the order in

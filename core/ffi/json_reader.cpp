@@ -7,7 +7,7 @@
 #include <system_error>
 #include <utility>
 
-#include "encoding/decimal.h"
+#include "common/encoding/decimal.h"
 
 namespace dwc {
 namespace {

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/util/result.h"
 #include "ffi/json_value.h"
 #include "ffi/messages.h"
-#include "util/result.h"
 
 namespace dwc {
 

@@ -4,8 +4,8 @@
 #include <iterator>
 #include <limits>
 
-#include "encoding/decimal.h"
-#include "encoding/hex.h"
+#include "common/encoding/decimal.h"
+#include "common/encoding/hex.h"
 #include "ffi/messages.h"
 
 namespace dwc {

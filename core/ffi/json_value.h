@@ -8,8 +8,8 @@
 #include <variant>
 #include <vector>
 
-#include "secret/secure_bytes.h"
-#include "util/result.h"
+#include "common/secret/secure_bytes.h"
+#include "common/util/result.h"
 
 namespace dwc {
 

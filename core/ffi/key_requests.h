@@ -1,9 +1,9 @@
 #pragma once
 
+#include "common/util/result.h"
 #include "ffi/answer.h"
 #include "ffi/request.h"
 #include "lib/versions.h"
-#include "util/result.h"
 
 // The steps of the key, address and amount kinds (0 to 8).  Each takes its request with the
 // defaults already filled in and returns the answer object or the failure message.

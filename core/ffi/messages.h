@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "encoding/decimal.h"
+#include "common/encoding/decimal.h"
 
 // The failure texts of the C interface, beside those of the wallet that its requests pass on.
 namespace dwc::ffi::message {

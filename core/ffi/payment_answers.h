@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "common/util/result.h"
 #include "ffi/answer.h"
 #include "lib/planner.h"
 #include "lib/transaction.h"
 #include "lib/versions.h"
-#include "util/result.h"
 
 // The conversions of the payment and transaction requests, and the one JSON form in which the
 // wallet core shows an output (payment plans, sweep plans and decoded transactions alike).

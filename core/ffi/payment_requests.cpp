@@ -4,7 +4,7 @@
 #include <utility>
 #include <variant>
 
-#include "encoding/hex.h"
+#include "common/encoding/hex.h"
 #include "ffi/messages.h"
 #include "ffi/payment_answers.h"
 #include "lib/destination.h"

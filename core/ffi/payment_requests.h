@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
+#include "common/util/result.h"
 #include "ffi/answer.h"
 #include "ffi/request.h"
 #include "lib/versions.h"
-#include "util/result.h"
 
 // The steps of the payment and transaction kinds (9 to 11).  Each takes its request with the
 // defaults already filled in and returns the answer object or the failure message.

@@ -9,10 +9,10 @@
 #include <variant>
 #include <vector>
 
+#include "common/secret/secure_bytes.h"
 #include "lib/deposit.h"
 #include "lib/planner.h"
 #include "lib/versions.h"
-#include "secret/secure_bytes.h"
 #include "session/session.h"
 #include "sweep/sweep.h"
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/util/result.h"
 #include "ffi/answer.h"
 #include "ffi/request.h"
 #include "lib/destination.h"
@@ -12,7 +13,6 @@
 #include "session/session.h"
 #include "sweep/sweep.h"
 #include "sweep/sweep_key.h"
-#include "util/result.h"
 
 // The steps of the kinds that sweep keys given in the request (addressesForKey, planSweep,
 // buildSweep).  Each takes its request with the defaults already filled in and returns the

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "common/util/result.h"
 #include "ffi/answer.h"
 #include "ffi/request.h"
-#include "util/result.h"
 
 // The steps of the wallet-file kinds (inspectWalletDat, openWalletDat, planSweepSession,
 // buildSweepSession, closeSession, cancelAttempt).  Sessions carry their own versions, so none

@@ -15,8 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "crypto/hash.h"
-#include "encoding/hex.h"
+#include "common/crypto/hash.h"
+#include "common/encoding/hex.h"
 #include "extract/wallet_keys.h"
 #include "keys/secret.h"
 

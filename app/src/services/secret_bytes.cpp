@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "secret/secret_heap.h"
+#include "common/secret/secret_heap.h"
 
 namespace kesto {
 

@@ -1,4 +1,4 @@
-#include "crypto/hash.h"
+#include "common/crypto/hash.h"
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "secret/secret_array.h"
+#include "common/secret/secret_array.h"
 
 namespace kesto {
 

@@ -1,4 +1,4 @@
-#include "crypto/random.h"
+#include "common/crypto/random.h"
 
 #include <sys/random.h>
 

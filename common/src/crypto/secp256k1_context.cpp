@@ -1,9 +1,9 @@
-#include "crypto/secp256k1_context.h"
+#include "common/crypto/secp256k1_context.h"
 
 #include <cstdlib>
 
-#include "crypto/random.h"
-#include "secret/secret_array.h"
+#include "common/crypto/random.h"
+#include "common/secret/secret_array.h"
 
 namespace kesto {
 namespace {

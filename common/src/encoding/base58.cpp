@@ -1,11 +1,11 @@
-#include "encoding/base58.h"
+#include "common/encoding/base58.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
 
-#include "crypto/hash.h"
+#include "common/crypto/hash.h"
 
 namespace kesto {
 namespace {

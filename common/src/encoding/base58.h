@@ -6,7 +6,7 @@
 #include <string_view>
 #include <variant>
 
-#include "secret/secure_bytes.h"
+#include "common/secret/secure_bytes.h"
 
 namespace kesto {
 

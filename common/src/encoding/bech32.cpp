@@ -1,4 +1,4 @@
-#include "encoding/bech32.h"
+#include "common/encoding/bech32.h"
 
 #include <array>
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "encoding/endian.h"
+#include "common/encoding/endian.h"
 
 // Bitcoin's compact size: a value below 0xFD in one byte, else 0xFD, 0xFE or 0xFF followed by
 // the value in 2, 4 or 8 bytes, little-endian.

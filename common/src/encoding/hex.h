@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "secret/secure_bytes.h"
+#include "common/secret/secure_bytes.h"
 
 namespace kesto {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "crypto/hash.h"
+#include "common/crypto/hash.h"
 
 namespace kesto {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "secret/wipe.h"
+#include "common/secret/wipe.h"
 
 namespace kesto {
 

@@ -1,4 +1,4 @@
-#include "secret/secret_heap.h"
+#include "common/secret/secret_heap.h"
 
 #include <sys/mman.h>
 #include <sys/syscall.h>

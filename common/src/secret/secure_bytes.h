@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "secret/wipe.h"
+#include "common/secret/wipe.h"
 
 namespace kesto {
 

@@ -1,4 +1,4 @@
-#include "secret/wipe.h"
+#include "common/secret/wipe.h"
 
 #include <openssl/crypto.h>
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <new>
 
-#include "secret/secret_heap.h"
+#include "common/secret/secret_heap.h"
 
 namespace kesto {
 

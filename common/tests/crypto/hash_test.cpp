@@ -1,8 +1,8 @@
-#include "crypto/hash.h"
+#include "common/crypto/hash.h"
 
 #include <gtest/gtest.h>
 
-#include "encoding/hex.h"
+#include "common/encoding/hex.h"
 
 namespace kesto {
 namespace {

@@ -1,4 +1,4 @@
-#include "encoding/base58.h"
+#include "common/encoding/base58.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "encoding/hex.h"
+#include "common/encoding/hex.h"
 #include "test_data.h"
 
 namespace kesto {

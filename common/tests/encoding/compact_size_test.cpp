@@ -1,4 +1,4 @@
-#include "encoding/compact_size.h"
+#include "common/encoding/compact_size.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "encoding/hex.h"
+#include "common/encoding/hex.h"
 
 namespace kesto {
 namespace {

@@ -1,4 +1,4 @@
-#include "encoding/decimal.h"
+#include "common/encoding/decimal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "encoding/endian.h"
+#include "common/encoding/endian.h"
 
 #include <gtest/gtest.h>
 

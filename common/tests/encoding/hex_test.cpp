@@ -1,4 +1,4 @@
-#include "encoding/hex.h"
+#include "common/encoding/hex.h"
 
 #include <gtest/gtest.h>
 

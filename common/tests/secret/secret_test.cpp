@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "common/secret/secret_array.h"
+#include "common/secret/secure_bytes.h"
 #include "memory_mappings.h"
-#include "secret/secret_array.h"
-#include "secret/secure_bytes.h"
 
 namespace kesto {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "encoding/decimal.h"
+#include "common/encoding/decimal.h"
 #include "lib/messages.h"
 #include "lib/text.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "util/result.h"
+#include "common/util/result.h"
 
 namespace dwc {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "crypto/hash.h"
-#include "encoding/hex.h"
+#include "common/crypto/hash.h"
+#include "common/encoding/hex.h"
 #include "lib/messages.h"
 #include "lib/script.h"
 

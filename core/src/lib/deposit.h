@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "common/util/result.h"
 #include "lib/destination.h"
 #include "lib/versions.h"
-#include "util/result.h"
 
 namespace dwc {
 

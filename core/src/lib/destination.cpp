@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "crypto/hash.h"
-#include "encoding/base58.h"
-#include "encoding/bech32.h"
+#include "common/crypto/hash.h"
+#include "common/encoding/base58.h"
+#include "common/encoding/bech32.h"
 #include "lib/messages.h"
 #include "lib/text.h"
 

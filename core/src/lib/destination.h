@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/secret/secure_bytes.h"
+#include "common/util/result.h"
 #include "lib/versions.h"
-#include "secret/secure_bytes.h"
-#include "util/result.h"
 
 namespace dwc {
 

@@ -3,11 +3,11 @@
 #include <secp256k1.h>
 #include <cstdlib>
 
-#include "crypto/hash.h"
-#include "crypto/random.h"
-#include "crypto/secp256k1_context.h"
-#include "encoding/base58.h"
-#include "encoding/hex.h"
+#include "common/crypto/hash.h"
+#include "common/crypto/random.h"
+#include "common/crypto/secp256k1_context.h"
+#include "common/encoding/base58.h"
+#include "common/encoding/hex.h"
 #include "lib/messages.h"
 #include "lib/text.h"
 

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "common/secret/secret_array.h"
+#include "common/secret/secure_bytes.h"
+#include "common/util/result.h"
 #include "lib/destination.h"
-#include "secret/secret_array.h"
-#include "secret/secure_bytes.h"
-#include "util/result.h"
 
 namespace dwc {
 

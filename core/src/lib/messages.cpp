@@ -1,6 +1,6 @@
 #include "lib/messages.h"
 
-#include "encoding/decimal.h"
+#include "common/encoding/decimal.h"
 #include "lib/amount.h"
 #include "lib/policy.h"
 

@@ -5,9 +5,9 @@
 #include <limits>
 #include <utility>
 
-#include "crypto/hash.h"
-#include "encoding/compact_size.h"
-#include "encoding/hex.h"
+#include "common/crypto/hash.h"
+#include "common/encoding/compact_size.h"
+#include "common/encoding/hex.h"
 #include "lib/amount.h"
 #include "lib/messages.h"
 #include "lib/policy.h"

@@ -8,9 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/util/result.h"
 #include "lib/key.h"
 #include "lib/transaction.h"
-#include "util/result.h"
 
 namespace dwc {
 

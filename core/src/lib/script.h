@@ -6,8 +6,8 @@
 #include <variant>
 #include <vector>
 
+#include "common/util/result.h"
 #include "lib/destination.h"
-#include "util/result.h"
 
 namespace dwc {
 

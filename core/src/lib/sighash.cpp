@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "encoding/compact_size.h"
-#include "encoding/endian.h"
+#include "common/encoding/compact_size.h"
+#include "common/encoding/endian.h"
 
 namespace dwc {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "crypto/hash.h"
+#include "common/crypto/hash.h"
 #include "lib/transaction.h"
 
 namespace dwc {

@@ -2,7 +2,7 @@
 
 #include <secp256k1.h>
 
-#include "crypto/secp256k1_context.h"
+#include "common/crypto/secp256k1_context.h"
 #include "lib/messages.h"
 
 namespace dwc {

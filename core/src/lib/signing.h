@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <span>
 
-#include "crypto/hash.h"
+#include "common/crypto/hash.h"
+#include "common/util/result.h"
 #include "lib/key.h"
 #include "lib/transaction.h"
-#include "util/result.h"
 
 namespace dwc {
 

@@ -3,7 +3,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include "encoding/utf8.h"
+#include "common/encoding/utf8.h"
 
 namespace dwc {
 namespace {

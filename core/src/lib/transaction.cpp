@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "crypto/hash.h"
-#include "encoding/compact_size.h"
-#include "encoding/endian.h"
-#include "encoding/hex.h"
+#include "common/crypto/hash.h"
+#include "common/encoding/compact_size.h"
+#include "common/encoding/endian.h"
+#include "common/encoding/hex.h"
 #include "lib/messages.h"
 
 namespace dwc {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "util/result.h"
+#include "common/util/result.h"
 
 namespace dwc {
 

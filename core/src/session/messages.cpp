@@ -1,6 +1,6 @@
 #include "session/messages.h"
 
-#include "encoding/decimal.h"
+#include "common/encoding/decimal.h"
 
 namespace dwc::session::message {
 

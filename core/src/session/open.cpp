@@ -4,7 +4,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "crypto/hash.h"
+#include "common/crypto/hash.h"
 #include "lib/destination.h"
 #include "lib/key.h"
 #include "session/networks.h"

@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "common/util/result.h"
 #include "session/reader.h"
 #include "session/store.h"
 #include "session/wallet_error.h"
 #include "sweep/sweep_key.h"
-#include "util/result.h"
 
 namespace dwc::session {
 

@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "common/util/result.h"
 #include "lib/planner.h"
 #include "lib/versions.h"
 #include "session/messages.h"
 #include "session/store.h"
 #include "sweep/sweep.h"
-#include "util/result.h"
 
 namespace dwc::session {
 

@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "crypto/random.h"
-#include "encoding/hex.h"
+#include "common/crypto/random.h"
+#include "common/encoding/hex.h"
 
 namespace dwc::session {
 namespace {

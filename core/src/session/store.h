@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/secret/secret_array.h"
+#include "common/secret/secure_bytes.h"
 #include "lib/versions.h"
-#include "secret/secret_array.h"
-#include "secret/secure_bytes.h"
 #include "session/clock.h"
 #include "sweep/sweep_key.h"
 

@@ -7,15 +7,15 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "crypto/hash.h"
-#include "encoding/compact_size.h"
-#include "encoding/hex.h"
+#include "common/crypto/hash.h"
+#include "common/encoding/compact_size.h"
+#include "common/encoding/hex.h"
+#include "common/script/p2wpkh.h"
 #include "lib/amount.h"
 #include "lib/policy.h"
 #include "lib/script.h"
 #include "lib/sighash.h"
 #include "lib/signing.h"
-#include "script/p2wpkh.h"
 #include "sweep/messages.h"
 #include "sweep/taproot.h"
 

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "common/util/result.h"
 #include "lib/planner.h"
 #include "lib/transaction.h"
 #include "sweep/sweep_key.h"
-#include "util/result.h"
 
 namespace dwc {
 

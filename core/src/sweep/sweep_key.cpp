@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "crypto/hash.h"
-#include "script/p2wpkh.h"
+#include "common/crypto/hash.h"
+#include "common/script/p2wpkh.h"
 #include "sweep/taproot.h"
 
 namespace dwc {

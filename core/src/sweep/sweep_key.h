@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "crypto/hash.h"
+#include "common/crypto/hash.h"
+#include "common/script/address_kind.h"
+#include "common/secret/secure_bytes.h"
+#include "common/util/result.h"
 #include "lib/destination.h"
 #include "lib/key.h"
-#include "script/address_kind.h"
-#include "secret/secure_bytes.h"
-#include "util/result.h"
 
 namespace dwc {
 

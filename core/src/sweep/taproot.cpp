@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "crypto/hash.h"
-#include "crypto/secp256k1_context.h"
-#include "secret/wipe.h"
+#include "common/crypto/hash.h"
+#include "common/crypto/secp256k1_context.h"
+#include "common/secret/wipe.h"
 #include "sweep/messages.h"
 
 namespace dwc::sweep {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <span>
 
-#include "secret/secret_array.h"
-#include "util/result.h"
+#include "common/secret/secret_array.h"
+#include "common/util/result.h"
 
 // Taproot key-path spending with no script tree: the internal key, its tweak, the output key
 // and BIP 340 signatures with the tweaked secret.

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "encoding/base58.h"
-#include "encoding/bech32.h"
-#include "encoding/hex.h"
+#include "common/encoding/base58.h"
+#include "common/encoding/bech32.h"
+#include "common/encoding/hex.h"
 #include "lib/destination.h"
 
 namespace dwc {

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "encoding/hex.h"
+#include "common/encoding/hex.h"
 #include "lib/destination.h"
 #include "lib/script.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "encoding/hex.h"
+#include "common/encoding/hex.h"
 #include "lib/deposit.h"
 #include "lib/script.h"
 

@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "encoding/base58.h"
-#include "encoding/hex.h"
+#include "common/encoding/base58.h"
+#include "common/encoding/hex.h"
 #include "lib/key.h"
 
 namespace dwc {

@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "crypto/secp256k1_context.h"
+#include "common/crypto/secp256k1_context.h"
+#include "common/encoding/hex.h"
 #include "dwc.h"
-#include "encoding/hex.h"
 #include "lib/deposit.h"
 #include "lib/key.h"
 #include "lib/sighash.h"

@@ -8,8 +8,8 @@
 #include <limits>
 #include <string>
 
-#include "crypto/secp256k1_context.h"
-#include "encoding/hex.h"
+#include "common/crypto/secp256k1_context.h"
+#include "common/encoding/hex.h"
 #include "lib/sighash.h"
 
 namespace dwc {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "crypto/hash.h"
+#include "common/crypto/hash.h"
+#include "common/encoding/hex.h"
 #include "dwc.h"
-#include "encoding/hex.h"
 #include "lib/destination.h"
 #include "lib/key.h"
 #include "lib/planner.h"

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "encoding/hex.h"
+#include "common/encoding/hex.h"
 #include "session/expiry_launchers.h"
 #include "session/fake_clock.h"
 #include "session/open.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "encoding/hex.h"
+#include "common/encoding/hex.h"
 #include "lib/transaction.h"
 #include "session/expiry_launchers.h"
 #include "session/fake_clock.h"

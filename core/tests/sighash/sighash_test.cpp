@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "crypto/secp256k1_context.h"
-#include "encoding/hex.h"
+#include "common/crypto/secp256k1_context.h"
+#include "common/encoding/hex.h"
 #include "lib/signing.h"
 #include "test_data.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "encoding/hex.h"
+#include "common/encoding/hex.h"
 #include "sweep/sweep.h"
 #include "sweep_fixture.h"
 

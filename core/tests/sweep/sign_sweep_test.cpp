@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "crypto/hash.h"
-#include "encoding/hex.h"
+#include "common/crypto/hash.h"
+#include "common/encoding/hex.h"
 #include "lib/sighash.h"
 #include "sweep/sweep.h"
 #include "sweep/taproot.h"

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "crypto/hash.h"
-#include "crypto/secp256k1_context.h"
-#include "encoding/hex.h"
+#include "common/crypto/hash.h"
+#include "common/crypto/secp256k1_context.h"
+#include "common/encoding/hex.h"
 #include "lib/transaction.h"
 #include "sweep/sweep.h"
 #include "sweep/sweep_key.h"

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "crypto/secp256k1_context.h"
-#include "encoding/hex.h"
+#include "common/crypto/secp256k1_context.h"
+#include "common/encoding/hex.h"
 #include "lib/destination.h"
 #include "sweep/sweep_key.h"
 #include "sweep/taproot.h"

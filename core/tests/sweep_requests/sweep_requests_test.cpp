@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/encoding/hex.h"
 #include "dwc.h"
-#include "encoding/hex.h"
 #include "sweep/sweep_fixture.h"
 
 namespace dwc::test {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "encoding/compact_size.h"
-#include "encoding/hex.h"
+#include "common/encoding/compact_size.h"
+#include "common/encoding/hex.h"
 #include "test_data.h"
 
 namespace dwc {

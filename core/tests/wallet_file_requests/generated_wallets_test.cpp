@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "common/encoding/hex.h"
 #include "dwc.h"
-#include "encoding/hex.h"
 #include "lib/destination.h"
 #include "support/core_call.h"
 

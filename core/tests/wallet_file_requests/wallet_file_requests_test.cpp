@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "common/encoding/hex.h"
 #include "dwc.h"
-#include "encoding/hex.h"
 #include "lib/destination.h"
 #include "lib/key.h"
 #include "lib/transaction.h"

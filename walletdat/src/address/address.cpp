@@ -5,14 +5,14 @@
 
 #include <algorithm>
 
-#include "crypto/hash.h"
-#include "crypto/secp256k1_context.h"
-#include "encoding/base58.h"
-#include "encoding/bech32.h"
+#include "common/crypto/hash.h"
+#include "common/crypto/secp256k1_context.h"
+#include "common/encoding/base58.h"
+#include "common/encoding/bech32.h"
+#include "common/script/p2wpkh.h"
 #include "keys/crypto.h"
 #include "keys/secret.h"
 #include "scan/scan.h"
-#include "script/p2wpkh.h"
 
 namespace walletdat {
 namespace address {

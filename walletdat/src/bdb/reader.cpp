@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "encoding/decimal.h"
-#include "encoding/endian.h"
+#include "common/encoding/decimal.h"
+#include "common/encoding/endian.h"
+#include "common/secret/secure_bytes.h"
 #include "records/records.h"
-#include "secret/secure_bytes.h"
 
 namespace walletdat::bdb {
 namespace {

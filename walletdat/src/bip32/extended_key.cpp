@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <variant>
 
-#include "crypto/hash.h"
-#include "crypto/secp256k1_context.h"
-#include "encoding/base58.h"
-#include "encoding/endian.h"
+#include "common/crypto/hash.h"
+#include "common/crypto/secp256k1_context.h"
+#include "common/encoding/base58.h"
+#include "common/encoding/endian.h"
 #include "keys/crypto.h"
 
 namespace walletdat::bip32 {

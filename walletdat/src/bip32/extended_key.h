@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/secret/secure_bytes.h"
 #include "error/error.h"
 #include "keys/secret.h"
-#include "secret/secure_bytes.h"
 
 namespace walletdat::bip32 {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "common/encoding/hex.h"
 #include "descriptor/checksum.h"
 #include "descriptor/tokens.h"
-#include "encoding/hex.h"
 
 namespace walletdat::descriptor {
 namespace {

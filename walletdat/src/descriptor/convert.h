@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "bip32/extended_key.h"
+#include "common/secret/secure_bytes.h"
 #include "descriptor/key_ring.h"
 #include "keys/secret.h"
 #include "records/wallet_file.h"
-#include "secret/secure_bytes.h"
 
 namespace walletdat::descriptor {
 

@@ -4,8 +4,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "common/secret/wipe.h"
 #include "keys/secret.h"
-#include "secret/wipe.h"
 
 namespace walletdat::descriptor {
 

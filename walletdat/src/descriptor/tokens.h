@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "secret/secure_bytes.h"
+#include "common/secret/secure_bytes.h"
 
 namespace walletdat::descriptor {
 

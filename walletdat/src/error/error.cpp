@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "encoding/decimal.h"
+#include "common/encoding/decimal.h"
 
 namespace walletdat::error {
 

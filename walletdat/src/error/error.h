@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "util/result.h"
+#include "common/util/result.h"
 
 namespace walletdat::error {
 

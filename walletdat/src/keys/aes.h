@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-#include "secret/secure_bytes.h"
+#include "common/secret/secure_bytes.h"
 
 namespace walletdat {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "crypto/hash.h"
+#include "common/crypto/hash.h"
 
 // The reader's hash helpers are the shared ones; this name is what the wallet core calls.
 namespace walletdat::crypto {

@@ -4,8 +4,8 @@
 
 #include <variant>
 
-#include "crypto/secp256k1_context.h"
-#include "encoding/base58.h"
+#include "common/crypto/secp256k1_context.h"
+#include "common/encoding/base58.h"
 
 namespace walletdat {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "secret/secret_array.h"
-#include "secret/secure_bytes.h"
+#include "common/secret/secret_array.h"
+#include "common/secret/secure_bytes.h"
 
 namespace walletdat {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "crypto/hash.h"
-#include "encoding/decimal.h"
+#include "common/crypto/hash.h"
+#include "common/encoding/decimal.h"
 #include "keys/aes.h"
 
 namespace walletdat {

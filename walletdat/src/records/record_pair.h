@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "secret/secure_bytes.h"
+#include "common/secret/secure_bytes.h"
 
 namespace walletdat {
 

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <utility>
 
-#include "crypto/hash.h"
-#include "encoding/compact_size.h"
-#include "encoding/endian.h"
-#include "encoding/utf8.h"
+#include "common/crypto/hash.h"
+#include "common/encoding/compact_size.h"
+#include "common/encoding/endian.h"
+#include "common/encoding/utf8.h"
 
 namespace walletdat::records {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "common/secret/secure_bytes.h"
 #include "error/error.h"
 #include "records/record_pair.h"
 #include "records/wallet_file.h"
-#include "secret/secure_bytes.h"
 
 namespace walletdat::records {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "secret/secure_bytes.h"
+#include "common/secret/secure_bytes.h"
 
 namespace walletdat {
 

@@ -5,9 +5,9 @@
 #include <unordered_set>
 #include <variant>
 
+#include "common/encoding/hex.h"
 #include "descriptor/checksum.h"
 #include "descriptor/tokens.h"
-#include "encoding/hex.h"
 #include "keys/crypto.h"
 
 namespace walletdat {

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "bip32/extended_key.h"
-#include "crypto/hash.h"
+#include "common/crypto/hash.h"
+#include "common/script/address_kind.h"
+#include "common/secret/secure_bytes.h"
 #include "descriptor/convert.h"
 #include "error/stop.h"
 #include "keys/secret.h"
 #include "records/wallet_file.h"
-#include "script/address_kind.h"
-#include "secret/secure_bytes.h"
 #include "summary/summary.h"
 
 namespace walletdat {

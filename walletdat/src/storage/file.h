@@ -5,8 +5,8 @@
 #include <span>
 #include <string>
 
+#include "common/secret/secure_bytes.h"
 #include "error/error.h"
-#include "secret/secure_bytes.h"
 
 namespace walletdat::storage {
 

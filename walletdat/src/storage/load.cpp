@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "bdb/reader.h"
-#include "encoding/endian.h"
+#include "common/encoding/endian.h"
 #include "records/records.h"
 #include "storage/file.h"
 #include "storage/sqlite_reader.h"

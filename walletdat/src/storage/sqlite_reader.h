@@ -4,11 +4,11 @@
 #include <span>
 #include <string>
 
+#include "common/secret/secure_bytes.h"
 #include "error/error.h"
 #include "error/stop.h"
 #include "records/record_pair.h"
 #include "records/wallet_file.h"
-#include "secret/secure_bytes.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "common/encoding/hex.h"
 #include "descriptor/convert.h"
-#include "encoding/hex.h"
 
 namespace walletdat {
 namespace {

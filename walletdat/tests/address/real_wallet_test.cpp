@@ -11,11 +11,11 @@
 #include <sstream>
 #include <variant>
 
-#include "crypto/secp256k1_context.h"
+#include "common/crypto/secp256k1_context.h"
+#include "common/encoding/base58.h"
+#include "common/encoding/bech32.h"
 #include "descriptor/checksum.h"
 #include "descriptor/tokens.h"
-#include "encoding/base58.h"
-#include "encoding/bech32.h"
 #include "key_fixtures.h"
 #include "storage/load.h"
 

@@ -11,8 +11,8 @@
 
 #include "bdb/fixture_files.h"
 #include "bdb/image_builder.h"
-#include "crypto/hash.h"
-#include "encoding/hex.h"
+#include "common/crypto/hash.h"
+#include "common/encoding/hex.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <atomic>
 
+#include "common/encoding/hex.h"
 #include "descriptor/convert.h"
 #include "descriptor/tokens.h"
-#include "encoding/hex.h"
 #include "key_fixtures.h"
 #include "keys/unlock.h"
 #include "storage/load.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "encoding/base58.h"
+#include "common/encoding/base58.h"
 #include "key_fixtures.h"
 
 namespace walletdat {

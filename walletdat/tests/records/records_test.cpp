@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bdb/fixture_files.h"
-#include "crypto/hash.h"
+#include "common/crypto/hash.h"
 
 namespace {
 
