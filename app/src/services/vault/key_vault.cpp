@@ -9,6 +9,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
+#include <sodium.h>
 
 #include <sys/stat.h>
 
@@ -22,7 +23,6 @@
 #include "services/log_text.h"
 #include "services/openssl_library.h"
 #include "services/private_files.h"
-#include "services/vault/sodium_library.h"
 #include "services/vault/stack_wipe.h"
 #include "services/vault/vault_crypto.h"
 #include "services/vault/vault_files.h"
@@ -203,7 +203,7 @@ QByteArray utf8Data(QStringView text) {
 
 bool protectedKeyStoreReady() {
     try {
-        return sodium() && openSsl().RAND_status() == 1;
+        return sodium_init() >= 0 && openSsl().RAND_status() == 1;
     } catch (const UserError&) {
         // Without libcrypto no key can be protected here.
         return false;
