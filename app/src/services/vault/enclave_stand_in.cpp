@@ -1,12 +1,12 @@
 #include "services/vault/enclave_stand_in.h"
 
+#include <openssl/rand.h>
 #include <sodium.h>
 #include <time.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "services/openssl_library.h"
 #include "services/vault/stack_wipe.h"
 #include "services/vault/vault_error.h"
 #include "services/vault/vault_log.h"
@@ -141,7 +141,7 @@ EnclaveStandIn EnclaveStandIn::create(const SecretBytes& passphrase, PassphraseC
     putBigEndian(bytes, cost.passes);
     putBigEndian(bytes, cost.memoryKiB);
     QByteArray salt(saltSize, '\0');
-    if (openSsl().RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), saltSize) != 1) {
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), saltSize) != 1) {
         throw VaultError::couldNotProtectKey();
     }
     bytes.append(salt);

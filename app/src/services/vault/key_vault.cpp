@@ -8,6 +8,8 @@
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <openssl/rand.h>
+
 #include <qcoro/qcorofuture.h>
 #include <sodium.h>
 
@@ -21,7 +23,6 @@
 #include <variant>
 
 #include "services/log_text.h"
-#include "services/openssl_library.h"
 #include "services/private_files.h"
 #include "services/vault/stack_wipe.h"
 #include "services/vault/vault_crypto.h"
@@ -202,12 +203,7 @@ QByteArray utf8Data(QStringView text) {
 }
 
 bool protectedKeyStoreReady() {
-    try {
-        return sodium_init() >= 0 && openSsl().RAND_status() == 1;
-    } catch (const UserError&) {
-        // Without libcrypto no key can be protected here.
-        return false;
-    }
+    return sodium_init() >= 0 && RAND_status() == 1;
 }
 
 QCoro::Task<P256PublicKey> enclavePublicKey(VaultPrompt& prompt, VaultOptions options) {
