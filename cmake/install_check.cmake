@@ -35,8 +35,8 @@ if(public_libraries)
     message(FATAL_ERROR "public libraries installed: ${public_libraries}")
 endif()
 
-# The program opens the library through its RUNPATH once it runs: the first folder there that
-# holds one must be `library`'s. An empty entry is the working folder, searched before the
+# The loader finds the library through the program's RUNPATH: the first folder there that holds
+# one must be `library`'s. An empty entry is the working folder, searched before the
 # system's folders for every library the program loads.
 function(check_finds_library program library)
     file(READ_ELF "${program}" RUNPATH runpath)
@@ -62,14 +62,14 @@ endfunction()
 check_finds_library("${program}" "${private_library}")
 check_finds_library("${BUILD_PROGRAM}" "${BUILD_LIBRARY}")
 
-# Opened at their first use, after the window shows: linked, each would be loaded and bound
-# before main.
+# libcurl is opened once the window shows, and OpenSSL's libssl is reached through it: linked,
+# they and the libraries libcurl brings would be loaded and bound before main.
 execute_process(COMMAND "${OBJDUMP}" -p "${program}" OUTPUT_VARIABLE headers
                 RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "${OBJDUMP} could not read ${program}")
 endif()
-foreach(opened libcrypto libssl libcurl libsodium libqrencode libdwc libsqlite3 libsecp256k1)
+foreach(opened libcurl libssl)
     if(headers MATCHES "NEEDED +${opened}\\.")
         message(FATAL_ERROR "${program} links ${opened}, which it opens once its window shows")
     endif()

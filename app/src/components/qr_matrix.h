@@ -11,7 +11,7 @@ namespace kesto {
 class QRMatrix {
   public:
     // The code of `bytes` in byte mode at the smallest version that holds them; nothing when
-    // they are empty or more than a QR code can hold, or libqrencode isn't installed.
+    // they are empty or more than a QR code can hold.
     static std::optional<QRMatrix> encode(QByteArrayView bytes);
 
     // Modules per side.

@@ -24,7 +24,6 @@
 
 #include "services/bridge/curl_library.h"
 #include "services/bridge/http_transfer.h"
-#include "services/openssl_library.h"
 #include "services/user_error.h"
 
 namespace kesto {
@@ -44,16 +43,15 @@ struct AuthorityReading {
 
 // Every certificate of the PEM text, in its order; text around them is skipped.
 Authorities pemCertificates(const QByteArray& pem) {
-    const OpenSsl& ssl = openSsl();
     Authorities found;
-    const std::unique_ptr<BIO, decltype(OpenSsl::BIO_free)> text(
-        ssl.BIO_new_mem_buf(pem.constData(), static_cast<int>(pem.size())), ssl.BIO_free);
+    const std::unique_ptr<BIO, decltype(&BIO_free)> text(
+        BIO_new_mem_buf(pem.constData(), static_cast<int>(pem.size())), BIO_free);
     if (!text) return found;
-    while (X509* read = ssl.PEM_read_bio_X509(text.get(), nullptr, nullptr, nullptr)) {
-        found.emplace_back(read, ssl.X509_free);
+    while (X509* read = PEM_read_bio_X509(text.get(), nullptr, nullptr, nullptr)) {
+        found.emplace_back(read, X509_free);
     }
     // The end of the text is told as an error.
-    ssl.ERR_clear_error();
+    ERR_clear_error();
     return found;
 }
 
@@ -62,11 +60,7 @@ AuthorityReading readAuthorities(const QString& path) {
     QFile file(path);
     Authorities extra;
     if (file.open(QIODevice::ReadOnly) && file.size() <= largestAuthorityFile) {
-        try {
-            extra = pemCertificates(file.read(largestAuthorityFile));
-        } catch (const UserError& missing) {
-            return {{}, missing.message()};
-        }
+        extra = pemCertificates(file.read(largestAuthorityFile));
     }
     if (extra.empty()) {
         return {{}, QStringLiteral("The certificate authorities in “%1” can't be read.").arg(path)};
@@ -124,25 +118,17 @@ SystemAuthorities systemAuthorities() {
 
 // The system's authorities and `extra` in one store. Safe on any thread.
 StoreHandle makeStore(const SystemAuthorities& system, const Authorities& extra) {
-    const OpenSsl* opened = nullptr;
-    try {
-        opened = &openSsl();
-    } catch (const UserError&) {
-        // No store: libcurl's TLS library can't load either, and every request says so.
-        return {};
-    }
-    const OpenSsl& ssl = *opened;
-    StoreHandle store(ssl.X509_STORE_new(), ssl.X509_STORE_free);
+    StoreHandle store(X509_STORE_new(), X509_STORE_free);
     if (!store) return store;
     // A bundle that can't be read leaves the system's authorities out, as curl would.
     if (!system.bundle.isEmpty()) {
-        ssl.X509_STORE_load_file(store.get(), system.bundle.constData());
+        X509_STORE_load_file(store.get(), system.bundle.constData());
     } else if (!system.folder.isEmpty()) {
-        ssl.X509_STORE_load_path(store.get(), system.folder.constData());
+        X509_STORE_load_path(store.get(), system.folder.constData());
     }
     // One the system trusts already is refused, and harmless.
-    for (const Authority& authority : extra) ssl.X509_STORE_add_cert(store.get(), authority.get());
-    ssl.ERR_clear_error();
+    for (const Authority& authority : extra) X509_STORE_add_cert(store.get(), authority.get());
+    ERR_clear_error();
     return store;
 }
 
@@ -280,13 +266,11 @@ x509_store_st* sharedTrustStore() {
 
 QList<QByteArray> trustedExtraAuthorities() {
     QList<QByteArray> encodings;
-    // Any there were read with libcrypto, so it is open already.
     for (const Authority& authority : installed().extra) {
-        const OpenSsl& ssl = openSsl();
         unsigned char* bytes = nullptr;
-        const int size = ssl.i2d_X509(authority.get(), &bytes);
+        const int size = i2d_X509(authority.get(), &bytes);
         if (size > 0) encodings.append(QByteArray(reinterpret_cast<const char*>(bytes), size));
-        ssl.CRYPTO_free(bytes, OPENSSL_FILE, OPENSSL_LINE);
+        OPENSSL_free(bytes);
     }
     return encodings;
 }

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <memory>
 
+#include "dwc.h"
 #include "services/core_client/core_error.h"
-#include "services/core_client/core_library.h"
 #include "services/core_client/core_log.h"
 #include "services/core_client/wallet_core_fields.h"
 #include "services/log_text.h"
@@ -180,18 +180,13 @@ SecretBytes withSecretMember(const QJsonObject& plain, QLatin1StringView name,
 }  // namespace
 
 CoreAnswer exchangeWithCore(SecretBytes& request, QByteArrayView secretField) {
-    const CoreFunctions& core = coreFunctions();
-    if (!core.call) {
-        request.wipe();
-        throw CoreError(QStringLiteral("the wallet core could not be loaded"));
-    }
-    char* raw = core.call(request.c_str());
+    char* raw = dwc_call(request.c_str());
     request.wipe();
     if (raw == nullptr) {
         qCDebug(lcCore) << "The wallet core gave no answer.";
         throw CoreError(QStringLiteral("the wallet core did not answer"));
     }
-    const std::unique_ptr<char, void (*)(char*)> answer(raw, core.free);
+    const std::unique_ptr<char, decltype(&dwc_free)> answer(raw, dwc_free);
     const auto size = static_cast<qsizetype>(std::strlen(raw));
 
     CoreAnswer result;

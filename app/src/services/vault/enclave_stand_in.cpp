@@ -1,13 +1,12 @@
 #include "services/vault/enclave_stand_in.h"
 
+#include <openssl/rand.h>
 #include <sodium.h>
 #include <time.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "services/openssl_library.h"
-#include "services/vault/sodium_library.h"
 #include "services/vault/stack_wipe.h"
 #include "services/vault/vault_error.h"
 #include "services/vault/vault_log.h"
@@ -68,15 +67,14 @@ std::uint32_t bigEndianAt(QByteArrayView bytes, qsizetype offset) {
 // The sealing key: Argon2id of the passphrase, or nothing when Argon2id can't run.
 std::optional<SecretBytes> sealingKey(const SecretBytes& passphrase, QByteArrayView salt,
                                       PassphraseCost cost) {
-    const Sodium* library = sodium();
-    if (!library) return std::nullopt;
+    if (sodium_init() < 0) return std::nullopt;
     SecretBytes key(boxKeySize);
     // An empty buffer has no address, and libsodium wants one even for no bytes.
     const char* text = passphrase.empty() ? "" : reinterpret_cast<const char*>(passphrase.data());
-    const int failed = library->crypto_pwhash(
-        key.data(), key.size(), text, passphrase.size(),
-        reinterpret_cast<const unsigned char*>(salt.data()), cost.passes,
-        static_cast<std::size_t>(cost.memoryKiB) * 1024, crypto_pwhash_ALG_ARGON2ID13);
+    const int failed = crypto_pwhash(key.data(), key.size(), text, passphrase.size(),
+                                     reinterpret_cast<const unsigned char*>(salt.data()),
+                                     cost.passes, static_cast<std::size_t>(cost.memoryKiB) * 1024,
+                                     crypto_pwhash_ALG_ARGON2ID13);
     // libsodium's BLAKE2b leaves the output in a buffer of its frame: gone before the key is.
     wipeStackBelow();
     if (failed != 0) return std::nullopt;
@@ -143,7 +141,7 @@ EnclaveStandIn EnclaveStandIn::create(const SecretBytes& passphrase, PassphraseC
     putBigEndian(bytes, cost.passes);
     putBigEndian(bytes, cost.memoryKiB);
     QByteArray salt(saltSize, '\0');
-    if (openSsl().RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), saltSize) != 1) {
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), saltSize) != 1) {
         throw VaultError::couldNotProtectKey();
     }
     bytes.append(salt);

@@ -8,7 +8,10 @@
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <openssl/rand.h>
+
 #include <qcoro/qcorofuture.h>
+#include <sodium.h>
 
 #include <sys/stat.h>
 
@@ -20,9 +23,7 @@
 #include <variant>
 
 #include "services/log_text.h"
-#include "services/openssl_library.h"
 #include "services/private_files.h"
-#include "services/vault/sodium_library.h"
 #include "services/vault/stack_wipe.h"
 #include "services/vault/vault_crypto.h"
 #include "services/vault/vault_files.h"
@@ -202,12 +203,7 @@ QByteArray utf8Data(QStringView text) {
 }
 
 bool protectedKeyStoreReady() {
-    try {
-        return sodium() && openSsl().RAND_status() == 1;
-    } catch (const UserError&) {
-        // Without libcrypto no key can be protected here.
-        return false;
-    }
+    return sodium_init() >= 0 && RAND_status() == 1;
 }
 
 QCoro::Task<P256PublicKey> enclavePublicKey(VaultPrompt& prompt, VaultOptions options) {

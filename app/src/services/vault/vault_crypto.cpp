@@ -11,7 +11,6 @@
 #include <bit>
 #include <climits>
 
-#include "services/openssl_library.h"
 #include "services/vault/vault_error.h"
 
 namespace kesto {
@@ -21,14 +20,12 @@ namespace {
 char p256GroupName[] = "prime256v1";
 
 struct PkeyContextFree {
-    void operator()(EVP_PKEY_CTX* context) const noexcept { openSsl().EVP_PKEY_CTX_free(context); }
+    void operator()(EVP_PKEY_CTX* context) const noexcept { EVP_PKEY_CTX_free(context); }
 };
 using PkeyContext = std::unique_ptr<EVP_PKEY_CTX, PkeyContextFree>;
 
 struct CipherContextFree {
-    void operator()(EVP_CIPHER_CTX* context) const noexcept {
-        openSsl().EVP_CIPHER_CTX_free(context);
-    }
+    void operator()(EVP_CIPHER_CTX* context) const noexcept { EVP_CIPHER_CTX_free(context); }
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
 
@@ -43,12 +40,11 @@ int intSize(std::size_t size) {
 
 // A key of `selection` built from `params` of the EC key type.
 EVP_PKEY* ecKeyFromParams(int selection, OSSL_PARAM* params) {
-    const OpenSsl& ssl = openSsl();
-    PkeyContext context(ssl.EVP_PKEY_CTX_new_from_name(nullptr, "EC", nullptr));
+    PkeyContext context(EVP_PKEY_CTX_new_from_name(nullptr, "EC", nullptr));
     if (!context) throw VaultError::cryptoFailure();
-    check(ssl.EVP_PKEY_fromdata_init(context.get()));
+    check(EVP_PKEY_fromdata_init(context.get()));
     EVP_PKEY* key = nullptr;
-    if (ssl.EVP_PKEY_fromdata(context.get(), &key, selection, params) <= 0) return nullptr;
+    if (EVP_PKEY_fromdata(context.get(), &key, selection, params) <= 0) return nullptr;
     return key;
 }
 
@@ -64,25 +60,24 @@ SecretBytes toNativeOrder(std::span<const std::uint8_t> bigEndian) {
 }  // namespace
 
 void EvpPkeyFree::operator()(EVP_PKEY* key) const noexcept {
-    openSsl().EVP_PKEY_free(key);
+    EVP_PKEY_free(key);
 }
 
 P256PublicKey P256PublicKey::fromX963(QByteArrayView bytes) {
-    const OpenSsl& ssl = openSsl();
     // OpenSSL also reads the compressed and hybrid forms; the vault's files hold only this one.
     if (bytes.size() != static_cast<qsizetype>(p256PublicKeySize) || bytes.front() != '\x04') {
         throw VaultError::invalidPublicKey();
     }
     OSSL_PARAM params[] = {
-        ssl.OSSL_PARAM_construct_utf8_string(OSSL_PKEY_PARAM_GROUP_NAME, p256GroupName, 0),
-        ssl.OSSL_PARAM_construct_octet_string(OSSL_PKEY_PARAM_PUB_KEY,
-                                              const_cast<char*>(bytes.data()), p256PublicKeySize),
-        ssl.OSSL_PARAM_construct_end(),
+        OSSL_PARAM_construct_utf8_string(OSSL_PKEY_PARAM_GROUP_NAME, p256GroupName, 0),
+        OSSL_PARAM_construct_octet_string(OSSL_PKEY_PARAM_PUB_KEY, const_cast<char*>(bytes.data()),
+                                          p256PublicKeySize),
+        OSSL_PARAM_construct_end(),
     };
     // Building the key checks that the point lies on the curve.
     EVP_PKEY* key = ecKeyFromParams(EVP_PKEY_PUBLIC_KEY, params);
     if (!key) {
-        ssl.ERR_clear_error();
+        ERR_clear_error();
         throw VaultError::invalidPublicKey();
     }
     return P256PublicKey(std::shared_ptr<EVP_PKEY>(key, EvpPkeyFree{}));
@@ -91,15 +86,15 @@ P256PublicKey P256PublicKey::fromX963(QByteArrayView bytes) {
 QByteArray P256PublicKey::x963() const {
     QByteArray bytes(p256PublicKeySize, '\0');
     std::size_t length = 0;
-    check(openSsl().EVP_PKEY_get_octet_string_param(key_.get(), OSSL_PKEY_PARAM_PUB_KEY,
-                                                    reinterpret_cast<unsigned char*>(bytes.data()),
-                                                    bytes.size(), &length));
+    check(EVP_PKEY_get_octet_string_param(key_.get(), OSSL_PKEY_PARAM_PUB_KEY,
+                                          reinterpret_cast<unsigned char*>(bytes.data()),
+                                          bytes.size(), &length));
     if (length != p256PublicKeySize || bytes.front() != '\x04') throw VaultError::cryptoFailure();
     return bytes;
 }
 
 P256PrivateKey P256PrivateKey::generate() {
-    EVP_PKEY* key = openSsl().EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", p256GroupName);
+    EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", p256GroupName);
     if (!key) throw VaultError::cryptoFailure();
     return P256PrivateKey(key);
 }
@@ -109,12 +104,11 @@ P256PrivateKey P256PrivateKey::fromScalar(const SecretBytes& scalar,
     if (scalar.size() != p256ScalarSize) throw VaultError::cryptoFailure();
     SecretBytes native = toNativeOrder(scalar.span());
     QByteArray point = publicKey.x963();
-    const OpenSsl& ssl = openSsl();
     OSSL_PARAM params[] = {
-        ssl.OSSL_PARAM_construct_utf8_string(OSSL_PKEY_PARAM_GROUP_NAME, p256GroupName, 0),
-        ssl.OSSL_PARAM_construct_BN(OSSL_PKEY_PARAM_PRIV_KEY, native.data(), native.size()),
-        ssl.OSSL_PARAM_construct_octet_string(OSSL_PKEY_PARAM_PUB_KEY, point.data(), point.size()),
-        ssl.OSSL_PARAM_construct_end(),
+        OSSL_PARAM_construct_utf8_string(OSSL_PKEY_PARAM_GROUP_NAME, p256GroupName, 0),
+        OSSL_PARAM_construct_BN(OSSL_PKEY_PARAM_PRIV_KEY, native.data(), native.size()),
+        OSSL_PARAM_construct_octet_string(OSSL_PKEY_PARAM_PUB_KEY, point.data(), point.size()),
+        OSSL_PARAM_construct_end(),
     };
     EVP_PKEY* key = ecKeyFromParams(EVP_PKEY_KEYPAIR, params);
     if (!key) throw VaultError::cryptoFailure();
@@ -122,13 +116,12 @@ P256PrivateKey P256PrivateKey::fromScalar(const SecretBytes& scalar,
 }
 
 SecretBytes P256PrivateKey::scalar() const {
-    const OpenSsl& ssl = openSsl();
     SecretBytes native(p256ScalarSize);
     OSSL_PARAM params[] = {
-        ssl.OSSL_PARAM_construct_BN(OSSL_PKEY_PARAM_PRIV_KEY, native.data(), native.size()),
-        ssl.OSSL_PARAM_construct_end(),
+        OSSL_PARAM_construct_BN(OSSL_PKEY_PARAM_PRIV_KEY, native.data(), native.size()),
+        OSSL_PARAM_construct_end(),
     };
-    check(ssl.EVP_PKEY_get_params(key_.get(), params));
+    check(EVP_PKEY_get_params(key_.get(), params));
     // Reversing the machine's order gives big-endian again.
     return toNativeOrder(native.span());
 }
@@ -136,46 +129,44 @@ SecretBytes P256PrivateKey::scalar() const {
 P256PublicKey P256PrivateKey::publicKey() const {
     QByteArray bytes(p256PublicKeySize, '\0');
     std::size_t length = 0;
-    check(openSsl().EVP_PKEY_get_octet_string_param(key_.get(), OSSL_PKEY_PARAM_PUB_KEY,
-                                                    reinterpret_cast<unsigned char*>(bytes.data()),
-                                                    bytes.size(), &length));
+    check(EVP_PKEY_get_octet_string_param(key_.get(), OSSL_PKEY_PARAM_PUB_KEY,
+                                          reinterpret_cast<unsigned char*>(bytes.data()),
+                                          bytes.size(), &length));
     bytes.truncate(static_cast<qsizetype>(length));
     return P256PublicKey::fromX963(bytes);
 }
 
 SecretBytes P256PrivateKey::sharedSecret(const P256PublicKey& peer) const {
-    const OpenSsl& ssl = openSsl();
-    PkeyContext context(ssl.EVP_PKEY_CTX_new_from_pkey(nullptr, key_.get(), nullptr));
+    PkeyContext context(EVP_PKEY_CTX_new_from_pkey(nullptr, key_.get(), nullptr));
     if (!context) throw VaultError::cryptoFailure();
-    check(ssl.EVP_PKEY_derive_init(context.get()));
-    check(ssl.EVP_PKEY_derive_set_peer_ex(context.get(), peer.get(), 1));
+    check(EVP_PKEY_derive_init(context.get()));
+    check(EVP_PKEY_derive_set_peer_ex(context.get(), peer.get(), 1));
     std::size_t length = 0;
-    check(ssl.EVP_PKEY_derive(context.get(), nullptr, &length));
+    check(EVP_PKEY_derive(context.get(), nullptr, &length));
     SecretBytes secret(length);
-    check(ssl.EVP_PKEY_derive(context.get(), secret.data(), &length));
+    check(EVP_PKEY_derive(context.get(), secret.data(), &length));
     if (length != secret.size()) throw VaultError::cryptoFailure();
     return secret;
 }
 
 SecretBytes hkdfSha256(const SecretBytes& secret, QByteArrayView salt, std::size_t length) {
-    const OpenSsl& ssl = openSsl();
-    std::unique_ptr<EVP_KDF, decltype(OpenSsl::EVP_KDF_free)> kdf(
-        ssl.EVP_KDF_fetch(nullptr, "HKDF", nullptr), ssl.EVP_KDF_free);
+    std::unique_ptr<EVP_KDF, decltype(&EVP_KDF_free)> kdf(EVP_KDF_fetch(nullptr, "HKDF", nullptr),
+                                                          EVP_KDF_free);
     if (!kdf) throw VaultError::cryptoFailure();
-    std::unique_ptr<EVP_KDF_CTX, decltype(OpenSsl::EVP_KDF_CTX_free)> context(
-        ssl.EVP_KDF_CTX_new(kdf.get()), ssl.EVP_KDF_CTX_free);
+    std::unique_ptr<EVP_KDF_CTX, decltype(&EVP_KDF_CTX_free)> context(EVP_KDF_CTX_new(kdf.get()),
+                                                                      EVP_KDF_CTX_free);
     if (!context) throw VaultError::cryptoFailure();
     char digest[] = "SHA256";
     OSSL_PARAM params[] = {
-        ssl.OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, digest, 0),
-        ssl.OSSL_PARAM_construct_octet_string(
-            OSSL_KDF_PARAM_KEY, const_cast<std::uint8_t*>(secret.data()), secret.size()),
-        ssl.OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, const_cast<char*>(salt.data()),
-                                              static_cast<std::size_t>(salt.size())),
-        ssl.OSSL_PARAM_construct_end(),
+        OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, digest, 0),
+        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY,
+                                          const_cast<std::uint8_t*>(secret.data()), secret.size()),
+        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, const_cast<char*>(salt.data()),
+                                          static_cast<std::size_t>(salt.size())),
+        OSSL_PARAM_construct_end(),
     };
     SecretBytes key(length);
-    check(ssl.EVP_KDF_derive(context.get(), key.data(), key.size(), params));
+    check(EVP_KDF_derive(context.get(), key.data(), key.size(), params));
     return key;
 }
 
@@ -186,24 +177,23 @@ QByteArray sealBox(const SecretBytes& key, std::span<const std::uint8_t> plainte
     auto* nonce = reinterpret_cast<unsigned char*>(box.data());
     unsigned char* ciphertext = nonce + boxNonceSize;
     unsigned char* tag = ciphertext + plaintext.size();
-    const OpenSsl& ssl = openSsl();
-    check(ssl.RAND_bytes(nonce, boxNonceSize));
+    check(RAND_bytes(nonce, boxNonceSize));
 
-    CipherContext context(ssl.EVP_CIPHER_CTX_new());
+    CipherContext context(EVP_CIPHER_CTX_new());
     if (!context) throw VaultError::cryptoFailure();
-    check(ssl.EVP_EncryptInit_ex(context.get(), ssl.EVP_aes_256_gcm(), nullptr, key.data(), nonce));
+    check(EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce));
     int length = 0;
     if (!associatedData.isEmpty()) {
-        check(ssl.EVP_EncryptUpdate(context.get(), nullptr, &length,
-                                    reinterpret_cast<const unsigned char*>(associatedData.data()),
-                                    intSize(associatedData.size())));
+        check(EVP_EncryptUpdate(context.get(), nullptr, &length,
+                                reinterpret_cast<const unsigned char*>(associatedData.data()),
+                                intSize(associatedData.size())));
     }
     if (!plaintext.empty()) {
-        check(ssl.EVP_EncryptUpdate(context.get(), ciphertext, &length, plaintext.data(),
-                                    intSize(plaintext.size())));
+        check(EVP_EncryptUpdate(context.get(), ciphertext, &length, plaintext.data(),
+                                intSize(plaintext.size())));
     }
-    check(ssl.EVP_EncryptFinal_ex(context.get(), ciphertext + plaintext.size(), &length));
-    check(ssl.EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, boxTagSize, tag));
+    check(EVP_EncryptFinal_ex(context.get(), ciphertext + plaintext.size(), &length));
+    check(EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, boxTagSize, tag));
     return box;
 }
 
@@ -219,25 +209,24 @@ std::optional<SecretBytes> openBox(const SecretBytes& key, QByteArrayView box,
         static_cast<std::size_t>(box.size()) - boxNonceSize - boxTagSize;
     const unsigned char* tag = ciphertext + ciphertextSize;
 
-    const OpenSsl& ssl = openSsl();
-    CipherContext context(ssl.EVP_CIPHER_CTX_new());
+    CipherContext context(EVP_CIPHER_CTX_new());
     if (!context) throw VaultError::cryptoFailure();
-    check(ssl.EVP_DecryptInit_ex(context.get(), ssl.EVP_aes_256_gcm(), nullptr, key.data(), nonce));
+    check(EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce));
     int length = 0;
     if (!associatedData.isEmpty()) {
-        check(ssl.EVP_DecryptUpdate(context.get(), nullptr, &length,
-                                    reinterpret_cast<const unsigned char*>(associatedData.data()),
-                                    intSize(associatedData.size())));
+        check(EVP_DecryptUpdate(context.get(), nullptr, &length,
+                                reinterpret_cast<const unsigned char*>(associatedData.data()),
+                                intSize(associatedData.size())));
     }
     SecretBytes plaintext(ciphertextSize);
     if (ciphertextSize > 0) {
-        check(ssl.EVP_DecryptUpdate(context.get(), plaintext.data(), &length, ciphertext,
-                                    intSize(ciphertextSize)));
+        check(EVP_DecryptUpdate(context.get(), plaintext.data(), &length, ciphertext,
+                                intSize(ciphertextSize)));
     }
-    check(ssl.EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, boxTagSize,
-                                  const_cast<unsigned char*>(tag)));
-    if (ssl.EVP_DecryptFinal_ex(context.get(), plaintext.data() + ciphertextSize, &length) <= 0) {
-        ssl.ERR_clear_error();
+    check(EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, boxTagSize,
+                              const_cast<unsigned char*>(tag)));
+    if (EVP_DecryptFinal_ex(context.get(), plaintext.data() + ciphertextSize, &length) <= 0) {
+        ERR_clear_error();
         return std::nullopt;
     }
     return plaintext;

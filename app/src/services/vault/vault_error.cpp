@@ -7,8 +7,6 @@
 #include <array>
 #include <system_error>
 
-#include "services/openssl_library.h"
-
 namespace kesto {
 
 VaultError VaultError::noProtectedKeyStore() {
@@ -70,12 +68,11 @@ VaultError VaultError::fileFailure(FileAction action, const QString& path, int e
 }
 
 VaultError VaultError::cryptoFailure() {
-    const OpenSsl& ssl = openSsl();
-    const unsigned long code = ssl.ERR_get_error();
-    ssl.ERR_clear_error();
+    const unsigned long code = ERR_get_error();
+    ERR_clear_error();
     if (code == 0) return VaultError(QStringLiteral("the cryptographic library failed"));
     std::array<char, 256> text{};
-    ssl.ERR_error_string_n(code, text.data(), text.size());
+    ERR_error_string_n(code, text.data(), text.size());
     return VaultError(QString::fromUtf8(text.data()));
 }
 

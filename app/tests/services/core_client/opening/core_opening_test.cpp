@@ -4,23 +4,19 @@
 
 #include <QFileInfo>
 
-#include "services/core_client/core_library.h"
 #include "services/core_client/wallet_core.h"
 
-// The client as the program holds it: the core's functions are not this program's own, so its
-// library is found as the program finds it. Built with --as-needed the program has no link to it
-// at all and opens it through its own library folder; built without, it finds the linked one.
+// The client as the program holds it: no function of the core is this program's own, so its
+// calls reach the core's library, which the loader found as it finds the program's.
 
 namespace kesto::test {
 namespace {
 
 TEST(CoreOpening, TheCoresOwnLibraryAnswers) {
-    const CoreFunctions& core = coreFunctions();
-    ASSERT_NE(core.call, nullptr);
-    ASSERT_NE(core.free, nullptr);
-
+    void* const call = dlsym(RTLD_DEFAULT, "dwc_call");
+    ASSERT_NE(call, nullptr);
     Dl_info found{};
-    ASSERT_NE(dladdr(reinterpret_cast<void*>(core.call), &found), 0);
+    ASSERT_NE(dladdr(call, &found), 0);
     EXPECT_EQ(QFileInfo(QString::fromLocal8Bit(found.dli_fname)).fileName(),
               QStringLiteral("libdwc.so"));
 
